@@ -1,0 +1,8 @@
+include(GNUInstallDirs)
+install(TARGETS quillmet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/app.quillmet.Quillmet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32 48 64 128 256 512)
+    install(FILES resources/icons/${size}x${size}/quillmet.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME app.quillmet.Quillmet.png)
+endforeach()

@@ -1,0 +1,41 @@
+# Libraries by layer. Sources are globbed per folder so that adding a file
+# needs no edit here; each folder is one layer with one job.
+macro(quillmet_library name)
+    file(GLOB _sources CONFIGURE_DEPENDS ${ARGN})
+    if(NOT _sources)
+        # A layer whose folder is still empty builds as an empty library.
+        set(_sources ${CMAKE_BINARY_DIR}/generated/empty_${name}.cpp)
+        file(WRITE ${_sources} "// empty layer\n")
+    endif()
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC quillmet_warnings)
+endmacro()
+
+# The document and its files: no toolkit, no display.
+quillmet_library(quillmet_storage ${CMAKE_SOURCE_DIR}/src/storage/*.cpp)
+target_link_libraries(quillmet_storage PUBLIC nlohmann_json::nlohmann_json)
+
+# Portable shell logic: asset lookup, message parsing, permission check.
+quillmet_library(quillmet_shell ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
+target_link_libraries(quillmet_shell PUBLIC nlohmann_json::nlohmann_json PkgConfig::BROTLI_DEC)
+
+# Compiled-in configuration and the program's own logic over the shell's interfaces.
+quillmet_library(quillmet_lib ${CMAKE_SOURCE_DIR}/config/*.cpp ${CMAKE_SOURCE_DIR}/src/lib/*.cpp)
+target_link_libraries(quillmet_lib PUBLIC quillmet_shell quillmet_storage PkgConfig::ICU Threads::Threads)
+
+# The generated page table.
+add_library(quillmet_page_assets STATIC ${QUILLMET_PAGE_TABLE})
+target_include_directories(quillmet_page_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+# GTK, WebKit and the desktop services: the only layer that sees them.
+quillmet_library(quillmet_shell_gtk ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
+target_link_libraries(quillmet_shell_gtk PUBLIC quillmet_lib
+    PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO PkgConfig::DBUSMENU
+    PkgConfig::KEYBINDER PkgConfig::X11)
+if(QUILLMET_AUTOMATION)
+    target_compile_definitions(quillmet_shell_gtk PUBLIC QUILLMET_AUTOMATION=1)
+endif()
+
+add_executable(quillmet src/main.cpp)
+target_link_libraries(quillmet PRIVATE quillmet_shell_gtk quillmet_page_assets)

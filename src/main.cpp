@@ -1,0 +1,5 @@
+#include "lib/app_run.hpp"
+
+int main(int argc, char** argv) {
+    return quillmet::run(argc, argv);
+}
