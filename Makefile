@@ -30,10 +30,10 @@ test: build build-e2e
 	$(MAKE) --no-print-directory test-page test-unit test-functional test-e2e
 
 test-unit:
-	ctest --test-dir $(BUILD_DIR) -L unit --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) -L unit --output-on-failure -j $(JOBS) --no-tests=ignore
 
 test-functional:
-	ctest --test-dir $(BUILD_DIR) -L functional --output-on-failure
+	ctest --test-dir $(BUILD_DIR) -L functional --output-on-failure --no-tests=ignore
 
 test-page:
 	cd renderer && npx tsc --noEmit && npx eslint . --max-warnings 0 && npx prettier --check . && npm test

@@ -1,0 +1,59 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emitTo, invoke, listen, windowLabel } from "./host";
+import { installFakeHost, type FakeHost } from "../test/fakeHost";
+
+let host: FakeHost;
+beforeEach(() => {
+  host = installFakeHost({ label: "mini" });
+});
+afterEach(() => host.uninstall());
+
+describe("invoke", () => {
+  it("resolves with the value and rejects with the plain text", async () => {
+    host.handle("get_app_version", () => "1.0.0");
+    host.handle("close_window", () => {
+      throw "Esta operación solo está disponible en la ventana principal";
+    });
+    await expect(invoke("get_app_version")).resolves.toBe("1.0.0");
+    await expect(invoke("close_window")).rejects.toBe(
+      "Esta operación solo está disponible en la ventana principal",
+    );
+    await expect(invoke("nope")).rejects.toBe("Command nope not found");
+  });
+
+  it("rejects with a text when no host is there", async () => {
+    host.uninstall();
+    await expect(invoke("get_app_version")).rejects.toEqual(expect.any(String));
+  });
+});
+
+describe("events", () => {
+  it("delivers only while listening and tells the host once per name", async () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const stopFirst = await listen("quillmet:mini-snapshot", first);
+    const stopSecond = await listen("quillmet:mini-snapshot", second);
+    expect(host.callsOf("event:listen")).toEqual([{ event: "quillmet:mini-snapshot" }]);
+
+    host.deliver("quillmet:mini-snapshot", { remaining: 5 });
+    stopFirst();
+    host.deliver("quillmet:mini-snapshot", { remaining: 4 });
+    stopSecond();
+    await Promise.resolve();
+    host.deliver("quillmet:mini-snapshot", { remaining: 3 });
+
+    expect(first.mock.calls).toEqual([
+      [{ event: "quillmet:mini-snapshot", payload: { remaining: 5 } }],
+    ]);
+    expect(second).toHaveBeenCalledTimes(2);
+    expect(host.callsOf("event:unlisten")).toEqual([{ event: "quillmet:mini-snapshot" }]);
+  });
+
+  it("addresses emits and knows the window label", async () => {
+    await emitTo("main", "quillmet:mini-request");
+    expect(host.callsOf("event:emit_to")).toEqual([
+      { target: "main", event: "quillmet:mini-request", payload: null },
+    ]);
+    expect(windowLabel()).toBe("mini");
+  });
+});

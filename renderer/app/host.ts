@@ -1,0 +1,146 @@
+// The one module that talks to the host. Every other page module reaches the
+// host and the shell through the bridge objects, which are built on this.
+//
+// Protocol (the host side lives in src/shell/):
+// - A call posts `{cmd, args}` to the `quillmet` script message handler and
+//   gets back an envelope: `{ok: true, value}` or `{ok: false, error: "text"}`.
+//   The program's own commands use plain names (`get_storage_data`); the
+//   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
+// - Events reach the page through `window.__quillmetEvent(name, payload)`,
+//   which the host calls with the payload already parsed. A view receives an
+//   event only after it announced interest with `event:listen {event}`.
+// - The host writes the window's label into `window.__QUILLMET_WINDOW_LABEL__`
+//   before any page script runs, so the label is known synchronously.
+
+export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
+
+export interface HostMessage {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface HostEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+export type UnlistenFn = () => void;
+
+interface MessageHandler {
+  postMessage(message: HostMessage): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { quillmet?: MessageHandler } };
+    __quillmetEvent?: (name: string, payload: unknown) => void;
+    __QUILLMET_WINDOW_LABEL__?: string;
+  }
+}
+
+function messageHandler(): MessageHandler {
+  const handler = window.webkit?.messageHandlers?.quillmet;
+  if (!handler) {
+    throw "El puente con la aplicación no está disponible";
+  }
+  return handler;
+}
+
+function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+/**
+ * Calls a host command or shell operation. Resolves with its value; rejects
+ * with the plain error text (never an Error object), as callers expect.
+ */
+export async function invoke<T = unknown>(
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
+  let reply: unknown;
+  try {
+    reply = await messageHandler().postMessage({ cmd, args });
+  } catch (error) {
+    throw errorText(error);
+  }
+  const envelope = reply as HostEnvelope | null | undefined;
+  if (envelope && typeof envelope === "object" && "ok" in envelope) {
+    if (envelope.ok) return envelope.value as T;
+    throw envelope.error;
+  }
+  throw `Respuesta no válida del anfitrión para ${cmd}`;
+}
+
+/** The label of the window this page runs in (`main` or `mini`). */
+export function windowLabel(): string {
+  return window.__QUILLMET_WINDOW_LABEL__ ?? "main";
+}
+
+type Handler = (event: HostEvent) => void;
+const handlers = new Map<string, Set<Handler>>();
+
+function dispatch(name: string, payload: unknown): void {
+  const set = handlers.get(name);
+  if (!set) return;
+  for (const handler of [...set]) {
+    try {
+      handler({ event: name, payload });
+    } catch (error) {
+      console.error(`Error en el manejador de ${name}:`, error);
+    }
+  }
+}
+
+window.__quillmetEvent = dispatch;
+
+/**
+ * Listens to an event for this window. Completes once the host knows this
+ * view listens, with a function that removes the handler.
+ */
+export async function listen<T = unknown>(
+  name: string,
+  handler: (event: HostEvent<T>) => void,
+): Promise<UnlistenFn> {
+  const wrapped = handler as Handler;
+  let set = handlers.get(name);
+  const first = !set;
+  if (!set) {
+    set = new Set();
+    handlers.set(name, set);
+  }
+  set.add(wrapped);
+  if (first) {
+    try {
+      await invoke("event:listen", { event: name });
+    } catch (error) {
+      set.delete(wrapped);
+      if (set.size === 0) handlers.delete(name);
+      throw error;
+    }
+  }
+  let removed = false;
+  return () => {
+    if (removed) return;
+    removed = true;
+    const current = handlers.get(name);
+    if (!current) return;
+    current.delete(wrapped);
+    if (current.size === 0) {
+      handlers.delete(name);
+      invoke("event:unlisten", { event: name }).catch(() => undefined);
+    }
+  };
+}
+
+/** Emits an event to every window's page. */
+export function emit(name: string, payload: unknown = null): Promise<void> {
+  return invoke<void>("event:emit", { event: name, payload });
+}
+
+/** Emits an event to the page of the window with the given label. */
+export function emitTo(target: string, name: string, payload: unknown = null): Promise<void> {
+  return invoke<void>("event:emit_to", { target, event: name, payload });
+}

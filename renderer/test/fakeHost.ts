@@ -1,0 +1,71 @@
+// An in-memory stand-in for the host behind app/host.ts: it answers the
+// page's calls with handlers the test provides, records every call, and lets
+// a test deliver events as the host would.
+import type { HostEnvelope, HostMessage } from "../app/host";
+
+export type CommandHandler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
+
+export interface FakeHost {
+  /** Every call in the order it was made. */
+  calls: HostMessage[];
+  /** Event names this page currently listens to (as the host sees it). */
+  listening: Set<string>;
+  /** Sets the handler of a command; a thrown text becomes the refusal. */
+  handle(cmd: string, handler: CommandHandler): void;
+  /** Calls of one command, newest last. */
+  callsOf(cmd: string): Record<string, unknown>[];
+  /** Delivers an event to the page, as the host would. */
+  deliver(name: string, payload?: unknown): void;
+  /** Removes the fake from the page. */
+  uninstall(): void;
+}
+
+export function installFakeHost(options: { label?: string } = {}): FakeHost {
+  const commands = new Map<string, CommandHandler>();
+  const calls: HostMessage[] = [];
+  const listening = new Set<string>();
+
+  commands.set("event:listen", (args) => {
+    listening.add(String(args.event));
+    return null;
+  });
+  commands.set("event:unlisten", (args) => {
+    listening.delete(String(args.event));
+    return null;
+  });
+  commands.set("event:emit", () => null);
+  commands.set("event:emit_to", () => null);
+
+  const postMessage = async (message: HostMessage): Promise<HostEnvelope> => {
+    calls.push(structuredClone(message));
+    const handler = commands.get(message.cmd);
+    if (!handler) return { ok: false, error: `Command ${message.cmd} not found` };
+    try {
+      const value = await handler(message.args ?? {});
+      return { ok: true, value: value === undefined ? null : structuredClone(value) };
+    } catch (error) {
+      return { ok: false, error: error instanceof Error ? error.message : String(error) };
+    }
+  };
+
+  window.webkit = { messageHandlers: { quillmet: { postMessage } } };
+  window.__QUILLMET_WINDOW_LABEL__ = options.label ?? "main";
+
+  return {
+    calls,
+    listening,
+    handle(cmd, handler) {
+      commands.set(cmd, handler);
+    },
+    callsOf(cmd) {
+      return calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+    },
+    deliver(name, payload = null) {
+      if (listening.has(name)) window.__quillmetEvent?.(name, structuredClone(payload));
+    },
+    uninstall() {
+      delete window.webkit;
+      delete window.__QUILLMET_WINDOW_LABEL__;
+    },
+  };
+}

@@ -1,7 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "shell/embedded_assets.hpp"
-
-TEST(Build, LinksTheLibraries) {
-    SUCCEED();
-}
