@@ -75,12 +75,15 @@ export async function alertDialog(
 
 /** The native open dialog; null when the user cancels. Rejects with the shell's text. */
 export function openFileDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-  return invoke<string | string[] | null>("dialog:open", { filters: [], ...options });
+  return invoke<string | string[] | null>("dialog:open", {
+    ...options,
+    filters: options.filters ?? [],
+  });
 }
 
 /** The native save dialog; null when the user cancels. Rejects with the shell's text. */
 export function saveFileDialog(options: SaveDialogOptions = {}): Promise<string | null> {
-  return invoke<string | null>("dialog:save", { filters: [], ...options });
+  return invoke<string | null>("dialog:save", { ...options, filters: options.filters ?? [] });
 }
 
 /** Routes `window.alert` to the native message box. Returns the undo. */
