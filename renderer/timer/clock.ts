@@ -1,0 +1,48 @@
+// Elapsed time of a phase, always computed from the wall clock so that late,
+// throttled or missing ticks never make the timer drift.
+import type { PhaseType } from "../data/types";
+
+/** Heartbeats are stored once per this many elapsed seconds. */
+export const HEARTBEAT_PERIOD_SEC = 5;
+
+/**
+ * Whole seconds of a running stretch. A clock set backwards gives 0, never a
+ * negative stretch that would eat into the earlier ones.
+ */
+export function stretchSeconds(nowMs: number, startedMs: number | null): number {
+  if (startedMs === null || !Number.isFinite(startedMs) || !Number.isFinite(nowMs)) return 0;
+  return Math.max(0, Math.floor((nowMs - startedMs) / 1000));
+}
+
+/** Elapsed seconds of a phase: the earlier stretches plus the current one. */
+export function elapsedSeconds(
+  accumulatedElapsedSec: number,
+  startedTimestamp: number | null,
+  nowMs: number,
+): number {
+  return Math.max(0, accumulatedElapsedSec) + stretchSeconds(nowMs, startedTimestamp);
+}
+
+export interface DerivedTime {
+  elapsedSec: number;
+  remainingSec: number;
+  progress: number;
+}
+
+/** The stored values shown by the views, from the elapsed seconds. */
+export function deriveTime(type: PhaseType, targetSec: number, elapsedSec: number): DerivedTime {
+  const elapsed = Math.max(0, elapsedSec);
+  if (type === "stopwatch" || targetSec <= 0) {
+    return { elapsedSec: elapsed, remainingSec: 0, progress: 0 };
+  }
+  return {
+    elapsedSec: elapsed,
+    remainingSec: Math.max(0, targetSec - elapsed),
+    progress: Math.min(1, elapsed / targetSec),
+  };
+}
+
+/** The five-second mark that elapsed time has reached; a new mark means a heartbeat. */
+export function heartbeatMark(elapsedSec: number): number {
+  return Math.floor(elapsedSec / HEARTBEAT_PERIOD_SEC);
+}

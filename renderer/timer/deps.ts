@@ -1,0 +1,42 @@
+// What the timer engine needs from the rest of the page. The real modules are
+// wired in useTimerStore.ts; tests hand in fakes.
+import type {
+  ActiveTimer,
+  NewSession,
+  Preset,
+  Project,
+  Session,
+  Settings,
+  Task,
+} from "../data/types";
+
+/** The part of the data store's state and actions that the engine reads and calls. */
+export interface TimerDataState {
+  projects: Project[];
+  tasks: Task[];
+  presets: Preset[];
+  settings: Settings;
+  saveActiveTimer(timer: ActiveTimer | null): Promise<unknown>;
+  addSession(session: NewSession): Promise<Session>;
+  setPendingRatingSession(sessionId: string | null): void;
+  updateTask(taskId: string, changes: Partial<Task>): Promise<unknown>;
+}
+
+export interface TimerDataStore {
+  getState(): TimerDataState;
+  /** Used only to clear the in-memory active timer before a whole save. */
+  setState(partial: { activeTimer: ActiveTimer | null }): void;
+}
+
+export interface TimerDeps {
+  data: TimerDataStore;
+  /** `windowBridge.setTitle`. */
+  setTitle(title: string): Promise<unknown>;
+  /** `systemBridge.notify`. */
+  notify(title: string, body: string): Promise<unknown>;
+  playSound(tone: string, volume: number): void;
+  /** Milliseconds since the Unix epoch. */
+  now(): number;
+  /** A version-4 UUID in its 36-character form. */
+  randomUUID(): string;
+}
