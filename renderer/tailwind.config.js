@@ -2,7 +2,22 @@
 export default {
   content: ["./index.html", "./{app,data,timer,window,settings,blocker}/**/*.{ts,tsx}"],
   theme: {
-    extend: {},
+    extend: {
+      fontFamily: {
+        sans: ['"Plus Jakarta Sans"', "Inter", "system-ui", "-apple-system", "sans-serif"],
+      },
+      borderRadius: {
+        glass: "20px",
+        "glass-sm": "14px",
+      },
+      // The keyframes live in app/styles/keyframes.css, so they exist even
+      // where only the stylesheet's own rules name them.
+      animation: {
+        "blob-float": "blobFloat 18s ease-in-out infinite alternate",
+        "blob-spin": "blobSpin 25s linear infinite",
+        "pulse-glow": "pulseGlow 3s ease-in-out infinite",
+      },
+    },
   },
   plugins: [],
 };

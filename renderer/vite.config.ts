@@ -1,13 +1,14 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
+import { prePaintAppearancePlugin } from "./app/prePaintPlugin";
 
 // The host embeds whatever lands in dist/renderer, so the build writes there
 // and nowhere else; a single bundle keeps the asset table at four files.
 export default defineConfig({
   base: "./",
   root: fileURLToPath(new URL(".", import.meta.url)),
-  plugins: [react()],
+  plugins: [react(), prePaintAppearancePlugin()],
   build: {
     outDir: fileURLToPath(new URL("../dist/renderer", import.meta.url)),
     emptyOutDir: true,
