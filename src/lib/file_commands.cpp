@@ -1,0 +1,61 @@
+#include "lib/file_commands.hpp"
+
+#include <cerrno>
+
+#include "lib/file_io.hpp"
+#include "lib/json_text.hpp"
+#include "lib/window_control.hpp"
+
+namespace quillmet {
+namespace {
+
+constexpr std::string_view main_only =
+    "Esta operación solo está disponible en la ventana principal";
+constexpr std::string_view read_prefix = "No se pudo leer el archivo: ";
+constexpr std::string_view write_prefix = "No se pudo guardar el archivo: ";
+constexpr std::string_view not_chosen = "ruta no elegida en el diálogo";
+
+std::unexpected<Error> fail_with(std::string_view prefix, std::string_view reason) {
+    return fail(std::string(prefix) + std::string(reason));
+}
+
+}  // namespace
+
+Result<std::string> read_import_file(HostState& state, std::string_view window_label,
+                                     std::string_view file_path) {
+    if (window_label != main_window_label) {
+        return fail(std::string(main_only));
+    }
+    if (!state.dialog_paths.was_chosen(window_label, file_path)) {
+        return fail_with(read_prefix, not_chosen);
+    }
+    auto content =
+        read_whole_file(std::filesystem::path(std::string(file_path)), import_size_limit);
+    if (!content) {
+        if (content.error().code == EFBIG) {
+            return fail_with(read_prefix, "el archivo supera el límite de 64 MiB");
+        }
+        return fail_with(read_prefix, content.error().message);
+    }
+    if (!is_valid_utf8(*content)) {
+        return fail_with(read_prefix, "stream did not contain valid UTF-8");
+    }
+    return std::move(*content);
+}
+
+Result<void> write_export_file(HostState& state, std::string_view window_label,
+                               std::string_view file_path, std::string_view content) {
+    if (window_label != main_window_label) {
+        return fail(std::string(main_only));
+    }
+    if (!state.dialog_paths.was_chosen(window_label, file_path)) {
+        return fail_with(write_prefix, not_chosen);
+    }
+    auto written = write_file_atomically(std::filesystem::path(std::string(file_path)), content);
+    if (!written) {
+        return fail_with(write_prefix, written.error().message);
+    }
+    return {};
+}
+
+}  // namespace quillmet

@@ -1,0 +1,168 @@
+#include "lib/setup.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "lib/process_scan.hpp"
+#include "lib/screen_placement.hpp"
+#include "lib/system_error_text.hpp"
+#include "lib/window_control.hpp"
+
+namespace quillmet {
+namespace {
+
+Result<void> apply_main_window(HostState& state) {
+    HostServices& host = state.host;
+    if (!host.has_window(main_window_label)) {
+        return fail("No se encontró la ventana principal");
+    }
+    auto saved = load_window_bounds(*state.bounds, main_window_label);
+    auto monitors = host.monitors(main_window_label);
+    if (!monitors) {
+        return std::unexpected(monitors.error());
+    }
+    if (!monitors->empty()) {
+        std::size_t chosen = 0;
+        if (saved) {
+            chosen = monitor_at_point(*monitors, saved->x, saved->y).value_or(0);
+        }
+        auto minimum = main_minimum_size((*monitors)[chosen].work_area);
+        if (auto set = host.set_minimum_size(main_window_label, minimum); !set) {
+            return set;
+        }
+    }
+    if (saved) {
+        WindowSize size{std::max(saved->width, 1u), std::max(saved->height, 1u)};
+        if (auto set = host.set_size(main_window_label, size); !set) {
+            return set;
+        }
+        if (auto set = host.set_position(main_window_label, {saved->x, saved->y}); !set) {
+            return set;
+        }
+    }
+    if (auto kept = keep_window_on_screen(host, main_window_label, &state.geometry_requests);
+        !kept) {
+        return kept;
+    }
+    if (saved && saved->maximized) {
+        return host.maximize(main_window_label);
+    }
+    return {};
+}
+
+Result<void> apply_mini_window(HostState& state) {
+    HostServices& host = state.host;
+    if (!host.has_window(mini_window_label)) {
+        return fail("No se encontró la ventana mini");
+    }
+    if (auto set = host.set_minimum_size(mini_window_label, mini_minimum_size); !set) {
+        return set;
+    }
+    if (auto saved = load_window_bounds(*state.bounds, mini_window_label)) {
+        WindowSize size{std::max(saved->width, mini_minimum_size.width),
+                        std::max(saved->height, mini_minimum_size.height)};
+        if (auto set = host.set_size(mini_window_label, size); !set) {
+            return set;
+        }
+        if (auto set = host.set_position(mini_window_label, {saved->x, saved->y}); !set) {
+            return set;
+        }
+    }
+    return keep_window_on_screen(host, mini_window_label, &state.geometry_requests);
+}
+
+WarningSink warning_sink(HostServices& host, MainThreadDispatch dispatch) {
+    return [&host, dispatch = std::move(dispatch)](const std::string& display_name) {
+        dispatch([&host, display_name] {
+            (void)host.emit_to_all(blocker_warning_event, nlohmann::json(display_name));
+        });
+    };
+}
+
+}  // namespace
+
+Result<std::filesystem::path> current_executable_path() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return fail(system_error_text(error));
+    }
+    return path;
+}
+
+Result<std::filesystem::path> user_data_folder(std::string_view identifier) {
+    // An XDG variable that is not an absolute path is to be ignored.
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && data_home[0] == '/') {
+        return std::filesystem::path(data_home) / identifier;
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        return std::filesystem::path(home) / ".local" / "share" / identifier;
+    }
+    return fail("No se pudo determinar la carpeta de datos del usuario");
+}
+
+WindowSize main_minimum_size(const WorkArea& area) {
+    return {std::min(area.width, 940u), std::min(area.height, 640u)};
+}
+
+Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
+    if (!environment.executable_path) {
+        return std::unexpected(environment.executable_path.error());
+    }
+    std::filesystem::path executable_folder = environment.executable_path->parent_path();
+    if (executable_folder.empty()) {
+        return fail("No se pudo determinar la carpeta del ejecutable");
+    }
+    std::filesystem::path primary = executable_folder / "data";
+
+    if (!environment.application_data_folder) {
+        return std::unexpected(environment.application_data_folder.error());
+    }
+    std::filesystem::path fallback = *environment.application_data_folder / "data";
+
+    if (!environment.open_storage) {
+        return fail("No hay almacenamiento que abrir");
+    }
+    auto storage = environment.open_storage(primary, fallback);
+    if (!storage) {
+        return std::unexpected(storage.error());
+    }
+    auto data_folder = (*storage)->data_folder();
+    if (!data_folder) {
+        return std::unexpected(data_folder.error());
+    }
+
+    state.storage = std::move(*storage);
+    state.bounds = WindowBoundsStore{*data_folder / window_bounds_file_name};
+    state.blocker = new_blocker_monitor();
+
+    ProcessLister lister = environment.list_processes;
+    if (!lister) {
+        lister = [] { return list_running_processes(); };
+    }
+    MainThreadDispatch dispatch = environment.dispatch_to_main;
+    if (!dispatch) {
+        return fail("No hay forma de llegar al hilo principal");
+    }
+    if (auto started = state.monitor_thread.start(*state.blocker, std::move(lister),
+                                                  warning_sink(state.host, std::move(dispatch)),
+                                                  environment.monitor_sleeper);
+        !started) {
+        return started;
+    }
+
+    if (environment.tray) {
+        if (auto created = create_tray(*environment.tray); !created) {
+            return created;
+        }
+    }
+    if (auto applied = apply_main_window(state); !applied) {
+        return applied;
+    }
+    return apply_mini_window(state);
+}
+
+}  // namespace quillmet

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "lib/blocker_thread.hpp"
+#include "lib/host_state.hpp"
+#include "lib/storage_service.hpp"
+#include "lib/tray_menu.hpp"
+#include "shell/result.hpp"
+
+namespace quillmet {
+
+// Chooses the data folder from the two candidates and gives the storage.
+using StorageOpener = std::function<Result<std::unique_ptr<StorageService>>(
+    const std::filesystem::path& primary, const std::filesystem::path& fallback)>;
+
+// Runs a task on the main thread (posted, not waited for).
+using MainThreadDispatch = std::function<void(std::function<void()>)>;
+
+// What the setup step takes from the desktop layer and the system.
+struct SetupEnvironment {
+    Result<std::filesystem::path> executable_path = fail("sin ruta del ejecutable");
+    // The per-user application data folder joined with the identifier.
+    Result<std::filesystem::path> application_data_folder = fail("sin carpeta de datos");
+    StorageOpener open_storage;
+    TrayHost* tray = nullptr;
+    MainThreadDispatch dispatch_to_main;
+    ProcessLister list_processes;  // empty: read /proc
+    Sleeper monitor_sleeper;       // empty: one second, woken early to stop
+};
+
+// The running program's path, from /proc/self/exe.
+Result<std::filesystem::path> current_executable_path();
+
+// `$XDG_DATA_HOME` (or `~/.local/share`) joined with the identifier.
+Result<std::filesystem::path> user_data_folder(std::string_view identifier);
+
+// Minimum size of main: 940 × 640, each lowered to the work area's extent.
+WindowSize main_minimum_size(const WorkArea& area);
+inline constexpr WindowSize mini_minimum_size{260, 150};
+
+// The setup step, run once on the main thread after both windows exist and
+// before their pages load: data folders and storage, the bounds path, the
+// three shared states, the monitor thread, the tray, minimum sizes, restored
+// bounds, both windows kept on screen. Stops at the first failure and
+// returns it; start-up then ends with exit code 101.
+Result<void> setup_app(HostState& state, SetupEnvironment& environment);
+
+}  // namespace quillmet

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.hpp"
+
+namespace quillmet {
+
+// The document storage as the commands and window handlers use it. The
+// storage library does the work; this seam lets the host's logic be tested
+// without files and keeps the storage's own types out of the command table.
+class StorageService {
+  public:
+    virtual ~StorageService() = default;
+
+    // `get_storage_data`: the StorageResponse as compact JSON text, keys in
+    // the response's own order. Storage problems come inside the response.
+    virtual std::string load_response_json() = 0;
+    // `save_storage_data` with the page's `data`, whatever JSON it is.
+    virtual std::string save_response_json(const nlohmann::json& data) = 0;
+    // The chosen data folder (fails only when the storage lock is broken).
+    virtual Result<std::filesystem::path> data_folder() = 0;
+    // Shows the data folder in the file manager.
+    virtual Result<void> open_data_folder() = 0;
+    // The stored document through the same load, for reading settings; none
+    // when the load fails.
+    virtual std::optional<nlohmann::json> load_document() = 0;
+};
+
+}  // namespace quillmet

@@ -1,0 +1,37 @@
+#include "lib/tray_menu.hpp"
+
+#include <array>
+
+#include "lib/window_control.hpp"
+
+namespace quillmet {
+namespace {
+
+constexpr std::array<TrayMenuEntry, 2> tray_entries = {
+    TrayMenuEntry{tray_open_id, "Abrir Quillmet"},
+    TrayMenuEntry{tray_quit_id, "Salir"},
+};
+
+}  // namespace
+
+TrayModel tray_model() {
+    return TrayModel{"Quillmet", "Quillmet - Temporizadores & Productividad", tray_entries};
+}
+
+Result<void> create_tray(TrayHost& tray) { return tray.create_tray(tray_model()); }
+
+void handle_tray_menu_event(HostState& state, std::string_view id) {
+    if (id == tray_open_id) {
+        show_main_window(state);
+    } else if (id == tray_quit_id) {
+        request_exit(state, 0);
+    }
+}
+
+void handle_tray_icon_event(HostState& state, TrayIconEvent event) {
+    if (event == TrayIconEvent::activate) {
+        show_main_window(state);
+    }
+}
+
+}  // namespace quillmet

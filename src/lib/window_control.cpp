@@ -1,0 +1,150 @@
+#include "lib/window_control.hpp"
+
+namespace quillmet {
+
+bool tray_setting_enabled(HostState& state, std::string_view key) {
+    if (!state.storage) {
+        return true;
+    }
+    std::optional<nlohmann::json> document = state.storage->load_document();
+    if (!document) {
+        return true;
+    }
+    const nlohmann::json& stored = *document;
+    if (!stored.is_object() || !stored.contains("settings")) {
+        return true;
+    }
+    const nlohmann::json& settings = stored.at("settings");
+    std::string name(key);
+    if (!settings.is_object() || !settings.contains(name)) {
+        return true;
+    }
+    const nlohmann::json& value = settings.at(name);
+    return !(value.is_boolean() && !value.get<bool>());
+}
+
+Result<void> minimize_window(HostState& state, std::string_view label) {
+    if (tray_setting_enabled(state, "minimizeToTray")) {
+        return state.host.hide(label);
+    }
+    return state.host.minimize(label);
+}
+
+Result<void> toggle_maximize_window(HostState& state, std::string_view label) {
+    auto maximized = state.host.is_maximized(label);
+    if (!maximized) {
+        return std::unexpected(maximized.error());
+    }
+    return *maximized ? state.host.unmaximize(label) : state.host.maximize(label);
+}
+
+Result<void> close_window(HostState& state, std::string_view label) {
+    return state.host.request_close(label);
+}
+
+Result<void> set_window_title(HostState& state, std::string_view label, std::string_view title) {
+    return state.host.set_title(label, title);
+}
+
+Result<bool> toggle_mini_mode(HostState& state, const WindowBoundsStore& store,
+                              std::string_view caller_label, std::optional<bool> enabled) {
+    HostServices& host = state.host;
+    bool target = enabled.value_or(caller_label != mini_window_label);
+    if (!host.has_window(main_window_label)) {
+        return fail("No se encontró la ventana principal");
+    }
+    if (!host.has_window(mini_window_label)) {
+        return fail("No se encontró la ventana mini configurada");
+    }
+    if (target) {
+        if (auto kept = keep_window_on_screen(host, mini_window_label, &state.geometry_requests);
+            !kept) {
+            return std::unexpected(kept.error());
+        }
+        save_window_bounds(host, store, mini_window_label);
+        for (auto step : {&HostServices::unminimize, &HostServices::show, &HostServices::focus}) {
+            if (auto done = (host.*step)(mini_window_label); !done) {
+                return std::unexpected(done.error());
+            }
+        }
+        if (auto hidden = host.hide(main_window_label); !hidden) {
+            return std::unexpected(hidden.error());
+        }
+        return true;
+    }
+    for (auto step : {&HostServices::show, &HostServices::unminimize, &HostServices::focus}) {
+        if (auto done = (host.*step)(main_window_label); !done) {
+            return std::unexpected(done.error());
+        }
+    }
+    if (host.has_window(mini_window_label)) {
+        (void)host.hide(mini_window_label);
+    }
+    return false;
+}
+
+void show_main_window(HostState& state) {
+    HostServices& host = state.host;
+    if (host.has_window(mini_window_label)) {
+        (void)host.hide(mini_window_label);
+    }
+    if (!host.has_window(main_window_label)) {
+        return;
+    }
+    (void)host.unminimize(main_window_label);
+    (void)host.show(main_window_label);
+    (void)host.focus(main_window_label);
+}
+
+namespace {
+
+void save_if_registered(HostState& state, std::string_view label) {
+    if (state.bounds) {
+        save_window_bounds(state.host, *state.bounds, label);
+    }
+}
+
+CloseResponse close_main_window(HostState& state) {
+    save_if_registered(state, main_window_label);
+    if (!tray_setting_enabled(state, "closeToTray")) {
+        // Without the main page nothing keeps the timer, the heartbeat or the
+        // blocker sync alive, so closing it ends the program as "Salir" does.
+        request_exit(state, 0);
+        return CloseResponse::prevent;
+    }
+    (void)state.host.hide(main_window_label);
+    return CloseResponse::prevent;
+}
+
+}  // namespace
+
+CloseResponse handle_window_event(HostState& state, std::string_view label,
+                                  const WindowEvent& event) {
+    bool is_main = label == main_window_label;
+    bool is_mini = label == mini_window_label;
+    if (!is_main && !is_mini) {
+        return CloseResponse::allow;
+    }
+    switch (event.kind) {
+        case WindowEventKind::moved:
+        case WindowEventKind::resized:
+            state.geometry_requests.observe(label, event.position, event.size);
+            if (is_mini && state.host.has_window(mini_window_label)) {
+                (void)keep_window_on_screen(state.host, mini_window_label,
+                                            &state.geometry_requests);
+            }
+            save_if_registered(state, label);
+            return CloseResponse::allow;
+        case WindowEventKind::close_requested:
+            if (is_mini) {
+                (void)state.host.hide(mini_window_label);
+                show_main_window(state);
+                return CloseResponse::prevent;
+            }
+            return close_main_window(state);
+        default:
+            return CloseResponse::allow;
+    }
+}
+
+}  // namespace quillmet

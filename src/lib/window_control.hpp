@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "lib/host_state.hpp"
+#include "lib/window_bounds.hpp"
+#include "shell/result.hpp"
+
+namespace quillmet {
+
+inline constexpr std::string_view main_window_label = "main";
+inline constexpr std::string_view mini_window_label = "mini";
+
+// A setting the host reads from the stored document (`minimizeToTray`,
+// `closeToTray`): true unless the load gives a document whose `settings`
+// holds the key as JSON false. No storage, a failed load or any other value
+// count as true.
+bool tray_setting_enabled(HostState& state, std::string_view key);
+
+// Hides the calling window, or minimizes it when `minimizeToTray` is false.
+Result<void> minimize_window(HostState& state, std::string_view label);
+// Restores a maximized window, maximizes any other.
+Result<void> toggle_maximize_window(HostState& state, std::string_view label);
+// Posts a close request; the window-event handler decides it later.
+Result<void> close_window(HostState& state, std::string_view label);
+Result<void> set_window_title(HostState& state, std::string_view label, std::string_view title);
+
+// Switches to mini mode (mini shown, main hidden) or back, by `enabled` or,
+// without it, on unless called from the mini window. Answers the mode now in
+// force. It goes to the target whatever the windows show.
+Result<bool> toggle_mini_mode(HostState& state, const WindowBoundsStore& store,
+                              std::string_view caller_label, std::optional<bool> enabled);
+
+// Hides mini, then unminimizes, shows and focuses main; ignores every error.
+void show_main_window(HostState& state);
+
+enum class WindowEventKind { moved, resized, close_requested, focused, unfocused, other };
+
+// One event of a window, as the desktop layer reports it; configure events
+// carry the geometry they report (outer, physical pixels).
+struct WindowEvent {
+    WindowEventKind kind = WindowEventKind::other;
+    std::optional<WindowPosition> position;
+    std::optional<WindowSize> size;
+};
+
+enum class CloseResponse { allow, prevent };
+
+// Saves bounds on every move and resize (mini kept on screen first), turns a
+// close of mini into showing main, and a close of main into hiding it to the
+// tray, or into ending the program when `closeToTray` is false. For events
+// other than a close request the answer is `allow` and means nothing.
+CloseResponse handle_window_event(HostState& state, std::string_view label,
+                                  const WindowEvent& event);
+
+}  // namespace quillmet
