@@ -17,7 +17,8 @@ export interface TimerDataState {
   presets: Preset[];
   settings: Settings;
   saveActiveTimer(timer: ActiveTimer | null): Promise<unknown>;
-  addSession(session: NewSession): Promise<Session>;
+  /** Resolves to the stored session, or null when the data store refused the change. */
+  addSession(session: NewSession): Promise<Session | null>;
   setPendingRatingSession(sessionId: string | null): void;
   updateTask(taskId: string, changes: Partial<Task>): Promise<unknown>;
 }
