@@ -8,7 +8,9 @@
 import type { ColorThemeId } from "../data/types";
 
 export type ThemeId = ColorThemeId;
-export type ThemeMode = "dark" | "light";
+/** The mode a theme is shown in; "system" is resolved by the caller. */
+/** The mode a theme is shown in; the caller resolves the "system" setting. */
+export type ColorMode = "dark" | "light";
 /** The background the stylesheet draws behind the views for a theme. */
 export type ThemeEffect = "mesh" | "aero" | "none";
 
@@ -51,7 +53,7 @@ export interface ThemeDefinition {
   readonly description: string;
   readonly preview: readonly [string, string, string];
   readonly effect: ThemeEffect;
-  readonly modes: Readonly<Record<ThemeMode, ThemeTokens>>;
+  readonly modes: Readonly<Record<ColorMode, ThemeTokens>>;
 }
 
 export const themeIds: readonly ThemeId[] = Object.freeze(["aurora", "lumivale-aero", "oled"]);
@@ -264,7 +266,7 @@ export function tokenPropertyName(token: string): string {
  * id keeps its attribute but gets the Aurora tokens, so nothing is left
  * unstyled.
  */
-export function applyTheme(themeId: string, mode: ThemeMode): void {
+export function applyTheme(themeId: string, mode: ColorMode): void {
   const root = document.documentElement;
   const definition = themeTable[normalizeColorTheme(themeId)];
   const tokens = definition.modes[mode === "light" ? "light" : "dark"];
