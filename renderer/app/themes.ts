@@ -9,7 +9,6 @@ import type { ColorThemeId } from "../data/types";
 
 export type ThemeId = ColorThemeId;
 /** The mode a theme is shown in; "system" is resolved by the caller. */
-/** The mode a theme is shown in; the caller resolves the "system" setting. */
 export type ColorMode = "dark" | "light";
 /** The background the stylesheet draws behind the views for a theme. */
 export type ThemeEffect = "mesh" | "aero" | "none";
