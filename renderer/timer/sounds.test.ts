@@ -212,17 +212,20 @@ describe("phase-end tones", () => {
     expect(FakeAudioContext.made[0].oscillators).toHaveLength(3);
   });
 
-  it("the page's player uses the standard interface, or else the prefixed one", async () => {
-    vi.resetModules();
-    FakeAudioContext.made = [];
-    vi.stubGlobal("AudioContext", undefined);
-    window.webkitAudioContext = FakeAudioContext as unknown as new () => AudioContext;
-    const page = await import("./sounds");
-    page.playSound("digital", 1);
-    page.playSound("digital", 1);
-    expect(FakeAudioContext.made).toHaveLength(1);
-    expect(page.getAudioContext()).toBe(FakeAudioContext.made[0]);
-    delete window.webkitAudioContext;
-    vi.unstubAllGlobals();
-  });
+  it.each(["AudioContext", "webkitAudioContext"] as const)(
+    "the page's player makes one context from %s",
+    async (name) => {
+      vi.resetModules();
+      FakeAudioContext.made = [];
+      vi.stubGlobal("AudioContext", undefined);
+      vi.stubGlobal(name, FakeAudioContext);
+      const page = await import("./sounds");
+      page.playSound("digital", 1);
+      page.playSound("digital", 1);
+      expect(FakeAudioContext.made).toHaveLength(1);
+      expect(page.getAudioContext()).toBe(FakeAudioContext.made[0]);
+      expect(FakeAudioContext.made[0].oscillators).toHaveLength(4);
+      vi.unstubAllGlobals();
+    },
+  );
 });
