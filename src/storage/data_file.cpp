@@ -1,0 +1,78 @@
+#include "storage/data_file.hpp"
+
+#include "storage/atomic_write.hpp"
+#include "storage/document.hpp"
+#include "storage/json_reader.hpp"
+#include "storage/os_error.hpp"
+#include "storage/unique_stem.hpp"
+
+namespace quillmet::storage {
+
+Result<nlohmann::json> parse_data_text(std::string_view bytes) {
+    if (!is_valid_utf8(bytes)) {
+        return fail(std::string(invalid_utf8_text));
+    }
+    Result<nlohmann::json> value = parse_json_text(bytes);
+    if (!value) {
+        return value;
+    }
+    if (!value->is_object()) {
+        return fail(std::string(not_an_object_text));
+    }
+    if (std::optional<std::string> refusal = unsupported_schema(*value)) {
+        return fail(std::move(*refusal));
+    }
+    return value;
+}
+
+Result<nlohmann::json> read_data_file(FileOperations& files, const std::filesystem::path& path) {
+    SystemResult<std::string> bytes = files.read_file(path);
+    if (!bytes) {
+        return fail(os_error_text(bytes.error()));
+    }
+    return parse_data_text(*bytes);
+}
+
+std::string data_file_text(const nlohmann::json& document) {
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Result<void> preserve_refused_data_file(FileOperations& files,
+                                        const std::filesystem::path& folder) {
+    const std::filesystem::path data_file = folder / data_file_name;
+    std::filesystem::path aside = folder / ("quillmet.corrupt-" + unique_stem() + ".json");
+    for (int attempt = 0; attempt < 64 && files.status(aside); ++attempt) {
+        aside = folder / ("quillmet.corrupt-" + unique_stem() + ".json");
+    }
+    if (auto moved = files.rename(data_file, aside); !moved) {
+        return fail(os_error_text(moved.error()));
+    }
+    (void)files.sync_directory(folder);
+    return {};
+}
+
+Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                              std::string_view bytes, std::string_view known_valid) {
+    const std::filesystem::path data_file = folder / data_file_name;
+    if (files.status(data_file)) {
+        SystemResult<std::string> current = files.read_file(data_file);
+        bool reads_valid = current && ((!known_valid.empty() && *current == known_valid) ||
+                                       parse_data_text(*current).has_value());
+        if (reads_valid) {
+            if (auto backed_up = atomic_write(files, folder / backup_file_name, *current);
+                !backed_up) {
+                return backed_up;
+            }
+        } else if (auto kept = preserve_refused_data_file(files, folder); !kept) {
+            return kept;
+        }
+    }
+    return atomic_write(files, data_file, bytes);
+}
+
+Result<void> write_data_file(FileOperations& files, const std::filesystem::path& folder,
+                             const nlohmann::json& document) {
+    return write_data_bytes(files, folder, data_file_text(document));
+}
+
+}  // namespace quillmet::storage

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.hpp"
+#include "storage/file_operations.hpp"
+
+namespace quillmet::storage {
+
+inline constexpr std::string_view data_file_name = "quillmet.json";
+inline constexpr std::string_view backup_file_name = "quillmet.bak.json";
+
+// Checks the bytes of a data file: UTF-8 without a byte-order mark, exactly
+// one JSON value, an object, of a schema this version reads. Returns the
+// object unchanged.
+Result<nlohmann::json> parse_data_text(std::string_view bytes);
+
+// Reads and checks a data file (as above); a file that cannot be read gives
+// the system's error.
+Result<nlohmann::json> read_data_file(FileOperations& files, const std::filesystem::path& path);
+
+// The bytes of a data file: two-space indent, keys sorted, numbers in their
+// kind, no final line break. Invalid UTF-8 in a text is replaced, so writing
+// never fails.
+std::string data_file_text(const nlohmann::json& document);
+
+// Moves a data file that exists but does not read valid (hand-edited, of a
+// newer version, unreadable) to "quillmet.corrupt-<stem>.json" beside it, so
+// that nothing written afterwards destroys it.
+Result<void> preserve_refused_data_file(FileOperations& files, const std::filesystem::path& folder);
+
+// Writes `bytes` as the data file of `folder`. First the current data file,
+// when it reads valid, becomes the backup, written through the same atomic
+// replace from the very bytes just checked; a data file that exists but does
+// not read valid is moved aside instead and the backup keeps what it held.
+// `known_valid` may hold bytes this program wrote or checked earlier: a data
+// file with exactly those bytes needs no second parse.
+Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                              std::string_view bytes, std::string_view known_valid = {});
+
+// The same, from a document.
+Result<void> write_data_file(FileOperations& files, const std::filesystem::path& folder,
+                             const nlohmann::json& document);
+
+}  // namespace quillmet::storage

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "storage/storage_response.hpp"
+#include "storage/storage_state.hpp"
+
+namespace quillmet::storage {
+
+inline constexpr std::string_view save_not_object_text =
+    "Los datos a guardar no son un objeto JSON";
+inline constexpr std::string_view save_too_deep_text =
+    "Los datos a guardar anidan más de 128 niveles";
+
+// The load: the cached document, or the data file (migrated to schema 2 after
+// a backup copy when older), else the backup, else the built-in document,
+// which is then written. Never fails as a call: problems come back with
+// `success` false and the text in `error`.
+StorageResponse get_storage_data(StorageState& state);
+
+// The save: merges `data` (an object, whole or partial document) into the
+// current document, stores it with schema 2 through the backup copy and the
+// atomic replace, and answers with the whole stored document.
+StorageResponse save_storage_data(StorageState& state, nlohmann::json data);
+
+enum class TraySetting { minimize_to_tray, close_to_tray };
+
+// Whether minimizing or closing the main window hides it to the tray: only
+// the stored boolean false says no; an absent or odd value, a failed load or
+// a poisoned lock say yes. Runs the load under the storage lock.
+bool tray_setting_enabled(StorageState& state, TraySetting setting);
+
+}  // namespace quillmet::storage

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.hpp"
+#include "storage/file_operations.hpp"
+
+namespace quillmet::storage {
+
+inline constexpr std::string_view poisoned_text = "El estado del almacenamiento está bloqueado";
+
+enum class DataFolderKind { primary, fallback };
+
+// The storage of one run: the chosen data folder, the document as last
+// loaded or saved, and which candidate folder won; all behind one lock. The
+// lock is poisoned for good when guarded code ends by an exception, and every
+// later holder is then refused.
+class StorageState {
+  public:
+    // What the lock guards.
+    struct Contents {
+        std::filesystem::path data_dir;
+        bool is_fallback = false;
+        // The document as last loaded or saved; shared with the answers built
+        // from it and copied before a change while an answer still holds it.
+        std::shared_ptr<nlohmann::json> cache;
+        // The bytes the data file held when this program last wrote it or read
+        // it valid: a data file with exactly these bytes needs no new parse
+        // before it becomes the backup.
+        std::string known_valid_bytes;
+        FileOperations* files = nullptr;
+    };
+
+    StorageState(std::filesystem::path data_dir, DataFolderKind kind,
+                 FileOperations& files = system_file_operations());
+    StorageState(StorageState&&) noexcept = default;
+    StorageState& operator=(StorageState&&) noexcept = default;
+
+    // Runs `body` with the guarded contents. Empty when the lock is poisoned,
+    // before or by this call: an exception that escapes `body` poisons the
+    // lock and goes no further, so none reaches the event loop.
+    template <typename Body>
+    auto with_lock(Body&& body) -> std::optional<std::invoke_result_t<Body, Contents&>> {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (m_shared->poisoned) {
+            return std::nullopt;
+        }
+        try {
+            return std::forward<Body>(body)(m_shared->contents);
+        } catch (...) {
+            m_shared->poisoned = true;
+            return std::nullopt;
+        }
+    }
+
+    bool is_poisoned() const;
+
+  private:
+    struct Shared {
+        std::mutex mutex;
+        bool poisoned = false;
+        Contents contents;
+    };
+    std::unique_ptr<Shared> m_shared;
+};
+
+// Chooses the data folder by the write test: `primary` when it passes, else
+// `fallback` (marked as such), else the fallback's error. The document is not
+// read.
+Result<StorageState> init_storage(std::filesystem::path primary, std::filesystem::path fallback,
+                                  FileOperations& files = system_file_operations());
+
+// A copy of the data folder, or the poisoned-lock text.
+Result<std::filesystem::path> storage_data_dir(StorageState& state);
+
+}  // namespace quillmet::storage
