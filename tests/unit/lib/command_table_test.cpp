@@ -1,0 +1,310 @@
+#include "lib/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fake_host.hpp"
+#include "temp_folder.hpp"
+
+namespace quillmet {
+namespace {
+
+using nlohmann::json;
+using testing::FakeHost;
+using testing::FakeStorage;
+using testing::TempFolder;
+
+// A host with every shared state registered, as after the setup step.
+struct Registered {
+    TempFolder folder;
+    FakeHost host;
+    HostState state{host};
+    FakeStorage* storage = nullptr;
+
+    Registered() {
+        auto owned = std::make_unique<FakeStorage>();
+        storage = owned.get();
+        state.storage = std::move(owned);
+        state.bounds = WindowBoundsStore{folder / "window-bounds.json"};
+        state.blocker = new_blocker_monitor();
+    }
+
+    std::optional<Result<std::string>> call(std::string_view label, std::string_view command,
+                                            const CommandBody& body) {
+        CommandContext context{state, label};
+        return dispatch_command(context, command, body);
+    }
+};
+
+struct ArgumentCase {
+    const char* name;
+    const char* window;
+    const char* command;
+    std::optional<json> body;  // none: raw bytes
+    std::optional<std::string> refusal;
+    std::optional<std::string> reply;
+};
+
+std::string invalid(const char* key, const char* command, const std::string& reason) {
+    return std::string("invalid args `") + key + "` for command `" + command + "`: " + reason;
+}
+
+const json empty = json::object();
+const json valid_payload = {{"active", true}, {"sessionKey", "k"}, {"processNames", {"x"}}};
+
+const ArgumentCase argument_cases[] = {
+    {"title_missing",
+     "main",
+     "set_window_title",
+     empty,
+     invalid("title", "set_window_title", "key 'title' not found"),
+     {}},
+    {"title_number",
+     "main",
+     "set_window_title",
+     json{{"title", 5}},
+     invalid("title", "set_window_title", "type must be string, but is number"),
+     {}},
+    {"title_wrong_case",
+     "main",
+     "set_window_title",
+     json{{"Title", "x"}},
+     invalid("title", "set_window_title", "key 'title' not found"),
+     {}},
+    {"title_body_not_object",
+     "main",
+     "set_window_title",
+     json::array({"x"}),
+     invalid("title", "set_window_title", "key 'title' not found"),
+     {}},
+    {"title_raw_bytes",
+     "main",
+     "set_window_title",
+     std::nullopt,
+     invalid("title", "set_window_title",
+             "expected a JSON value for key 'title', but the call carried raw bytes"),
+     {}},
+    {"title_with_extra_keys",
+     "mini",
+     "set_window_title",
+     json{{"title", ""}, {"more", 1}},
+     {},
+     "null"},
+    {"save_without_data",
+     "main",
+     "save_storage_data",
+     empty,
+     invalid("data", "save_storage_data", "key 'data' not found"),
+     {}},
+    {"save_with_null_data",
+     "main",
+     "save_storage_data",
+     json{{"data", nullptr}},
+     {},
+     R"({"success":true})"},
+    {"storage_ignores_body_null",
+     "mini",
+     "get_storage_data",
+     json(nullptr),
+     {},
+     R"({"success":true,"data":{"settings":{}}})"},
+    {"storage_ignores_body_array",
+     "main",
+     "get_storage_data",
+     json::array({1}),
+     {},
+     R"({"success":true,"data":{"settings":{}}})"},
+    {"mini_flag_number",
+     "main",
+     "toggle_mini_mode",
+     json{{"enabled", 1}},
+     invalid("enabled", "toggle_mini_mode", "type must be boolean, but is number"),
+     {}},
+    {"mini_flag_raw_bytes",
+     "main",
+     "toggle_mini_mode",
+     std::nullopt,
+     invalid("enabled", "toggle_mini_mode",
+             "expected a JSON value for key 'enabled', but the call carried raw bytes"),
+     {}},
+    {"mini_flag_absent_from_main", "main", "toggle_mini_mode", empty, {}, "true"},
+    {"mini_flag_null_from_mini",
+     "mini",
+     "toggle_mini_mode",
+     json{{"enabled", nullptr}},
+     {},
+     "false"},
+    {"export_first_missing_key",
+     "main",
+     "write_export_file",
+     empty,
+     invalid("filePath", "write_export_file", "key 'filePath' not found"),
+     {}},
+    // Arguments are read before the operation can refuse the window.
+    {"export_without_content_from_mini",
+     "mini",
+     "write_export_file",
+     json{{"filePath", "/x"}},
+     invalid("content", "write_export_file", "key 'content' not found"),
+     {}},
+    {"import_from_mini",
+     "mini",
+     "read_import_file",
+     json{{"filePath", "/etc/hostname"}},
+     "Esta operación solo está disponible en la ventana principal",
+     {}},
+    {"import_path_number",
+     "main",
+     "read_import_file",
+     json{{"filePath", 3}},
+     invalid("filePath", "read_import_file", "type must be string, but is number"),
+     {}},
+    {"folder_from_mini",
+     "mini",
+     "open_data_folder",
+     empty,
+     "Esta operación solo está disponible en la ventana principal",
+     {}},
+    {"folder_from_main", "main", "open_data_folder", empty, {}, "null"},
+    {"payload_number",
+     "main",
+     "sync_blocker_monitor",
+     json{{"payload", 7}},
+     invalid("payload", "sync_blocker_monitor",
+             "type must be BlockerWarningPayload (an object or an array), but is number"),
+     {}},
+    {"payload_missing",
+     "main",
+     "sync_blocker_monitor",
+     empty,
+     invalid("payload", "sync_blocker_monitor", "key 'payload' not found"),
+     {}},
+    {"payload_valid", "main", "sync_blocker_monitor", json{{"payload", valid_payload}}, {}, "null"},
+    {"version_from_mini", "mini", "get_app_version", empty, {}, "\"1.0.0\""},
+    {"bounds_without_file", "mini", "load_window_state", empty, {}, "null"},
+    {"maximized_query", "main", "is_window_maximized", empty, {}, "false"},
+    {"dragging", "mini", "start_window_dragging", empty, {}, "null"},
+    {"close", "main", "close_window", empty, {}, "null"},
+    {"minimize", "main", "minimize_window", empty, {}, "null"},
+    {"toggle_maximize", "main", "toggle_maximize_window", empty, {}, "null"},
+};
+
+class CommandArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandArguments, RefuseOrReplyAsTheCommandReadsThem) {
+    const ArgumentCase& c = GetParam();
+    Registered host;
+    CommandBody body = c.body ? CommandBody(*c.body) : CommandBody(RawBytesBody{});
+    auto reply = host.call(c.window, c.command, body);
+    ASSERT_TRUE(reply.has_value()) << "not handled";
+    if (c.refusal) {
+        ASSERT_FALSE(reply->has_value()) << **reply;
+        EXPECT_EQ(reply->error().message, *c.refusal);
+    } else {
+        ASSERT_TRUE(reply->has_value()) << reply->error().message;
+        EXPECT_EQ(**reply, *c.reply);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCommands, CommandArguments, ::testing::ValuesIn(argument_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(CommandTable, CoversTheFifteenCommands) {
+    std::set<std::string> covered;
+    for (const ArgumentCase& c : argument_cases) covered.insert(c.command);
+    std::set<std::string> names(command_names().begin(), command_names().end());
+    EXPECT_EQ(names.size(), 15u);
+    EXPECT_EQ(covered, names);
+}
+
+TEST(CommandTable, NamesAreMatchedWholeAndExactly) {
+    Registered host;
+    for (const char* name : {"Get_storage_data", "get_storage_data ", "get_storage_datas", "",
+                             "window:minimize", " get_app_version"}) {
+        EXPECT_FALSE(host.call("main", name, json::object()).has_value()) << name;
+    }
+    EXPECT_EQ(host.storage->loads, 0);
+}
+
+TEST(CommandTable, RefusedCallsChangeNothing) {
+    Registered host;
+    ASSERT_FALSE(host.call("main", "set_window_title", json::object())->has_value());
+    EXPECT_EQ(host.host.windows["main"].title, "Quillmet");
+    ASSERT_FALSE(host.call("main", "toggle_mini_mode", json{{"enabled", 1}})->has_value());
+    EXPECT_TRUE(host.host.calls.empty());
+    ASSERT_FALSE(host.call("main", "save_storage_data", json::object())->has_value());
+    EXPECT_TRUE(host.storage->saved.empty());
+}
+
+TEST(CommandTable, WithoutSetupOnlyTheStatefulSevenAreRefused) {
+    FakeHost fake;
+    HostState state(fake);
+    CommandContext context{state, "main"};
+    const std::map<std::string, std::string> refused = {
+        {"get_storage_data", "StorageState` no está registrado (argumento `state`"},
+        {"save_storage_data", "StorageState` no está registrado (argumento `state`"},
+        {"open_data_folder", "StorageState` no está registrado (argumento `state`"},
+        {"minimize_window", "StorageState` no está registrado (argumento `storage`"},
+        {"toggle_mini_mode", "WindowBoundsStore` no está registrado (argumento `state`"},
+        {"load_window_state", "WindowBoundsStore` no está registrado (argumento `state`"},
+        {"sync_blocker_monitor", "BlockerMonitor` no está registrado (argumento `state`"},
+    };
+    const json bodies = {{"title", "t"}, {"filePath", "/nonexistent"}, {"content", "c"}};
+    for (std::string_view name : command_names()) {
+        auto reply = dispatch_command(context, name, bodies);
+        ASSERT_TRUE(reply.has_value()) << name;
+        auto expected = refused.find(std::string(name));
+        if (expected != refused.end()) {
+            ASSERT_FALSE(reply->has_value()) << name;
+            EXPECT_NE(reply->error().message.find(expected->second), std::string::npos)
+                << reply->error().message;
+            EXPECT_NE(reply->error().message.find("`" + std::string(name) + "`"),
+                      std::string::npos);
+        } else if (reply->has_value() == false) {
+            // The file commands run and refuse for their own reasons only.
+            EXPECT_EQ(reply->error().message.find("no está registrado"), std::string::npos)
+                << name << ": " << reply->error().message;
+        }
+    }
+    // A missing state is reported before a missing page argument.
+    auto save = dispatch_command(context, "save_storage_data", json::object());
+    EXPECT_NE(save->error().message.find("StorageState"), std::string::npos);
+}
+
+TEST(CommandTable, CloseRepliesBeforeAnythingIsClosedOrHidden) {
+    Registered host;
+    auto reply = host.call("main", "close_window", json::object());
+    ASSERT_TRUE(reply && reply->has_value());
+    EXPECT_EQ(host.host.calls, std::vector<std::string>{"request_close main"});
+    EXPECT_TRUE(host.host.windows["main"].visible);
+}
+
+TEST(CommandTable, ShellFailuresPassThroughUnchanged) {
+    Registered host;
+    host.host.failures["is_maximized mini"] = "ventana ocupada";
+    auto reply = host.call("mini", "is_window_maximized", json::object());
+    ASSERT_FALSE(reply->has_value());
+    EXPECT_EQ(reply->error().message, "ventana ocupada");
+}
+
+TEST(CommandTable, LoadWindowStateAnswersMainInDeclarationOrder) {
+    Registered host;
+    testing::write_text(host.folder / "window-bounds.json",
+                        R"({"main":{"height":700,"width":900,"x":-5,"y":7,"maximized":true},)"
+                        R"("mini":{"height":150,"width":260,"x":1,"y":2}})");
+    auto reply = host.call("mini", "load_window_state", json::object());
+    ASSERT_TRUE(reply && reply->has_value());
+    EXPECT_EQ(**reply, R"({"x":-5,"y":7,"width":900,"height":700,"maximized":true})");
+}
+
+TEST(CommandTable, TitleWithUnicodeRoundTrips) {
+    Registered host;
+    auto reply = host.call("main", "set_window_title", json{{"title", "25:00 · Enfoque ⏸"}});
+    ASSERT_TRUE(reply && reply->has_value());
+    EXPECT_EQ(host.host.windows["main"].title, "25:00 · Enfoque ⏸");
+    EXPECT_EQ(host.host.windows["mini"].title, "Quillmet Mini");
+}
+
+}  // namespace
+}  // namespace quillmet
