@@ -1,8 +1,6 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "./index.css";
+import { mountPage } from "./mountPage";
+import { installNativeAlert } from "./nativeDialogs";
 
-const container = document.getElementById("root");
-if (container) {
-  createRoot(container).render(<StrictMode>{null}</StrictMode>);
-}
+installNativeAlert();
+mountPage();

@@ -1,0 +1,228 @@
+// The main window's root: it loads the document, drives the timer, keeps the
+// appearance in step with the settings, handles the keyboard, switches tabs
+// and the full-screen focus mode, and mounts the effects that live as long
+// as the main page. The order of the effects below is deliberate: the mode
+// class is set before the theme is applied, because the theme reads it.
+import { useEffect, useRef, useState } from "react";
+import { useBlockerMonitorSync } from "../blocker/useBlockerMonitorSync";
+import { useBlockerWarningListener } from "../blocker/useBlockerWarningListener";
+import { useDataStore } from "../data/dataStore";
+import { useGlobalShortcutListener } from "../settings/useGlobalShortcutListener";
+import { useGlobalShortcutRegistration } from "../settings/useGlobalShortcutRegistration";
+import { useSystemThemeListener } from "../settings/useSystemThemeListener";
+import { useTimerStore } from "../timer/useTimerStore";
+import { appParts } from "./appParts";
+import {
+  applyThemeFor,
+  modeFor,
+  rememberAppearance,
+  setModeClass,
+  systemPrefersDark,
+} from "./appearance";
+import { subscribe } from "./bridges/subscription";
+import { windowBridge } from "./bridges/windowBridge";
+import { commandForKey, isEditableTarget, type KeyCommand } from "./keyboard";
+import { MeshBackground } from "./MeshBackground";
+import { Sidebar, type TabId } from "./Sidebar";
+import { toggleTimer } from "./timerToggle";
+import { useFocusControls } from "./useFocusControls";
+import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
+
+export const tickIntervalMs = 250;
+
+const leaveFullscreenFailed = "No se pudo salir del modo foco:";
+const switchFullscreenFailed = "No se pudo cambiar el modo foco:";
+
+export function App() {
+  const loadData = useDataStore((state) => state.loadData);
+  const isLoaded = useDataStore((state) => state.isLoaded);
+  const theme: unknown = useDataStore((state) => state.settings.theme);
+  const colorTheme: unknown = useDataStore((state) => state.settings.colorTheme);
+  const focusModeHideAll: unknown = useDataStore((state) => state.settings.focusModeHideAll);
+  const updateSettings = useDataStore((state) => state.updateSettings);
+  const pendingRatingSessionId = useDataStore((state) => state.pendingRatingSessionId);
+  const status = useTimerStore((state) => state.status);
+  const elapsedSec = useTimerStore((state) => state.elapsedSec);
+
+  const [activeTab, setActiveTab] = useState<TabId>("timer");
+  const [fullscreen, setFullscreen] = useState(false);
+  const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
+
+  const hideAll = focusModeHideAll === true;
+  const chromeHidden = fullscreen && hideAll;
+
+  // 1. Load, once. The guard keeps strict mode's second mount from loading again.
+  const loadStarted = useRef(false);
+  useEffect(() => {
+    if (loadStarted.current) return;
+    loadStarted.current = true;
+    void loadData();
+  }, [loadData]);
+
+  // 2. Tick while running. The engine reads the wall clock on each tick, so a
+  // late or missed tick loses nothing.
+  useEffect(() => {
+    if (status !== "running") return undefined;
+    const interval = setInterval(() => useTimerStore.getState().tick(), tickIntervalMs);
+    return () => clearInterval(interval);
+  }, [status]);
+
+  // 3. Mode class; "system" follows the preference at the time the settings change.
+  useEffect(() => {
+    setModeClass(modeFor(theme, colorTheme, systemPrefersDark()));
+  }, [theme, colorTheme]);
+
+  // 4. Theme, only once the load has settled: this is what makes the page visible.
+  useEffect(() => {
+    if (!isLoaded) return;
+    rememberAppearance(theme, applyThemeFor(colorTheme));
+  }, [isLoaded, theme, colorTheme]);
+
+  // 5. Keyboard.
+  useEffect(() => {
+    const leaveFullscreen = () =>
+      windowBridge.toggleFullscreen(false).then(setFullscreen, (error: unknown) => {
+        console.error(leaveFullscreenFailed, error);
+      });
+
+    const run = (command: KeyCommand) => {
+      const timer = useTimerStore.getState();
+      switch (command.kind) {
+        case "leaveFullscreen":
+          void leaveFullscreen();
+          break;
+        case "switchFullscreen":
+          windowBridge.toggleFullscreen().then(setFullscreen, (error: unknown) => {
+            console.error(switchFullscreenFailed, error);
+          });
+          break;
+        case "playPause":
+          toggleTimer(timer);
+          break;
+        case "reset":
+          if (timer.status !== "idle") setResetConfirmOpen(true);
+          break;
+        case "skip":
+          timer.skipPhase();
+          break;
+        case "distraction":
+          timer.recordDistraction("otra");
+          break;
+        case "miniMode":
+          windowBridge.toggleMiniMode().catch(() => undefined);
+          break;
+        case "tab":
+          setActiveTab(command.tab);
+          break;
+      }
+    };
+
+    const onKeyDown = (event: KeyboardEvent) => {
+      const command = commandForKey(event, {
+        fullscreen,
+        inEditable: isEditableTarget(event.target),
+      });
+      if (!command) return;
+      event.preventDefault();
+      run(command);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [status, fullscreen]);
+
+  // 6 and 7. Global shortcut and the system's light or dark setting.
+  useGlobalShortcutListener(theme, colorTheme);
+  useSystemThemeListener(theme, colorTheme);
+  useGlobalShortcutRegistration();
+
+  // 8. A rating is asked in the main window, so leave mini mode for it.
+  useEffect(() => {
+    if (pendingRatingSessionId) windowBridge.toggleMiniMode(false).catch(() => undefined);
+  }, [pendingRatingSessionId]);
+
+  // 9 to 11. The mini window's link and the blocker monitor.
+  useMiniSnapshotPublisher();
+  useBlockerMonitorSync();
+  useBlockerWarningListener();
+
+  // 12. A page shown again brings a running timer up to date at once.
+  useEffect(() => {
+    const onVisibilityChange = () => {
+      if (document.visibilityState === "visible") useTimerStore.getState().tick();
+    };
+    document.addEventListener("visibilitychange", onVisibilityChange);
+    return () => document.removeEventListener("visibilitychange", onVisibilityChange);
+  }, []);
+
+  // 13 and 14. Full screen, and hiding the focus mode's controls.
+  const { controlsVisible, onMouseMove, showControls } = useFocusControls(fullscreen, hideAll);
+  useEffect(() => {
+    let notified = false;
+    let active = true;
+    windowBridge.isFullscreen().then(
+      (value) => {
+        // A notification that came first is newer than this answer.
+        if (active && !notified) setFullscreen(value);
+      },
+      () => undefined,
+    );
+    const stop = subscribe(windowBridge.onFullscreenChange, (value: boolean) => {
+      notified = true;
+      setFullscreen(value);
+      showControls();
+    });
+    return () => {
+      active = false;
+      stop();
+    };
+  }, [showControls]);
+
+  const exitFocusMode = () => {
+    windowBridge.toggleFullscreen(false).then(setFullscreen, (error: unknown) => {
+      console.error(leaveFullscreenFailed, error);
+    });
+  };
+
+  const { TitleBar, FocusMode, RecoveredTimer, FocusRating, ResetConfirm } = appParts;
+  const ActiveView = appParts.views[activeTab];
+
+  return (
+    <div
+      className="app-shell relative w-full h-full min-w-0 min-h-0 flex flex-col bg-slate-950 overflow-hidden font-sans text-slate-100 select-none"
+      onMouseMove={onMouseMove}
+    >
+      {!fullscreen && <MeshBackground />}
+      {!chromeHidden && TitleBar && <TitleBar />}
+      <div className="flex-1 min-h-0 min-w-0 flex overflow-hidden z-10">
+        {!chromeHidden && <Sidebar activeTab={activeTab} onSelectTab={setActiveTab} />}
+        <main className="flex-1 min-w-0 min-h-0 overflow-hidden flex flex-col">
+          {fullscreen
+            ? FocusMode && (
+                <FocusMode
+                  onExit={exitFocusMode}
+                  hideAll={hideAll}
+                  controlsVisible={hideAll ? controlsVisible : true}
+                  onToggleHideAll={() => {
+                    updateSettings({ focusModeHideAll: !hideAll }).catch(() => undefined);
+                  }}
+                />
+              )
+            : ActiveView && <ActiveView />}
+        </main>
+      </div>
+      {RecoveredTimer && <RecoveredTimer />}
+      {FocusRating && <FocusRating />}
+      {ResetConfirm && (
+        <ResetConfirm
+          isOpen={resetConfirmOpen}
+          elapsedSec={elapsedSec}
+          onConfirm={() => {
+            useTimerStore.getState().reset();
+            setResetConfirmOpen(false);
+          }}
+          onCancel={() => setResetConfirmOpen(false)}
+        />
+      )}
+    </div>
+  );
+}

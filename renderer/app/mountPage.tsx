@@ -1,0 +1,16 @@
+// The page's one entry point: the window's label alone decides which root
+// the page is, the mini window's or the main window's.
+import { StrictMode } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { App } from "./App";
+import { MiniRoot } from "./MiniRoot";
+import { windowBridge } from "./bridges/windowBridge";
+
+/** Mounts the root for this window on `#root`; a document without it mounts nothing. */
+export function mountPage(doc: Document = document): Root | null {
+  const container = doc.getElementById("root");
+  if (!container) return null;
+  const root = createRoot(container);
+  root.render(<StrictMode>{windowBridge.isMiniWindow() ? <MiniRoot /> : <App />}</StrictMode>);
+  return root;
+}
