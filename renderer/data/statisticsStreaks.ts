@@ -1,0 +1,75 @@
+// Runs of consecutive local days with enough work.
+import { localDate } from "./calendarDates";
+import { forEachWorkPieceNear } from "./statisticsWork";
+import type { Session } from "./types";
+
+export interface StreakSummary {
+  currentStreak: number;
+  bestStreak: number;
+}
+
+export const defaultStreakMinMinutes = 25;
+
+interface DayParts {
+  year: number;
+  monthIndex: number;
+  day: number;
+}
+
+function nextMidnight({ year, monthIndex, day }: DayParts, step: number): number {
+  return localDate(year, monthIndex, day + step).getTime();
+}
+
+/**
+ * The current streak counts back from yesterday, plus today once today has
+ * reached the minimum, so today never breaks it. The best streak is the
+ * longest run of qualifying days ever. A minimum that is not a positive
+ * number reads as the default: with 0, every day without work would
+ * qualify and the walk back would never end.
+ */
+export function streakStats(
+  sessions: readonly Session[],
+  minMinutes: number = defaultStreakMinMinutes,
+  now: Date = new Date(),
+): StreakSummary {
+  const minutes =
+    Number.isFinite(minMinutes) && minMinutes > 0 ? minMinutes : defaultStreakMinMinutes;
+  const minimumSec = minutes * 60;
+
+  const sums = new Map<number, number>();
+  const parts = new Map<number, DayParts>();
+  for (const session of sessions) {
+    forEachWorkPieceNear(
+      session,
+      -Infinity,
+      Infinity,
+      (dayStartMs, year, monthIndex, day, seconds) => {
+        sums.set(dayStartMs, (sums.get(dayStartMs) ?? 0) + seconds);
+        if (!parts.has(dayStartMs)) parts.set(dayStartMs, { year, monthIndex, day });
+      },
+    );
+  }
+  const qualifying = new Set<number>();
+  for (const [dayStartMs, seconds] of sums) if (seconds >= minimumSec) qualifying.add(dayStartMs);
+
+  const today: DayParts = {
+    year: now.getFullYear(),
+    monthIndex: now.getMonth(),
+    day: now.getDate(),
+  };
+  let currentStreak = qualifying.has(nextMidnight(today, 0)) ? 1 : 0;
+  for (let back = 1; qualifying.has(nextMidnight(today, -back)); back += 1) currentStreak += 1;
+
+  // Walking the qualifying days in order gives the same runs as walking every
+  // calendar day from the first to the last day with work, without walking
+  // the empty years a stray old record would put between them.
+  let bestStreak = 0;
+  let run = 0;
+  let expected = Number.NaN;
+  for (const dayStartMs of [...qualifying].sort((a, b) => a - b)) {
+    run = dayStartMs === expected ? run + 1 : 1;
+    bestStreak = Math.max(bestStreak, run);
+    expected = nextMidnight(parts.get(dayStartMs) as DayParts, 1);
+  }
+  return { currentStreak, bestStreak: Math.max(bestStreak, currentStreak) };
+}
