@@ -10,6 +10,8 @@
 
 namespace quillmet {
 
+enum class TraySetting { minimize_to_tray, close_to_tray };
+
 // The document storage as the commands and window handlers use it. The
 // storage library does the work; this seam lets the host's logic be tested
 // without files and keeps the storage's own types out of the command table.
@@ -26,9 +28,10 @@ class StorageService {
     virtual Result<std::filesystem::path> data_folder() = 0;
     // Shows the data folder in the file manager.
     virtual Result<void> open_data_folder() = 0;
-    // The stored document through the same load, for reading settings; none
-    // when the load fails.
-    virtual std::optional<nlohmann::json> load_document() = 0;
+    // Whether minimizing or closing hides the window to the tray, read
+    // through the same load: only a stored JSON false says no; an absent or
+    // odd value, or a failed load, says yes.
+    virtual bool tray_setting_enabled(TraySetting setting) = 0;
 };
 
 }  // namespace quillmet

@@ -2,29 +2,12 @@
 
 namespace quillmet {
 
-bool tray_setting_enabled(HostState& state, std::string_view key) {
-    if (!state.storage) {
-        return true;
-    }
-    std::optional<nlohmann::json> document = state.storage->load_document();
-    if (!document) {
-        return true;
-    }
-    const nlohmann::json& stored = *document;
-    if (!stored.is_object() || !stored.contains("settings")) {
-        return true;
-    }
-    const nlohmann::json& settings = stored.at("settings");
-    std::string name(key);
-    if (!settings.is_object() || !settings.contains(name)) {
-        return true;
-    }
-    const nlohmann::json& value = settings.at(name);
-    return !(value.is_boolean() && !value.get<bool>());
+bool tray_setting_enabled(HostState& state, TraySetting setting) {
+    return !state.storage || state.storage->tray_setting_enabled(setting);
 }
 
 Result<void> minimize_window(HostState& state, std::string_view label) {
-    if (tray_setting_enabled(state, "minimizeToTray")) {
+    if (tray_setting_enabled(state, TraySetting::minimize_to_tray)) {
         return state.host.hide(label);
     }
     return state.host.minimize(label);
@@ -106,7 +89,7 @@ void save_if_registered(HostState& state, std::string_view label) {
 
 CloseResponse close_main_window(HostState& state) {
     save_if_registered(state, main_window_label);
-    if (!tray_setting_enabled(state, "closeToTray")) {
+    if (!tray_setting_enabled(state, TraySetting::close_to_tray)) {
         // Without the main page nothing keeps the timer, the heartbeat or the
         // blocker sync alive, so closing it ends the program as "Salir" does.
         request_exit(state, 0);

@@ -12,11 +12,9 @@ namespace quillmet {
 inline constexpr std::string_view main_window_label = "main";
 inline constexpr std::string_view mini_window_label = "mini";
 
-// A setting the host reads from the stored document (`minimizeToTray`,
-// `closeToTray`): true unless the load gives a document whose `settings`
-// holds the key as JSON false. No storage, a failed load or any other value
-// count as true.
-bool tray_setting_enabled(HostState& state, std::string_view key);
+// `minimizeToTray` / `closeToTray` through the storage load: true unless the
+// stored value is JSON false; true as well while no storage is registered.
+bool tray_setting_enabled(HostState& state, TraySetting setting);
 
 // Hides the calling window, or minimizes it when `minimizeToTray` is false.
 Result<void> minimize_window(HostState& state, std::string_view label);

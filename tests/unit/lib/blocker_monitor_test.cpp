@@ -25,7 +25,7 @@ TEST(NormalizeProcessName, FollowsTheNameRules) {
         {"", ""},
         {"\xC2\xA0\xE2\x80\x83Steam\xE3\x80\x80", "steam.exe"},  // NBSP, em space, ideographic
         {"ÉDITEUR", "éditeur.exe"},
-        {"İSTANBUL", "i̇stanbul.exe"},  // full mapping, not the Turkish locale's
+        {"İSTANBUL", "i̇stanbul.exe"},    // full mapping, not the Turkish locale's
         {"ΣΊΣΥΦΟΣ.app", "σίσυφοσ.app"},  // a letter follows: no final form
         {"ΣΊΣΥΦΟΣ", "σίσυφος.exe"},      // final form by context
         {"\" \"quoted\" \"", " \"quoted\" .exe"},
@@ -37,9 +37,12 @@ TEST(NormalizeProcessName, FollowsTheNameRules) {
 
 TEST(BlockerDisplayName, DropsExeAndSeparatorsButNeverGoesBlank) {
     const std::pair<const char*, const char*> cases[] = {
-        {"discord.exe", "discord"},          {"ms-teams.exe", "ms teams"},
-        {"steam_webhelper.exe", "steam webhelper"}, {"game.launcher.exe", "game launcher"},
-        {"app.exe.exe", "app"},              {".exe", ".exe"},
+        {"discord.exe", "discord"},
+        {"ms-teams.exe", "ms teams"},
+        {"steam_webhelper.exe", "steam webhelper"},
+        {"game.launcher.exe", "game launcher"},
+        {"app.exe.exe", "app"},
+        {".exe", ".exe"},
         {"-.exe", "-.exe"},
     };
     for (auto [input, expected] : cases) {
@@ -229,8 +232,7 @@ TEST(BlockerThread, RealThreadWakesAndJoinsWhenStopped) {
     BlockerMonitorThread thread;
     std::atomic<int> listings{0};
     ASSERT_TRUE(thread.start(
-        monitor, [&] { return ++listings, std::set<std::string>{}; },
-        [](const std::string&) {}));
+        monitor, [&] { return ++listings, std::set<std::string>{}; }, [](const std::string&) {}));
     EXPECT_TRUE(thread.running());
     EXPECT_FALSE(thread.start(monitor, {}, {}));  // one thread only
     thread.request_stop();

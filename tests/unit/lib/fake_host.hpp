@@ -200,9 +200,17 @@ class FakeStorage : public StorageService {
         ++opened;
         return {};
     }
-    std::optional<nlohmann::json> load_document() override {
+    bool tray_setting_enabled(TraySetting setting) override {
         ++loads;
-        return document;
+        const char* key =
+            setting == TraySetting::minimize_to_tray ? "minimizeToTray" : "closeToTray";
+        if (!document || !document->is_object()) return true;
+        const nlohmann::json& stored = *document;
+        if (!stored.contains("settings") || !stored.at("settings").is_object()) return true;
+        const nlohmann::json& settings = stored.at("settings");
+        if (!settings.contains(key)) return true;
+        const nlohmann::json& value = settings.at(key);
+        return !(value.is_boolean() && !value.get<bool>());
     }
 };
 

@@ -64,8 +64,8 @@ TEST(KeepWindowOnScreen, ChangesOnlyWhatDiffersSizeFirst) {
     host.windows["mini"].position = {-300, 50};
     host.windows["mini"].size = {2500, 600};
     ASSERT_TRUE(keep_window_on_screen(host, "mini"));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"monitors mini", "set_size mini",
-                                                    "set_position mini"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"monitors mini", "set_size mini", "set_position mini"}));
     EXPECT_EQ(host.windows["mini"].position, (WindowPosition{0, 50}));
     EXPECT_EQ(host.windows["mini"].size, (WindowSize{1920, 600}));
 

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"null", std::nullopt}, RecordCase{"7", std::nullopt}));
 
 class BoundsFile : public ::testing::Test {
-protected:
+  protected:
     TempFolder folder;
     WindowBoundsStore store{folder / "window-bounds.json"};
 };

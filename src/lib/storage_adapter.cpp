@@ -1,0 +1,47 @@
+#include "lib/storage_adapter.hpp"
+
+#include "lib/window_control.hpp"
+#include "storage/storage_commands.hpp"
+#include "storage/storage_response.hpp"
+
+namespace quillmet {
+
+LibraryStorage::LibraryStorage(storage::StorageState state, storage::Launcher launcher)
+    : m_state(std::move(state)), m_launcher(std::move(launcher)) {}
+
+std::string LibraryStorage::load_response_json() {
+    return storage::storage_response_text(storage::get_storage_data(m_state));
+}
+
+std::string LibraryStorage::save_response_json(const nlohmann::json& data) {
+    return storage::storage_response_text(storage::save_storage_data(m_state, data));
+}
+
+Result<std::filesystem::path> LibraryStorage::data_folder() {
+    return storage::storage_data_dir(m_state);
+}
+
+Result<void> LibraryStorage::open_data_folder() {
+    // The command has already refused every window but main.
+    return storage::open_data_folder(main_window_label, m_state, m_launcher);
+}
+
+bool LibraryStorage::tray_setting_enabled(TraySetting setting) {
+    return storage::tray_setting_enabled(m_state, setting == TraySetting::minimize_to_tray
+                                                      ? storage::TraySetting::minimize_to_tray
+                                                      : storage::TraySetting::close_to_tray);
+}
+
+StorageOpener library_storage_opener(storage::Launcher launcher) {
+    return [launcher = std::move(launcher)](
+               const std::filesystem::path& primary,
+               const std::filesystem::path& fallback) -> Result<std::unique_ptr<StorageService>> {
+        auto state = storage::init_storage(primary, fallback);
+        if (!state) {
+            return std::unexpected(state.error());
+        }
+        return std::make_unique<LibraryStorage>(std::move(*state), launcher);
+    };
+}
+
+}  // namespace quillmet
