@@ -1,0 +1,375 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { FocusModeProps, ResetConfirmProps } from "./appParts";
+import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
+
+let page: Page | undefined;
+afterEach(() => {
+  endPage(page);
+  page = undefined;
+});
+
+const html = () => document.documentElement;
+const visibility = () => html().style.visibility;
+const storedAppearance = () =>
+  JSON.parse(window.localStorage.getItem("quillmet.appearance") ?? "null");
+
+/** Views and dialogs that show which slot they fill and what they were given. */
+function installParts(target: Page) {
+  const views = target.appParts.views;
+  for (const tab of ["timer", "tasks", "calendar", "stats", "settings"] as const) {
+    views[tab] = () => <div data-testid="view">{tab}</div>;
+  }
+  target.appParts.TitleBar = () => <div data-testid="titlebar" />;
+  target.appParts.FocusMode = (props: FocusModeProps) => (
+    <div
+      data-testid="focus-mode"
+      data-controls={String(props.controlsVisible)}
+      data-hide-all={String(props.hideAll)}
+    >
+      <button onClick={props.onExit}>salir</button>
+      <button onClick={props.onToggleHideAll}>ocultar</button>
+    </div>
+  );
+  target.appParts.ResetConfirm = (props: ResetConfirmProps) =>
+    props.isOpen ? (
+      <div data-testid="reset-confirm" data-elapsed={props.elapsedSec}>
+        <button onClick={props.onConfirm}>confirmar</button>
+        <button onClick={props.onCancel}>cancelar</button>
+      </div>
+    ) : null;
+}
+
+async function startWithParts(options: Parameters<typeof startPage>[0] = {}) {
+  const prepared = await preparePage(options);
+  installParts(prepared);
+  page = prepared;
+  render(<prepared.App />);
+  await prepared.flush();
+  return prepared;
+}
+
+describe("showing the page", () => {
+  it("stays invisible until a slow load has finished, then applies the stored theme", async () => {
+    page = await preparePage({ settings: { colorTheme: "lumivale-aero", theme: "light" } });
+    let answer!: () => void;
+    const stored = page.storage.document();
+    page.host.handle(
+      "get_storage_data",
+      () =>
+        new Promise((resolve) => {
+          answer = () =>
+            resolve({ success: true, data: stored, isFallback: false, storagePath: "/d" });
+        }),
+    );
+    render(<page.App />);
+    await page.flush(10_000);
+    expect(visibility()).toBe("hidden");
+    expect(html()).not.toHaveAttribute("data-color-theme");
+
+    answer();
+    await page.flush();
+    expect(visibility()).toBe("visible");
+    expect(html()).toHaveAttribute("data-color-theme", "lumivale-aero");
+    expect(html().className).toBe("light");
+    expect(storedAppearance()).toEqual({ theme: "light", colorTheme: "lumivale-aero" });
+    expect(page.host.callsOf("get_storage_data")).toHaveLength(1);
+  });
+
+  it("shows a page whose load failed in aurora, in the system's mode, and remembers the defaults", async () => {
+    page = await preparePage({ prefersDark: false, settings: { colorTheme: "oled" } });
+    window.localStorage.setItem(
+      "quillmet.appearance",
+      JSON.stringify({ theme: "dark", colorTheme: "oled" }),
+    );
+    page.storage.refuseCalls("disco no disponible");
+    render(<page.App />);
+    await page.flush();
+    expect(visibility()).toBe("visible");
+    expect(html()).toHaveAttribute("data-color-theme", "aurora");
+    expect(html().className).toBe("light");
+    expect(storedAppearance()).toEqual({ theme: "system", colorTheme: "aurora" });
+    expect(page.useDataStore.getState().error).toBe("disco no disponible");
+  });
+
+  it("forces dark for OLED whatever the mode says", async () => {
+    page = await startPage({
+      settings: { colorTheme: "oled", theme: "light" },
+      prefersDark: false,
+    });
+    expect(html().className).toBe("dark");
+    expect(html()).toHaveAttribute("data-color-theme", "oled");
+    expect(html().style.getPropertyValue("--background")).toBe("#000000");
+  });
+
+  it.each([
+    ["light", true, "light", "#17213B"],
+    ["dark", false, "dark", "rgba(255,255,255,.95)"],
+    ["system", true, "dark", "rgba(255,255,255,.95)"],
+    ["system", false, "light", "#17213B"],
+  ])("mode %s with the system dark %s shows %s", async (theme, prefersDark, mode, text) => {
+    page = await startPage({ settings: { theme: theme as "light" }, prefersDark });
+    expect(html().className).toBe(mode);
+    expect(html().style.getPropertyValue("--text-primary")).toBe(text);
+  });
+
+  it("applies and remembers aurora for a colour theme it does not know", async () => {
+    page = await startPage({ settings: { colorTheme: "lumivale-aero" } });
+    const { settings } = page.useDataStore.getState();
+    act(() => {
+      page!.useDataStore.setState({ settings: { ...settings, colorTheme: "neon" as "oled" } });
+    });
+    expect(html()).toHaveAttribute("data-color-theme", "aurora");
+    expect(storedAppearance()).toEqual({ theme: "system", colorTheme: "aurora" });
+  });
+
+  it("follows a change of the settings at once", async () => {
+    page = await startPage();
+    await act(() => page!.useDataStore.getState().updateSettings({ colorTheme: "oled" }));
+    expect(html()).toHaveAttribute("data-color-theme", "oled");
+    await act(() =>
+      page!.useDataStore.getState().updateSettings({ colorTheme: "aurora", theme: "light" }),
+    );
+    expect(html().className).toBe("light");
+    expect(html().style.getPropertyValue("--text-primary")).toBe("#17213B");
+  });
+});
+
+describe("the layout", () => {
+  it("holds the shell classes, the sidebar and only the active tab's view", async () => {
+    await startWithParts();
+    const shell = document.querySelector(".app-shell");
+    expect(shell).toHaveClass("relative", "w-full", "h-full", "flex-col", "select-none");
+    expect(shell?.firstElementChild).toHaveClass("mesh-background");
+    expect(screen.getByTestId("titlebar")).toBeInTheDocument();
+    expect(screen.getAllByTestId("view").map((view) => view.textContent)).toEqual(["timer"]);
+    fireEvent.click(screen.getByRole("button", { name: /Tareas/ }));
+    expect(screen.getAllByTestId("view").map((view) => view.textContent)).toEqual(["tasks"]);
+  });
+
+  it("renders an empty main region for a tab whose view does not exist", async () => {
+    page = await startPage();
+    expect(document.querySelector("main")).toBeEmptyDOMElement();
+    expect(document.querySelector(".app-shell aside")).toBeInTheDocument();
+  });
+});
+
+describe("keyboard shortcuts", () => {
+  it("types Space and Escape in a text field and acts on them elsewhere", async () => {
+    const started = await startWithParts();
+    document.body.insertAdjacentHTML("beforeend", '<input id="note" />');
+    const field = document.getElementById("note")!;
+    field.focus();
+    expect(pressKey("Space").defaultPrevented).toBe(false);
+    expect(pressKey("Escape").defaultPrevented).toBe(false);
+    expect(started.useTimerStore.getState().status).toBe("idle");
+
+    field.blur();
+    expect(pressKey("Space").defaultPrevented).toBe(true);
+    expect(started.useTimerStore.getState().status).toBe("running");
+    pressKey("Space");
+    expect(started.useTimerStore.getState().status).toBe("paused");
+    pressKey("Space", { ctrl: true });
+    expect(started.useTimerStore.getState().status).toBe("running");
+    field.remove();
+  });
+
+  it("opens the reset question only while a timer runs or is paused; 59 s record nothing", async () => {
+    const started = await startWithParts();
+    expect(pressKey("Escape").defaultPrevented).toBe(true);
+    expect(screen.queryByTestId("reset-confirm")).toBeNull();
+
+    pressKey("Space");
+    await started.flush(59_000);
+    pressKey("Escape");
+    expect(screen.getByTestId("reset-confirm")).toHaveAttribute("data-elapsed", "59");
+    fireEvent.click(screen.getByText("cancelar"));
+    expect(screen.queryByTestId("reset-confirm")).toBeNull();
+    expect(started.useTimerStore.getState().status).toBe("running");
+
+    pressKey("Space");
+    pressKey("Escape");
+    fireEvent.click(screen.getByText("confirmar"));
+    await started.flush();
+    expect(screen.queryByTestId("reset-confirm")).toBeNull();
+    expect(started.useTimerStore.getState().status).toBe("idle");
+    expect(started.useDataStore.getState().sessions).toEqual([]);
+    expect(started.storage.document().activeTimer).toBeNull();
+  });
+
+  it("switches tabs with Ctrl and a digit or the comma", async () => {
+    await startWithParts();
+    const shown = () => screen.getByTestId("view").textContent;
+    pressKey("Digit2", { ctrl: true });
+    expect(shown()).toBe("calendar");
+    pressKey("Digit3", { ctrl: true });
+    expect(shown()).toBe("stats");
+    pressKey("Digit4", { ctrl: true });
+    expect(shown()).toBe("settings");
+    pressKey("Digit1", { ctrl: true });
+    pressKey("Comma", { ctrl: true });
+    expect(shown()).toBe("settings");
+    pressKey("Digit1", { meta: true });
+    expect(shown()).toBe("settings");
+  });
+
+  it("records a distraction for D and Shift+D only, while a work phase runs", async () => {
+    const started = await startWithParts();
+    pressKey("KeyD");
+    expect(started.useTimerStore.getState().distractions).toEqual([]);
+    pressKey("Space");
+    for (const held of [{ ctrl: true }, { alt: true }, { meta: true }]) pressKey("KeyD", held);
+    expect(started.useTimerStore.getState().distractions).toEqual([]);
+    pressKey("KeyD", { shift: true });
+    pressKey("KeyD");
+    expect(started.useTimerStore.getState().distractions.map((d) => d.category)).toEqual([
+      "otra",
+      "otra",
+    ]);
+  });
+
+  it("skips the phase with Ctrl+N and switches mini mode on with Ctrl+M", async () => {
+    const started = await startWithParts();
+    pressKey("Space");
+    pressKey("KeyN", { ctrl: true, shift: true });
+    expect(started.useTimerStore.getState()).toMatchObject({ type: "shortBreak", status: "idle" });
+    pressKey("KeyM", { ctrl: true });
+    await started.flush();
+    expect(started.host.callsOf("toggle_mini_mode")).toEqual([{ enabled: true }]);
+  });
+
+  it("switches full screen with F11 even in a text field, and leaves it with Escape", async () => {
+    const started = await startWithParts();
+    document.body.insertAdjacentHTML("beforeend", '<textarea id="nota"></textarea>');
+    const field = document.getElementById("nota")!;
+    field.focus();
+    expect(pressKey("F11").defaultPrevented).toBe(true);
+    await started.flush();
+    expect(started.shell.fullscreen).toBe(true);
+    expect(screen.getByTestId("focus-mode")).toBeInTheDocument();
+    expect(document.querySelector(".mesh-background")).toBeNull();
+
+    pressKey("Escape");
+    await started.flush();
+    expect(started.shell.fullscreen).toBe(false);
+    expect(screen.getByTestId("view")).toHaveTextContent("timer");
+    field.remove();
+  });
+
+  it("writes a failed switch to the console and keeps the state", async () => {
+    const started = await startWithParts();
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    started.host.handle("window:set_fullscreen", () => {
+      throw "sin gestor de ventanas";
+    });
+    pressKey("F11");
+    await started.flush();
+    expect(errors).toHaveBeenCalledWith(
+      "No se pudo cambiar el modo foco:",
+      "sin gestor de ventanas",
+    );
+    expect(screen.queryByTestId("focus-mode")).toBeNull();
+  });
+});
+
+describe("the focus mode", () => {
+  it("opens in the focus mode when the window already is in full screen", async () => {
+    await startWithParts({ fullscreen: true });
+    expect(screen.getByTestId("focus-mode")).toBeInTheDocument();
+    expect(screen.getByTestId("titlebar")).toBeInTheDocument();
+  });
+
+  it("hides the controls 2200 ms after the last mouse move while hide-all is on", async () => {
+    const started = await startWithParts({
+      fullscreen: true,
+      settings: { focusModeHideAll: true },
+    });
+    const controls = () => screen.getByTestId("focus-mode").dataset.controls;
+    expect(screen.queryByTestId("titlebar")).toBeNull();
+    expect(document.querySelector(".app-shell aside")).toBeNull();
+    expect(controls()).toBe("true");
+    await started.flush(2199);
+    expect(controls()).toBe("true");
+    await started.flush(1);
+    expect(controls()).toBe("false");
+
+    const shell = document.querySelector(".app-shell")!;
+    fireEvent.mouseMove(shell);
+    expect(controls()).toBe("true");
+    await started.flush(2000);
+    fireEvent.mouseMove(shell);
+    await started.flush(2000);
+    expect(controls()).toBe("true");
+    await started.flush(200);
+    expect(controls()).toBe("false");
+  });
+
+  it("never hides the controls with hide-all off, and saves the option from the focus mode", async () => {
+    const started = await startWithParts({ fullscreen: true });
+    await started.flush(10_000);
+    expect(screen.getByTestId("focus-mode").dataset.controls).toBe("true");
+    fireEvent.click(screen.getByText("ocultar"));
+    await started.flush();
+    expect(started.storage.document().settings).toMatchObject({ focusModeHideAll: true });
+    expect(screen.getByTestId("focus-mode").dataset.hideAll).toBe("true");
+    expect(screen.queryByTestId("titlebar")).toBeNull();
+  });
+
+  it("leaves full screen from the focus mode's exit button", async () => {
+    const started = await startWithParts({ fullscreen: true });
+    fireEvent.click(screen.getByText("salir"));
+    await started.flush();
+    expect(started.host.callsOf("window:set_fullscreen")).toEqual([{ fullscreen: false }]);
+    expect(screen.queryByTestId("focus-mode")).toBeNull();
+  });
+});
+
+describe("the timer's clock and the windows", () => {
+  it("ticks every 250 ms only while the timer runs", async () => {
+    page = await startPage();
+    const tick = vi.fn();
+    act(() => page!.useTimerStore.setState({ tick }));
+    await page.flush(1000);
+    expect(tick).not.toHaveBeenCalled();
+    act(() => page!.useTimerStore.getState().start());
+    await page.flush(1000);
+    expect(tick).toHaveBeenCalledTimes(4);
+    act(() => page!.useTimerStore.getState().pause());
+    await page.flush(1000);
+    expect(tick).toHaveBeenCalledTimes(4);
+  });
+
+  it("brings a running timer up to date as soon as the page is shown again", async () => {
+    page = await startPage();
+    act(() => page!.useTimerStore.getState().start());
+    // The machine slept: the clock moved on without any tick.
+    vi.setSystemTime(Date.now() + 90_000);
+    expect(page.useTimerStore.getState().elapsedSec).toBe(0);
+    Object.defineProperty(document, "visibilityState", { configurable: true, value: "visible" });
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(page.useTimerStore.getState().elapsedSec).toBe(90);
+  });
+
+  it("leaves mini mode each time a session waits for its rating", async () => {
+    page = await startPage();
+    act(() => page!.useDataStore.getState().setPendingRatingSession("sess_1"));
+    await page.flush();
+    act(() => page!.useDataStore.getState().setPendingRatingSession(null));
+    act(() => page!.useDataStore.getState().setPendingRatingSession("sess_2"));
+    await page.flush();
+    expect(page.host.callsOf("toggle_mini_mode")).toEqual([{ enabled: false }, { enabled: false }]);
+  });
+
+  it("removes its listeners when unmounted", async () => {
+    const started = await startPage();
+    page = started;
+    act(() => started.useTimerStore.getState().start());
+    started.view.unmount();
+    await started.flush();
+    pressKey("Space");
+    expect(started.useTimerStore.getState().status).toBe("running");
+    expect([...started.host.listening]).toEqual([]);
+  });
+});
