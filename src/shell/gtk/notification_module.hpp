@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/gtk/module_call.hpp"
+
+namespace quillmet::shell::gtk {
+
+// `notification:*`: desktop notifications through the session's
+// `org.freedesktop.Notifications` server, always asynchronous and bounded in
+// time (a hanging server must never hold up the main loop). The permission
+// operations answer granted: the desktop asks no permission. The mobile-style
+// operations (channels, pending and active lists, action types, listeners,
+// batches, cancelling) have no meaning here and answer empty results.
+class NotificationModule final : public BuiltinModule {
+public:
+    // How long a Notify call may take before it counts as failed.
+    static constexpr int call_timeout_ms = 3000;
+
+    std::string_view name() const override { return "notification"; }
+    void handle(std::string_view operation, const nlohmann::json& args, ModuleCall call) override;
+};
+
+}  // namespace quillmet::shell::gtk
