@@ -46,6 +46,16 @@ export function sessionSpan(session: unknown): SessionSpan | null {
   return { startMs, endMs };
 }
 
+/**
+ * Whether both times are readable but lie further apart than any phase can:
+ * such a record is damaged and counts nowhere, not even where figures go by
+ * the start alone.
+ */
+export function hasOverlongSpan(session: unknown): boolean {
+  if (!isObject(session)) return false;
+  return instantOf(session.endedAt) - instantOf(session.startedAt) > maxSessionSpanMs;
+}
+
 /** One day's piece of a span: the day's local midnight and date parts, and its rounded seconds. */
 export type DayPieceVisitor = (
   dayStartMs: number,

@@ -4,7 +4,7 @@
 // of work over the hours of the day. Time goes to days through the day
 // slices, so a session past midnight counts on both of its days.
 import { localDate, monthNames, startOfDay } from "./calendarDates";
-import { instantOf } from "./calendarSlices";
+import { hasOverlongSpan, instantOf } from "./calendarSlices";
 import type { PeriodRange } from "./statisticsPeriods";
 import { forEachWorkPieceNear, isWorkSession, recordedSeconds, roundTo } from "./statisticsWork";
 import { projectsById } from "./calendarDayDetail";
@@ -120,9 +120,8 @@ export function periodSummary(
 ): PeriodSummary {
   let workSessionCount = 0;
   for (const session of sessions) {
-    if (isWorkSession(session) && within(instantOf(session.startedAt), range.start, range.end)) {
-      workSessionCount += 1;
-    }
+    if (!isWorkSession(session) || hasOverlongSpan(session)) continue;
+    if (within(instantOf(session.startedAt), range.start, range.end)) workSessionCount += 1;
   }
   const sums = periodSums(sessions, range);
 
@@ -204,12 +203,13 @@ function hourLabel(hour: number): string {
  * Work by hour of the day, for the sessions that start in the period. A
  * session's time goes to its start hour up to the end of that hour and the
  * rest to its end hour; hours in between get nothing. A session whose end
- * cannot be read gives only its first part.
+ * cannot be read gives only its first part; one whose span is too long to
+ * be real gives nothing.
  */
 export function hourlyHistogram(sessions: readonly Session[], range: PeriodRange): HourlyProfile {
   const seconds = new Array<number>(24).fill(0);
   for (const session of sessions) {
-    if (!isWorkSession(session)) continue;
+    if (!isWorkSession(session) || hasOverlongSpan(session)) continue;
     const startMs = instantOf(session.startedAt);
     if (!within(startMs, range.start, range.end)) continue;
     const started = new Date(startMs);
