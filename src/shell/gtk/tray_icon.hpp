@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/tray_menu.hpp"
+
+namespace quillmet::shell::gtk {
+
+// The tray icon as a StatusNotifierItem that this process exports on the
+// session bus itself (`org.kde.StatusNotifierItem-<pid>-1`, object
+// `/StatusNotifierItem`, menu `/MenuBar` through libdbusmenu), registered with
+// the session's `org.kde.StatusNotifierWatcher`. A primary click (`Activate`)
+// and the menu entries are reported through the callbacks; the host's panel
+// opens the menu on the secondary click by itself. The image is the default
+// window icon, as pixmap data.
+//
+// Without a watcher the program runs without a tray and says so once on
+// standard error; when a watcher appears later (a panel that starts or
+// restarts) the item registers with it.
+class TrayIcon final : public TrayHost {
+public:
+    struct Callbacks {
+        std::function<void(std::string_view entry_id)> on_menu_entry;
+        std::function<void(TrayIconEvent)> on_icon_event;
+    };
+
+    explicit TrayIcon(Callbacks callbacks);
+    ~TrayIcon() override;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // Starts exporting; the bus work goes on asynchronously. Fails only when
+    // called twice.
+    Result<void> create_tray(const TrayModel& model) override;
+
+    // The bus name the item is exported under.
+    std::string bus_name() const;
+    // Whether the current watcher has accepted the item.
+    bool registered() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace quillmet::shell::gtk
