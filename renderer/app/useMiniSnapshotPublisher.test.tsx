@@ -1,0 +1,88 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { endPage, preparePage, START_MS, type Page } from "./rootTestKit";
+
+let page: Page | undefined;
+afterEach(() => {
+  endPage(page);
+  page = undefined;
+});
+
+async function publisherIn(label = "main") {
+  page = await preparePage({ label });
+  await page.useDataStore.getState().loadData();
+  const { useMiniSnapshotPublisher } = await import("./useMiniSnapshotPublisher");
+  const hook = renderHook(() => useMiniSnapshotPublisher());
+  await page.flush();
+  return { page, hook };
+}
+
+const snapshots = (target: Page) =>
+  target.host
+    .callsOf("event:emit_to")
+    .filter((args) => args.event === "quillmet:mini-snapshot")
+    .map((args) => {
+      expect(args.target).toBe("mini");
+      return args.payload as Record<string, unknown>;
+    });
+
+describe("publishing the timer to the mini window", () => {
+  it("publishes at mount, after every store change and on every request", async () => {
+    const { page } = await publisherIn();
+    expect(snapshots(page)).toEqual([
+      {
+        type: "pomodoro",
+        status: "idle",
+        elapsedSec: 0,
+        remainingSec: 1500,
+        targetDurationSec: 1500,
+        progress: 0,
+        projectName: "Deep Work",
+        projectColor: expect.stringMatching(/^#[0-9A-F]{6}$/),
+        distractionCount: 0,
+        theme: "system",
+        colorTheme: "aurora",
+        mode: "dark",
+        updatedAt: START_MS,
+      },
+    ]);
+    act(() => page.useTimerStore.getState().setProject("proj-ninguno"));
+    act(() => page.host.deliver("quillmet:mini-request"));
+    await page.flush();
+    const [, changed, requested] = snapshots(page);
+    expect(changed).toMatchObject({ projectName: "Quillmet", projectColor: "#8B5CF6" });
+    expect(requested).toEqual(changed);
+  });
+
+  it("carries out the mini window's buttons on the timer", async () => {
+    const { page } = await publisherIn();
+    const action = (payload: unknown) =>
+      act(() => page.host.deliver("quillmet:mini-action", payload));
+    action({ type: "toggle" });
+    expect(page.useTimerStore.getState().status).toBe("running");
+    action({ type: "distraction", category: "móvil" });
+    action({ type: "distraction", category: "inventada" });
+    expect(page.useTimerStore.getState().distractions.map((d) => d.category)).toEqual([
+      "móvil",
+      "otra",
+    ]);
+    action({ type: "toggle" });
+    expect(page.useTimerStore.getState().status).toBe("paused");
+    action({ type: "skip" });
+    expect(page.useTimerStore.getState()).toMatchObject({ type: "shortBreak", status: "idle" });
+  });
+
+  it("does nothing in the mini window, and stops when unmounted", async () => {
+    const mini = await publisherIn("mini");
+    expect(snapshots(mini.page)).toEqual([]);
+    mini.hook.unmount();
+    endPage(mini.page);
+
+    const main = await publisherIn();
+    main.hook.unmount();
+    await main.page.flush();
+    act(() => main.page.useTimerStore.getState().start());
+    expect(snapshots(main.page)).toHaveLength(1);
+    expect(main.page.host.listening.size).toBe(0);
+  });
+});
