@@ -1,0 +1,81 @@
+#include "lib/storage_adapter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fake_host.hpp"
+#include "lib/command_table.hpp"
+#include "lib/window_control.hpp"
+#include "temp_folder.hpp"
+
+namespace quillmet {
+namespace {
+
+using nlohmann::json;
+using testing::TempFolder;
+
+struct LibraryStorageFixture : ::testing::Test {
+    TempFolder folder;
+    std::vector<std::vector<std::string>> launched;
+    testing::FakeHost host;
+    HostState state{host};
+
+    void SetUp() override {
+        auto opener = library_storage_opener([this](const std::vector<std::string>& arguments) {
+            launched.push_back(arguments);
+            return Result<void>{};
+        });
+        auto storage = opener(folder / "bin" / "data", folder / "share" / "data");
+        ASSERT_TRUE(storage) << storage.error().message;
+        state.storage = std::move(*storage);
+    }
+
+    json call(std::string_view label, std::string_view command, json body) {
+        CommandContext context{state, label};
+        auto reply = dispatch_command(context, command, body);
+        EXPECT_TRUE(reply && reply->has_value()) << (reply ? reply->error().message : "none");
+        return reply && reply->has_value() ? json::parse(**reply) : json();
+    }
+};
+
+TEST_F(LibraryStorageFixture, CommandsReachTheStorageLibrary) {
+    EXPECT_EQ(*state.storage->data_folder(), folder / "bin" / "data");
+    json loaded = call("main", "get_storage_data", json::object());
+    EXPECT_EQ(loaded["success"], true);
+    EXPECT_EQ(loaded["data"]["schemaVersion"], 2);
+    EXPECT_EQ(loaded["isFallback"], false);
+
+    json saved =
+        call("main", "save_storage_data", json{{"data", {{"settings", {{"closeToTray", false}}}}}});
+    EXPECT_EQ(saved["success"], true);
+    EXPECT_EQ(saved["data"]["settings"]["closeToTray"], false);
+
+    call("main", "open_data_folder", json::object());
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), (folder / "bin" / "data").string());
+}
+
+TEST_F(LibraryStorageFixture, TraySettingsAreReadThroughTheStorageLoad) {
+    EXPECT_TRUE(tray_setting_enabled(state, TraySetting::close_to_tray));
+    call("main", "save_storage_data", json{{"data", {{"settings", {{"closeToTray", false}}}}}});
+    EXPECT_FALSE(tray_setting_enabled(state, TraySetting::close_to_tray));
+    EXPECT_TRUE(tray_setting_enabled(state, TraySetting::minimize_to_tray));
+
+    handle_window_event(state, "main", {WindowEventKind::close_requested, {}, {}});
+    EXPECT_EQ(host.exit_code, 0);
+}
+
+TEST(LibraryStorageOpener, AFileInPlaceOfThePrimaryFolderFallsBack) {
+    TempFolder folder;
+    testing::write_text(folder / "bin" / "data", "not a folder");
+    auto opener = library_storage_opener([](const auto&) { return Result<void>{}; });
+    auto storage = opener(folder / "bin" / "data", folder / "share" / "data");
+    ASSERT_TRUE(storage) << storage.error().message;
+    EXPECT_EQ(*(*storage)->data_folder(), folder / "share" / "data");
+
+    // Both candidates blocked by files: the fallback's error comes back.
+    testing::write_text(folder / "share", "a file where the folder would go");
+    EXPECT_FALSE(opener(folder / "bin" / "data", folder / "share" / "data"));
+}
+
+}  // namespace
+}  // namespace quillmet
