@@ -1,0 +1,204 @@
+// The notification module against a recording notification server on the
+// test session bus.
+
+#include <memory>
+
+#include "functional/modules_support.hpp"
+#include "shell/gtk/notification_module.hpp"
+
+namespace quillmet::modules_test {
+namespace {
+
+using nlohmann::json;
+using shell::gtk::NotificationModule;
+
+constexpr const char* notifications_xml = R"xml(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+      <arg type="u" direction="out"/>
+    </method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  </interface>
+</node>)xml";
+
+struct ReceivedNotification {
+    std::string app_name;
+    std::string app_icon;
+    std::string summary;
+    std::string body;
+    bool has_suppress_sound = false;
+    bool suppress_sound = false;
+};
+
+// A notification server that records what it is sent; it can be told to
+// leave calls unanswered, as a hanging server would.
+class RecordingServer {
+public:
+    RecordingServer() {
+        m_connection = open_peer_connection();
+        if (!m_connection) return;
+        m_node = g_dbus_node_info_new_for_xml(notifications_xml, nullptr);
+        static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
+        m_registration = g_dbus_connection_register_object(
+            m_connection, "/org/freedesktop/Notifications", m_node->interfaces[0], &vtable, this,
+            nullptr, nullptr);
+        m_name = own_name_and_wait(m_connection, "org.freedesktop.Notifications");
+    }
+    ~RecordingServer() {
+        for (auto* invocation : m_held) {
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 0u));
+        }
+        g_bus_unown_name(m_name);
+        g_dbus_connection_unregister_object(m_connection, m_registration);
+        g_dbus_node_info_unref(m_node);
+        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
+        g_object_unref(m_connection);
+    }
+
+    std::vector<ReceivedNotification> received;
+    bool hang = false;
+
+private:
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* method, GVariant* parameters,
+                        GDBusMethodInvocation* invocation, gpointer data) {
+        auto* server = static_cast<RecordingServer*>(data);
+        if (g_strcmp0(method, "GetCapabilities") == 0) {
+            g_dbus_method_invocation_return_value(invocation,
+                                                  g_variant_new_parsed("(@as ['body'],)"));
+            return;
+        }
+        ReceivedNotification notification;
+        const gchar* app_name = nullptr;
+        const gchar* app_icon = nullptr;
+        const gchar* summary = nullptr;
+        const gchar* body = nullptr;
+        guint32 replaces = 0;
+        GVariantIter* actions = nullptr;
+        GVariant* hints = nullptr;
+        gint32 timeout = 0;
+        g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app_name, &replaces, &app_icon,
+                      &summary, &body, &actions, &hints, &timeout);
+        notification.app_name = app_name;
+        notification.app_icon = app_icon;
+        notification.summary = summary;
+        notification.body = body;
+        gboolean suppress = FALSE;
+        notification.has_suppress_sound =
+            g_variant_lookup(hints, "suppress-sound", "b", &suppress) != FALSE;
+        notification.suppress_sound = suppress != FALSE;
+        g_variant_iter_free(actions);
+        g_variant_unref(hints);
+        server->received.push_back(notification);
+        if (server->hang) {
+            server->m_held.push_back(invocation);
+            return;
+        }
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 7u));
+    }
+
+    GDBusConnection* m_connection = nullptr;
+    GDBusNodeInfo* m_node = nullptr;
+    guint m_registration = 0;
+    guint m_name = 0;
+    std::vector<GDBusMethodInvocation*> m_held;
+};
+
+class NotificationModuleTest : public testing::Test {
+protected:
+    void SetUp() override { ensure_gtk(); }
+    NotificationModule module;
+};
+
+TEST_F(NotificationModuleTest, NotifyReachesTheServerWithTheBodyEscapedAndTheSilentHint) {
+    RecordingServer server;
+    const std::string body = "<b>Descanso</b> & \"café\" \x01 ☕";
+    struct Case {
+        std::string operation;
+        bool silent;
+    };
+    for (const Case& test_case : {Case{"notify", true}, Case{"show", false}}) {
+        const auto answer = call_and_wait(
+            module, nullptr, test_case.operation,
+            json{{"title", "¡Fase <completada>!"}, {"body", body}, {"silent", test_case.silent}});
+        ASSERT_TRUE(answer.has_value()) << answer.error().message;
+        EXPECT_EQ(*answer, nullptr);
+    }
+    ASSERT_EQ(server.received.size(), 2u);
+    gchar* expected_body = g_markup_escape_text(body.c_str(), -1);
+    for (const auto& received : server.received) {
+        EXPECT_EQ(received.app_name, "Quillmet");
+        EXPECT_EQ(received.app_icon, "app.quillmet.Quillmet");
+        // The summary is plain text for the server; only the body is markup.
+        EXPECT_EQ(received.summary, "¡Fase <completada>!");
+        EXPECT_EQ(received.body, expected_body);
+    }
+    g_free(expected_body);
+    EXPECT_TRUE(server.received[0].has_suppress_sound);
+    EXPECT_TRUE(server.received[0].suppress_sound);
+    EXPECT_FALSE(server.received[1].has_suppress_sound);
+}
+
+TEST_F(NotificationModuleTest, AHangingServerFailsTheCallInTimeWithoutHoldingTheLoop) {
+    RecordingServer server;
+    server.hang = true;
+    CapturedReply reply;
+    const auto started = std::chrono::steady_clock::now();
+    module.handle("notify", json{{"title", "T"}, {"body", "B"}}, make_call(nullptr, "main", reply));
+    // The call returns at once; the loop goes on turning while the server hangs.
+    int turns = 0;
+    const guint ticker = g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            ++*static_cast<int*>(data);
+            return G_SOURCE_CONTINUE;
+        },
+        &turns);
+    ASSERT_TRUE(run_until([&] { return reply.arrived(); }, std::chrono::seconds(8)));
+    g_source_remove(ticker);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(reply.answer->has_value());
+    EXPECT_TRUE(reply.answer->error().message.starts_with("No se pudo mostrar la notificación"))
+        << reply.answer->error().message;
+    EXPECT_GE(waited, std::chrono::milliseconds(NotificationModule::call_timeout_ms - 100));
+    EXPECT_GT(turns, 20);
+}
+
+TEST_F(NotificationModuleTest, PermissionAndMobileOperationsAnswerWithoutAServer) {
+    const std::pair<const char*, json> cases[] = {
+        {"is_permission_granted", true},    {"request_permission", "granted"},
+        {"permission_state", "granted"},    {"check_permissions", "granted"},
+        {"get_active", json::array()},      {"get_pending", json::array()},
+        {"list_channels", json::array()},   {"create_channel", nullptr},
+        {"delete_channel", nullptr},        {"register_action_types", nullptr},
+        {"register_listener", nullptr},     {"remove_listener", nullptr},
+        {"remove_active", nullptr},         {"cancel", nullptr},
+        {"batch", nullptr},
+    };
+    for (const auto& [operation, expected] : cases) {
+        const auto answer = call_and_wait(module, nullptr, operation);
+        ASSERT_TRUE(answer.has_value()) << operation << ": " << answer.error().message;
+        EXPECT_EQ(*answer, expected) << operation;
+    }
+}
+
+TEST_F(NotificationModuleTest, RefusesBadArgumentsAndUnknownOperations) {
+    const std::tuple<const char*, json, const char*> cases[] = {
+        {"notify", json{{"title", 5}},
+         "invalid args `title` for command `notification:notify`: expected a string"},
+        {"show", json("not an object"),
+         "invalid args `title` for command `notification:show`: missing field `title`"},
+        {"vibrate", json::object(), "Command vibrate not found"},
+    };
+    for (const auto& [operation, args, error] : cases) {
+        const auto answer = call_and_wait(module, nullptr, operation, args);
+        ASSERT_FALSE(answer.has_value()) << operation;
+        EXPECT_EQ(answer.error().message, error);
+    }
+}
+
+}  // namespace
+}  // namespace quillmet::modules_test
