@@ -25,7 +25,7 @@ import { commandForKey, isEditableTarget, type KeyCommand } from "./keyboard";
 import { MeshBackground } from "./MeshBackground";
 import { Sidebar, type TabId } from "./Sidebar";
 import { toggleTimer } from "./timerToggle";
-import { useFocusControls } from "./useFocusControls";
+import { useHideControls } from "./useHideControls";
 import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
 
 export const tickIntervalMs = 250;
@@ -46,6 +46,7 @@ export function App() {
 
   const [activeTab, setActiveTab] = useState<TabId>("timer");
   const [fullscreen, setFullscreen] = useState(false);
+  const [controlsVisible, setControlsVisible] = useState(true);
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
 
   const hideAll = focusModeHideAll === true;
@@ -154,8 +155,7 @@ export function App() {
     return () => document.removeEventListener("visibilitychange", onVisibilityChange);
   }, []);
 
-  // 13 and 14. Full screen, and hiding the focus mode's controls.
-  const { controlsVisible, onMouseMove, showControls } = useFocusControls(fullscreen, hideAll);
+  // 13. Full screen, read at mount and followed.
   useEffect(() => {
     let notified = false;
     let active = true;
@@ -169,13 +169,16 @@ export function App() {
     const stop = subscribe(windowBridge.onFullscreenChange, (value: boolean) => {
       notified = true;
       setFullscreen(value);
-      showControls();
+      setControlsVisible(true);
     });
     return () => {
       active = false;
       stop();
     };
-  }, [showControls]);
+  }, []);
+
+  // 14. Hiding the focus mode's controls.
+  const onMouseMove = useHideControls(fullscreen, hideAll, setControlsVisible);
 
   const exitFocusMode = () => {
     windowBridge.toggleFullscreen(false).then(setFullscreen, (error: unknown) => {
