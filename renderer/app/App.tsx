@@ -30,8 +30,17 @@ import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
 
 export const tickIntervalMs = 250;
 
-const leaveFullscreenFailed = "No se pudo salir del modo foco:";
-const switchFullscreenFailed = "No se pudo cambiar el modo foco:";
+/**
+ * Leaves full screen (false) or switches it (no argument); the state follows
+ * the result, and a failure is only written to the console.
+ */
+function changeFullscreen(setFullscreen: (fullscreen: boolean) => void, target?: false): void {
+  const failure =
+    target === false ? "No se pudo salir del modo foco:" : "No se pudo cambiar el modo foco:";
+  windowBridge.toggleFullscreen(target).then(setFullscreen, (error: unknown) => {
+    console.error(failure, error);
+  });
+}
 
 export function App() {
   const loadData = useDataStore((state) => state.loadData);
@@ -81,21 +90,14 @@ export function App() {
 
   // 5. Keyboard.
   useEffect(() => {
-    const leaveFullscreen = () =>
-      windowBridge.toggleFullscreen(false).then(setFullscreen, (error: unknown) => {
-        console.error(leaveFullscreenFailed, error);
-      });
-
     const run = (command: KeyCommand) => {
       const timer = useTimerStore.getState();
       switch (command.kind) {
         case "leaveFullscreen":
-          void leaveFullscreen();
+          changeFullscreen(setFullscreen, false);
           break;
         case "switchFullscreen":
-          windowBridge.toggleFullscreen().then(setFullscreen, (error: unknown) => {
-            console.error(switchFullscreenFailed, error);
-          });
+          changeFullscreen(setFullscreen);
           break;
         case "playPause":
           toggleTimer(timer);
@@ -180,12 +182,6 @@ export function App() {
   // 14. Hiding the focus mode's controls.
   const onMouseMove = useHideControls(fullscreen, hideAll, setControlsVisible);
 
-  const exitFocusMode = () => {
-    windowBridge.toggleFullscreen(false).then(setFullscreen, (error: unknown) => {
-      console.error(leaveFullscreenFailed, error);
-    });
-  };
-
   const { TitleBar, FocusMode, RecoveredTimer, FocusRating, ResetConfirm } = appParts;
   const ActiveView = appParts.views[activeTab];
 
@@ -202,7 +198,7 @@ export function App() {
           {fullscreen
             ? FocusMode && (
                 <FocusMode
-                  onExit={exitFocusMode}
+                  onExit={() => changeFullscreen(setFullscreen, false)}
                   hideAll={hideAll}
                   controlsVisible={hideAll ? controlsVisible : true}
                   onToggleHideAll={() => {
