@@ -256,19 +256,19 @@ describe("keyboard shortcuts", () => {
     field.remove();
   });
 
-  it("writes a failed switch to the console and keeps the state", async () => {
-    const started = await startWithParts();
+  it.each([
+    [false, "F11", "No se pudo cambiar el modo foco:"],
+    [true, "Escape", "No se pudo salir del modo foco:"],
+  ])("in full screen %s, a failed %s is written to the console", async (fullscreen, code, text) => {
+    const started = await startWithParts({ fullscreen });
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     started.host.handle("window:set_fullscreen", () => {
       throw "sin gestor de ventanas";
     });
-    pressKey("F11");
+    pressKey(code);
     await started.flush();
-    expect(errors).toHaveBeenCalledWith(
-      "No se pudo cambiar el modo foco:",
-      "sin gestor de ventanas",
-    );
-    expect(screen.queryByTestId("focus-mode")).toBeNull();
+    expect(errors).toHaveBeenCalledWith(text, "sin gestor de ventanas");
+    expect(screen.queryByTestId("focus-mode") !== null).toBe(fullscreen);
   });
 });
 
