@@ -49,7 +49,8 @@ bool exists(const Contents& contents, const std::filesystem::path& path) {
 
 // Writes a document as the data file and makes it the cache.
 Result<std::shared_ptr<json>> store(Contents& contents, json document) {
-    std::string text = data_file_text(document);
+    contents.text.reset();
+    std::string text = contents.text.pretty(document);
     if (auto written =
             write_data_bytes(*contents.files, contents.data_dir, text, contents.known_valid_bytes);
         !written) {
@@ -67,7 +68,8 @@ Result<std::shared_ptr<json>> restore_backup(Contents& contents, json backup) {
     if (!document) {
         return std::unexpected(document.error());
     }
-    std::string text = data_file_text(*document);
+    contents.text.reset();
+    std::string text = contents.text.pretty(*document);
     if (auto written = atomic_write(*contents.files, data_file_of(contents), text); !written) {
         return std::unexpected(written.error());
     }
@@ -109,6 +111,7 @@ Result<std::shared_ptr<json>> load(Contents& contents) {
     }
     contents.known_valid_bytes = std::move(data_file->bytes);
     if (version && *version >= current_schema_version) {
+        contents.text.reset();
         contents.cache = std::make_shared<json>(std::move(*document));
         return contents.cache;
     }
@@ -148,16 +151,20 @@ Result<std::shared_ptr<json>> save_over_cache(Contents& contents, json data) {
         contents.cache = std::make_shared<json>(*contents.cache);
     }
     json& document = *contents.cache;
+    json::object_t& members = document.get_ref<json::object_t&>();
     json replaced = json::object();
+    json::object_t& old_values = replaced.get_ref<json::object_t&>();
+    std::vector<std::string> touched;
     std::vector<std::string> added;
     auto remember = [&](const std::string& key, bool merged_in_place) {
-        auto existing = document.find(key);
-        if (existing == document.end()) {
+        touched.push_back(key);
+        auto existing = members.find(key);
+        if (existing == members.end()) {
             added.push_back(key);
         } else if (merged_in_place) {
-            replaced[key] = *existing;
+            old_values[key] = existing->second;
         } else {
-            replaced[key] = std::move(*existing);
+            old_values[key] = std::move(existing->second);
         }
     };
     for (const auto& [key, value] : data.items()) {
@@ -169,16 +176,27 @@ Result<std::shared_ptr<json>> save_over_cache(Contents& contents, json data) {
 
     merge_storage_data(document, std::move(data));
     normalize_in_place(document);
+    // Only the members the save touched can have changed, and of those only
+    // the ones that differ from before need their text made again.
+    for (const std::string& key : touched) {
+        auto before = old_values.find(key);
+        if (before == old_values.end() || before->second != members[key]) {
+            contents.text.forget(key);
+        }
+    }
 
-    std::string text = data_file_text(document);
+    std::string text = contents.text.pretty(document);
     if (auto written =
             write_data_bytes(*contents.files, contents.data_dir, text, contents.known_valid_bytes);
         !written) {
-        for (auto& [key, value] : replaced.get_ref<json::object_t&>()) {
-            document[key] = std::move(value);
+        for (const std::string& key : touched) {
+            contents.text.forget(key);
+        }
+        for (auto& [key, value] : old_values) {
+            members[key] = std::move(value);
         }
         for (const std::string& key : added) {
-            document.erase(key);
+            members.erase(key);
         }
         return std::unexpected(written.error());
     }
@@ -209,12 +227,13 @@ Result<std::shared_ptr<json>> save(Contents& contents, json data) {
     return store(contents, std::move(*document));
 }
 
-StorageResponse answer(const Contents& contents, Result<std::shared_ptr<json>> outcome) {
+StorageResponse answer(Contents& contents, Result<std::shared_ptr<json>> outcome) {
     StorageResponse response;
     response.is_fallback = contents.is_fallback;
     response.storage_path = data_file_of(contents).string();
     if (outcome) {
         response.success = true;
+        response.data_text = std::make_shared<const std::string>(contents.text.compact(**outcome));
         response.data = std::move(*outcome);
     } else {
         response.error = std::move(outcome.error().message);

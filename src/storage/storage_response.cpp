@@ -11,7 +11,10 @@ std::string compact(const nlohmann::json& value) {
 
 std::string storage_response_text(const StorageResponse& response) {
     std::string text = response.success ? "{\"success\":true" : "{\"success\":false";
-    if (response.success && response.data) {
+    if (response.success && response.data_text) {
+        text += ",\"data\":";
+        text += *response.data_text;
+    } else if (response.success && response.data) {
         text += ",\"data\":";
         text += compact(*response.data);
     }

@@ -13,6 +13,8 @@ namespace quillmet::storage {
 struct StorageResponse {
     bool success = false;
     std::shared_ptr<const nlohmann::json> data;
+    // `data` as compact text when the storage already has it at hand.
+    std::shared_ptr<const std::string> data_text;
     std::string error;
     bool is_fallback = false;
     std::string storage_path;

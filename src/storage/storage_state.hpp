@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/result.hpp"
+#include "storage/document_text.hpp"
 #include "storage/file_operations.hpp"
 
 namespace quillmet::storage {
@@ -36,6 +37,8 @@ class StorageState {
         // it valid: a data file with exactly these bytes needs no new parse
         // before it becomes the backup.
         std::string known_valid_bytes;
+        // The text of the cached document's members, kept with it.
+        DocumentText text;
         FileOperations* files = nullptr;
     };
 

@@ -1,0 +1,108 @@
+#include "storage/document_text.hpp"
+
+namespace quillmet::storage {
+namespace {
+
+using nlohmann::json;
+
+std::string dump(const json& value, int indent) {
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+// A member's value sits one level deep in the file: every line after its
+// first gets two more spaces. Texts hold no raw line breaks (they are
+// escaped), so each line break in the dump is one of the layout's.
+std::string indented_one_level(const std::string& text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        result.append(text, start, end + 1 - start);
+        result += "  ";
+        start = end + 1;
+    }
+    result.append(text, start, std::string::npos);
+    return result;
+}
+
+}  // namespace
+
+void DocumentText::reset() { m_members.clear(); }
+
+void DocumentText::forget(const std::string& key) { m_members.erase(key); }
+
+DocumentText::Member& DocumentText::member(const std::string& key) { return m_members[key]; }
+
+void DocumentText::prune(const json& document) {
+    for (auto it = m_members.begin(); it != m_members.end();) {
+        it = document.contains(it->first) ? std::next(it) : m_members.erase(it);
+    }
+}
+
+std::string DocumentText::pretty(const json& document) {
+    if (!document.is_object() || document.empty()) {
+        m_members.clear();
+        return dump(document, 2);
+    }
+    prune(document);
+    std::size_t size = 4;
+    for (const auto& [key, value] : document.get_ref<const json::object_t&>()) {
+        Member& text = member(key);
+        if (!text.has_pretty) {
+            text.pretty = indented_one_level(dump(value, 2));
+            text.has_pretty = true;
+        }
+        size += key.size() + text.pretty.size() + 8;
+    }
+    std::string result;
+    result.reserve(size);
+    result += "{\n";
+    bool first = true;
+    for (const auto& [key, value] : document.get_ref<const json::object_t&>()) {
+        if (!first) {
+            result += ",\n";
+        }
+        first = false;
+        result += "  ";
+        result += dump(json(key), -1);
+        result += ": ";
+        result += m_members[key].pretty;
+    }
+    result += "\n}";
+    return result;
+}
+
+std::string DocumentText::compact(const json& document) {
+    if (!document.is_object() || document.empty()) {
+        m_members.clear();
+        return dump(document, -1);
+    }
+    prune(document);
+    std::size_t size = 2;
+    for (const auto& [key, value] : document.get_ref<const json::object_t&>()) {
+        Member& text = member(key);
+        if (!text.has_compact) {
+            text.compact = dump(value, -1);
+            text.has_compact = true;
+        }
+        size += key.size() + text.compact.size() + 4;
+    }
+    std::string result;
+    result.reserve(size);
+    result += '{';
+    bool first = true;
+    for (const auto& [key, value] : document.get_ref<const json::object_t&>()) {
+        if (!first) {
+            result += ',';
+        }
+        first = false;
+        result += dump(json(key), -1);
+        result += ':';
+        result += m_members[key].compact;
+    }
+    result += '}';
+    return result;
+}
+
+}  // namespace quillmet::storage
