@@ -1,0 +1,169 @@
+// The global-shortcut module with real key grabs on the test display: key
+// presses made with xdotool, and a second X client holding a key.
+
+#include "functional/modules_support.hpp"
+#include "shell/gtk/global_shortcut_module.hpp"
+
+// After the test framework: Xlib defines macros (None, Bool) it also uses.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace quillmet::modules_test {
+namespace {
+
+using nlohmann::json;
+using shell::gtk::GlobalShortcutModule;
+
+struct SentEvent {
+    std::string label;
+    std::string event;
+    json payload;
+};
+
+class ShortcutModuleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ensure_gtk();
+        module = std::make_unique<GlobalShortcutModule>(
+            [this](std::string_view label, std::string_view event, const json& payload) {
+                auto& into = label == sentinel_label ? sentinel_events : sent;
+                into.push_back({std::string(label), std::string(event), payload});
+            });
+    }
+
+    // A key pressed after the keys under test: once its events are in, any
+    // event the earlier keys caused has been delivered (X keeps the order).
+    void settle() {
+        if (!sentinel_registered) {
+            ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+Shift+Z"}}}, std::string(sentinel_label))
+                          .value(),
+                      nullptr);
+            sentinel_registered = true;
+        }
+        const std::size_t before = sentinel_events.size();
+        ASSERT_EQ(run_program({"xdotool", "key", "ctrl+alt+shift+z"}), 0);
+        ASSERT_TRUE(run_until([&] { return sentinel_events.size() >= before + 2; },
+                              std::chrono::seconds(5)));
+    }
+
+    Result<json> call(std::string_view operation, const json& args, std::string label = "main") {
+        CapturedReply reply;
+        module->handle(operation, args, make_call(nullptr, std::move(label), reply));
+        EXPECT_TRUE(reply.arrived()) << "the shortcut operations answer at once";
+        return reply.arrived() ? *reply.answer : fail("no answer");
+    }
+
+    // Presses the keys with xdotool and waits until their events are in.
+    void press(const std::string& keys) {
+        ASSERT_EQ(run_program({"xdotool", "key", keys}), 0);
+        settle();
+    }
+
+    std::vector<std::string> states() const {
+        std::vector<std::string> result;
+        for (const auto& event : sent) result.push_back(event.payload.value("state", ""));
+        return result;
+    }
+
+    static constexpr std::string_view sentinel_label = "sentinel";
+    std::vector<SentEvent> sent;
+    std::vector<SentEvent> sentinel_events;
+    bool sentinel_registered = false;
+    std::unique_ptr<GlobalShortcutModule> module;
+};
+
+TEST_F(ShortcutModuleTest, EachPressGivesOnePressedAndOneReleasedToTheRegisteringView) {
+    ASSERT_EQ(call("register", json{{"shortcuts", {"CommandOrControl+Alt+Space"}}}, "main").value(),
+              nullptr);
+    press("ctrl+alt+space");
+    press("ctrl+alt+space");
+    EXPECT_EQ(states(), (std::vector<std::string>{"Pressed", "Released", "Pressed", "Released"}));
+    for (const auto& event : sent) {
+        EXPECT_EQ(event.label, "main");
+        EXPECT_EQ(event.event, "global-shortcut:event");
+        // Exactly the text the page registered, not a normalised form.
+        EXPECT_EQ(event.payload.at("shortcut"), "CommandOrControl+Alt+Space");
+    }
+    // Other keys and other modifiers are not the shortcut.
+    press("ctrl+space");
+    press("alt+space");
+    EXPECT_EQ(sent.size(), 4u);
+}
+
+TEST_F(ShortcutModuleTest, HoldingTheKeyGivesOnePressWhateverAutoRepeatDoes) {
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Control+Shift+P"}}}).value(), nullptr);
+    ASSERT_EQ(run_program({"xdotool", "keydown", "ctrl+shift+p"}), 0);
+    // Longer than the server's auto-repeat delay, so repeats would come.
+    run_for(std::chrono::milliseconds(900));
+    ASSERT_EQ(run_program({"xdotool", "keyup", "p", "keyup", "shift", "keyup", "ctrl"}), 0);
+    settle();
+    EXPECT_EQ(states(), (std::vector<std::string>{"Pressed", "Released"}));
+}
+
+TEST_F(ShortcutModuleTest, AKeyHeldByAnotherProgramIsAFailedRegistration) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const KeyCode f9 = XKeysymToKeycode(other, XK_F9);
+    XGrabKey(other, f9, Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    const auto refused = call("register", json{{"shortcuts", {"Alt+F9"}}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().message.find("otro programa"), std::string::npos)
+        << refused.error().message;
+
+    // Once the other program lets go, the same shortcut registers and fires.
+    XUngrabKey(other, f9, Mod1Mask, DefaultRootWindow(other));
+    XCloseDisplay(other);
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Alt+F9"}}}).value(), nullptr);
+    press("alt+F9");
+    EXPECT_EQ(states(), (std::vector<std::string>{"Pressed", "Released"}));
+}
+
+TEST_F(ShortcutModuleTest, RefusesTextsThatAreNoUsableShortcut) {
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+K"}}}).value(), nullptr);
+    const std::pair<json, const char*> cases[] = {
+        {json{{"shortcuts", {"Ctrl+Hyper"}}}, "no es una tecla conocida"},
+        {json{{"shortcuts", {""}}}, "vacío"},
+        // "+" is typed with Shift on the test keyboard (US layout).
+        {json{{"shortcuts", {"Ctrl+Plus"}}}, "Mayúsculas"},
+        {json{{"shortcuts", {"ctrl+alt+k"}}}, "ya está registrado"},
+        {json{{"shortcuts", "Ctrl+K"}}, "invalid args `shortcuts`"},
+        {json::object(), "invalid args `shortcuts`"},
+    };
+    for (const auto& [args, reason] : cases) {
+        const auto answer = call("register", args);
+        ASSERT_FALSE(answer.has_value()) << args.dump();
+        EXPECT_NE(answer.error().message.find(reason), std::string::npos)
+            << args.dump() << ": " << answer.error().message;
+    }
+    EXPECT_EQ(call("is_registered", json::object()).error().message,
+              "Command is_registered not found");
+}
+
+TEST_F(ShortcutModuleTest, AListRegistersWholeOrNotAtAll) {
+    const auto refused = call("register", json{{"shortcuts", {"Ctrl+Alt+1", "Ctrl+Bogus"}}});
+    ASSERT_FALSE(refused.has_value());
+    // The first one was released again: registering it alone works.
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+1"}}}).value(), nullptr);
+}
+
+TEST_F(ShortcutModuleTest, UnregisteredShortcutsNoLongerFire) {
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+J"}}}).value(), nullptr);
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+L"}}}).value(), nullptr);
+    ASSERT_EQ(call("unregister", json{{"shortcuts", {"Control+Alt+J"}}}).value(), nullptr);
+    press("ctrl+alt+j");
+    EXPECT_TRUE(sent.empty());
+    press("ctrl+alt+l");
+    EXPECT_EQ(sent.size(), 2u);
+
+    ASSERT_EQ(call("unregister_all", json::object()).value(), nullptr);
+    sentinel_registered = false;  // every shortcut went, the sentinel too
+    press("ctrl+alt+l");
+    EXPECT_EQ(sent.size(), 2u);
+    // The key is free again for anyone, this module included.
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+L"}}}).value(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillmet::modules_test
