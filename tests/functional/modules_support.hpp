@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +155,54 @@ inline GPid start_program(const std::vector<std::string>& argv) {
         return 0;
     }
     return pid;
+}
+
+}  // namespace quillmet::modules_test
+
+namespace quillmet::modules_test {
+
+// A method call from a peer connection, answered while the main loop turns
+// (the callee may live in this process). Null on error, with the text in
+// `error_text` when given.
+inline GVariant* peer_call(GDBusConnection* connection, const char* destination, const char* path,
+                           const char* interface_name, const char* method, GVariant* parameters,
+                           std::string* error_text = nullptr) {
+    struct Outcome {
+        bool done = false;
+        GVariant* value = nullptr;
+        std::string error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    g_dbus_connection_call(
+        connection, destination, path, interface_name, method, parameters, nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Outcome>> held(
+                static_cast<std::shared_ptr<Outcome>*>(data));
+            GError* error = nullptr;
+            (*held)->value =
+                g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            if (error) {
+                (*held)->error = error->message;
+                g_error_free(error);
+            }
+            (*held)->done = true;
+        },
+        new std::shared_ptr<Outcome>(outcome));
+    if (!run_until([&] { return outcome->done; })) return nullptr;
+    if (error_text) *error_text = outcome->error;
+    return outcome->value;
+}
+
+inline bool name_has_owner(GDBusConnection* connection, const std::string& name) {
+    GVariant* answer = peer_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "NameHasOwner",
+                                 g_variant_new("(s)", name.c_str()));
+    if (!answer) return false;
+    gboolean owned = FALSE;
+    g_variant_get(answer, "(b)", &owned);
+    g_variant_unref(answer);
+    return owned != FALSE;
 }
 
 }  // namespace quillmet::modules_test

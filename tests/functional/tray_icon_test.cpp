@@ -1,0 +1,225 @@
+// The tray icon against a test StatusNotifierWatcher on the session bus:
+// registration, properties, activation and the menu's entries.
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "functional/modules_support.hpp"
+#include "shell/gtk/tray_icon.hpp"
+
+namespace quillmet::modules_test {
+namespace {
+
+using shell::gtk::TrayIcon;
+
+constexpr const char* watcher_xml = R"xml(<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+  </interface>
+</node>)xml";
+
+// A panel's watcher as far as an item sees it: it takes registrations.
+class TestWatcher {
+public:
+    TestWatcher() {
+        m_connection = open_peer_connection();
+        m_node = g_dbus_node_info_new_for_xml(watcher_xml, nullptr);
+        static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
+        m_registration = g_dbus_connection_register_object(
+            m_connection, "/StatusNotifierWatcher", m_node->interfaces[0], &vtable, this, nullptr,
+            nullptr);
+        start();
+    }
+    ~TestWatcher() {
+        stop();
+        g_dbus_connection_unregister_object(m_connection, m_registration);
+        g_dbus_node_info_unref(m_node);
+        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
+        g_object_unref(m_connection);
+    }
+    void start() { m_name = own_name_and_wait(m_connection, "org.kde.StatusNotifierWatcher"); }
+    void stop() {
+        if (m_name) g_bus_unown_name(m_name);
+        m_name = 0;
+        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
+    }
+
+    GDBusConnection* connection() const { return m_connection; }
+    std::vector<std::string> registered;
+
+private:
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+        const gchar* service = nullptr;
+        g_variant_get(parameters, "(&s)", &service);
+        static_cast<TestWatcher*>(data)->registered.emplace_back(service);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    GDBusConnection* m_connection = nullptr;
+    GDBusNodeInfo* m_node = nullptr;
+    guint m_registration = 0;
+    guint m_name = 0;
+};
+
+constexpr TrayMenuEntry entries[] = {{"open", "Abrir Quillmet"}, {"quit", "Salir"}};
+constexpr TrayModel model{"Quillmet", "Quillmet - Temporizadores & Productividad", entries};
+
+class TrayIconTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ensure_gtk();
+        // A 2x1 default window icon with known pixels: the tray's image.
+        GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 1);
+        guchar* pixels = gdk_pixbuf_get_pixels(icon);
+        const guchar data[] = {0x11, 0x22, 0x33, 0x80, 0xaa, 0xbb, 0xcc, 0xff};
+        std::copy(std::begin(data), std::end(data), pixels);
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
+
+    std::unique_ptr<TrayIcon> make_tray() {
+        return std::make_unique<TrayIcon>(TrayIcon::Callbacks{
+            [this](std::string_view id) { menu_entries.emplace_back(id); },
+            [this](TrayIconEvent event) { icon_events.push_back(event); }});
+    }
+
+    std::vector<std::string> menu_entries;
+    std::vector<TrayIconEvent> icon_events;
+};
+
+GVariant* item_property(GDBusConnection* connection, const TrayIcon& tray, const char* name) {
+    GVariant* answer = peer_call(connection, tray.bus_name().c_str(), "/StatusNotifierItem",
+                                 "org.freedesktop.DBus.Properties", "Get",
+                                 g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
+    if (!answer) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(answer, "(v)", &value);
+    g_variant_unref(answer);
+    return value;
+}
+
+// The menu's entries as (id, label), read with GetLayout.
+std::vector<std::pair<int, std::string>> menu_layout(GDBusConnection* connection,
+                                                     const TrayIcon& tray) {
+    std::vector<std::pair<int, std::string>> layout;
+    const gchar* no_properties[] = {nullptr};
+    GVariant* answer = peer_call(
+        connection, tray.bus_name().c_str(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+        g_variant_new("(ii^as)", 0, -1, no_properties));
+    if (!answer) return layout;
+    GVariant* root = g_variant_get_child_value(answer, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize index = 0; index < g_variant_n_children(children); ++index) {
+        GVariant* boxed = g_variant_get_child_value(children, index);
+        GVariant* child = g_variant_get_variant(boxed);
+        gint32 id = 0;
+        GVariant* properties = nullptr;
+        GVariant* grandchildren = nullptr;
+        g_variant_get(child, "(i@a{sv}@av)", &id, &properties, &grandchildren);
+        const gchar* label = "";
+        g_variant_lookup(properties, "label", "&s", &label);
+        layout.emplace_back(id, label);
+        g_variant_unref(properties);
+        g_variant_unref(grandchildren);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(root);
+    g_variant_unref(answer);
+    return layout;
+}
+
+TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
+    TestWatcher watcher;
+    auto tray = make_tray();
+    ASSERT_TRUE(tray->create_tray(model).has_value());
+    ASSERT_TRUE(run_until([&] { return tray->registered(); }));
+    EXPECT_EQ(watcher.registered, std::vector<std::string>{tray->bus_name()});
+    EXPECT_EQ(tray->bus_name(), "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1");
+    GDBusConnection* panel = watcher.connection();
+
+    GVariant* tooltip = item_property(panel, *tray, "ToolTip");
+    ASSERT_NE(tooltip, nullptr);
+    const gchar* tooltip_title = nullptr;
+    g_variant_get_child(tooltip, 2, "&s", &tooltip_title);
+    EXPECT_STREQ(tooltip_title, "Quillmet - Temporizadores & Productividad");
+    g_variant_unref(tooltip);
+
+    GVariant* pixmaps = item_property(panel, *tray, "IconPixmap");
+    ASSERT_NE(pixmaps, nullptr);
+    ASSERT_EQ(g_variant_n_children(pixmaps), 1u);
+    gint32 width = 0;
+    gint32 height = 0;
+    GVariant* bytes = nullptr;
+    g_variant_get_child(pixmaps, 0, "(ii@ay)", &width, &height, &bytes);
+    gsize length = 0;
+    const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    // ARGB32 in network order: alpha first.
+    EXPECT_EQ(std::vector<guint8>(argb, argb + length),
+              (std::vector<guint8>{0x80, 0x11, 0x22, 0x33, 0xff, 0xaa, 0xbb, 0xcc}));
+    g_variant_unref(bytes);
+    g_variant_unref(pixmaps);
+
+    for (const char* name : {"ItemIsMenu", "Menu", "Status"}) {
+        GVariant* value = item_property(panel, *tray, name);
+        ASSERT_NE(value, nullptr) << name;
+        g_variant_unref(value);
+    }
+
+    // A primary click on the icon.
+    GVariant* activated = peer_call(panel, tray->bus_name().c_str(), "/StatusNotifierItem",
+                                    "org.kde.StatusNotifierItem", "Activate",
+                                    g_variant_new("(ii)", 10, 10));
+    ASSERT_NE(activated, nullptr);
+    g_variant_unref(activated);
+    EXPECT_EQ(icon_events, std::vector<TrayIconEvent>{TrayIconEvent::activate});
+
+    // The menu: "Abrir Quillmet" above "Salir", and a click on each.
+    const auto layout = menu_layout(panel, *tray);
+    ASSERT_EQ(layout.size(), 2u);
+    EXPECT_EQ(layout[0].second, "Abrir Quillmet");
+    EXPECT_EQ(layout[1].second, "Salir");
+    for (const auto& [id, label] : {layout[1], layout[0]}) {
+        GVariant* clicked = peer_call(panel, tray->bus_name().c_str(), "/MenuBar",
+                                      "com.canonical.dbusmenu", "Event",
+                                      g_variant_new("(isvu)", id, "clicked",
+                                                    g_variant_new_int32(0), 0u));
+        ASSERT_NE(clicked, nullptr) << label;
+        g_variant_unref(clicked);
+    }
+    ASSERT_TRUE(run_until([&] { return menu_entries.size() == 2; }));
+    EXPECT_EQ(menu_entries, (std::vector<std::string>{"quit", "open"}));
+}
+
+TEST_F(TrayIconTest, WithoutAWatcherItSaysSoOnceAndRegistersWhenOneAppears) {
+    testing::internal::CaptureStderr();
+    auto tray = make_tray();
+    ASSERT_TRUE(tray->create_tray(model).has_value());
+    GDBusConnection* peer = open_peer_connection();
+    ASSERT_TRUE(run_until([&] { return name_has_owner(peer, tray->bus_name()); }));
+    run_for(std::chrono::milliseconds(200));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(said.starts_with("Quillmet: sin icono en la bandeja del sistema: ")) << said;
+    EXPECT_FALSE(tray->registered());
+    g_object_unref(peer);
+
+    // A panel that starts later gets the item, and again after a restart.
+    TestWatcher watcher;
+    ASSERT_TRUE(run_until([&] { return watcher.registered.size() == 1; }));
+    watcher.stop();
+    ASSERT_TRUE(run_until([&] { return !tray->registered(); }));
+    watcher.start();
+    ASSERT_TRUE(run_until([&] { return watcher.registered.size() == 2; }));
+    EXPECT_EQ(watcher.registered[1], tray->bus_name());
+    EXPECT_TRUE(run_until([&] { return tray->registered(); }));
+    EXPECT_EQ(tray->create_tray(model).error().message, "El icono de la bandeja ya existe");
+}
+
+}  // namespace
+}  // namespace quillmet::modules_test
