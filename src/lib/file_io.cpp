@@ -50,12 +50,15 @@ int write_all(int descriptor, std::string_view content) {
     return 0;
 }
 
-// Writes, flushes and closes; 0 or the errno of the first failure.
-int write_and_flush(FileDescriptor& file, std::string_view content) {
+enum class Durability { flushed, rename_only };
+
+// Writes, flushes (when asked) and closes; 0 or the errno of the first failure.
+int write_and_flush(FileDescriptor& file, std::string_view content,
+                    Durability durability = Durability::flushed) {
     if (int error = write_all(file.get(), content); error != 0) {
         return error;
     }
-    if (::fsync(file.get()) != 0) {
+    if (durability == Durability::flushed && ::fsync(file.get()) != 0) {
         return errno;
     }
     if (file.close_now() != 0) {
@@ -141,12 +144,16 @@ Result<void> replace_file_with_side_copy(const std::filesystem::path& target,
     if (!file.valid()) {
         return fail(system_error_text(errno));
     }
-    if (int error = write_and_flush(file, content); error != 0) {
+    // This file is rewritten at every configure event while a window is
+    // dragged; flushing each time to disk made a write cost over a
+    // millisecond on the main thread. The rename still never shows a torn
+    // file, and losing the last bounds to a power cut costs only a position.
+    if (int error = write_and_flush(file, content, Durability::rename_only); error != 0) {
+        ::unlink(temporary.c_str());
         return fail(system_error_text(error));
     }
 
     if (::rename(temporary.c_str(), target.c_str()) == 0) {
-        flush_folder(target.parent_path());
         return {};
     }
     int first_error = errno;
@@ -161,7 +168,6 @@ Result<void> replace_file_with_side_copy(const std::filesystem::path& target,
     }
     if (::rename(temporary.c_str(), target.c_str()) == 0) {
         ::unlink(side.c_str());
-        flush_folder(target.parent_path());
         return {};
     }
     int second_error = errno;

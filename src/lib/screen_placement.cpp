@@ -65,7 +65,11 @@ void GeometryRequests::record(std::string_view label, std::optional<WindowPositi
     if (!position && !size) {
         return;
     }
-    m_pending.insert_or_assign(std::string(label), Pending{position, size, 0});
+    auto [found, inserted] = m_pending.try_emplace(std::string(label));
+    Pending& pending = found->second;
+    if (position) pending.position = position;
+    if (size) pending.size = size;
+    pending.unanswered_events = 0;
 }
 
 void GeometryRequests::observe(std::string_view label, std::optional<WindowPosition> position,
@@ -100,17 +104,14 @@ void GeometryRequests::clear(std::string_view label) {
     }
 }
 
-bool GeometryRequests::already_asked(std::string_view label, const Placement& current,
-                                     const Placement& target) const {
+Placement GeometryRequests::expected(std::string_view label, const Placement& queried) const {
+    Placement result = queried;
     auto found = m_pending.find(label);
-    if (found == m_pending.end()) {
-        return false;
+    if (found != m_pending.end()) {
+        if (found->second.position) result.position = *found->second.position;
+        if (found->second.size) result.size = *found->second.size;
     }
-    const Pending& pending = found->second;
-    bool size_asked = target.size == current.size || pending.size == target.size;
-    bool position_asked =
-        target.position == current.position || pending.position == target.position;
-    return size_asked && position_asked;
+    return result;
 }
 
 bool GeometryRequests::has_pending(std::string_view label) const {
@@ -134,38 +135,32 @@ Result<void> keep_window_on_screen(HostServices& host, std::string_view label,
     if (!size) {
         return std::unexpected(size.error());
     }
-    std::size_t chosen = monitor_at_point(*monitors, position->x, position->y).value_or(0);
-    Placement current{*position, *size};
-    Placement target = place_inside((*monitors)[chosen].work_area, current);
-
-    if (target == current) {
-        if (requests) {
+    Placement queried{*position, *size};
+    Placement current = queried;
+    if (requests) {
+        // The window already stands where it was asked to: nothing pending.
+        if (requests->expected(label, queried) == queried) {
             requests->clear(label);
         }
+        current = requests->expected(label, queried);
+    }
+    std::size_t chosen =
+        monitor_at_point(*monitors, current.position.x, current.position.y).value_or(0);
+    Placement target = place_inside((*monitors)[chosen].work_area, current);
+    if (target == current) {
         return {};
     }
-    if (requests && requests->already_asked(label, current, target)) {
-        return {};
-    }
-    std::optional<WindowSize> asked_size;
-    std::optional<WindowPosition> asked_position;
     if (target.size != current.size) {
         if (auto set = host.set_size(label, target.size); !set) {
             return set;
         }
-        asked_size = target.size;
+        if (requests) requests->record(label, std::nullopt, target.size);
     }
     if (target.position != current.position) {
         if (auto set = host.set_position(label, target.position); !set) {
-            if (requests) {
-                requests->record(label, std::nullopt, asked_size);
-            }
             return set;
         }
-        asked_position = target.position;
-    }
-    if (requests) {
-        requests->record(label, asked_position, asked_size);
+        if (requests) requests->record(label, target.position, std::nullopt);
     }
     return {};
 }

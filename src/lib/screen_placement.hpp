@@ -43,17 +43,18 @@ Placement place_inside(const WorkArea& area, const Placement& window);
 // in case the window manager chose another geometry of its own.
 class GeometryRequests {
   public:
+    // Adds to what is pending for the window (a new position or size
+    // replaces the one asked before).
     void record(std::string_view label, std::optional<WindowPosition> position,
                 std::optional<WindowSize> size);
     // Feeds a configure event (moved or resized) of the window.
     void observe(std::string_view label, std::optional<WindowPosition> position,
                  std::optional<WindowSize> size);
     void clear(std::string_view label);
-    // True when the pending request already asks for every change that would
-    // take the window from `current` to `target`.
-    bool already_asked(std::string_view label, const Placement& current,
-                       const Placement& target) const;
     bool has_pending(std::string_view label) const;
+    // The window as it will be once the pending request is applied: the
+    // queried placement with what was asked put in its place.
+    Placement expected(std::string_view label, const Placement& queried) const;
 
     static constexpr int unanswered_event_limit = 4;
 
@@ -68,8 +69,8 @@ class GeometryRequests {
 
 // Shrinks and moves the window into the work area of the monitor that holds
 // its top-left corner, or of the first monitor. Size is set before position,
-// each only when it changes. With `requests`, a placement already asked for
-// and not yet answered is not asked again.
+// each only when it changes. With `requests`, the window is judged by what was
+// last asked of it while that is unanswered, so nothing is asked twice.
 Result<void> keep_window_on_screen(HostServices& host, std::string_view label,
                                    GeometryRequests* requests = nullptr);
 

@@ -40,6 +40,9 @@ Result<void> apply_main_window(HostState& state) {
         if (auto set = host.set_position(main_window_label, {saved->x, saved->y}); !set) {
             return set;
         }
+        // Judge the window by what was just asked, not by what a window
+        // manager that answers later still reports.
+        state.geometry_requests.record(main_window_label, WindowPosition{saved->x, saved->y}, size);
     }
     if (auto kept = keep_window_on_screen(host, main_window_label, &state.geometry_requests);
         !kept) {
@@ -68,6 +71,7 @@ Result<void> apply_mini_window(HostState& state) {
         if (auto set = host.set_position(mini_window_label, {saved->x, saved->y}); !set) {
             return set;
         }
+        state.geometry_requests.record(mini_window_label, WindowPosition{saved->x, saved->y}, size);
     }
     return keep_window_on_screen(host, mini_window_label, &state.geometry_requests);
 }

@@ -157,6 +157,16 @@ TEST(Setup, BoundsOfAMonitorNoLongerThereComeOntoTheFirst) {
     EXPECT_EQ(startup.host.windows["main"].position, (WindowPosition{0, 84}));
 }
 
+TEST(Setup, KeepsOnScreenWhatItAskedForEvenBeforeTheWindowManagerAnswers) {
+    Startup startup;
+    startup.host.delayed_geometry = true;
+    write_text(startup.bounds_file(), R"({"main":{"x":4000,"y":100,"width":800,"height":600}})");
+    ASSERT_TRUE(startup.run());
+    startup.host.apply_window_manager();
+    EXPECT_EQ(startup.host.windows["main"].position, (WindowPosition{1120, 100}));
+    EXPECT_EQ(startup.host.calls_named("set_position").size(), 2u);
+}
+
 TEST(Setup, NoMonitorsLeavesMainWithoutMinimumSize) {
     Startup startup;
     startup.host.monitor_list.clear();

@@ -73,6 +73,7 @@ TEST(LibraryStorageOpener, AFileInPlaceOfThePrimaryFolderFallsBack) {
     EXPECT_EQ(*(*storage)->data_folder(), folder / "share" / "data");
 
     // Both candidates blocked by files: the fallback's error comes back.
+    std::filesystem::remove_all(folder / "share");
     testing::write_text(folder / "share", "a file where the folder would go");
     EXPECT_FALSE(opener(folder / "bin" / "data", folder / "share" / "data"));
 }
