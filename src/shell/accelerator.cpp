@@ -163,9 +163,7 @@ std::optional<ResolvedKey> resolve_key(std::string_view token) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Splits at "+", keeping a "+" that is itself the key ("Ctrl++").
 std::vector<std::string_view> split_parts(std::string_view text) {

@@ -80,7 +80,8 @@ bool autostart_entry_enabled(std::string_view entry_text) {
     while (!entry_text.empty()) {
         const std::size_t end = entry_text.find('\n');
         const std::string_view line = trim(entry_text.substr(0, end));
-        entry_text = end == std::string_view::npos ? std::string_view{} : entry_text.substr(end + 1);
+        entry_text =
+            end == std::string_view::npos ? std::string_view{} : entry_text.substr(end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
             in_main_group = line == "[Desktop Entry]";

@@ -17,7 +17,7 @@ using nlohmann::json;
 using shell::gtk::AutostartModule;
 
 class AutostartModuleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ensure_gtk();
         char pattern[] = "/tmp/quillmet-autostart.XXXXXX";
@@ -82,8 +82,8 @@ TEST_F(AutostartModuleTest, EnableWritesAnEntryThatStartsTheBinaryAndDisableRemo
 
 TEST_F(AutostartModuleTest, TheDefaultsAreTheConfigFolderAndTheRunningBinary) {
     AutostartModule module;
-    EXPECT_EQ(module.entry_path(), fs::path(g_get_user_config_dir()) / "autostart" /
-                                       "app.quillmet.Quillmet.desktop");
+    EXPECT_EQ(module.entry_path(),
+              fs::path(g_get_user_config_dir()) / "autostart" / "app.quillmet.Quillmet.desktop");
     ASSERT_TRUE(module.enable().has_value());
     EXPECT_EQ(session_command(module.entry_path()),
               std::vector<std::string>{fs::read_symlink("/proc/self/exe").string()});
@@ -107,8 +107,7 @@ TEST_F(AutostartModuleTest, AFolderThatCannotBeMadeFailsWithAClearText) {
         << answer.error().message;
     EXPECT_NE(answer.error().message.find("(os error"), std::string::npos);
     EXPECT_EQ(call_and_wait(module, nullptr, "is_enabled").value(), false);
-    EXPECT_EQ(call_and_wait(module, nullptr, "launch").error().message,
-              "Command launch not found");
+    EXPECT_EQ(call_and_wait(module, nullptr, "launch").error().message, "Command launch not found");
 }
 
 }  // namespace

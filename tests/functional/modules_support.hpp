@@ -51,9 +51,8 @@ struct CapturedReply {
 
     shell::gtk::ModuleReply make() {
         answer.reset();
-        return shell::gtk::ModuleReply([this](Result<nlohmann::json> value) {
-            answer = std::move(value);
-        });
+        return shell::gtk::ModuleReply(
+            [this](Result<nlohmann::json> value) { answer = std::move(value); });
     }
     bool arrived() const { return answer.has_value(); }
 };
@@ -64,11 +63,10 @@ inline shell::gtk::ModuleCall make_call(GtkWindow* window, std::string label,
 }
 
 // Calls an operation and waits for its answer.
-inline Result<nlohmann::json> call_and_wait(shell::gtk::BuiltinModule& module, GtkWindow* window,
-                                            std::string_view operation,
-                                            const nlohmann::json& args = nlohmann::json::object(),
-                                            std::chrono::milliseconds timeout =
-                                                std::chrono::seconds(10)) {
+inline Result<nlohmann::json> call_and_wait(
+    shell::gtk::BuiltinModule& module, GtkWindow* window, std::string_view operation,
+    const nlohmann::json& args = nlohmann::json::object(),
+    std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     CapturedReply reply;
     module.handle(operation, args, make_call(window, "main", reply));
     if (!run_until([&] { return reply.arrived(); }, timeout)) {
@@ -131,8 +129,8 @@ inline int run_program(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     gint status = -1;
     GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                      nullptr, nullptr, &status, &error)) {
+    if (!g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                      nullptr, &status, &error)) {
         ADD_FAILURE() << (error ? error->message : "spawn failed");
         if (error) g_error_free(error);
         return -1;
@@ -195,9 +193,9 @@ inline GVariant* peer_call(GDBusConnection* connection, const char* destination,
 }
 
 inline bool name_has_owner(GDBusConnection* connection, const std::string& name) {
-    GVariant* answer = peer_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                 "org.freedesktop.DBus", "NameHasOwner",
-                                 g_variant_new("(s)", name.c_str()));
+    GVariant* answer =
+        peer_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()));
     if (!answer) return false;
     gboolean owned = FALSE;
     g_variant_get(answer, "(b)", &owned);

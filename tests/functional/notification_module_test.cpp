@@ -36,7 +36,7 @@ struct ReceivedNotification {
 // A notification server that records what it is sent; it can be told to
 // leave calls unanswered, as a hanging server would.
 class RecordingServer {
-public:
+  public:
     RecordingServer() {
         m_connection = open_peer_connection();
         if (!m_connection) return;
@@ -61,7 +61,7 @@ public:
     std::vector<ReceivedNotification> received;
     bool hang = false;
 
-private:
+  private:
     static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                         const gchar* method, GVariant* parameters,
                         GDBusMethodInvocation* invocation, gpointer data) {
@@ -80,8 +80,8 @@ private:
         GVariantIter* actions = nullptr;
         GVariant* hints = nullptr;
         gint32 timeout = 0;
-        g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app_name, &replaces, &app_icon,
-                      &summary, &body, &actions, &hints, &timeout);
+        g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app_name, &replaces, &app_icon, &summary,
+                      &body, &actions, &hints, &timeout);
         notification.app_name = app_name;
         notification.app_icon = app_icon;
         notification.summary = summary;
@@ -108,7 +108,7 @@ private:
 };
 
 class NotificationModuleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ensure_gtk(); }
     NotificationModule module;
 };
@@ -169,13 +169,20 @@ TEST_F(NotificationModuleTest, AHangingServerFailsTheCallInTimeWithoutHoldingThe
 
 TEST_F(NotificationModuleTest, PermissionAndMobileOperationsAnswerWithoutAServer) {
     const std::pair<const char*, json> cases[] = {
-        {"is_permission_granted", true},    {"request_permission", "granted"},
-        {"permission_state", "granted"},    {"check_permissions", "granted"},
-        {"get_active", json::array()},      {"get_pending", json::array()},
-        {"list_channels", json::array()},   {"create_channel", nullptr},
-        {"delete_channel", nullptr},        {"register_action_types", nullptr},
-        {"register_listener", nullptr},     {"remove_listener", nullptr},
-        {"remove_active", nullptr},         {"cancel", nullptr},
+        {"is_permission_granted", true},
+        {"request_permission", "granted"},
+        {"permission_state", "granted"},
+        {"check_permissions", "granted"},
+        {"get_active", json::array()},
+        {"get_pending", json::array()},
+        {"list_channels", json::array()},
+        {"create_channel", nullptr},
+        {"delete_channel", nullptr},
+        {"register_action_types", nullptr},
+        {"register_listener", nullptr},
+        {"remove_listener", nullptr},
+        {"remove_active", nullptr},
+        {"cancel", nullptr},
         {"batch", nullptr},
     };
     for (const auto& [operation, expected] : cases) {

@@ -21,7 +21,7 @@ struct SentEvent {
 };
 
 class ShortcutModuleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ensure_gtk();
         module = std::make_unique<GlobalShortcutModule>(
@@ -35,7 +35,8 @@ protected:
     // event the earlier keys caused has been delivered (X keeps the order).
     void settle() {
         if (!sentinel_registered) {
-            ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+Shift+Z"}}}, std::string(sentinel_label))
+            ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+Shift+Z"}}},
+                           std::string(sentinel_label))
                           .value(),
                       nullptr);
             sentinel_registered = true;

@@ -21,14 +21,14 @@ constexpr const char* watcher_xml = R"xml(<node>
 
 // A panel's watcher as far as an item sees it: it takes registrations.
 class TestWatcher {
-public:
+  public:
     TestWatcher() {
         m_connection = open_peer_connection();
         m_node = g_dbus_node_info_new_for_xml(watcher_xml, nullptr);
         static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
-        m_registration = g_dbus_connection_register_object(
-            m_connection, "/StatusNotifierWatcher", m_node->interfaces[0], &vtable, this, nullptr,
-            nullptr);
+        m_registration = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher",
+                                                           m_node->interfaces[0], &vtable, this,
+                                                           nullptr, nullptr);
         start();
     }
     ~TestWatcher() {
@@ -48,7 +48,7 @@ public:
     GDBusConnection* connection() const { return m_connection; }
     std::vector<std::string> registered;
 
-private:
+  private:
     static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
         const gchar* service = nullptr;
@@ -67,7 +67,7 @@ constexpr TrayMenuEntry entries[] = {{"open", "Abrir Quillmet"}, {"quit", "Salir
 constexpr TrayModel model{"Quillmet", "Quillmet - Temporizadores & Productividad", entries};
 
 class TrayIconTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ensure_gtk();
         // A 2x1 default window icon with known pixels: the tray's image.
@@ -80,9 +80,9 @@ protected:
     }
 
     std::unique_ptr<TrayIcon> make_tray() {
-        return std::make_unique<TrayIcon>(TrayIcon::Callbacks{
-            [this](std::string_view id) { menu_entries.emplace_back(id); },
-            [this](TrayIconEvent event) { icon_events.push_back(event); }});
+        return std::make_unique<TrayIcon>(
+            TrayIcon::Callbacks{[this](std::string_view id) { menu_entries.emplace_back(id); },
+                                [this](TrayIconEvent event) { icon_events.push_back(event); }});
     }
 
     std::vector<std::string> menu_entries;
@@ -105,9 +105,9 @@ std::vector<std::pair<int, std::string>> menu_layout(GDBusConnection* connection
                                                      const TrayIcon& tray) {
     std::vector<std::pair<int, std::string>> layout;
     const gchar* no_properties[] = {nullptr};
-    GVariant* answer = peer_call(
-        connection, tray.bus_name().c_str(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-        g_variant_new("(ii^as)", 0, -1, no_properties));
+    GVariant* answer =
+        peer_call(connection, tray.bus_name().c_str(), "/MenuBar", "com.canonical.dbusmenu",
+                  "GetLayout", g_variant_new("(ii^as)", 0, -1, no_properties));
     if (!answer) return layout;
     GVariant* root = g_variant_get_child_value(answer, 1);
     GVariant* children = g_variant_get_child_value(root, 2);
@@ -172,9 +172,9 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     }
 
     // A primary click on the icon.
-    GVariant* activated = peer_call(panel, tray->bus_name().c_str(), "/StatusNotifierItem",
-                                    "org.kde.StatusNotifierItem", "Activate",
-                                    g_variant_new("(ii)", 10, 10));
+    GVariant* activated =
+        peer_call(panel, tray->bus_name().c_str(), "/StatusNotifierItem",
+                  "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 10, 10));
     ASSERT_NE(activated, nullptr);
     g_variant_unref(activated);
     EXPECT_EQ(icon_events, std::vector<TrayIconEvent>{TrayIconEvent::activate});
@@ -185,10 +185,9 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     EXPECT_EQ(layout[0].second, "Abrir Quillmet");
     EXPECT_EQ(layout[1].second, "Salir");
     for (const auto& [id, label] : {layout[1], layout[0]}) {
-        GVariant* clicked = peer_call(panel, tray->bus_name().c_str(), "/MenuBar",
-                                      "com.canonical.dbusmenu", "Event",
-                                      g_variant_new("(isvu)", id, "clicked",
-                                                    g_variant_new_int32(0), 0u));
+        GVariant* clicked =
+            peer_call(panel, tray->bus_name().c_str(), "/MenuBar", "com.canonical.dbusmenu",
+                      "Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
         ASSERT_NE(clicked, nullptr) << label;
         g_variant_unref(clicked);
     }

@@ -39,8 +39,8 @@ std::filesystem::path AutostartModule::entry_path() const {
 }
 
 Result<void> AutostartModule::enable() const {
-    auto executable = m_executable ? Result<std::filesystem::path>(*m_executable)
-                                   : running_executable();
+    auto executable =
+        m_executable ? Result<std::filesystem::path>(*m_executable) : running_executable();
     if (!executable) {
         return fail("No se pudo activar el inicio con la sesión: " + executable.error().message);
     }

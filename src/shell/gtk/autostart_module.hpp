@@ -12,7 +12,7 @@ namespace quillmet::shell::gtk {
 // the running binary (absolute, from /proc/self/exe). The entry is written
 // atomically, so a session never finds a half-written one.
 class AutostartModule final : public BuiltinModule {
-public:
+  public:
     // Folder and binary default to the user's configuration folder and the
     // running executable; tests give their own.
     explicit AutostartModule(std::optional<std::filesystem::path> autostart_folder = std::nullopt,
@@ -27,7 +27,7 @@ public:
     Result<void> disable() const;
     Result<bool> is_enabled() const;
 
-private:
+  private:
     std::filesystem::path m_folder;
     std::optional<std::filesystem::path> m_executable;
 };

@@ -46,17 +46,15 @@ struct PendingMessage {
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* pending = static_cast<PendingMessage*>(data);
-    const bool answer =
-        pending->yes_no ? response == GTK_RESPONSE_YES
-                        : response == GTK_RESPONSE_OK || response == GTK_RESPONSE_CLOSE ||
-                              response == GTK_RESPONSE_DELETE_EVENT;
+    const bool answer = pending->yes_no
+                            ? response == GTK_RESPONSE_YES
+                            : response == GTK_RESPONSE_OK || response == GTK_RESPONSE_CLOSE ||
+                                  response == GTK_RESPONSE_DELETE_EVENT;
     pending->reply.value(answer);
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void delete_pending_message(gpointer data) {
-    delete static_cast<PendingMessage*>(data);
-}
+void delete_pending_message(gpointer data) { delete static_cast<PendingMessage*>(data); }
 
 void show_message(ModuleCall& call, const json& args) {
     constexpr std::string_view command = "dialog:message";
@@ -89,10 +87,9 @@ void show_message(ModuleCall& call, const json& args) {
     } else if (buttons_text == "ok-cancel") {
         button_set = GTK_BUTTONS_OK_CANCEL;
     } else if (buttons_text != "ok") {
-        call.reply.error(
-            invalid(command, "buttons", "expected \"ok\", \"yes-no\" or \"ok-cancel\"")
-                .error()
-                .message);
+        call.reply.error(invalid(command, "buttons", "expected \"ok\", \"yes-no\" or \"ok-cancel\"")
+                             .error()
+                             .message);
         return;
     }
 
@@ -232,12 +229,12 @@ void show_chooser(ModuleCall& call, const json& args, GtkFileChooserAction actio
     }
     if (*directory) action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
 
-    const std::string fallback_title = saving ? "Guardar archivo"
+    const std::string fallback_title = saving       ? "Guardar archivo"
                                        : *directory ? "Elegir carpeta"
                                                     : "Abrir archivo";
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(
-        title->value_or(fallback_title).c_str(), call.window, action,
-        saving ? "_Guardar" : "_Abrir", "_Cancelar");
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(title->value_or(fallback_title).c_str(), call.window, action,
+                                    saving ? "_Guardar" : "_Abrir", "_Cancelar");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -272,8 +269,7 @@ void show_chooser(ModuleCall& call, const json& args, GtkFileChooserAction actio
 
 }  // namespace
 
-void DialogModule::handle(std::string_view operation, const nlohmann::json& args,
-                          ModuleCall call) {
+void DialogModule::handle(std::string_view operation, const nlohmann::json& args, ModuleCall call) {
     answer_guarded(call, [&] {
         if (!call.window) {
             call.reply.error("No se encontró la ventana de la llamada");

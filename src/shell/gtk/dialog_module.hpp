@@ -17,7 +17,7 @@ namespace quillmet::shell::gtk {
 // Every path a file dialog returns is first recorded for the calling window,
 // so the file commands can tell a path the user chose from one a page made up.
 class DialogModule final : public BuiltinModule {
-public:
+  public:
     using RecordPath = std::function<void(std::string_view window_label, std::string_view path)>;
 
     explicit DialogModule(RecordPath record_path) : m_record_path(std::move(record_path)) {}
@@ -25,7 +25,7 @@ public:
     std::string_view name() const override { return "dialog"; }
     void handle(std::string_view operation, const nlohmann::json& args, ModuleCall call) override;
 
-private:
+  private:
     RecordPath m_record_path;
 };
 

@@ -45,9 +45,7 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
-std::string in_quotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 Result<std::vector<std::string>> read_shortcuts(const json& args, std::string_view command) {
     const auto refuse = [&](std::string_view reason) {

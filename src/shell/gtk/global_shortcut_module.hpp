@@ -18,7 +18,7 @@ namespace quillmet::shell::gtk {
 // a symbol typed only with Shift ("plus" on most layouts), a shortcut already
 // registered here, or one another program holds, is a failed registration.
 class GlobalShortcutModule final : public BuiltinModule {
-public:
+  public:
     explicit GlobalShortcutModule(ViewEventSink send_event);
     ~GlobalShortcutModule() override;
     GlobalShortcutModule(const GlobalShortcutModule&) = delete;
@@ -45,7 +45,7 @@ public:
     void key_pressed(Binding& binding);
     void key_released(int keycode);
 
-private:
+  private:
     Result<Binding> prepare(const std::string& text, std::string_view label);
     void unbind(std::list<Binding>::iterator binding);
 

@@ -17,7 +17,7 @@ namespace quillmet::shell::gtk {
 // A reply dropped without an answer (a dialog destroyed with its window, a
 // module torn down) answers with an error, so no page call is left waiting.
 class ModuleReply {
-public:
+  public:
     using Sink = std::function<void(Result<nlohmann::json>)>;
 
     ModuleReply() = default;
@@ -47,7 +47,7 @@ public:
     void error(std::string text) { (*this)(fail(std::move(text))); }
     bool pending() const { return static_cast<bool>(m_sink); }
 
-private:
+  private:
     void drop() {
         if (m_sink) error("La operación terminó sin respuesta");
     }
@@ -71,7 +71,7 @@ using ViewEventSink =
 // call is answered through `call.reply`, now or later; an operation the
 // module does not have answers "Command <operation> not found".
 class BuiltinModule {
-public:
+  public:
     virtual ~BuiltinModule() = default;
     virtual std::string_view name() const = 0;
     virtual void handle(std::string_view operation, const nlohmann::json& args,

@@ -65,9 +65,14 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 constexpr std::array<std::string_view, 3> list_operations = {"get_active", "get_pending",
                                                              "list_channels"};
-constexpr std::array<std::string_view, 8> empty_operations = {
-    "batch",           "cancel",         "create_channel",    "delete_channel",
-    "register_action_types", "register_listener", "remove_active", "remove_listener"};
+constexpr std::array<std::string_view, 8> empty_operations = {"batch",
+                                                              "cancel",
+                                                              "create_channel",
+                                                              "delete_channel",
+                                                              "register_action_types",
+                                                              "register_listener",
+                                                              "remove_active",
+                                                              "remove_listener"};
 
 bool contains(auto& names, std::string_view name) {
     for (const auto candidate : names) {

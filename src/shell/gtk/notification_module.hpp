@@ -11,7 +11,7 @@ namespace quillmet::shell::gtk {
 // operations (channels, pending and active lists, action types, listeners,
 // batches, cancelling) have no meaning here and answer empty results.
 class NotificationModule final : public BuiltinModule {
-public:
+  public:
     // How long a Notify call may take before it counts as failed.
     static constexpr int call_timeout_ms = 3000;
 

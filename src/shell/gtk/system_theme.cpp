@@ -72,8 +72,8 @@ struct SystemTheme::State {
         gboolean prefer_dark = FALSE;
         GCharPtr theme_name;
         gchar* raw_name = nullptr;
-        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark,
-                     "gtk-theme-name", &raw_name, nullptr);
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &raw_name, nullptr);
         theme_name.reset(raw_name);
         return prefer_dark || theme_name_says_dark(theme_name.get()) ? ColorScheme::dark
                                                                      : ColorScheme::light;
@@ -105,8 +105,8 @@ struct SystemTheme::State {
         // WebKit reads GtkSettings for `prefers-color-scheme`; GTK 3 does not
         // read the portal itself.
         applying = true;
-        const gboolean prefer_dark = portal_scheme ? portal_scheme == ColorScheme::dark
-                                                   : original_prefer_dark;
+        const gboolean prefer_dark =
+            portal_scheme ? portal_scheme == ColorScheme::dark : original_prefer_dark;
         g_object_set(settings, "gtk-application-prefer-dark-theme", prefer_dark, nullptr);
         applying = false;
         recompute();
@@ -138,9 +138,7 @@ void on_setting_changed_signal(GDBusConnection*, const gchar*, const gchar*, con
     state->apply_portal_value(portal_number(value.get()));
 }
 
-void delete_weak_state(gpointer data) {
-    delete static_cast<std::weak_ptr<State>*>(data);
-}
+void delete_weak_state(gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); }
 
 void on_portal_read(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::weak_ptr<State>> weak(static_cast<std::weak_ptr<State>*>(data));
@@ -188,9 +186,8 @@ SystemTheme::SystemTheme(PortalStart portal_start) : m_state(std::make_shared<St
     m_state->prefer_dark_handler =
         g_signal_connect(m_state->settings, "notify::gtk-application-prefer-dark-theme",
                          G_CALLBACK(on_settings_changed), m_state.get());
-    m_state->theme_name_handler = g_signal_connect(
-        m_state->settings, "notify::gtk-theme-name", G_CALLBACK(on_settings_changed),
-        m_state.get());
+    m_state->theme_name_handler = g_signal_connect(m_state->settings, "notify::gtk-theme-name",
+                                                   G_CALLBACK(on_settings_changed), m_state.get());
     g_bus_get(G_BUS_TYPE_SESSION, m_state->cancellable.get(), on_bus,
               new std::weak_ptr<State>(m_state));
 }
@@ -206,9 +203,7 @@ SystemTheme::~SystemTheme() {
     }
 }
 
-ColorScheme SystemTheme::current() const {
-    return m_state->current;
-}
+ColorScheme SystemTheme::current() const { return m_state->current; }
 
 std::size_t SystemTheme::subscribe(Listener listener) {
     const std::size_t id = m_state->next_listener++;
@@ -216,8 +211,6 @@ std::size_t SystemTheme::subscribe(Listener listener) {
     return id;
 }
 
-void SystemTheme::unsubscribe(std::size_t id) {
-    m_state->listeners.erase(id);
-}
+void SystemTheme::unsubscribe(std::size_t id) { m_state->listeners.erase(id); }
 
 }  // namespace quillmet::shell::gtk

@@ -18,7 +18,7 @@ std::string_view color_scheme_name(ColorScheme scheme);  // "light" / "dark"
 // portal (or with "no preference") GtkSettings decide: the prefer-dark flag,
 // or a theme whose name says dark. All bus traffic is asynchronous.
 class SystemTheme {
-public:
+  public:
     enum class PortalStart { allowed, not_allowed };
     using Listener = std::function<void(ColorScheme)>;
 
@@ -37,7 +37,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
 

@@ -139,9 +139,8 @@ void report_icon_event(State& state, TrayIconEvent event) {
     }
 }
 
-void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                    const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
-                    gpointer data) {
+void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                    GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
     auto* state = static_cast<State*>(data);
     // Answer first: the window work the callbacks do must not delay the panel.
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -256,16 +255,16 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     state->bus = std::move(bus);
     GError* register_error = nullptr;
     state->object_registration = g_dbus_connection_register_object(
-        state->bus.get(), item_path, state->introspection->interfaces[0], &item_vtable,
-        state.get(), nullptr, &register_error);
+        state->bus.get(), item_path, state->introspection->interfaces[0], &item_vtable, state.get(),
+        nullptr, &register_error);
     if (!state->object_registration) {
         GErrorPtr owned(register_error);
         state->tell_no_tray(owned ? owned->message : "no se pudo exportar el icono");
         return;
     }
-    state->name_owner = g_bus_own_name_on_connection(
-        state->bus.get(), state->bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, on_name_acquired,
-        on_name_lost, state.get(), nullptr);
+    state->name_owner = g_bus_own_name_on_connection(state->bus.get(), state->bus_name.c_str(),
+                                                     G_BUS_NAME_OWNER_FLAGS_NONE, on_name_acquired,
+                                                     on_name_lost, state.get(), nullptr);
     state->watcher_watch = g_bus_watch_name_on_connection(
         state->bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
         on_watcher_vanished, state.get(), nullptr);
@@ -352,12 +351,8 @@ Result<void> TrayIcon::create_tray(const TrayModel& model) {
     return {};
 }
 
-std::string TrayIcon::bus_name() const {
-    return m_state->bus_name;
-}
+std::string TrayIcon::bus_name() const { return m_state->bus_name; }
 
-bool TrayIcon::registered() const {
-    return m_state->registered;
-}
+bool TrayIcon::registered() const { return m_state->registered; }
 
 }  // namespace quillmet::shell::gtk

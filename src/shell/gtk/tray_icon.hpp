@@ -21,7 +21,7 @@ namespace quillmet::shell::gtk {
 // standard error; when a watcher appears later (a panel that starts or
 // restarts) the item registers with it.
 class TrayIcon final : public TrayHost {
-public:
+  public:
     struct Callbacks {
         std::function<void(std::string_view entry_id)> on_menu_entry;
         std::function<void(TrayIconEvent)> on_icon_event;
@@ -43,7 +43,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
 

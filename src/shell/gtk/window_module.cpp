@@ -61,17 +61,11 @@ namespace {
 
 using State = WindowModule::State;
 
-int scale_of(GtkWindow* window) {
-    return gtk_widget_get_scale_factor(GTK_WIDGET(window));
-}
+int scale_of(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
 
-json size_json(int width, int height) {
-    return json{{"width", width}, {"height", height}};
-}
+json size_json(int width, int height) { return json{{"width", width}, {"height", height}}; }
 
-json position_json(int x, int y) {
-    return json{{"x", x}, {"y", y}};
-}
+json position_json(int x, int y) { return json{{"x", x}, {"y", y}}; }
 
 GdkWindowState window_state(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
@@ -176,9 +170,7 @@ gboolean on_fullscreen_timeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void delete_timeout_data(gpointer data) {
-    delete static_cast<TimeoutData*>(data);
-}
+void delete_timeout_data(gpointer data) { delete static_cast<TimeoutData*>(data); }
 
 WatchedWindow& attach(State& state, GtkWindow* window, std::string label) {
     if (auto* existing = state.find(window)) {
@@ -246,10 +238,9 @@ void set_fullscreen(State& state, ModuleCall& call, const json& args) {
     auto& pending = watched.pending.emplace_back();
     pending.target = *target;
     pending.reply = std::move(call.reply);
-    pending.timeout =
-        g_timeout_add_full(G_PRIORITY_DEFAULT, WindowModule::state_change_timeout_ms,
-                           on_fullscreen_timeout, new TimeoutData{&watched, &pending},
-                           delete_timeout_data);
+    pending.timeout = g_timeout_add_full(G_PRIORITY_DEFAULT, WindowModule::state_change_timeout_ms,
+                                         on_fullscreen_timeout, new TimeoutData{&watched, &pending},
+                                         delete_timeout_data);
 }
 
 Result<void> start_dragging_from_pointer(GtkWindow* window) {
@@ -301,8 +292,7 @@ void WindowModule::attach_window(GtkWindow* window, std::string label) {
     attach(*m_state, window, std::move(label));
 }
 
-void WindowModule::handle(std::string_view operation, const nlohmann::json& args,
-                          ModuleCall call) {
+void WindowModule::handle(std::string_view operation, const nlohmann::json& args, ModuleCall call) {
     answer_guarded(call, [&] {
         const std::string command = "window:" + std::string(operation);
         GtkWindow* window = call.window;

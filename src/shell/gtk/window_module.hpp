@@ -20,7 +20,7 @@ namespace quillmet::shell::gtk {
 // `set_fullscreen` therefore answers once the window's state shows the change,
 // or with an error after `state_change_timeout_ms`.
 class WindowModule final : public BuiltinModule {
-public:
+  public:
     static constexpr int state_change_timeout_ms = 2000;
 
     struct Hooks {
@@ -46,7 +46,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
 

@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EnabledCase{"[Desktop Entry]\nHidden=false\n", true},
                     EnabledCase{"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
                     EnabledCase{"# Hidden=true\n[Desktop Entry]\nExec=q\n", true},
-                    EnabledCase{"[Desktop Entry]\nExec=q\n[Desktop Action x]\nHidden=true\n",
-                                true},
+                    EnabledCase{"[Desktop Entry]\nExec=q\n[Desktop Action x]\nHidden=true\n", true},
                     EnabledCase{"", true}));
 
 }  // namespace
