@@ -1,7 +1,8 @@
 // What one local day holds: its total, each project's share and the
 // sessions that touch it, as the day detail lists them.
-import { localDate, parseDateKey } from "./calendarDates";
-import { matchesProject, sessionSpan, spansDates } from "./calendarSlices";
+import { parseDateKey } from "./calendarDates";
+import { sessionTimesOf } from "./calendarSessionTimes";
+import { matchesProject } from "./calendarSlices";
 import { isObject } from "./records";
 import type { Project, Session } from "./types";
 
@@ -56,8 +57,6 @@ export function buildDayDetail(
   projectId?: string | null,
 ): DaySummary {
   const dayStartMs = parseDateKey(dateKey).getTime();
-  const day = new Date(dayStartMs);
-  const dayEndMs = localDate(day.getFullYear(), day.getMonth(), day.getDate() + 1).getTime();
   const entries: Entry[] = [];
   // Keyed by the stored project id; sessions without one share the undefined key.
   const projectSeconds = new Map<string | undefined, number>();
@@ -65,23 +64,22 @@ export function buildDayDetail(
   if (Number.isNaN(dayStartMs))
     return { dateKey, totalDurationSec: 0, byProject: [], sessions: [] };
 
-  for (const session of sessions) {
-    if (!isObject(session) || !matchesProject(session, projectId)) continue;
-    const span = sessionSpan(session);
-    if (!span || span.endMs <= dayStartMs || span.startMs >= dayEndMs) continue;
-    // The day's piece, cut and rounded exactly as splitSessionByDay cuts it.
-    const pieceStart = Math.max(span.startMs, dayStartMs);
-    const pieceEnd = Math.min(span.endMs, dayEndMs);
-    const seconds = Math.round((pieceEnd - pieceStart) / 1000);
-    if (seconds <= 0) continue;
+  for (const times of sessionTimesOf(sessions)) {
+    if (!times || times.pieces.length === 0 || !matchesProject(times.session, projectId)) continue;
+    const { session, pieces } = times;
+    let seconds = 0;
+    for (let index = 0; index < pieces.length; index += 2) {
+      if (pieces[index] === dayStartMs) seconds = pieces[index + 1];
+    }
+    if (seconds === 0) continue;
     total += seconds;
     const key = typeof session.projectId === "string" ? session.projectId : undefined;
     projectSeconds.set(key, (projectSeconds.get(key) ?? 0) + seconds);
     entries.push({
       session,
       dayDurationSec: seconds,
-      isSplit: spansDates(span),
-      startMs: span.startMs,
+      isSplit: times.isSplit,
+      startMs: times.startMs,
     });
   }
 

@@ -4,22 +4,21 @@
 // Works on every recorded work session, whatever period the view shows.
 import { localDate, startOfWeek } from "./calendarDates";
 import { projectsById } from "./calendarDayDetail";
-import { instantOf } from "./calendarSlices";
+import { distractionTimes, type SessionTimes } from "./calendarSessionTimes";
+import {
+  distractionsOf,
+  IndexedSums,
+  KeyedSums,
+  ratingOf,
+  type CountGroup,
+  type RatingGroup,
+} from "./focusAnalyticsGroups";
 import { isObject } from "./records";
-import { isWorkSession } from "./statisticsWork";
+import { workTimesOf } from "./statisticsWork";
 import type { Project, Session, Task } from "./types";
 
-export interface RatingGroup {
-  label: string;
-  /** Mean rating, not rounded. */
-  average: number;
-  count: number;
-}
-
-export interface CountGroup {
-  label: string;
-  count: number;
-}
+export { distractionCounts, ratingGroups, ratingOf } from "./focusAnalyticsGroups";
+export type { CountGroup, RatingGroup } from "./focusAnalyticsGroups";
 
 export interface FocusReport {
   ratedCount: number;
@@ -55,98 +54,20 @@ export const weekdayNames: readonly string[] = [
 ];
 const trendWeeks = 8;
 
-/** The session's rating when it is a whole number from 1 to 5, else null. */
-export function ratingOf(session: Session): number | null {
-  const rating: unknown = session.focusRating;
-  return typeof rating === "number" && Number.isInteger(rating) && rating >= 1 && rating <= 5
-    ? rating
-    : null;
-}
+const timeBandLabels = ["00–05 h", "06–11 h", "12–17 h", "18–23 h"];
 
-/** Groups in order of first occurrence; a null label leaves the item out. */
-function groupRatings<T>(
-  items: readonly T[],
-  ratingFor: (item: T) => number | null,
-  labelFor: (item: T) => string | null,
-): RatingGroup[] {
-  const groups = new Map<string, { total: number; count: number }>();
-  for (const item of items) {
-    const rating = ratingFor(item);
-    if (rating === null) continue;
-    const label = labelFor(item);
-    if (label === null) continue;
-    const group = groups.get(label);
-    if (group) {
-      group.total += rating;
-      group.count += 1;
-    } else {
-      groups.set(label, { total: rating, count: 1 });
-    }
-  }
-  return [...groups].map(([label, { total, count }]) => ({ label, average: total / count, count }));
-}
-
-/** Rating groups of the rated sessions by a label, in order of first occurrence. */
-export function ratingGroups(
-  sessions: readonly Session[],
-  labelOf: (session: Session) => string,
-): RatingGroup[] {
-  return groupRatings(sessions, ratingOf, labelOf);
-}
-
-function distractionsOf(session: Session): unknown[] {
-  return Array.isArray(session.distractions) ? session.distractions : [];
-}
-
-function byCountThenLabel(a: CountGroup, b: CountGroup): number {
-  return b.count - a.count || a.label.localeCompare(b.label, "es");
-}
-
-/**
- * Distractions counted by a label made from the session and the time of the
- * distraction; those whose time is not a valid date are skipped. Largest
- * count first, equal counts by label.
- */
-export function distractionCounts(
-  sessions: readonly Session[],
-  labelOf: (session: Session, at: Date) => string,
-): CountGroup[] {
-  const counts = new Map<string, number>();
-  for (const session of sessions) {
-    for (const distraction of distractionsOf(session)) {
-      if (!isObject(distraction)) continue;
-      const atMs = instantOf(distraction.at);
-      if (Number.isNaN(atMs)) continue;
-      const label = labelOf(session, new Date(atMs));
-      counts.set(label, (counts.get(label) ?? 0) + 1);
-    }
-  }
-  return [...counts].map(([label, count]) => ({ label, count })).sort(byCountThenLabel);
-}
-
+/** The band of six hours that a local hour (0 to 23) falls into. */
 export function timeBandLabel(hour: number): string {
-  if (hour < 6) return "00–05 h";
-  if (hour < 12) return "06–11 h";
-  if (hour < 18) return "12–17 h";
-  return "18–23 h";
+  return timeBandLabels[Math.floor(hour / 6)];
 }
 
 function hourLabel(hour: number): string {
   return `${String(hour).padStart(2, "0")}:00`;
 }
 
-interface RatedSession {
-  session: Session;
-  rating: number;
-  /** NaN when `startedAt` cannot be read; such a session has no band, weekday or week. */
-  startMs: number;
-  hour: number;
-  weekday: number;
-}
-
-function categoryCounts(workSessions: readonly Session[]): CountGroup[] {
+function categoryCounts(work: readonly SessionTimes[]): CountGroup[] {
   const counts = new Map<string, number>();
-  for (const session of workSessions) {
+  for (const { session } of work) {
     for (const distraction of distractionsOf(session)) {
       if (!isObject(distraction)) continue;
       const category = typeof distraction.category === "string" ? distraction.category : "otra";
@@ -157,12 +78,16 @@ function categoryCounts(workSessions: readonly Session[]): CountGroup[] {
   return [...counts].map(([label, count]) => ({ label, count })).sort((a, b) => b.count - a.count);
 }
 
-function distractionBucket(session: Session): string {
-  const count = distractionsOf(session).length;
-  return count === 0 ? "0" : count === 1 ? "1" : "2+";
+function distractionBucket(session: Session): number {
+  return Math.min(distractionsOf(session).length, 2);
 }
 
-function weeklyTrend(rated: readonly RatedSession[], now: Date): RatingGroup[] {
+const bucketLabels = ["0 distracciones", "1 distracciones", "2+ distracciones"];
+function weeklyTrend(
+  rated: readonly SessionTimes[],
+  ratings: readonly number[],
+  now: Date,
+): RatingGroup[] {
   const monday = startOfWeek(now);
   const [year, monthIndex, day] = [monday.getFullYear(), monday.getMonth(), monday.getDate()];
   const weeks: RatingGroup[] = [];
@@ -172,9 +97,10 @@ function weeklyTrend(rated: readonly RatedSession[], now: Date): RatingGroup[] {
     const toMs = localDate(year, monthIndex, day - 7 * back + 7).getTime();
     let total = 0;
     let count = 0;
-    for (const item of rated) {
-      if (item.startMs >= fromMs && item.startMs < toMs) {
-        total += item.rating;
+    for (let index = 0; index < rated.length; index += 1) {
+      const startMs = rated[index].startMs;
+      if (startMs >= fromMs && startMs < toMs) {
+        total += ratings[index];
         count += 1;
       }
     }
@@ -184,26 +110,20 @@ function weeklyTrend(rated: readonly RatedSession[], now: Date): RatingGroup[] {
   return weeks;
 }
 
+function projectKey(session: Session): string | undefined {
+  return typeof session.projectId === "string" ? session.projectId : undefined;
+}
+
 export function focusAnalytics(
   sessions: readonly Session[],
   projects: readonly Project[],
   tasks: readonly Task[],
   now: Date = new Date(),
 ): FocusReport {
-  const workSessions = sessions.filter(isWorkSession);
-  const rated: RatedSession[] = [];
-  for (const session of workSessions) {
-    const rating = ratingOf(session);
-    if (rating === null) continue;
-    const startMs = instantOf(session.startedAt);
-    const started = new Date(startMs);
-    rated.push({ session, rating, startMs, hour: started.getHours(), weekday: started.getDay() });
-  }
-
+  const work = workTimesOf(sessions);
   const knownProjects = projectsById(projects);
-  const projectName = (session: Session): string => {
-    const project =
-      typeof session.projectId === "string" ? knownProjects.get(session.projectId) : undefined;
+  const projectName = (id: string | undefined): string => {
+    const project = id === undefined ? undefined : knownProjects.get(id);
     return project ? project.name : noProjectLabel;
   };
   const taskTitles = new Map<string, string>();
@@ -213,46 +133,67 @@ export function focusAnalytics(
     }
   }
 
-  const ratingFor = (item: RatedSession) => item.rating;
-  const timed = (label: (item: RatedSession) => string) => (item: RatedSession) =>
-    Number.isNaN(item.startMs) ? null : label(item);
+  const rated: SessionTimes[] = [];
+  const ratings: number[] = [];
+  let ratingSum = 0;
+  const byBand = new IndexedSums(4);
+  const byProject = new KeyedSums<string | undefined>();
+  const byTask = new KeyedSums<string>();
+  const byWeekday = new IndexedSums(7);
+  const byBucket = new IndexedSums(3);
+  for (const times of work) {
+    const { session } = times;
+    const rating = ratingOf(session);
+    if (rating === null) continue;
+    rated.push(times);
+    ratings.push(rating);
+    ratingSum += rating;
+    // A start that cannot be read has no band, weekday or week; the rating still counts elsewhere.
+    if (!Number.isNaN(times.startMs)) {
+      byBand.add(Math.floor(times.startHour / 6), rating);
+      byWeekday.add(times.startWeekday, rating);
+    }
+    byProject.add(projectKey(session), rating);
+    if (typeof session.taskId === "string" && session.taskId !== "")
+      byTask.add(session.taskId, rating);
+    byBucket.add(distractionBucket(session), rating);
+  }
 
-  const ratedCount = rated.length;
-  const ratingSum = rated.reduce((sum, item) => sum + item.rating, 0);
-  const byTimeBand = groupRatings(
-    rated,
-    ratingFor,
-    timed((item) => timeBandLabel(item.hour)),
-  );
+  const byHour = new IndexedSums(24);
+  const distractionsByProject = new KeyedSums<string | undefined>();
+  for (const times of work) {
+    const { ms, hours } = distractionTimes(times);
+    for (let index = 0; index < ms.length; index += 1) {
+      if (Number.isNaN(ms[index])) continue;
+      byHour.add(hours[index], 1);
+      distractionsByProject.add(projectKey(times.session), 1);
+    }
+  }
+
+  const byTimeBand = byBand.ratingGroups((band) => timeBandLabels[band]);
   // Stable sort: equal averages keep their order.
   const ranked = [...byTimeBand].sort((a, b) => b.average - a.average);
-  const buckets = groupRatings(rated, ratingFor, (item) => distractionBucket(item.session));
-
+  const ratedCount = rated.length;
   return {
     ratedCount,
     insufficientData: ratedCount < minRatedForAnalysis,
     averageRating: ratedCount > 0 ? ratingSum / ratedCount : null,
     byTimeBand,
-    byProject: groupRatings(rated, ratingFor, (item) => projectName(item.session)),
-    byTask: groupRatings(rated, ratingFor, ({ session }) =>
-      typeof session.taskId === "string" && session.taskId !== ""
-        ? (taskTitles.get(session.taskId) ?? deletedTaskLabel)
-        : null,
-    ),
-    byWeekday: groupRatings(
-      rated,
-      ratingFor,
-      timed((item) => weekdayNames[item.weekday]),
-    ),
+    byProject: byProject.ratingGroups(projectName),
+    byTask: byTask.ratingGroups((id) => taskTitles.get(id) ?? deletedTaskLabel),
+    byWeekday: byWeekday.ratingGroups((weekday) => weekdayNames[weekday]),
     bestTimeBand: ranked[0] ?? null,
     worstTimeBand: ranked[ranked.length - 1] ?? null,
-    distractionsByHour: distractionCounts(workSessions, (_session, at) => hourLabel(at.getHours())),
-    distractionsByProject: distractionCounts(workSessions, (session) => projectName(session)),
-    distractionsByCategory: categoryCounts(workSessions),
-    ratingByDistractionCount: ["0", "1", "2+"].flatMap((bucket) => {
-      const group = buckets.find((candidate) => candidate.label === bucket);
-      return group ? [{ ...group, label: `${bucket} distracciones` }] : [];
+    distractionsByHour: byHour.countGroups(hourLabel),
+    distractionsByProject: distractionsByProject.countGroups(projectName),
+    distractionsByCategory: categoryCounts(work),
+    // Listed as 0, 1, 2+ whatever order they occurred in.
+    ratingByDistractionCount: [0, 1, 2].flatMap((bucket) => {
+      const sum = byBucket.get(bucket);
+      return sum
+        ? [{ label: bucketLabels[bucket], average: sum.total / sum.count, count: sum.count }]
+        : [];
     }),
-    weeklyTrend: weeklyTrend(rated, now),
+    weeklyTrend: weeklyTrend(rated, ratings, now),
   };
 }

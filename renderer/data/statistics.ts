@@ -4,10 +4,10 @@
 // of work over the hours of the day. Time goes to days through the day
 // slices, so a session past midnight counts on both of its days.
 import { localDate, monthNames, startOfDay } from "./calendarDates";
-import { hasOverlongSpan, instantOf } from "./calendarSlices";
-import type { PeriodRange } from "./statisticsPeriods";
-import { forEachWorkPieceNear, isWorkSession, recordedSeconds, roundTo } from "./statisticsWork";
 import { projectsById } from "./calendarDayDetail";
+import type { SessionTimes } from "./calendarSessionTimes";
+import type { PeriodRange } from "./statisticsPeriods";
+import { forEachPieceNear, recordedSeconds, roundTo, workTimesOf } from "./statisticsWork";
 import type { Project, Session } from "./types";
 
 export * from "./statisticsPeriods";
@@ -80,7 +80,7 @@ interface PeriodSums {
   byProject: Map<ProjectKey, number>;
 }
 
-function periodSums(sessions: readonly Session[], range: PeriodRange): PeriodSums {
+function periodSums(work: readonly SessionTimes[], range: PeriodRange): PeriodSums {
   const sums: PeriodSums = { total: 0, previousTotal: 0, byProject: new Map() };
   const startMs = range.start.getTime();
   const endMs = range.end.getTime();
@@ -90,16 +90,14 @@ function periodSums(sessions: readonly Session[], range: PeriodRange): PeriodSum
   const fromMs = Math.min(startMs, prevStartMs);
   const toMs = Math.max(endMs, prevEndMs);
   if (Number.isNaN(fromMs) || Number.isNaN(toMs)) return sums;
-  for (const session of sessions) {
-    forEachWorkPieceNear(session, fromMs, toMs, (dayStartMs, _y, _m, _d, seconds) => {
-      if (dayStartMs >= startMs && dayStartMs <= endMs) {
-        sums.total += seconds;
-        const key = projectKeyOf(session);
-        sums.byProject.set(key, (sums.byProject.get(key) ?? 0) + seconds);
-      }
-      if (dayStartMs >= prevStartMs && dayStartMs <= prevEndMs) sums.previousTotal += seconds;
-    });
-  }
+  forEachPieceNear(work, fromMs, toMs, (times, dayStartMs, seconds) => {
+    if (dayStartMs >= startMs && dayStartMs <= endMs) {
+      sums.total += seconds;
+      const key = projectKeyOf(times.session);
+      sums.byProject.set(key, (sums.byProject.get(key) ?? 0) + seconds);
+    }
+    if (dayStartMs >= prevStartMs && dayStartMs <= prevEndMs) sums.previousTotal += seconds;
+  });
   return sums;
 }
 
@@ -118,12 +116,13 @@ export function periodSummary(
   projects: readonly Project[],
   range: PeriodRange,
 ): PeriodSummary {
+  const work = workTimesOf(sessions);
   let workSessionCount = 0;
-  for (const session of sessions) {
-    if (!isWorkSession(session) || hasOverlongSpan(session)) continue;
-    if (within(instantOf(session.startedAt), range.start, range.end)) workSessionCount += 1;
+  // Counted by the start instant alone; a damaged, overlong record counts nowhere.
+  for (const times of work) {
+    if (!times.overlong && within(times.startMs, range.start, range.end)) workSessionCount += 1;
   }
-  const sums = periodSums(sessions, range);
+  const sums = periodSums(work, range);
 
   let top: [ProjectKey, number] | null = null;
   for (const entry of sums.byProject) {
@@ -153,11 +152,9 @@ export function dailySeries(sessions: readonly Session[], range: PeriodRange): D
   if (Number.isNaN(fromMs) || Number.isNaN(toMs) || fromMs > toMs) return points;
 
   const byDay = new Map<number, number>();
-  for (const session of sessions) {
-    forEachWorkPieceNear(session, fromMs, toMs, (dayStartMs, _y, _m, _d, seconds) => {
-      byDay.set(dayStartMs, (byDay.get(dayStartMs) ?? 0) + seconds);
-    });
-  }
+  forEachPieceNear(workTimesOf(sessions), fromMs, toMs, (_times, dayStartMs, seconds) => {
+    byDay.set(dayStartMs, (byDay.get(dayStartMs) ?? 0) + seconds);
+  });
 
   const [year, monthIndex, day] = [first.getFullYear(), first.getMonth(), first.getDate()];
   for (let offset = 0; points.length < maxDailyPoints; offset += 1) {
@@ -179,7 +176,7 @@ export function projectDistribution(
   projects: readonly Project[],
   range: PeriodRange,
 ): ProjectTotal[] {
-  const sums = periodSums(sessions, range);
+  const sums = periodSums(workTimesOf(sessions), range);
   const known = projectsById(projects);
   const totals: ProjectTotal[] = [];
   for (const [key, durationSec] of sums.byProject) {
@@ -208,19 +205,15 @@ function hourLabel(hour: number): string {
  */
 export function hourlyHistogram(sessions: readonly Session[], range: PeriodRange): HourlyProfile {
   const seconds = new Array<number>(24).fill(0);
-  for (const session of sessions) {
-    if (!isWorkSession(session) || hasOverlongSpan(session)) continue;
-    const startMs = instantOf(session.startedAt);
-    if (!within(startMs, range.start, range.end)) continue;
-    const started = new Date(startMs);
-    const startHour = started.getHours();
-    const endHour = new Date(instantOf(session.endedAt)).getHours();
-    const duration = recordedSeconds(session);
+  for (const times of workTimesOf(sessions)) {
+    if (times.overlong || !within(times.startMs, range.start, range.end)) continue;
+    const { startHour, endHour } = times;
+    const duration = recordedSeconds(times.session);
     if (startHour === endHour) {
       seconds[startHour] += duration;
       continue;
     }
-    const firstPart = (60 - started.getMinutes()) * 60;
+    const firstPart = (60 - times.startMinute) * 60;
     seconds[startHour] += Math.min(duration, firstPart);
     // An unreadable end has no hour (NaN): nothing goes beyond the first part.
     if (duration > firstPart && Number.isInteger(endHour)) seconds[endHour] += duration - firstPart;

@@ -1,6 +1,7 @@
 // Runs of consecutive local days with enough work.
 import { localDate } from "./calendarDates";
-import { forEachWorkPieceNear } from "./statisticsWork";
+import { dayInfo } from "./calendarSessionTimes";
+import { forEachPieceNear, workTimesOf } from "./statisticsWork";
 import type { Session } from "./types";
 
 export interface StreakSummary {
@@ -37,18 +38,9 @@ export function streakStats(
   const minimumSec = minutes * 60;
 
   const sums = new Map<number, number>();
-  const parts = new Map<number, DayParts>();
-  for (const session of sessions) {
-    forEachWorkPieceNear(
-      session,
-      -Infinity,
-      Infinity,
-      (dayStartMs, year, monthIndex, day, seconds) => {
-        sums.set(dayStartMs, (sums.get(dayStartMs) ?? 0) + seconds);
-        if (!parts.has(dayStartMs)) parts.set(dayStartMs, { year, monthIndex, day });
-      },
-    );
-  }
+  forEachPieceNear(workTimesOf(sessions), -Infinity, Infinity, (_times, dayStartMs, seconds) => {
+    sums.set(dayStartMs, (sums.get(dayStartMs) ?? 0) + seconds);
+  });
   const qualifying = new Set<number>();
   for (const [dayStartMs, seconds] of sums) if (seconds >= minimumSec) qualifying.add(dayStartMs);
 
@@ -69,7 +61,7 @@ export function streakStats(
   for (const dayStartMs of [...qualifying].sort((a, b) => a - b)) {
     run = dayStartMs === expected ? run + 1 : 1;
     bestStreak = Math.max(bestStreak, run);
-    expected = nextMidnight(parts.get(dayStartMs) as DayParts, 1);
+    expected = dayInfo(dayStartMs).nextStartMs;
   }
   return { currentStreak, bestStreak: Math.max(bestStreak, currentStreak) };
 }

@@ -1,6 +1,6 @@
 // Which sessions the statistics count, and how their time is read. Only
 // work phases count: completed, skipped or cancelled alike.
-import { forEachDayPiece, sessionSpan, type DayPieceVisitor } from "./calendarSlices";
+import { sessionTimesOf, type SessionTimes } from "./calendarSessionTimes";
 import { isObject } from "./records";
 import type { Session } from "./types";
 import { workPhaseTypes } from "./types";
@@ -32,25 +32,36 @@ export function roundTo(value: number, decimals: number): number {
   return Math.round(value * factor) / factor;
 }
 
+/** The kept time facts of the work sessions of a list, in list order. */
+export function workTimesOf(sessions: readonly Session[]): SessionTimes[] {
+  const work: SessionTimes[] = [];
+  for (const times of sessionTimesOf(sessions)) {
+    if (times && workTypes.has(times.session.type)) work.push(times);
+  }
+  return work;
+}
+
 // A local day never lasts more than 25 hours, so a span starting this long
 // after a bound has no piece whose midnight lies at or before it.
 const dayMarginMs = 2 * 86_400_000;
 
 /**
- * Visits the day pieces of a work session that may lie on a day whose
- * midnight is within [fromMs, toMs]: sessions that end before it or start
- * well after it are passed over without being cut, which keeps a render over
- * years of history cheap. The visitor still gets every piece of a session it
- * is given and checks the day itself.
+ * Visits the day pieces (local midnight and seconds) that may lie on a day
+ * whose midnight is within [fromMs, toMs]: sessions that end before it or
+ * start well after it are passed over without looking at their pieces. The
+ * visitor still checks each day itself.
  */
-export function forEachWorkPieceNear(
-  session: unknown,
+export function forEachPieceNear(
+  work: readonly SessionTimes[],
   fromMs: number,
   toMs: number,
-  visit: DayPieceVisitor,
+  visit: (times: SessionTimes, dayStartMs: number, seconds: number) => void,
 ): void {
-  if (!isWorkSession(session)) return;
-  const span = sessionSpan(session);
-  if (!span || span.endMs <= fromMs || span.startMs > toMs + dayMarginMs) return;
-  forEachDayPiece(span.startMs, span.endMs, visit);
+  for (const times of work) {
+    const { pieces } = times;
+    if (pieces.length === 0 || times.endMs <= fromMs || times.startMs > toMs + dayMarginMs)
+      continue;
+    for (let index = 0; index < pieces.length; index += 2)
+      visit(times, pieces[index], pieces[index + 1]);
+  }
 }
