@@ -2,6 +2,9 @@
 # needs no edit here; each folder is one layer with one job.
 macro(quillmet_library name)
     file(GLOB _sources CONFIGURE_DEPENDS ${ARGN})
+    # Start-up sits above every layer (it runs the GTK desktop), so it is
+    # built into the program itself, not into the library below the desktop.
+    list(FILTER _sources EXCLUDE REGEX "/src/lib/app_run\\.cpp$")
     if(NOT _sources)
         # A layer whose folder is still empty builds as an empty library.
         set(_sources ${CMAKE_BINARY_DIR}/generated/empty_${name}.cpp)
@@ -32,10 +35,23 @@ target_include_directories(quillmet_page_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)
 quillmet_library(quillmet_shell_gtk ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
 target_link_libraries(quillmet_shell_gtk PUBLIC quillmet_lib
     PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO PkgConfig::DBUSMENU
-    PkgConfig::KEYBINDER PkgConfig::X11)
+    PkgConfig::KEYBINDER PkgConfig::X11 PkgConfig::EPOXY)
 if(QUILLMET_AUTOMATION)
     target_compile_definitions(quillmet_shell_gtk PUBLIC QUILLMET_AUTOMATION=1)
 endif()
 
-add_executable(quillmet src/main.cpp)
-target_link_libraries(quillmet PRIVATE quillmet_shell_gtk quillmet_page_assets)
+# The window icon, embedded from the committed PNG.
+set(QUILLMET_ICON_PNG ${CMAKE_SOURCE_DIR}/resources/icons/256x256/quillmet.png)
+set(QUILLMET_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
+add_custom_command(
+    OUTPUT ${QUILLMET_ICON_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${QUILLMET_ICON_PNG} -DOUTPUT=${QUILLMET_ICON_SOURCE}
+        -P ${CMAKE_SOURCE_DIR}/cmake/embed_icon.cmake
+    DEPENDS ${QUILLMET_ICON_PNG} ${CMAKE_SOURCE_DIR}/cmake/embed_icon.cmake
+    COMMENT "Embedding the window icon"
+    VERBATIM)
+add_library(quillmet_window_icon STATIC ${QUILLMET_ICON_SOURCE})
+target_include_directories(quillmet_window_icon PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+add_executable(quillmet src/main.cpp src/lib/app_run.cpp)
+target_link_libraries(quillmet PRIVATE quillmet_shell_gtk quillmet_page_assets quillmet_window_icon)

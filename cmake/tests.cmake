@@ -19,13 +19,17 @@ foreach(pair ${QUILLMET_UNIT_LAYERS})
     target_link_libraries(unit_${folder} PRIVATE ${layer} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(unit_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endforeach()
+# The shell's tests build their own compressed fixtures.
+if(TARGET unit_shell)
+    target_link_libraries(unit_shell PRIVATE PkgConfig::BROTLI_ENC)
+endif()
 
 file(GLOB_RECURSE QUILLMET_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/*.cpp)
 if(QUILLMET_FUNCTIONAL_TEST_SOURCES)
     add_executable(functional_tests ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
     target_include_directories(functional_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(functional_tests PRIVATE quillmet_shell_gtk quillmet_page_assets
-        GTest::gtest GTest::gmock GTest::gtest_main)
+        quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(functional_tests PRIVATE
         QUILLMET_BINARY="$<TARGET_FILE:quillmet>")
     add_dependencies(functional_tests quillmet)

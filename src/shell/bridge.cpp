@@ -1,0 +1,123 @@
+#include "shell/bridge.hpp"
+
+#include <algorithm>
+
+#include "shell/permissions.hpp"
+
+namespace quillmet::shell {
+namespace {
+
+// Deepest nesting of arrays and objects, ignoring brackets inside strings.
+std::size_t nesting_depth(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::unexpected<Error> refuse_message(std::string_view reason) {
+    return fail("invalid bridge message: " + std::string(reason));
+}
+
+}  // namespace
+
+Result<void> allow_event_module_only(std::string_view, std::string_view operation) {
+    if (module_of(operation) == "event") return {};
+    return std::unexpected(command_not_allowed(operation));
+}
+
+Result<nlohmann::json> parse_limited_json(std::string_view text, std::size_t max_depth) {
+    if (nesting_depth(text) > max_depth) {
+        return fail("nesting deeper than " + std::to_string(max_depth) + " levels");
+    }
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        return fail(error.what());
+    }
+}
+
+Result<BridgeRequest> read_bridge_message(std::string_view json_text) {
+    auto parsed = parse_limited_json(json_text);
+    if (!parsed) return refuse_message(parsed.error().message);
+    if (!parsed->is_object()) return refuse_message("the message must be an object");
+
+    auto command = parsed->find("cmd");
+    if (command == parsed->end() || !command->is_string() ||
+        command->get_ref<const std::string&>().empty()) {
+        return refuse_message("`cmd` must be a non-empty string");
+    }
+    BridgeRequest request;
+    request.command = command->get<std::string>();
+
+    auto args = parsed->find("args");
+    if (args != parsed->end() && !args->is_null()) {
+        if (!args->is_object()) return refuse_message("`args` must be an object");
+        request.args = std::move(*args);
+    }
+    return request;
+}
+
+std::string dump_json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string success_envelope(std::string_view value_json) {
+    std::string text;
+    text.reserve(value_json.size() + 22);
+    text += R"({"ok":true,"value":)";
+    text += value_json;
+    text += '}';
+    return text;
+}
+
+std::string error_envelope(std::string_view message) {
+    return R"({"ok":false,"error":)" + dump_json(nlohmann::json(std::string(message))) + '}';
+}
+
+bool is_application_address(std::string_view uri) {
+    constexpr std::string_view origin = "quillmet://localhost";
+    if (!uri.starts_with(origin)) return false;
+    std::string_view rest = uri.substr(origin.size());
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+bool is_valid_event_name(std::string_view name) {
+    if (name.empty() || name.size() > 256) return false;
+    return std::ranges::all_of(name, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '/' || c == ':' || c == '_';
+    });
+}
+
+std::string_view module_of(std::string_view command) {
+    if (!is_builtin_operation(command)) return {};
+    return command.substr(0, command.find(':'));
+}
+
+std::string_view operation_of(std::string_view command) {
+    if (!is_builtin_operation(command)) return {};
+    return command.substr(command.find(':') + 1);
+}
+
+}  // namespace quillmet::shell

@@ -1,0 +1,96 @@
+#pragma once
+
+// The bridge between the pages and the host.
+//
+// A page posts `{cmd, args}` to the `quillmet` script message handler and
+// always gets one envelope back: `{"ok": true, "value": ...}` or
+// `{"ok": false, "error": "text"}`. Calls are served only while the posting
+// view shows the application's own address; the caller's window label comes
+// from the view that posted, never from the message.
+//
+// Routing:
+// - A plain name (no ':') is one of the program's own commands. It goes to
+//   the single `CommandHandler` that start-up installs, synchronously on the
+//   main thread, one call at a time in arrival order.
+// - `<module>:<operation>` is a built-in operation of the shell. It passes
+//   the `PermissionCheck` first (refused before its arguments are read), then
+//   goes to the module registered under `<module>`, which answers through its
+//   reply object now or later. `event` is built in: `listen {event}`,
+//   `unlisten {event}`, `emit {event, payload}`, `emit_to {target, event,
+//   payload}`; an event reaches only the views that listen to its name.
+// - A name nothing handles answers "Command <name> not found".
+//
+// Adding a built-in module is one line at start-up, once the shell exists:
+//
+//     shell.bridge().register_module(std::make_unique<NotificationModule>());
+//
+// where the module derives from `shell::gtk::BuiltinModule`
+// (src/shell/gtk/module_call.hpp) and names itself through `name()`.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.hpp"
+
+namespace quillmet::shell {
+
+// Who called: the label of the window whose view posted the message.
+struct CallInfo {
+    std::string_view window_label;
+};
+
+// The program's own commands. Answers none when the name is none of them;
+// otherwise the result as compact JSON text, or the refusal text.
+using CommandHandler = std::function<std::optional<Result<std::string>>(
+    const CallInfo& caller, std::string_view command, nlohmann::json args)>;
+
+// Decides whether a window's page may call a built-in operation; the error
+// is the refusal text ("Command <name> not allowed by ACL").
+using PermissionCheck =
+    std::function<Result<void>(std::string_view window_label, std::string_view operation)>;
+
+// Until a permission table is installed, only the event operations pass.
+Result<void> allow_event_module_only(std::string_view window_label, std::string_view operation);
+
+// One call as posted by a page.
+struct BridgeRequest {
+    std::string command;
+    nlohmann::json args = nlohmann::json::object();
+};
+
+// Messages are outside input: nesting deeper than this is refused unread.
+inline constexpr std::size_t max_message_depth = 128;
+
+// Reads `{cmd, args}`: `cmd` a non-empty string, `args` an object, or
+// missing or null for none. Anything else is refused with a reason.
+Result<BridgeRequest> read_bridge_message(std::string_view json_text);
+
+// Parses JSON text whose nesting stays within the limit.
+Result<nlohmann::json> parse_limited_json(std::string_view text,
+                                          std::size_t max_depth = max_message_depth);
+
+// Compact JSON text; invalid UTF-8 inside strings is replaced, never thrown.
+std::string dump_json(const nlohmann::json& value);
+
+// The two envelopes. `value_json` must already be JSON text.
+std::string success_envelope(std::string_view value_json);
+std::string error_envelope(std::string_view message);
+
+// Whether the address is the application's own page: scheme `quillmet`,
+// host `localhost`, no user, no port.
+bool is_application_address(std::string_view uri);
+
+// Event names: 1 to 256 characters of letters, digits, '-', '/', ':', '_'.
+bool is_valid_event_name(std::string_view name);
+
+// `<module>` of `<module>:<operation>`, `<operation>` likewise; empty for a
+// plain command name.
+std::string_view module_of(std::string_view command);
+std::string_view operation_of(std::string_view command);
+
+}  // namespace quillmet::shell

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "config/app_config.hpp"
+#include "shell/bridge.hpp"
+#include "shell/result.hpp"
+#include "shell/shared_state.hpp"
+
+namespace quillmet::shell {
+
+// The running desktop shell as the program sees it. Every method is called on
+// the main thread; `run_on_main_thread` takes a task there from any thread.
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+
+    // Sends an event to every view that listens to its name.
+    virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+    // Sends an event to the view of one window, if it listens.
+    virtual void emit_to(std::string_view label, std::string_view event,
+                         const nlohmann::json& payload) = 0;
+    // Ends the event loop; `run_desktop` then returns this code.
+    virtual void exit(int exit_code) = 0;
+    // Hides `mini`, then unminimizes, shows and focuses `main`.
+    virtual void present_main_window() = 0;
+    virtual SharedStateRegistry& shared_state() = 0;
+};
+
+enum class CloseDecision { allow, prevent };
+
+// What start-up installs on the shell. Every hook runs on the main thread and
+// may be empty; whatever a hook throws is caught and written to standard
+// error, never let through the event loop.
+struct DesktopHooks {
+    // The program's own commands (plain names).
+    CommandHandler commands;
+    // Grants for the built-in operations; empty: only `event:*` passes.
+    PermissionCheck permissions;
+    // Runs once, after both windows and their views exist and before their
+    // pages load. An error is fatal: exit code 101.
+    std::function<Result<void>(Desktop&)> setup;
+    // A close request of a window (the user, the window manager). Without a
+    // hook, closing `main` ends the program and closing `mini` shows `main`.
+    std::function<CloseDecision(Desktop&, std::string_view label)> close_requested;
+    // Another launch was handed to this instance. Without a hook: the main
+    // window is presented.
+    std::function<void(Desktop&)> second_instance;
+    // After the event loop has ended, before the windows go: the place to
+    // stop and join the program's own threads. Nothing is saved here.
+    std::function<void(Desktop&)> exiting;
+};
+
+struct DesktopOptions {
+    // Views controllable by WebDriver (test builds only).
+    bool automation = false;
+};
+
+// Exit codes of the process.
+inline constexpr int exit_success = 0;
+inline constexpr int exit_fatal = 101;
+
+// Starts the desktop (or hands this launch to the instance that already
+// runs), runs the event loop and returns the exit code.
+int run_desktop(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options);
+
+// Runs the task on the main thread (posted, not waited for, when called from
+// another thread). Exceptions from the task are caught there.
+void run_on_main_thread(std::function<void()> task);
+
+}  // namespace quillmet::shell

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/desktop.hpp"
+#include "shell/gtk/module_handles.hpp"
+#include "shell/gtk/web_bridge.hpp"
+
+namespace quillmet::shell::gtk {
+
+// The last primary-button press on a view, from which a window move starts
+// as a press on a system title bar would start it.
+struct PointerPress {
+    int button = 0;
+    int x_root = 0;
+    int y_root = 0;
+    std::uint32_t time = 0;
+};
+
+// The GTK desktop: one GtkApplication unique on the session bus, the windows
+// of the compiled-in definitions, one web context shared by their views, the
+// page scheme and the bridge.
+class DesktopShell final : public Desktop {
+  public:
+    DesktopShell(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options);
+    ~DesktopShell() override;
+    DesktopShell(const DesktopShell&) = delete;
+    DesktopShell& operator=(const DesktopShell&) = delete;
+
+    int run();
+
+    void emit(std::string_view event, const nlohmann::json& payload) override;
+    void emit_to(std::string_view label, std::string_view event,
+                 const nlohmann::json& payload) override;
+    void exit(int exit_code) override;
+    void present_main_window() override;
+    SharedStateRegistry& shared_state() override { return m_shared_state; }
+
+    // For the desktop layer's own services (window operations, modules).
+    WebBridge& bridge() { return m_bridge; }
+    GtkWindow* window(std::string_view label) const;
+    WebKitWebView* view(std::string_view label) const;
+    GtkApplication* application() const { return m_application; }
+    std::optional<PointerPress> last_primary_press(std::string_view label) const;
+    Result<void> start_dragging(std::string_view label);
+    bool software_rendering() const { return m_software_rendering; }
+
+    struct WindowEntry;
+
+  private:
+    void start();
+    Result<void> create_web_context();
+    void create_window(const config::WindowDefinition& definition);
+    WebKitWebView* create_view(const config::WindowDefinition& definition);
+    WindowEntry* find(std::string_view label) const;
+    void fatal(std::string_view message);
+
+    static void on_activate(GApplication* application, gpointer user_data);
+    static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer user_data);
+    static gboolean on_terminate_signal(gpointer user_data);
+
+    const config::AppContext& m_context;
+    DesktopHooks m_hooks;
+    DesktopOptions m_options;
+    GtkApplication* m_application = nullptr;
+    GObjectPtr<WebKitWebContext> m_web_context;
+    WebBridge m_bridge;
+    SharedStateRegistry m_shared_state;
+    std::vector<std::unique_ptr<WindowEntry>> m_windows;
+    std::vector<guint> m_signal_sources;
+    bool m_started = false;
+    bool m_software_rendering = false;
+    int m_exit_code = exit_success;
+};
+
+}  // namespace quillmet::shell::gtk

@@ -1,0 +1,72 @@
+#include "shell/gtk/page_scheme.hpp"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/module_handles.hpp"
+
+namespace quillmet::shell::gtk {
+namespace {
+
+void free_buffer(gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }
+
+struct GUriUnref {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    const auto& table = *static_cast<const PageAssetTable*>(user_data);
+    try {
+        // Only the application's own host is served; anything else under the
+        // scheme is no address of ours.
+        std::unique_ptr<GUri, GUriUnref> uri(
+            g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
+        if (!uri || g_strcmp0(g_uri_get_host(uri.get()), "localhost") != 0 ||
+            g_uri_get_port(uri.get()) != -1 || g_uri_get_userinfo(uri.get()) != nullptr) {
+            finish_with_error(request, "unknown address");
+            return;
+        }
+        auto served = resolve_asset_request(table, g_uri_get_path(uri.get()));
+        if (!served) {
+            finish_with_error(request, "the page is missing from the program");
+            return;
+        }
+        auto* buffer = new std::vector<unsigned char>(std::move(served->bytes));
+        const auto size = static_cast<gint64>(buffer->size());
+        GBytes* bytes =
+            g_bytes_new_with_free_func(buffer->data(), buffer->size(), free_buffer, buffer);
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);  // the stream keeps its own reference
+        GObjectPtr<WebKitURISchemeResponse> response(
+            webkit_uri_scheme_response_new(stream.get(), size));
+        const std::string content_type(served->content_type);
+        webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+        webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", "quillmet://localhost");
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+        webkit_uri_scheme_request_finish_with_response(request, response.get());
+    } catch (...) {
+        finish_with_error(request, "the page could not be served");
+    }
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context, const PageAssetTable& table) {
+    webkit_web_context_register_uri_scheme(context, page_scheme, answer_request,
+                                           const_cast<PageAssetTable*>(&table), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+}
+
+}  // namespace quillmet::shell::gtk

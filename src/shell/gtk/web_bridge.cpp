@@ -1,0 +1,332 @@
+#include "shell/gtk/web_bridge.hpp"
+
+#include <exception>
+
+#include "shell/gtk/module_handles.hpp"
+#include "shell/permissions.hpp"
+
+namespace quillmet::shell::gtk {
+
+struct WebBridge::View {
+    WebBridge* owner = nullptr;
+    std::string label;
+    WebKitUserContentManager* manager = nullptr;  // owned: one reference
+    gulong message_handler = 0;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;  // not owned; null once destroyed
+    gulong load_handler = 0;
+    gulong destroy_handler = 0;
+    std::set<std::string, std::less<>> listening;
+};
+
+namespace {
+
+// The page's pending call: the reply object and the script context the
+// answer is built in, both kept alive until the one answer is sent.
+class PendingReply {
+  public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_reply(webkit_script_message_reply_ref(reply)),
+          m_context(JSC_CONTEXT(g_object_ref(context))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        if (m_reply) {
+            send(error_envelope("La operación terminó sin respuesta"));
+        }
+        g_object_unref(m_context);
+    }
+
+    void send(const std::string& envelope) {
+        if (!m_reply) return;
+        JSCValue* value = jsc_value_new_from_json(m_context, envelope.c_str());
+        if (!value) {
+            value = jsc_value_new_from_json(
+                m_context, error_envelope("La respuesta no es JSON válido").c_str());
+        }
+        webkit_script_message_reply_return_value(m_reply, value);
+        g_object_unref(value);
+        webkit_script_message_reply_unref(m_reply);
+        m_reply = nullptr;
+    }
+
+  private:
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+};
+
+ModuleReply reply_through(std::shared_ptr<PendingReply> pending) {
+    return ModuleReply([pending = std::move(pending)](Result<nlohmann::json> answer) {
+        if (answer) {
+            pending->send(success_envelope(dump_json(*answer)));
+        } else {
+            pending->send(error_envelope(answer.error().message));
+        }
+    });
+}
+
+Error invalid_event_argument(std::string_view key, std::string_view operation,
+                             std::string_view reason) {
+    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(operation) +
+                 "`: " + std::string(reason)};
+}
+
+Result<std::string> read_event_name(const nlohmann::json& args, std::string_view key,
+                                    std::string_view operation) {
+    auto found = args.find(key);
+    if (found == args.end()) {
+        return std::unexpected(
+            invalid_event_argument(key, operation, "key '" + std::string(key) + "' not found"));
+    }
+    if (!found->is_string()) {
+        return std::unexpected(invalid_event_argument(
+            key, operation, std::string("type must be string, but is ") + found->type_name()));
+    }
+    std::string name = found->get<std::string>();
+    if (key == "event" && !is_valid_event_name(name)) {
+        return std::unexpected(invalid_event_argument(
+            key, operation,
+            "event names hold only letters, digits, '-', '/', ':' and '_' (1 to 256)"));
+    }
+    return name;
+}
+
+void on_event_delivered(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                            result, &error);
+    // A page that cannot take the event (still loading, no listener) simply
+    // misses it, as with any other event bus.
+    if (value) g_object_unref(value);
+    if (error) g_error_free(error);
+}
+
+constexpr const char* event_script = "return window.__quillmetEvent(name, JSON.parse(payload));";
+
+}  // namespace
+
+WebBridge::WebBridge() = default;
+
+WebBridge::~WebBridge() {
+    for (auto& view : m_views) {
+        if (view->view) {
+            g_signal_handler_disconnect(view->view, view->load_handler);
+            g_signal_handler_disconnect(view->view, view->destroy_handler);
+        }
+        if (view->manager) {
+            g_signal_handler_disconnect(view->manager, view->message_handler);
+            webkit_user_content_manager_unregister_script_message_handler(view->manager,
+                                                                          "quillmet");
+            g_object_unref(view->manager);
+        }
+    }
+}
+
+void WebBridge::set_command_handler(CommandHandler handler) { m_commands = std::move(handler); }
+
+void WebBridge::set_permission_check(PermissionCheck check) {
+    m_permissions = check ? std::move(check) : PermissionCheck(allow_event_module_only);
+}
+
+void WebBridge::register_module(std::unique_ptr<BuiltinModule> module) {
+    if (!module) return;
+    std::string name(module->name());
+    m_modules[name] = std::move(module);
+}
+
+void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label) {
+    auto view = std::make_unique<View>();
+    view->owner = this;
+    view->label = std::string(label);
+    view->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
+
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quillmet",
+                                                                           nullptr);
+    view->message_handler =
+        g_signal_connect(manager, "script-message-with-reply-received::quillmet",
+                         G_CALLBACK(on_script_message), view.get());
+
+    // The label as a JSON string literal: never spliced in raw.
+    const std::string source =
+        "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view->label)) + ";";
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+
+    m_views.push_back(std::move(view));
+}
+
+void WebBridge::attach_view(std::string_view label, GtkWindow* window, WebKitWebView* web_view) {
+    View* view = find(label);
+    if (!view) return;
+    view->window = window;
+    view->view = web_view;
+    view->load_handler =
+        g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), view);
+    view->destroy_handler =
+        g_signal_connect(web_view, "destroy", G_CALLBACK(on_view_destroyed), view);
+}
+
+WebBridge::View* WebBridge::find(std::string_view label) const {
+    for (const auto& view : m_views) {
+        if (view->label == label) return view.get();
+    }
+    return nullptr;
+}
+
+bool WebBridge::listens(std::string_view label, std::string_view event) const {
+    const View* view = find(label);
+    return view && view->listening.contains(event);
+}
+
+void WebBridge::emit(std::string_view event, const nlohmann::json& payload) {
+    const std::string text = dump_json(payload);
+    for (auto& view : m_views) {
+        if (view->listening.contains(event)) deliver(*view, event, text);
+    }
+}
+
+void WebBridge::emit_to(std::string_view label, std::string_view event,
+                        const nlohmann::json& payload) {
+    View* view = find(label);
+    if (view && view->listening.contains(event)) deliver(*view, event, dump_json(payload));
+}
+
+ViewEventSink WebBridge::view_event_sink() {
+    return [this](std::string_view label, std::string_view event, const nlohmann::json& payload) {
+        emit_to(label, event, payload);
+    };
+}
+
+void WebBridge::deliver(View& view, std::string_view event, const std::string& payload_json) {
+    if (!view.view) return;
+    // Name and payload travel as arguments, so no text of theirs ever
+    // becomes script source.
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    const std::string name(event);
+    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+    webkit_web_view_call_async_javascript_function(view.view, event_script, -1,
+                                                   g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, on_event_delivered, nullptr);
+}
+
+gboolean WebBridge::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer user_data) {
+    auto* view = static_cast<View*>(user_data);
+    try {
+        view->owner->handle_message(*view, value, reply);
+    } catch (...) {
+        // The pending reply answers from its destructor while the exception
+        // unwinds, so the page is never left waiting.
+    }
+    return TRUE;
+}
+
+void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply) {
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+
+    GCharPtr text(jsc_value_to_json(value, 0));
+    auto request = read_bridge_message(text ? std::string_view(text.get()) : "null");
+    if (!request) {
+        pending->send(error_envelope(request.error().message));
+        return;
+    }
+    const std::string& command = request->command;
+
+    // Only the application's own page may call; a page from anywhere else
+    // (which the navigation lock should never let in) gets nothing.
+    const char* uri = view.view ? webkit_web_view_get_uri(view.view) : nullptr;
+    if (!uri || !is_application_address(uri)) {
+        pending->send(error_envelope(command_not_allowed(command).message));
+        return;
+    }
+
+    if (!is_builtin_operation(command)) {
+        std::optional<Result<std::string>> answer;
+        if (m_commands) {
+            try {
+                answer = m_commands(CallInfo{view.label}, command, std::move(request->args));
+            } catch (const std::exception& error) {
+                answer = fail(std::string("Error interno: ") + error.what());
+            }
+        }
+        if (!answer) {
+            pending->send(error_envelope(command_not_found(command).message));
+        } else if (*answer) {
+            pending->send(success_envelope(**answer));
+        } else {
+            pending->send(error_envelope(answer->error().message));
+        }
+        return;
+    }
+
+    if (auto allowed = m_permissions(view.label, command); !allowed) {
+        pending->send(error_envelope(allowed.error().message));
+        return;
+    }
+    const std::string_view module_name = module_of(command);
+    const std::string_view operation = operation_of(command);
+    if (module_name == "event") {
+        handle_event_operation(view, operation, request->args, reply_through(pending));
+        return;
+    }
+    auto module = m_modules.find(module_name);
+    if (module == m_modules.end()) {
+        pending->send(error_envelope(command_not_found(command).message));
+        return;
+    }
+    ModuleCall call{view.window, view.label, reply_through(pending)};
+    answer_guarded(call,
+                   [&] { module->second->handle(operation, request->args, std::move(call)); });
+}
+
+void WebBridge::handle_event_operation(View& view, std::string_view operation,
+                                       const nlohmann::json& args, ModuleReply reply) {
+    if (operation == "listen" || operation == "unlisten") {
+        auto name = read_event_name(args, "event", operation);
+        if (!name) return reply.error(name.error().message);
+        if (operation == "listen") {
+            view.listening.insert(*name);
+        } else {
+            view.listening.erase(*name);
+        }
+        return reply.value();
+    }
+    if (operation == "emit" || operation == "emit_to") {
+        std::string target;
+        if (operation == "emit_to") {
+            auto read = read_event_name(args, "target", operation);
+            if (!read) return reply.error(read.error().message);
+            target = std::move(*read);
+        }
+        auto name = read_event_name(args, "event", operation);
+        if (!name) return reply.error(name.error().message);
+        auto payload = args.find("payload");
+        const nlohmann::json& value = payload == args.end() ? nlohmann::json() : *payload;
+        if (operation == "emit") {
+            emit(*name, value);
+        } else {
+            emit_to(target, *name, value);
+        }
+        return reply.value();
+    }
+    reply.error(command_not_found(std::string("event:") + std::string(operation)).message);
+}
+
+void WebBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) {
+    // A new document starts with no listeners of its own.
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<View*>(user_data)->listening.clear();
+}
+
+void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
+    auto* view = static_cast<View*>(user_data);
+    view->view = nullptr;
+    view->window = nullptr;
+    view->listening.clear();
+}
+
+}  // namespace quillmet::shell::gtk

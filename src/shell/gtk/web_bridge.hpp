@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/bridge.hpp"
+#include "shell/gtk/module_call.hpp"
+
+namespace quillmet::shell::gtk {
+
+// The `quillmet` message handler of every view, the event bus between the
+// views, and the routing of calls to the program's commands and to the
+// built-in modules (see shell/bridge.hpp for the protocol).
+class WebBridge {
+  public:
+    WebBridge();
+    ~WebBridge();
+    WebBridge(const WebBridge&) = delete;
+    WebBridge& operator=(const WebBridge&) = delete;
+
+    void set_command_handler(CommandHandler handler);
+    void set_permission_check(PermissionCheck check);
+
+    // Routes `<name>:<operation>` to the module; a later module of the same
+    // name replaces the earlier one.
+    void register_module(std::unique_ptr<BuiltinModule> module);
+
+    // Before the view is built on it: the message handler and the script
+    // that gives the page its window label at document start.
+    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label);
+    // Once the view exists: ties the label to its view and window.
+    void attach_view(std::string_view label, GtkWindow* window, WebKitWebView* view);
+
+    // Events to every listening view, or to one label's view if it listens.
+    void emit(std::string_view event, const nlohmann::json& payload);
+    void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
+    ViewEventSink view_event_sink();
+
+    bool listens(std::string_view label, std::string_view event) const;
+
+    struct View;
+
+  private:
+    void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
+    void handle_event_operation(View& view, std::string_view operation, const nlohmann::json& args,
+                                ModuleReply reply);
+    void deliver(View& view, std::string_view event, const std::string& payload_json);
+    View* find(std::string_view label) const;
+
+    static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer user_data);
+    static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer user_data);
+    static void on_view_destroyed(GtkWidget* widget, gpointer user_data);
+
+    CommandHandler m_commands;
+    PermissionCheck m_permissions = allow_event_module_only;
+    std::map<std::string, std::unique_ptr<BuiltinModule>, std::less<>> m_modules;
+    std::vector<std::unique_ptr<View>> m_views;
+};
+
+}  // namespace quillmet::shell::gtk

@@ -1,0 +1,131 @@
+#include "shell/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/gl_renderer.hpp"
+#include "shell/shared_state.hpp"
+
+namespace quillmet::shell {
+namespace {
+
+TEST(BridgeMessage, ReadsCommandAndArguments) {
+    auto request = read_bridge_message(R"({"cmd":"save_storage_data","args":{"data":{"a":1}}})");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->command, "save_storage_data");
+    EXPECT_EQ(request->args, nlohmann::json::parse(R"({"data":{"a":1}})"));
+
+    for (std::string_view without_args : {R"({"cmd":"x"})", R"({"cmd":"x","args":null})"}) {
+        auto read = read_bridge_message(without_args);
+        ASSERT_TRUE(read) << without_args;
+        EXPECT_EQ(read->args, nlohmann::json::object());
+    }
+}
+
+TEST(BridgeMessage, RefusesMalformedMessages) {
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const std::string_view cases[] = {
+        "",
+        "not json",
+        "[]",
+        "null",
+        R"({"args":{}})",
+        R"({"cmd":""})",
+        R"({"cmd":7})",
+        R"({"cmd":"x","args":[1]})",
+        R"({"cmd":"x","args":"text"})",
+        deep,
+    };
+    for (std::string_view text : cases) {
+        auto read = read_bridge_message(text);
+        ASSERT_FALSE(read) << text;
+        EXPECT_TRUE(read.error().message.starts_with("invalid bridge message: ")) << text;
+    }
+}
+
+TEST(BridgeMessage, DepthLimitIgnoresBracketsInsideStrings) {
+    const std::string text = R"({"cmd":"x","args":{"t":")" + std::string(500, '[') + R"("}})";
+    EXPECT_TRUE(read_bridge_message(text));
+}
+
+TEST(Envelope, IsValidJsonForAnyText) {
+    auto ok = nlohmann::json::parse(success_envelope(R"({"a":[1,2]})"));
+    EXPECT_EQ(ok["ok"], true);
+    EXPECT_EQ(ok["value"]["a"][1], 2);
+
+    const std::string hostile = "quote \" backslash \\ </script> \u2028 \xF0\x9F\x8D\x85 \xFF";
+    auto error = nlohmann::json::parse(error_envelope(hostile));
+    EXPECT_EQ(error["ok"], false);
+    EXPECT_EQ(error["error"],
+              "quote \" backslash \\ </script> \u2028 \xF0\x9F\x8D\x85 \xEF\xBF\xBD");
+}
+
+TEST(ApplicationAddress, OnlyTheOwnOriginCounts) {
+    struct Case {
+        std::string_view uri;
+        bool own;
+    };
+    const Case cases[] = {
+        {"quillmet://localhost/", true},
+        {"quillmet://localhost", true},
+        {"quillmet://localhost/settings?x=1", true},
+        {"quillmet://localhost#top", true},
+        {"quillmet://localhost.evil.example/", false},
+        {"quillmet://localhost:8080/", false},
+        {"quillmet://user@localhost/", false},
+        {"quillmet://other/", false},
+        {"https://localhost/", false},
+        {"file:///tmp/x.html", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_application_address(c.uri), c.own) << c.uri;
+}
+
+TEST(EventNames, AllowTheSafeCharacterSet) {
+    EXPECT_TRUE(is_valid_event_name("quillmet:mini-snapshot"));
+    EXPECT_TRUE(is_valid_event_name("window/resized_2"));
+    EXPECT_FALSE(is_valid_event_name(""));
+    EXPECT_FALSE(is_valid_event_name("a b"));
+    EXPECT_FALSE(is_valid_event_name("x');alert(1)//"));
+    EXPECT_FALSE(is_valid_event_name(std::string(257, 'a')));
+}
+
+TEST(CommandNames, SplitIntoModuleAndOperation) {
+    EXPECT_EQ(module_of("event:emit_to"), "event");
+    EXPECT_EQ(operation_of("event:emit_to"), "emit_to");
+    EXPECT_EQ(module_of("get_storage_data"), "");
+    EXPECT_EQ(operation_of("get_storage_data"), "");
+}
+
+TEST(DefaultPermissionCheck, AllowsOnlyTheEventModule) {
+    EXPECT_TRUE(allow_event_module_only("main", "event:listen"));
+    auto refused = allow_event_module_only("mini", "window:minimize");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Command window:minimize not allowed by ACL");
+}
+
+TEST(SharedState, KeepsOneValuePerTypeAndTheFirstRegistration) {
+    struct Counter {
+        int value = 0;
+    };
+    SharedStateRegistry registry;
+    EXPECT_EQ(registry.get<Counter>(), nullptr);
+    EXPECT_TRUE(registry.manage(std::make_shared<Counter>(Counter{1})));
+    EXPECT_FALSE(registry.manage(std::make_shared<Counter>(Counter{2})));
+    ASSERT_NE(registry.get<Counter>(), nullptr);
+    EXPECT_EQ(registry.get<Counter>()->value, 1);
+    EXPECT_EQ(registry.get<int>(), nullptr);
+}
+
+TEST(GlRenderer, RecognisesSoftwareRasterisers) {
+    EXPECT_TRUE(is_software_renderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(is_software_renderer("Gallium 0.4 on softpipe"));
+    EXPECT_TRUE(is_software_renderer("Software Rasterizer (SWRast)"));
+    EXPECT_FALSE(is_software_renderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(is_software_renderer("AMD Radeon RX 6600 (radeonsi, navi23)"));
+}
+
+}  // namespace
+}  // namespace quillmet::shell
