@@ -6,7 +6,7 @@
 // checked against the texts it came from before it is reused. A change of
 // the machine's time zone drops everything, since local days move with it.
 import { dateKeyOf, localDate } from "./calendarDates";
-import { forEachDayPiece, instantOf, maxSessionSpanMs } from "./calendarSpans";
+import { instantOf, maxSessionSpanMs } from "./calendarSpans";
 import { isObject } from "./records";
 import type { Session } from "./types";
 
@@ -48,6 +48,7 @@ export interface DayInfo {
 let perSession = new WeakMap<object, SessionTimes>();
 let perList = new WeakMap<readonly unknown[], (SessionTimes | null)[]>();
 let days = new Map<number, DayInfo>();
+let dayNumbers = new Map<number, DayInfo>();
 
 // Instants whose local offsets tell time zones apart well enough for local
 // days: winter and summer of a past year and of a recent one.
@@ -73,39 +74,74 @@ function checkZone(): void {
   perSession = new WeakMap();
   perList = new WeakMap();
   days = new Map();
+  dayNumbers = new Map();
 }
 
-/** The local day that begins at a local midnight (as the slicing gives them). */
-export function dayInfo(dayStartMs: number): DayInfo {
-  let info = days.get(dayStartMs);
+const dayMs = 86_400_000;
+const minuteMs = 60_000;
+const hourMs = 3_600_000;
+
+/**
+ * The day number of a local date: days since 1970-01-01 of its wall-clock
+ * reading. An instant's wall clock is the instant moved by the offset in
+ * force at that instant, so this is exact on days when the clock changes.
+ */
+function localDayNumber(wallMs: number): number {
+  return Math.floor(wallMs / dayMs);
+}
+
+function remainder(value: number, divisor: number): number {
+  return ((value % divisor) + divisor) % divisor;
+}
+
+function dayByNumber(number: number): DayInfo {
+  let info = dayNumbers.get(number);
   if (!info) {
-    const date = new Date(dayStartMs);
-    const [year, monthIndex, day] = [date.getFullYear(), date.getMonth(), date.getDate()];
+    const date = new Date(number * dayMs);
+    const [year, monthIndex, day] = [date.getUTCFullYear(), date.getUTCMonth(), date.getUTCDate()];
     info = {
-      startMs: dayStartMs,
+      startMs: localDate(year, monthIndex, day).getTime(),
       year,
       monthIndex,
       day,
       key: dateKeyOf(year, monthIndex, day),
       nextStartMs: localDate(year, monthIndex, day + 1).getTime(),
     };
-    days.set(dayStartMs, info);
+    dayNumbers.set(number, info);
+    days.set(info.startMs, info);
   }
   return info;
+}
+
+/** The local day that begins at a local midnight (as the day pieces give them). */
+export function dayInfo(dayStartMs: number): DayInfo {
+  const info = days.get(dayStartMs);
+  if (info) return info;
+  const start = new Date(dayStartMs);
+  return dayByNumber(localDayNumber(dayStartMs - start.getTimezoneOffset() * minuteMs));
 }
 
 function readTimes(session: Session): SessionTimes {
   const startMs = instantOf(session.startedAt);
   const endMs = instantOf(session.endedAt);
-  const start = new Date(startMs);
-  const end = new Date(endMs);
+  const startWall = startMs - new Date(startMs).getTimezoneOffset() * minuteMs;
+  const endWall = endMs - new Date(endMs).getTimezoneOffset() * minuteMs;
+  const startDay = localDayNumber(startWall);
   const overlong = endMs - startMs > maxSessionSpanMs;
+  // Cut at local midnights (a day on which the clock changes holds 23 or 25
+  // hours), each piece rounded to whole seconds by itself, halves up.
   const pieces: number[] = [];
   if (endMs > startMs && !overlong) {
-    forEachDayPiece(startMs, endMs, (dayStartMs, _year, _monthIndex, _day, seconds) => {
-      pieces.push(dayStartMs, seconds);
-    });
+    let cursor = startMs;
+    for (let number = startDay; cursor < endMs; number += 1) {
+      const day = dayByNumber(number);
+      const pieceEnd = Math.min(endMs, day.nextStartMs);
+      const seconds = Math.round((pieceEnd - cursor) / 1000);
+      if (seconds > 0) pieces.push(day.startMs, seconds);
+      cursor = pieceEnd;
+    }
   }
+  const startClock = remainder(startWall, dayMs);
   return {
     session,
     startedAt: session.startedAt,
@@ -113,15 +149,13 @@ function readTimes(session: Session): SessionTimes {
     startMs,
     endMs,
     pieces,
-    isSplit:
-      start.getFullYear() !== end.getFullYear() ||
-      start.getMonth() !== end.getMonth() ||
-      start.getDate() !== end.getDate(),
+    isSplit: startDay !== localDayNumber(endWall),
     overlong,
-    startHour: start.getHours(),
-    startMinute: start.getMinutes(),
-    startWeekday: start.getDay(),
-    endHour: end.getHours(),
+    startHour: Math.floor(startClock / hourMs),
+    startMinute: Math.floor(remainder(startClock, hourMs) / minuteMs),
+    // 1 January 1970 was a Thursday.
+    startWeekday: remainder(startDay + 4, 7),
+    endHour: Math.floor(remainder(endWall, dayMs) / hourMs),
   };
 }
 

@@ -1,4 +1,5 @@
 // Reading a session's span and cutting a span at local midnights.
+import { localDate } from "./calendarDates";
 
 /**
  * Longest span that is cut into days. No phase lasts anywhere near this; a
@@ -22,13 +23,6 @@ export type DayPieceVisitor = (
   seconds: number,
 ) => void;
 
-/** A local date-time from its parts; years 0 to 99 taken literally. */
-function localMidnight(year: number, monthIndex: number, day: number): Date {
-  const date = new Date(year, monthIndex, day);
-  if (year >= 0 && year < 100) date.setFullYear(year, monthIndex, day);
-  return date;
-}
-
 /**
  * Walks a span day by day, cutting at local midnights as the local clock
  * shows them (a day on which the clock changes holds 23 or 25 hours). Each
@@ -40,10 +34,10 @@ export function forEachDayPiece(startMs: number, endMs: number, visit: DayPieceV
   let year = first.getFullYear();
   let monthIndex = first.getMonth();
   let day = first.getDate();
-  let dayStartMs = localMidnight(year, monthIndex, day).getTime();
+  let dayStartMs = localDate(year, monthIndex, day).getTime();
   let cursor = startMs;
   while (cursor < endMs) {
-    const next = localMidnight(year, monthIndex, day + 1);
+    const next = localDate(year, monthIndex, day + 1);
     const boundary = next.getTime();
     const pieceEnd = Math.min(endMs, boundary);
     const seconds = Math.round((pieceEnd - cursor) / 1000);
