@@ -45,6 +45,12 @@ struct MonitorInfo {
 // the main thread, where each operation takes effect before it returns (as
 // far as the window manager lets it), except `request_close`, which only posts.
 // Failures carry the shell's own message, passed to the page unchanged.
+//
+// Units are physical pixels throughout: a toolkit that works in logical
+// pixels multiplies by the window's scale factor on the way out and divides
+// on the way in, work areas included. Positions and sizes are those of the
+// outer frame. An implementation may answer a query with what it last asked
+// the window manager for; the logic copes with either (see GeometryRequests).
 class HostServices {
   public:
     virtual ~HostServices() = default;
