@@ -99,7 +99,9 @@ bool exists_no_follow(const std::filesystem::path& path) {
 
 std::expected<std::string, FileError> read_whole_file(const std::filesystem::path& path,
                                                       std::uint64_t size_limit) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a pipe chosen by mistake fails instead of hanging the
+    // main thread; regular files read the same either way.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) {
         return std::unexpected(file_error(errno));
     }
