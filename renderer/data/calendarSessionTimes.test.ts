@@ -2,8 +2,9 @@
 // time, a replaced list element, a replaced distraction list or a change of
 // the machine's time zone.
 import { afterEach, describe, expect, it } from "vitest";
-import { dayTotals, splitSessionByDay } from "./calendar";
+import { dayTotals, forEachDayPiece, splitSessionByDay } from "./calendar";
 import { localIso, projectA, sessionAt, sessionFor } from "./calendarFixtures";
+import { sessionTimes } from "./calendarSessionTimes";
 import { focusAnalytics } from "./focusAnalytics";
 import { periodRange, periodSummary } from "./statistics";
 import type { Session } from "./types";
@@ -68,5 +69,49 @@ describe("kept session facts", () => {
       "2025-03-07": 5400,
       "2025-03-08": 4500,
     });
+  });
+});
+
+describe("wall-clock reading of local days", () => {
+  afterEach(() => {
+    process.env.TZ = "Europe/Madrid";
+  });
+
+  // The kept facts come from offset arithmetic; they must agree with plain
+  // date-building in zones with odd offsets and clock changes at midnight.
+  it.each([
+    "Europe/Madrid",
+    "America/Santiago",
+    "Australia/Lord_Howe",
+    "Asia/Kathmandu",
+    "America/Havana",
+  ])("agrees with building local dates in %s", (zone) => {
+    process.env.TZ = zone;
+    let seed = 20250330;
+    const next = () => (seed = (seed * 1664525 + 1013904223) >>> 0) / 2 ** 32;
+    for (let index = 0; index < 1500; index += 1) {
+      const startMs = Date.UTC(2000, 0, 1) + Math.floor(next() * 30 * 365 * 86_400_000);
+      const endMs =
+        startMs + Math.floor(next() * (index % 10 === 0 ? 4 * 86_400_000 : 7_200_000)) + 1000;
+      const session = sessionFor("2025-01-01T00:00", 1, {
+        startedAt: new Date(startMs).toISOString(),
+        endedAt: new Date(endMs).toISOString(),
+      });
+      const expected: number[] = [];
+      forEachDayPiece(startMs, endMs, (dayStartMs, _y, _m, _d, seconds) =>
+        expected.push(dayStartMs, seconds),
+      );
+      const [start, end] = [new Date(startMs), new Date(endMs)];
+      const times = sessionTimes(session);
+      expect({
+        pieces: times?.pieces,
+        isSplit: times?.isSplit,
+        clock: [times?.startHour, times?.startMinute, times?.startWeekday, times?.endHour],
+      }).toEqual({
+        pieces: expected,
+        isSplit: start.toDateString() !== end.toDateString(),
+        clock: [start.getHours(), start.getMinutes(), start.getDay(), end.getHours()],
+      });
+    }
   });
 });
