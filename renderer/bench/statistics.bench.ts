@@ -1,7 +1,8 @@
-// The statistics view recomputes its figures from every recorded session on
-// each render, so these must stay well inside a frame budget at 10,000
-// sessions and usable at 100,000. The history spans three years: three to
-// ten sessions a day with ratings, distractions, tasks and a few breaks.
+// The statistics view recomputes its figures from every recorded session
+// whenever the records change, so they must keep the view interactive at
+// 10,000 sessions and usable at 100,000. The history spans three years
+// (about nine or ninety sessions a day), with ratings, distractions, tasks
+// and a sixth of breaks.
 import { bench, describe } from "vitest";
 import { focusAnalytics } from "../data/focusAnalytics";
 import {

@@ -1,8 +1,9 @@
-// The figures of the statistics view, computed from scratch on every call
-// from the store's lists: the period summary and its comparison with the
-// previous period, one value per day, each project's share and the profile
-// of work over the hours of the day. Time goes to days through the day
-// slices, so a session past midnight counts on both of its days.
+// The figures of the statistics view, computed on every call from the
+// store's lists (only each session's parsed times and day pieces are kept
+// between calls): the period summary and its comparison with the previous
+// period, one value per day, each project's share and the profile of work
+// over the hours of the day. Time goes to days through the day slices, so a
+// session past midnight counts on both of its days.
 import { localDate, monthNames, startOfDay } from "./calendarDates";
 import { projectsById } from "./calendarDayDetail";
 import type { SessionTimes } from "./calendarSessionTimes";

@@ -59,9 +59,11 @@ export function forEachPieceNear(
 ): void {
   for (const times of work) {
     const { pieces } = times;
-    if (pieces.length === 0 || times.endMs <= fromMs || times.startMs > toMs + dayMarginMs)
+    if (pieces.length === 0 || times.endMs <= fromMs || times.startMs > toMs + dayMarginMs) {
       continue;
-    for (let index = 0; index < pieces.length; index += 2)
+    }
+    for (let index = 0; index < pieces.length; index += 2) {
       visit(times, pieces[index], pieces[index + 1]);
+    }
   }
 }
