@@ -216,6 +216,17 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
                     " necesita Ctrl, Alt o Super: sin ellos la tecla dejaría de escribir en los "
                     "demás programas");
     }
+    // X servers turn Ctrl+Alt+F1..F12 into a switch of virtual terminal, so
+    // a grab of it would be accepted and then never fire.
+    const bool function_key = key->keysym.size() >= 2 && key->keysym[0] == 'F' &&
+                              std::isdigit(static_cast<unsigned char>(key->keysym[1])) &&
+                              std::stoi(key->keysym.substr(1)) <= 12;
+    const unsigned control_alt = modifier_control | modifier_alt;
+    if (function_key && (accelerator.modifiers & control_alt) == control_alt) {
+        return fail("El atajo " + quoted(text) +
+                    " está reservado por el sistema para cambiar de terminal; elige otra "
+                    "combinación");
+    }
     accelerator.key = std::move(key->keysym);
     return accelerator;
 }

@@ -222,6 +222,8 @@ TEST_F(WindowModuleTest, ActionsChangeTheCallingWindow) {
 
 TEST_F(WindowModuleTest, TheThemeFollowsThePortalAndSetsGtkSettings) {
     const ColorScheme before = theme->current();
+    gchar* original_theme_name = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &original_theme_name, nullptr);
     {
         TestPortal portal(1);
         // A theme that starts after the portal reads it once.
@@ -255,9 +257,10 @@ TEST_F(WindowModuleTest, TheThemeFollowsThePortalAndSetsGtkSettings) {
         g_object_set(gtk_settings_get_default(), "gtk-theme-name", "Adwaita-dark", nullptr);
         EXPECT_EQ(theme->current(), ColorScheme::dark);
         EXPECT_EQ(theme_events().back(), "dark");
-        g_object_set(gtk_settings_get_default(), "gtk-theme-name", "Adwaita", nullptr);
-        EXPECT_EQ(theme->current(), ColorScheme::light);
+        g_object_set(gtk_settings_get_default(), "gtk-theme-name", original_theme_name, nullptr);
+        EXPECT_EQ(theme->current(), before);
     }
+    g_free(original_theme_name);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Ctrl+Alt+Enter", "<Ctrl><Alt>Return"},
         // Keys that type nothing may stand alone or with Shift only.
         AcceptedCase{"F24", "F24"}, AcceptedCase{"Shift+F1", "<Shift>F1"},
+        AcceptedCase{"Ctrl+Alt+F13", "<Ctrl><Alt>F13"},
         AcceptedCase{"MediaPlayPause", "XF86AudioPlay"}));
 
 struct RefusedCase {
@@ -63,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Ctrl+ñ", "no es una tecla conocida"},
                     // Grabbing these would take the key away from typing everywhere.
                     RefusedCase{"Space", "necesita Ctrl"}, RefusedCase{"Shift+A", "necesita Ctrl"},
-                    RefusedCase{"P", "necesita Ctrl"}));
+                    RefusedCase{"P", "necesita Ctrl"},
+                    // The X server keeps these for switching virtual terminals.
+                    RefusedCase{"Ctrl+Alt+F1", "reservado"},
+                    RefusedCase{"Control+Shift+Alt+F12", "reservado"}));
 
 }  // namespace
 }  // namespace quillmet::shell
