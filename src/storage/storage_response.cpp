@@ -10,7 +10,10 @@ std::string compact(const nlohmann::json& value) {
 }  // namespace
 
 std::string storage_response_text(const StorageResponse& response) {
-    std::string text = response.success ? "{\"success\":true" : "{\"success\":false";
+    std::string text;
+    text.reserve((response.data_text ? response.data_text->size() : 0) +
+                 response.storage_path.size() + response.error.size() + 96);
+    text += response.success ? "{\"success\":true" : "{\"success\":false";
     if (response.success && response.data_text) {
         text += ",\"data\":";
         text += *response.data_text;
