@@ -7,7 +7,7 @@
 
 #include "storage/os_error.hpp"
 
-namespace quillmet::gtk {
+namespace quillmet::shell::gtk {
 namespace {
 
 struct ErrorFree {
@@ -89,4 +89,4 @@ Result<void> launch_program(const std::vector<std::string>& arguments) {
     return fail(error ? std::string(error->message) : storage::os_error_text(EIO));
 }
 
-}  // namespace quillmet::gtk
+}  // namespace quillmet::shell::gtk

@@ -5,7 +5,7 @@
 
 #include "shell/result.hpp"
 
-namespace quillmet::gtk {
+namespace quillmet::shell::gtk {
 
 // Starts the program named by the first argument (looked up on PATH) with the
 // rest as its arguments, each passed as it is: no shell reads them, so blanks,
@@ -15,4 +15,4 @@ namespace quillmet::gtk {
 // code, else the launcher's own message.
 Result<void> launch_program(const std::vector<std::string>& arguments);
 
-}  // namespace quillmet::gtk
+}  // namespace quillmet::shell::gtk
