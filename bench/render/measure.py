@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""CPU and memory of the page's look: the theme fixture page (the real
+stylesheet, sidebar, animated background and panels) in a WebKitGTK view, the
+engine the program embeds, with the program's software-GL policy, for each
+theme with the window focused, unfocused and hidden; and the same page in a
+Chromium app window, focused, as the baseline. Run it inside a desktop
+(tests/support/with-desktop.sh); render.sh does both.
+"""
+import argparse
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("WebKit2", "4.1")
+from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
+
+THEMES = [("aurora", "dark"), ("lumivale-aero", "light"), ("oled", "dark")]
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def children_of():
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            parents[int(entry)] = int(fields[1])
+        except OSError:
+            continue
+    return parents
+
+
+def tree(root):
+    parents = children_of()
+    members = {root}
+    changed = True
+    while changed:
+        changed = False
+        for pid, parent in parents.items():
+            if parent in members and pid not in members:
+                members.add(pid)
+                changed = True
+    return members
+
+
+def cpu_ticks(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            continue
+    return total
+
+
+def pss_mib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            continue
+    return total / 1024
+
+
+def serve(folder):
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+    handler.log_message = lambda *args: None
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+
+def pump(seconds):
+    """Runs the GTK loop for a while, idle between events like the program."""
+    GLib.timeout_add(int(seconds * 1000), lambda: (Gtk.main_quit(), False)[1])
+    Gtk.main()
+
+
+def measure_tree(root, seconds, keep_running):
+    pids = tree(root)
+    start, begin = cpu_ticks(pids), time.monotonic()
+    keep_running(seconds)
+    pids = tree(root)
+    cores = (cpu_ticks(pids) - start) / TICKS / (time.monotonic() - begin)
+    return cores, pss_mib(pids)
+
+
+def set_badge(view, shown):
+    display = "" if shown else "none"
+    view.call_async_javascript_function(
+        f"document.querySelector('[data-case=goal-badge]').style.display = '{display}';",
+        -1, None, None, None, None, None,
+    )
+
+
+def webkit_rows(url, seconds, warmup):
+    Gtk.Settings.get_default().set_property("gtk-enable-animations", True)
+    window = Gtk.Window(title="Quillmet render bench")
+    window.set_default_size(1100, 720)
+    other = Gtk.Window(title="other window")
+    view = WebKit2.WebView()
+    # The program's choice where GL is software, as under Xvfb.
+    view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
+    window.add(view)
+    window.show_all()
+    view.load_uri(url)
+    pump(3)
+    rows = []
+    for theme, mode in THEMES:
+        view.call_async_javascript_function(
+            f"window.quillmetThemeFixture.show('{theme}', '{mode}');", -1, None, None, None, None, None
+        )
+        focus = lambda: (window.show(), window.present(), view.grab_focus(), other.hide())  # noqa: E731
+        states = [
+            ("focused", focus),
+            # The fixture shows the reached-goal badge, which the timer view
+            # shows only once the day's goal is met; most of the day it is not.
+            ("focused, no goal badge", lambda: (set_badge(view, False), focus())),
+            ("unfocused", lambda: (set_badge(view, True), other.show_all(), other.present())),
+            ("hidden", lambda: (other.hide(), window.hide())),
+        ]
+        for state, enter in states:
+            enter()
+            pump(warmup)
+            cores, memory = measure_tree(os.getpid(), seconds, pump)
+            rows.append(("WebKitGTK (policy never)", theme, state, cores, memory))
+        window.show()
+        window.present()
+    window.destroy()
+    other.destroy()
+    return rows
+
+
+def chromium_rows(url, seconds, warmup):
+    rows = []
+    for theme, mode in THEMES:
+        profile = tempfile.mkdtemp(prefix="quillmet-bench-chromium-")
+        process = subprocess.Popen(
+            [
+                "/usr/bin/chromium",
+                f"--app={url}?theme={theme}&mode={mode}",
+                "--window-size=1100,720",
+                f"--user-data-dir={profile}",
+                "--no-first-run",
+                "--no-sandbox",
+                "--disable-background-networking",
+                "--disable-component-update",
+                "--disable-sync",
+            ],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        try:
+            time.sleep(warmup + 3)
+            cores, memory = measure_tree(process.pid, seconds, time.sleep)
+            rows.append(("Chromium --app", theme, "focused", cores, memory))
+        finally:
+            process.terminate()
+            process.wait(timeout=10)
+            shutil.rmtree(profile, ignore_errors=True)
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page", help="folder of the built theme fixture")
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--warmup", type=float, default=5)
+    options = parser.parse_args()
+    server, url = serve(options.page)
+    rows = webkit_rows(url, options.seconds, options.warmup)
+    if shutil.which("chromium"):
+        rows += chromium_rows(url, options.seconds, options.warmup)
+    server.shutdown()
+    print(f"{'engine':<26} {'theme':<14} {'window':<23} {'CPU (cores)':>11} {'PSS (MiB)':>10}")
+    for engine, theme, state, cores, memory in rows:
+        print(f"{engine:<26} {theme:<14} {state:<23} {cores:>11.3f} {memory:>10.0f}")
+
+
+if __name__ == "__main__":
+    main()
