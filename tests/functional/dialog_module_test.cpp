@@ -56,8 +56,13 @@ std::string shell_words(const std::vector<std::string>& words) {
 // Each action is one xdotool run (its `type` takes every word after it).
 std::vector<std::string> answer_with(const std::string& title,
                                      const std::vector<std::vector<std::string>>& actions) {
-    std::string script = shell_words({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                      "^" + title + "$", "windowactivate", "--sync"});
+    // A search can fail on a window that goes away while it looks (another
+    // test's windows being destroyed): it is tried again, for a bounded time.
+    const std::string find =
+        shell_words({"timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                     "^" + title + "$", "windowactivate", "--sync"});
+    std::string script = "found=0; for attempt in $(seq 50); do if " + find +
+                         "; then found=1; break; fi; sleep 0.1; done; [ $found = 1 ]";
     // GTK takes the focus a moment after the window manager activated the dialog.
     script += " && sleep 0.3";
     for (const auto& action : actions) {

@@ -45,16 +45,21 @@ inline void run_for(std::chrono::milliseconds duration) {
     run_until([] { return false; }, duration);
 }
 
-// The answer of one module call.
+// The answer of one module call. The answer is kept apart from this object,
+// so a module that answers after a failed test gave up waiting writes into
+// memory that still exists.
 struct CapturedReply {
-    std::optional<Result<nlohmann::json>> answer;
+    const std::shared_ptr<std::optional<Result<nlohmann::json>>> answer_slot =
+        std::make_shared<std::optional<Result<nlohmann::json>>>();
+    std::optional<Result<nlohmann::json>>& answer = *answer_slot;
 
     shell::gtk::ModuleReply make() {
-        answer.reset();
+        answer_slot->reset();
+        auto slot = answer_slot;
         return shell::gtk::ModuleReply(
-            [this](Result<nlohmann::json> value) { answer = std::move(value); });
+            [slot](Result<nlohmann::json> value) { *slot = std::move(value); });
     }
-    bool arrived() const { return answer.has_value(); }
+    bool arrived() const { return answer_slot->has_value(); }
 };
 
 inline shell::gtk::ModuleCall make_call(GtkWindow* window, std::string label,

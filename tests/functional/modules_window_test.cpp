@@ -28,6 +28,9 @@ constexpr const char* portal_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
+// A name of its own: the desktop's portal may already run on the test bus.
+constexpr const char* test_portal_name = "org.quillmet.test.Portal";
+
 // The desktop portal's settings as far as the colour scheme goes.
 class TestPortal {
   public:
@@ -38,7 +41,7 @@ class TestPortal {
         m_registration = g_dbus_connection_register_object(
             m_connection, "/org/freedesktop/portal/desktop", m_node->interfaces[0], &vtable, this,
             nullptr, nullptr);
-        m_name = own_name_and_wait(m_connection, "org.freedesktop.portal.Desktop");
+        m_name = own_name_and_wait(m_connection, test_portal_name);
     }
     ~TestPortal() {
         g_bus_unown_name(m_name);
@@ -86,7 +89,8 @@ class WindowModuleTest : public testing::Test {
   protected:
     void SetUp() override {
         ensure_gtk();
-        theme = std::make_unique<SystemTheme>(SystemTheme::PortalStart::not_allowed);
+        theme =
+            std::make_unique<SystemTheme>(SystemTheme::PortalStart::not_allowed, test_portal_name);
         module = std::make_unique<WindowModule>(
             *theme,
             WindowModule::Hooks{
@@ -228,7 +232,8 @@ TEST_F(WindowModuleTest, TheThemeFollowsThePortalAndSetsGtkSettings) {
         TestPortal portal(1);
         // A theme that starts after the portal reads it once.
         module.reset();
-        theme = std::make_unique<SystemTheme>(SystemTheme::PortalStart::not_allowed);
+        theme =
+            std::make_unique<SystemTheme>(SystemTheme::PortalStart::not_allowed, test_portal_name);
         module = std::make_unique<WindowModule>(
             *theme,
             WindowModule::Hooks{

@@ -13,7 +13,6 @@
 namespace quillmet::shell::gtk {
 namespace {
 
-constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
 constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
 constexpr const char* settings_interface = "org.freedesktop.portal.Settings";
 constexpr const char* appearance_namespace = "org.freedesktop.appearance";
@@ -67,6 +66,7 @@ struct SystemTheme::State {
     std::map<std::size_t, Listener> listeners;
     std::size_t next_listener = 1;
     PortalStart portal_start = PortalStart::allowed;
+    std::string portal_name;
 
     ColorScheme from_settings() const {
         gboolean prefer_dark = FALSE;
@@ -162,23 +162,25 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     if (!state || !bus) return;
     state->bus = std::move(bus);
     state->signal_subscription = g_dbus_connection_signal_subscribe(
-        state->bus.get(), portal_name, settings_interface, "SettingChanged", portal_path,
-        appearance_namespace, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed_signal,
+        state->bus.get(), state->portal_name.c_str(), settings_interface, "SettingChanged",
+        portal_path, appearance_namespace, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed_signal,
         new std::weak_ptr<State>(state), delete_weak_state);
     const auto flags = state->portal_start == SystemTheme::PortalStart::allowed
                            ? G_DBUS_CALL_FLAGS_NONE
                            : G_DBUS_CALL_FLAGS_NO_AUTO_START;
-    g_dbus_connection_call(state->bus.get(), portal_name, portal_path, settings_interface, "Read",
-                           g_variant_new("(ss)", appearance_namespace, color_scheme_key),
-                           G_VARIANT_TYPE("(v)"), flags, portal_timeout_ms,
-                           state->cancellable.get(), on_portal_read,
-                           new std::weak_ptr<State>(state));
+    g_dbus_connection_call(
+        state->bus.get(), state->portal_name.c_str(), portal_path, settings_interface, "Read",
+        g_variant_new("(ss)", appearance_namespace, color_scheme_key), G_VARIANT_TYPE("(v)"), flags,
+        portal_timeout_ms, state->cancellable.get(), on_portal_read,
+        new std::weak_ptr<State>(state));
 }
 
 }  // namespace
 
-SystemTheme::SystemTheme(PortalStart portal_start) : m_state(std::make_shared<State>()) {
+SystemTheme::SystemTheme(PortalStart portal_start, std::string_view portal_name)
+    : m_state(std::make_shared<State>()) {
     m_state->portal_start = portal_start;
+    m_state->portal_name = std::string(portal_name);
     m_state->settings = gtk_settings_get_default();
     g_object_get(m_state->settings, "gtk-application-prefer-dark-theme",
                  &m_state->original_prefer_dark, nullptr);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace quillmet::shell::gtk {
@@ -22,9 +23,12 @@ class SystemTheme {
     enum class PortalStart { allowed, not_allowed };
     using Listener = std::function<void(ColorScheme)>;
 
-    // `not_allowed` asks only a portal that already runs (tests use it so the
-    // bus does not start one).
-    explicit SystemTheme(PortalStart portal_start = PortalStart::allowed);
+    static constexpr std::string_view desktop_portal = "org.freedesktop.portal.Desktop";
+
+    // `not_allowed` asks only a portal that already runs, so the bus does not
+    // start one; tests also name a portal of their own.
+    explicit SystemTheme(PortalStart portal_start = PortalStart::allowed,
+                         std::string_view portal_name = desktop_portal);
     ~SystemTheme();
     SystemTheme(const SystemTheme&) = delete;
     SystemTheme& operator=(const SystemTheme&) = delete;
