@@ -24,16 +24,27 @@ if(TARGET unit_shell)
     target_link_libraries(unit_shell PRIVATE PkgConfig::BROTLI_ENC)
 endif()
 
+# Functional tests, one binary per group, each under a private desktop of its
+# own: the shell's group starts whole programs and real desktop services
+# (the portal among them) that would otherwise stay on the bus of the others.
 file(GLOB_RECURSE QUILLMET_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/*.cpp)
-if(QUILLMET_FUNCTIONAL_TEST_SOURCES)
-    add_executable(functional_tests ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
-    target_include_directories(functional_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(functional_tests PRIVATE quillmet_shell_gtk quillmet_page_assets
+list(FILTER QUILLMET_FUNCTIONAL_TEST_SOURCES EXCLUDE REGEX "/tests/functional/shell/")
+file(GLOB QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/shell/*.cpp)
+
+function(quillmet_functional_tests target test_name)
+    if(NOT ARGN)
+        return()
+    endif()
+    add_executable(${target} ${ARGN})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PRIVATE quillmet_shell_gtk quillmet_page_assets
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(functional_tests PRIVATE
-        QUILLMET_BINARY="$<TARGET_FILE:quillmet>")
-    add_dependencies(functional_tests quillmet)
-    add_test(NAME functional
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop.sh $<TARGET_FILE:functional_tests>)
-    set_tests_properties(functional PROPERTIES LABELS functional TIMEOUT 900)
-endif()
+    target_compile_definitions(${target} PRIVATE QUILLMET_BINARY="$<TARGET_FILE:quillmet>")
+    add_dependencies(${target} quillmet)
+    add_test(NAME ${test_name}
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop.sh $<TARGET_FILE:${target}>)
+    set_tests_properties(${test_name} PROPERTIES LABELS functional TIMEOUT 900)
+endfunction()
+
+quillmet_functional_tests(functional_tests functional ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
+quillmet_functional_tests(functional_shell_tests functional_shell ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})

@@ -1,13 +1,38 @@
 #include "shell/gtk/builtin_modules.hpp"
 
+#include <memory>
+
+#include "shell/gtk/autostart_module.hpp"
 #include "shell/gtk/desktop_shell.hpp"
+#include "shell/gtk/dialog_module.hpp"
+#include "shell/gtk/global_shortcut_module.hpp"
+#include "shell/gtk/notification_module.hpp"
+#include "shell/gtk/window_module.hpp"
 
 namespace quillmet::shell::gtk {
 
 void install_builtin_modules(DesktopShell& shell) {
-    // `event` is part of the bridge itself. Each further module adds one line:
-    //   shell.bridge().register_module(std::make_unique<SomeModule>(...));
-    (void)shell;
+    // `event` is part of the bridge itself. Each further module is one line.
+    WebBridge& bridge = shell.bridge();
+    bridge.register_module(std::make_unique<NotificationModule>());
+    bridge.register_module(std::make_unique<AutostartModule>());
+    bridge.register_module(std::make_unique<GlobalShortcutModule>(bridge.view_event_sink()));
+    bridge.register_module(
+        std::make_unique<DialogModule>([&shell](std::string_view label, std::string_view path) {
+            shell.dialog_path_chosen(label, path);
+        }));
+
+    auto window_module = std::make_unique<WindowModule>(
+        shell.system_theme(),
+        WindowModule::Hooks{
+            .send_event = bridge.view_event_sink(),
+            .start_dragging =
+                [&shell](std::string_view label) { return shell.start_dragging(label); },
+        });
+    for (std::string_view label : shell.window_labels()) {
+        window_module->attach_window(shell.window(label), std::string(label));
+    }
+    bridge.register_module(std::move(window_module));
 }
 
 }  // namespace quillmet::shell::gtk

@@ -149,8 +149,14 @@ DesktopShell::~DesktopShell() {
 int DesktopShell::run() {
     const std::string identifier(m_context.identity.identifier);
     const std::string program(m_context.identity.executable_name);
-    g_set_prgname(program.c_str());
-    g_set_application_name(std::string(m_context.identity.product_name).c_str());
+    // Names the process once (WM_CLASS "quillmet", the desktop entry's
+    // StartupWMClass); GLib allows only one naming per process.
+    static const bool named = [&] {
+        g_set_prgname(program.c_str());
+        g_set_application_name(std::string(m_context.identity.product_name).c_str());
+        return true;
+    }();
+    (void)named;
 
     // Window positions can only be set and read on X11; under Wayland the
     // program runs through XWayland.
@@ -178,7 +184,12 @@ int DesktopShell::run() {
     m_application = gtk_application_new(identifier.c_str(), flags);
     g_signal_connect(m_application, "activate", G_CALLBACK(on_activate), this);
     if (!g_application_register(G_APPLICATION(m_application), nullptr, &error)) {
-        report(std::string("error while building Quillmet: ") + error->message);
+        // Registering asks a running instance for its actions; an error from
+        // that peer means the hand-over cannot be made.
+        report(std::string(g_dbus_error_is_remote_error(error)
+                               ? "Quillmet: no se pudo pasar el arranque a la instancia en marcha: "
+                               : "error while building Quillmet: ") +
+               error->message);
         g_error_free(error);
         return exit_fatal;
     }
@@ -246,7 +257,6 @@ void DesktopShell::start() {
         fatal("error while building Quillmet: " + created.error().message);
         return;
     }
-    install_builtin_modules(*this);
     set_default_icon(m_context.icon);
     apply_background_css();
 
@@ -257,6 +267,8 @@ void DesktopShell::start() {
         fatal("error while building Quillmet: no main window is defined");
         return;
     }
+    m_system_theme = std::make_unique<SystemTheme>();
+    install_builtin_modules(*this);
 
     // Setup runs before any page loads, so no call of a page can meet state
     // that is not registered yet.
@@ -425,6 +437,20 @@ Result<void> DesktopShell::start_dragging(std::string_view label) {
     const PointerPress& press = *entry->last_press;
     gtk_window_begin_move_drag(entry->window, press.button, press.x_root, press.y_root, press.time);
     return {};
+}
+
+std::vector<std::string_view> DesktopShell::window_labels() const {
+    std::vector<std::string_view> labels;
+    for (const auto& entry : m_windows) {
+        if (entry->window) labels.push_back(entry->label);
+    }
+    return labels;
+}
+
+void DesktopShell::dialog_path_chosen(std::string_view label, std::string_view path) {
+    if (m_hooks.dialog_path_chosen) {
+        guarded("al anotar la ruta elegida", [&] { m_hooks.dialog_path_chosen(label, path); });
+    }
 }
 
 void DesktopShell::emit(std::string_view event, const nlohmann::json& payload) {

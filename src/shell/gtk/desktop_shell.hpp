@@ -12,6 +12,7 @@
 
 #include "shell/desktop.hpp"
 #include "shell/gtk/module_handles.hpp"
+#include "shell/gtk/system_theme.hpp"
 #include "shell/gtk/web_bridge.hpp"
 
 namespace quillmet::shell::gtk {
@@ -52,6 +53,10 @@ class DesktopShell final : public Desktop {
     std::optional<PointerPress> last_primary_press(std::string_view label) const;
     Result<void> start_dragging(std::string_view label);
     bool software_rendering() const { return m_software_rendering; }
+    std::vector<std::string_view> window_labels() const;
+    SystemTheme& system_theme() { return *m_system_theme; }
+    // A file dialog of this window answered with this path.
+    void dialog_path_chosen(std::string_view label, std::string_view path);
 
     struct WindowEntry;
 
@@ -72,6 +77,8 @@ class DesktopShell final : public Desktop {
     DesktopOptions m_options;
     GtkApplication* m_application = nullptr;
     GObjectPtr<WebKitWebContext> m_web_context;
+    // Declared before the bridge: the modules the bridge owns use it.
+    std::unique_ptr<SystemTheme> m_system_theme;
     WebBridge m_bridge;
     SharedStateRegistry m_shared_state;
     std::vector<std::unique_ptr<WindowEntry>> m_windows;

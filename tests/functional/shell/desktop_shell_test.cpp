@@ -1,0 +1,101 @@
+// The program's windows as the compiled-in definitions make them, showing
+// the embedded page: main visible and focused, mini hidden, above the others
+// and out of the taskbar, and the page's pre-paint script run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "functional/shell/shell_support.hpp"
+#include "shell/embedded_assets.hpp"
+
+namespace quillmet::shell_test {
+namespace {
+
+bool has_state(GtkWindow* window, std::string_view state) {
+    auto states = net_wm_state(window);
+    return std::ranges::find(states, state) != states.end();
+}
+
+TEST(DesktopShell, CreatesBothWindowsFromTheDefinitions) {
+    const config::AppContext context =
+        test_context(shell::PageAssetTable(shell::embedded_page_assets()));
+    bool ran = false;
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        ran = true;
+        GtkWindow* main = shell.window("main");
+        GtkWindow* mini = shell.window("mini");
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(mini, nullptr);
+        EXPECT_EQ(shell.window_labels(), (std::vector<std::string_view>{"main", "mini"}));
+
+        ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+        EXPECT_TRUE(wait_until([&] { return is_active_window(main); }));
+        EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(mini)));
+        EXPECT_FALSE(gtk_window_get_decorated(main));
+        EXPECT_FALSE(gtk_window_get_decorated(mini));
+        EXPECT_STREQ(gtk_window_get_title(main), "Quillmet");
+        EXPECT_STREQ(gtk_window_get_title(mini), "Quillmet Mini");
+
+        // 1100 × 720, centred on the 1920 × 1080 test screen.
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(main, &width, &height);
+        EXPECT_EQ(width, 1100);
+        EXPECT_EQ(height, 720);
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(main, &x, &y);
+        EXPECT_EQ(x, (1920 - 1100) / 2);
+        EXPECT_EQ(y, (1080 - 720) / 2);
+
+        EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(mini));
+        EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(main));
+        EXPECT_EQ(gdk_visual_get_depth(gtk_widget_get_visual(GTK_WIDGET(mini))), 32);
+
+        // Shown, mini is kept above the others and stays out of the taskbar.
+        gtk_widget_show_all(GTK_WIDGET(mini));
+        ASSERT_TRUE(wait_until([&] {
+            return has_state(mini, "_NET_WM_STATE_ABOVE") &&
+                   has_state(mini, "_NET_WM_STATE_SKIP_TASKBAR");
+        }));
+        EXPECT_FALSE(has_state(main, "_NET_WM_STATE_ABOVE"));
+        int mini_width = 0;
+        int mini_height = 0;
+        gtk_window_get_size(mini, &mini_width, &mini_height);
+        EXPECT_EQ(mini_width, 320);
+        EXPECT_EQ(mini_height, 190);
+
+        // The next launch's hand-over brings main back in front, mini hidden.
+        shell.present_main_window();
+        EXPECT_TRUE(wait_until([&] { return is_active_window(main); }));
+        EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(mini)));
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
+    const config::AppContext context =
+        test_context(shell::PageAssetTable(shell::embedded_page_assets()));
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        for (std::string_view label : {"main", "mini"}) {
+            WebKitWebView* view = shell.view(label);
+            ASSERT_TRUE(wait_for_page(view)) << label;
+            auto page = run_script(view, R"(return {
+                title: document.title,
+                label: window.__QUILLMET_WINDOW_LABEL__,
+                theme: document.documentElement.getAttribute("data-color-theme"),
+                mode: document.documentElement.className,
+                scripts: document.scripts.length,
+            };)");
+            ASSERT_TRUE(page) << page.error().message;
+            EXPECT_EQ((*page)["title"], "Quillmet") << label;
+            EXPECT_EQ((*page)["label"], label);
+            // Nothing stored yet: the default theme, in the system's mode.
+            EXPECT_EQ((*page)["theme"], "aurora") << label;
+            EXPECT_TRUE((*page)["mode"] == "dark" || (*page)["mode"] == "light") << label;
+        }
+    });
+}
+
+}  // namespace
+}  // namespace quillmet::shell_test

@@ -1,0 +1,179 @@
+// The built program as a user starts it: one instance per session (a second
+// launch hands over and ends with 0), a clean end on a session's request,
+// and the fatal start-up paths that end with 101.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "functional/shell/shell_support.hpp"
+
+namespace quillmet::shell_test {
+namespace {
+
+constexpr const char* program_identifier = "app.quillmet.Quillmet";
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// One run of the program with its standard error in a file; killed (by its
+// own process id) if a test leaves it running.
+class Program {
+  public:
+    explicit Program(Environment environment = {}) {
+        m_stderr_path = std::string(g_get_tmp_dir()) + "/quillmet-stderr-" +
+                        std::to_string(getpid()) + "-" + std::to_string(++s_count);
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+        g_subprocess_launcher_set_stderr_file_path(launcher, m_stderr_path.c_str());
+        for (auto& [name, value] : environment) {
+            g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+        }
+        GError* error = nullptr;
+        m_process = g_subprocess_launcher_spawn(launcher, &error, QUILLMET_BINARY, nullptr);
+        g_object_unref(launcher);
+        EXPECT_NE(m_process, nullptr) << (error ? error->message : "");
+        if (error) g_error_free(error);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() {
+        if (m_process) {
+            if (!g_subprocess_get_identifier(m_process)) {
+                // already ended
+            } else {
+                g_subprocess_force_exit(m_process);
+                wait_for_exit(5000);
+            }
+            g_object_unref(m_process);
+        }
+        std::remove(m_stderr_path.c_str());
+    }
+
+    // The exit status, or -1 when it did not end in time.
+    int wait_for_exit(int timeout_ms = 20000) {
+        if (!m_process) return -1;
+        bool ended = wait_until([&] { return g_subprocess_get_identifier(m_process) == nullptr; },
+                                timeout_ms);
+        if (!ended) return -1;
+        return g_subprocess_get_if_exited(m_process) ? g_subprocess_get_exit_status(m_process) : -2;
+    }
+    void terminate() { g_subprocess_send_signal(m_process, SIGTERM); }
+    std::string pid() const {
+        const char* id = m_process ? g_subprocess_get_identifier(m_process) : nullptr;
+        return id ? id : "";
+    }
+    std::string error_output() const {
+        std::ifstream in(m_stderr_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+  private:
+    static inline int s_count = 0;
+    GSubprocess* m_process = nullptr;
+    std::string m_stderr_path;
+};
+
+// Output of a command line of test tools (xdotool, xprop), trimmed.
+std::string tool_output(const std::string& command) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+    return output;
+}
+
+// The program's visible main window, as an X window id in decimal.
+std::string visible_main_window(const Program& program) {
+    return tool_output("xdotool search --all --pid " + program.pid() +
+                       " --onlyvisible --name '^Quillmet$' 2>/dev/null");
+}
+
+std::string active_window() { return tool_output("xdotool getactivewindow 2>/dev/null"); }
+
+bool name_has_owner(const char* name) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+        2000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
+TEST(ProgramStart, SecondLaunchHandsOverAndEndsWithZero) {
+    Program first;
+    std::string window;
+    ASSERT_TRUE(wait_until([&] { return !(window = visible_main_window(first)).empty(); }))
+        << first.error_output();
+    ASSERT_TRUE(wait_until([] { return name_has_owner(program_identifier); }));
+
+    // Hide it from the user's view: minimized and not focused.
+    tool_output("xdotool windowminimize --sync " + window);
+    ASSERT_TRUE(wait_until([&] { return visible_main_window(first).empty(); }));
+
+    Program second;
+    EXPECT_EQ(second.wait_for_exit(), 0) << second.error_output();
+    EXPECT_TRUE(wait_until([&] { return visible_main_window(first) == window; }));
+    EXPECT_TRUE(wait_until([&] { return active_window() == window; }));
+
+    // A session's end (SIGTERM) ends the loop like the tray's quit.
+    first.terminate();
+    EXPECT_EQ(first.wait_for_exit(), 0) << first.error_output();
+}
+
+TEST(ProgramStart, WithoutADisplayStartUpIsFatal) {
+    Program program(Environment{{"DISPLAY", ":4242"}});
+    EXPECT_EQ(program.wait_for_exit(), 101);
+    EXPECT_NE(program.error_output().find("error while building Quillmet"), std::string::npos)
+        << program.error_output();
+}
+
+TEST(ProgramStart, AFailedHandOverIsFatalNotSuccess) {
+    // A peer that holds the program's name but answers nothing of it: the
+    // launch cannot hand over and must not claim it did.
+    GDBusConnection* peer = g_dbus_connection_new_for_address_sync(
+        g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(peer, nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(
+        peer, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", program_identifier, 4u), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    g_variant_unref(owned);
+
+    Program program;
+    EXPECT_EQ(program.wait_for_exit(), 101);
+    EXPECT_NE(program.error_output().find("no se pudo pasar el arranque"), std::string::npos)
+        << program.error_output();
+    g_dbus_connection_close_sync(peer, nullptr, nullptr);
+    g_object_unref(peer);
+}
+
+TEST(ProgramStart, WithoutASessionBusRunsAloneAndSaysSo) {
+    Program program(
+        Environment{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillmet-bus"}});
+    ASSERT_TRUE(wait_until([&] { return !visible_main_window(program).empty(); }))
+        << program.error_output();
+    program.terminate();
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_NE(program.error_output().find("sin bus de sesión"), std::string::npos)
+        << program.error_output();
+}
+
+}  // namespace
+}  // namespace quillmet::shell_test

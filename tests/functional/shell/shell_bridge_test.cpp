@@ -1,0 +1,211 @@
+// The bridge in real views: calls with their envelopes, the caller's label,
+// refusals, events to one label only, payloads that survive any text, the
+// page scheme and the navigation lock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "functional/shell/shell_support.hpp"
+#include "shell/permissions.hpp"
+
+namespace quillmet::shell_test {
+namespace {
+
+constexpr std::string_view fixture_html = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>fixture</title><script>
+window.received = [];
+window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
+window.call = (cmd, args) => window.webkit.messageHandlers.quillmet.postMessage({ cmd, args });
+</script></head><body>fixture</body></html>)";
+
+FixturePage fixture() {
+    return FixturePage({{"/index.html", std::string(fixture_html)},
+                        {"/quillmet-logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
+                        {"/assets/app.js", "export const answer = 42;"}});
+}
+
+nlohmann::json call(WebKitWebView* view, std::string_view command, const nlohmann::json& args) {
+    auto result =
+        run_script(view, "return await window.call(" + nlohmann::json(std::string(command)).dump() +
+                             ", " + args.dump() + ");");
+    EXPECT_TRUE(result) << (result ? "" : result.error().message);
+    return result ? *result : nlohmann::json();
+}
+
+nlohmann::json received(WebKitWebView* view) {
+    auto result = run_script(view, "return window.received;");
+    return result ? *result : nlohmann::json();
+}
+
+shell::DesktopHooks recording_hooks(std::vector<std::string>& callers) {
+    shell::DesktopHooks hooks;
+    hooks.commands = [&callers](const shell::CallInfo& caller, std::string_view command,
+                                nlohmann::json args) -> std::optional<Result<std::string>> {
+        callers.emplace_back(caller.window_label);
+        if (command == "echo") return args.dump();
+        if (command == "refuse") return fail("texto de error con \"comillas\"");
+        if (command == "throw") throw std::runtime_error("boom");
+        return std::nullopt;
+    };
+    return hooks;
+}
+
+TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
+    FixturePage page = fixture();
+    const config::AppContext context = test_context(page.table());
+    std::vector<std::string> callers;
+
+    run_shell(context, recording_hooks(callers), [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        WebKitWebView* mini = shell.view("mini");
+        ASSERT_TRUE(wait_for_page(main));
+        ASSERT_TRUE(wait_for_page(mini));
+
+        EXPECT_EQ(*run_script(main, "return window.__QUILLMET_WINDOW_LABEL__;"), "main");
+        EXPECT_EQ(*run_script(mini, "return window.__QUILLMET_WINDOW_LABEL__;"), "mini");
+
+        const auto args = nlohmann::json::parse(R"({"a":[1,"x",null],"b":{"c":true}})");
+        EXPECT_EQ(call(main, "echo", args), (nlohmann::json{{"ok", true}, {"value", args}}));
+        call(mini, "echo", nlohmann::json::object());
+        EXPECT_EQ(callers, (std::vector<std::string>{"main", "mini"}));
+
+        struct Refusal {
+            std::string_view command;
+            std::string_view error;
+        };
+        const Refusal refusals[] = {
+            {"refuse", "texto de error con \"comillas\""},
+            {"throw", "Error interno: boom"},
+            {"nope", "Command nope not found"},
+            // No permission table installed: only the event module passes.
+            {"window:minimize", "Command window:minimize not allowed by ACL"},
+        };
+        for (const Refusal& refusal : refusals) {
+            EXPECT_EQ(call(main, refusal.command, nlohmann::json::object()),
+                      (nlohmann::json{{"ok", false}, {"error", refusal.error}}))
+                << refusal.command;
+        }
+
+        auto malformed = run_script(main,
+                                    "return await window.webkit.messageHandlers.quillmet"
+                                    ".postMessage('just text');");
+        ASSERT_TRUE(malformed);
+        EXPECT_EQ((*malformed)["ok"], false);
+        EXPECT_TRUE((*malformed)["error"].get<std::string>().starts_with("invalid bridge message"));
+    });
+}
+
+TEST(ShellBridge, GrantedOperationsWithoutAModuleAreNotFound) {
+    FixturePage page = fixture();
+    const config::AppContext context = test_context(page.table());
+    shell::DesktopHooks hooks;
+    hooks.permissions = [](std::string_view, std::string_view operation) -> Result<void> {
+        if (operation.starts_with("nothing:") || operation.starts_with("event:")) return {};
+        return std::unexpected(shell::command_not_allowed(operation));
+    };
+    run_shell(context, std::move(hooks), [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main));
+        EXPECT_EQ(call(main, "nothing:here", nlohmann::json::object())["error"],
+                  "Command here not found");
+        EXPECT_EQ(call(main, "dialog:open", nlohmann::json::object())["error"],
+                  "Command dialog:open not allowed by ACL");
+        EXPECT_EQ(call(main, "save_storage_data", nlohmann::json::object())["error"],
+                  "Command save_storage_data not found");
+    });
+}
+
+TEST(ShellBridge, EventsReachOnlyTheViewsThatListen) {
+    FixturePage page = fixture();
+    const config::AppContext context = test_context(page.table());
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        WebKitWebView* mini = shell.view("mini");
+        ASSERT_TRUE(wait_for_page(main));
+        ASSERT_TRUE(wait_for_page(mini));
+
+        EXPECT_EQ(call(main, "event:listen", {{"event", "quillmet:ping"}})["ok"], true);
+        EXPECT_EQ(call(mini, "event:listen", {{"event", "quillmet:ping"}})["ok"], true);
+
+        // emit_to one label: only that view.
+        call(main, "event:emit_to",
+             {{"target", "mini"}, {"event", "quillmet:ping"}, {"payload", {{"n", 1}}}});
+        ASSERT_TRUE(wait_until([&] { return received(mini).size() == 1; }));
+        EXPECT_EQ(received(mini)[0],
+                  (nlohmann::json{{"name", "quillmet:ping"}, {"payload", {{"n", 1}}}}));
+        EXPECT_TRUE(received(main).empty());
+
+        // Text that would break any script it were spliced into.
+        const nlohmann::json hostile = {
+            {"text",
+             "quote \" apostrophe ' backslash \\ </script><script>x()</script> "
+             "line\u2028separator \U0001F345 ${x} `tick`"},
+            {"list", {"\\\"", "\n\t", ""}}};
+        shell.emit_to("mini", "quillmet:ping", hostile);
+        ASSERT_TRUE(wait_until([&] { return received(mini).size() == 2; }));
+        EXPECT_EQ(received(mini)[1]["payload"], hostile);
+
+        // emit: every listening view; a view that stopped listening gets nothing.
+        call(mini, "event:unlisten", {{"event", "quillmet:ping"}});
+        call(mini, "event:emit", {{"event", "quillmet:ping"}, {"payload", "todos"}});
+        ASSERT_TRUE(wait_until([&] { return received(main).size() == 1; }));
+        EXPECT_EQ(received(main)[0]["payload"], "todos");
+        wait_until([] { return false; }, 300);
+        EXPECT_EQ(received(mini).size(), 2u);
+
+        auto refused = call(main, "event:listen", {{"event", "a b"}});
+        EXPECT_EQ(refused["ok"], false);
+        EXPECT_TRUE(refused["error"].get<std::string>().starts_with(
+            "invalid args `event` for command `listen`"));
+        EXPECT_EQ(call(main, "event:emit_to", {{"event", "x"}})["ok"], false);
+    });
+}
+
+TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
+    FixturePage page = fixture();
+    const config::AppContext context = test_context(page.table());
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main));
+
+        // Scripts and images load only with the right content type, so the
+        // types are checked by loading, not by reading headers (WebKit keeps
+        // a custom scheme's type out of the header list).
+        auto fetched = run_script(main, R"(
+            const text = async (path) => (await fetch(path)).text();
+            const image = (path) => new Promise((resolve) => {
+                const element = new Image();
+                element.onload = () => resolve("loaded");
+                element.onerror = () => resolve("error");
+                element.src = path;
+            });
+            return {
+                logo: await image("/quillmet%2Dlogo.svg"),
+                logoText: await text("/quillmet%2Dlogo.svg"),
+                module: (await import("./assets/app.js")).answer,
+                missing: await text("/settings"),
+                documentType: document.contentType,
+                secure: window.isSecureContext,
+                origin: location.origin,
+            };)");
+        ASSERT_TRUE(fetched) << fetched.error().message;
+        EXPECT_EQ((*fetched)["logo"], "loaded");
+        EXPECT_EQ((*fetched)["logoText"], "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        EXPECT_EQ((*fetched)["module"], 42);
+        EXPECT_EQ((*fetched)["missing"], fixture_html);
+        EXPECT_EQ((*fetched)["documentType"], "text/html");
+        EXPECT_EQ((*fetched)["secure"], true);
+        EXPECT_EQ((*fetched)["origin"], "quillmet://localhost");
+
+        run_script(main,
+                   "window.open('https://example.invalid/'); "
+                   "location.href = 'https://example.invalid/'; return null;");
+        wait_until([] { return false; }, 500);
+        EXPECT_STREQ(webkit_web_view_get_uri(main), "quillmet://localhost/");
+        EXPECT_EQ(*run_script(main, "return document.title;"), "fixture");
+        EXPECT_EQ(shell.window_labels().size(), 2u);
+    });
+}
+
+}  // namespace
+}  // namespace quillmet::shell_test
