@@ -25,7 +25,12 @@ Result<std::filesystem::path> running_executable() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return fail(system_error_text(error));
-    return path;
+    // A binary replaced by an update while it runs reads as "<path> (deleted)";
+    // the session should start the new one at the same place.
+    constexpr std::string_view deleted = " (deleted)";
+    std::string text = path.string();
+    if (text.ends_with(deleted)) text.resize(text.size() - deleted.size());
+    return std::filesystem::path(text);
 }
 
 }  // namespace

@@ -173,8 +173,19 @@ std::string chosen_path(GFile* file) {
     return path ? std::string(path.get()) : std::string();
 }
 
+void answer_chooser(GtkNativeDialog* dialog, gint response, PendingChooser& chooser_call);
+
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
+    try {
+        answer_chooser(dialog, response, *pending);
+    } catch (...) {
+        // Nothing may escape into GTK; the reply answers with its fallback.
+    }
+}
+
+void answer_chooser(GtkNativeDialog* dialog, gint response, PendingChooser& chooser_call) {
+    PendingChooser* pending = &chooser_call;
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_native_dialog_hide(dialog);
     // The dialog is released once its signal has returned, not inside it.

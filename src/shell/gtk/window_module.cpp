@@ -117,22 +117,37 @@ void settle_fullscreen(WatchedWindow& watched, bool now_fullscreen) {
 }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
-    auto* watched = static_cast<WatchedWindow*>(data);
-    const int scale = gtk_widget_get_scale_factor(widget);
-    const int width = event->width * scale;
-    const int height = event->height * scale;
-    if (width != watched->last_width || height != watched->last_height) {
-        watched->last_width = width;
-        watched->last_height = height;
-        watched->owner->send(*watched, "window:resized", size_json(width, height));
+    try {
+        auto* watched = static_cast<WatchedWindow*>(data);
+        const int scale = gtk_widget_get_scale_factor(widget);
+        const int width = event->width * scale;
+        const int height = event->height * scale;
+        if (width != watched->last_width || height != watched->last_height) {
+            watched->last_width = width;
+            watched->last_height = height;
+            watched->owner->send(*watched, "window:resized", size_json(width, height));
+        }
+    } catch (...) {
+        // Nothing may escape into GTK's event dispatch.
     }
     return FALSE;
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-    auto* watched = static_cast<WatchedWindow*>(data);
-    if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
-        settle_fullscreen(*watched, (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+    try {
+        auto* watched = static_cast<WatchedWindow*>(data);
+        if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
+            settle_fullscreen(*watched,
+                              (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+            // The window manager may resize before it reports the new state;
+            // a page that asks again on every resize then read the old one.
+            // One more resize event, sent now, lets it read the state as it is.
+            if (watched->last_width >= 0) {
+                watched->owner->send(*watched, "window:resized",
+                                     size_json(watched->last_width, watched->last_height));
+            }
+        }
+    } catch (...) {
     }
     return FALSE;
 }
