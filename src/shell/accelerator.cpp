@@ -108,12 +108,6 @@ constexpr std::array key_names = {
     KeyName{"[", "bracketleft", KeyKind::typing},
     KeyName{"bracketright", "bracketright", KeyKind::typing},
     KeyName{"]", "bracketright", KeyKind::typing},
-    KeyName{"numadd", "KP_Add", KeyKind::typing},
-    KeyName{"numsubtract", "KP_Subtract", KeyKind::typing},
-    KeyName{"nummultiply", "KP_Multiply", KeyKind::typing},
-    KeyName{"numdivide", "KP_Divide", KeyKind::typing},
-    KeyName{"numdecimal", "KP_Decimal", KeyKind::typing},
-    KeyName{"numenter", "KP_Enter", KeyKind::typing},
     KeyName{"printscreen", "Print", KeyKind::standalone},
     KeyName{"pause", "Pause", KeyKind::standalone},
     KeyName{"scrolllock", "Scroll_Lock", KeyKind::standalone},
@@ -151,12 +145,9 @@ std::optional<ResolvedKey> resolve_key(std::string_view token) {
             }
         }
     }
-    for (const std::string_view prefix : {"numpad", "num"}) {
-        if (name.size() == prefix.size() + 1 && name.starts_with(prefix) &&
-            std::isdigit(static_cast<unsigned char>(name.back()))) {
-            return ResolvedKey{std::string("KP_") + name.back(), KeyKind::typing};
-        }
-    }
+    // Keypad keys are left out: their keysyms depend on NumLock, and the X
+    // grab of several of them with Ctrl and Alt is refused or taken by the
+    // server.
     for (const auto& key : key_names) {
         if (key.name == name) return ResolvedKey{std::string(key.keysym), key.kind};
     }

@@ -20,21 +20,22 @@ TEST_P(AcceptedAccelerator, MapsToTheGrabLibraryForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AcceptedAccelerator,
-    testing::Values(
-        AcceptedCase{"CommandOrControl+Alt+Space", "<Ctrl><Alt>space"},
-        AcceptedCase{"Control+Shift+P", "<Ctrl><Shift>p"}, AcceptedCase{"Alt+F9", "<Alt>F9"},
-        // Case and spaces around the parts do not matter.
-        AcceptedCase{"ctrl + alt + SPACE", "<Ctrl><Alt>space"},
-        // The modifier order is normalised, so equal shortcuts compare equal.
-        AcceptedCase{"Shift+CmdOrCtrl+p", "<Ctrl><Shift>p"},
-        AcceptedCase{"Super+Alt+7", "<Alt><Super>7"}, AcceptedCase{"Ctrl++", "<Ctrl>plus"},
-        AcceptedCase{"Ctrl+Plus", "<Ctrl>plus"}, AcceptedCase{"Alt+PageDown", "<Alt>Page_Down"},
-        AcceptedCase{"Control+ArrowLeft", "<Ctrl>Left"}, AcceptedCase{"Ctrl+Num5", "<Ctrl>KP_5"},
-        AcceptedCase{"Ctrl+Alt+Enter", "<Ctrl><Alt>Return"},
-        // Keys that type nothing may stand alone or with Shift only.
-        AcceptedCase{"F24", "F24"}, AcceptedCase{"Shift+F1", "<Shift>F1"},
-        AcceptedCase{"Ctrl+Alt+F13", "<Ctrl><Alt>F13"},
-        AcceptedCase{"MediaPlayPause", "XF86AudioPlay"}));
+    testing::Values(AcceptedCase{"CommandOrControl+Alt+Space", "<Ctrl><Alt>space"},
+                    AcceptedCase{"Control+Shift+P", "<Ctrl><Shift>p"},
+                    AcceptedCase{"Alt+F9", "<Alt>F9"},
+                    // Case and spaces around the parts do not matter.
+                    AcceptedCase{"ctrl + alt + SPACE", "<Ctrl><Alt>space"},
+                    // The modifier order is normalised, so equal shortcuts compare equal.
+                    AcceptedCase{"Shift+CmdOrCtrl+p", "<Ctrl><Shift>p"},
+                    AcceptedCase{"Super+Alt+7", "<Alt><Super>7"},
+                    AcceptedCase{"Ctrl++", "<Ctrl>plus"}, AcceptedCase{"Ctrl+Plus", "<Ctrl>plus"},
+                    AcceptedCase{"Alt+PageDown", "<Alt>Page_Down"},
+                    AcceptedCase{"Control+ArrowLeft", "<Ctrl>Left"},
+                    AcceptedCase{"Ctrl+Alt+Enter", "<Ctrl><Alt>Return"},
+                    // Keys that type nothing may stand alone or with Shift only.
+                    AcceptedCase{"F24", "F24"}, AcceptedCase{"Shift+F1", "<Shift>F1"},
+                    AcceptedCase{"Ctrl+Alt+F13", "<Ctrl><Alt>F13"},
+                    AcceptedCase{"MediaPlayPause", "XF86AudioPlay"}));
 
 struct RefusedCase {
     const char* text;
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Ctrl+Hyper", "no es una tecla conocida"},
                     RefusedCase{"Ctrl+F25", "no es una tecla conocida"},
                     RefusedCase{"Ctrl+F0", "no es una tecla conocida"},
+                    RefusedCase{"Ctrl+Alt+Num5", "no es una tecla conocida"},
                     RefusedCase{"Ctrl+ñ", "no es una tecla conocida"},
                     // Grabbing these would take the key away from typing everywhere.
                     RefusedCase{"Space", "necesita Ctrl"}, RefusedCase{"Shift+A", "necesita Ctrl"},
