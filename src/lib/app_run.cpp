@@ -7,6 +7,7 @@
 #include "shell/desktop.hpp"
 #include "shell/embedded_assets.hpp"
 #include "shell/embedded_icon.hpp"
+#include "shell/gtk/program_wiring.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet {
@@ -44,11 +45,8 @@ int run(int argc, char** argv) {
         config::build_app_context(shell::PageAssetTable(shell::embedded_page_assets()),
                                   config::WindowIcon{shell::embedded_window_icon()});
 
-    shell::DesktopHooks hooks;
+    shell::DesktopHooks hooks = shell::gtk::program_hooks(context);
     hooks.permissions = permission_check(context);
-    // The program's commands, the setup step and the window-event handler
-    // are installed here once the desktop layer's window services exist;
-    // until then every command answers "Command <name> not found".
     return shell::run_desktop(context, std::move(hooks), options);
 }
 
