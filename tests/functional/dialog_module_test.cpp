@@ -165,6 +165,21 @@ TEST_F(DialogModuleTest, OpenAndSaveAnswerThePathsChosenAndRecordThem) {
     EXPECT_EQ(recorded.size(), 2u);
 }
 
+TEST_F(DialogModuleTest, AQuestionWhoseWindowGoesAwayStillAnswers) {
+    GtkWindow* other = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_widget_show_all(GTK_WIDGET(other));
+    CapturedReply reply;
+    module.handle("message", {{"message", "¿Seguro?"}, {"buttons", "yes-no"}},
+                  make_call(other, "mini", reply));
+    run_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(reply.arrived());
+    // The dialog goes with its window; the page's call must not wait forever.
+    gtk_widget_destroy(GTK_WIDGET(other));
+    ASSERT_TRUE(run_until([&] { return reply.arrived(); }, std::chrono::seconds(2)));
+    ASSERT_FALSE(reply.answer->has_value());
+    EXPECT_EQ(reply.answer->error().message, "La operación terminó sin respuesta");
+}
+
 TEST_F(DialogModuleTest, BadArgumentsAreRefusedBeforeAnyDialogOpens) {
     const std::tuple<const char*, json, const char*> cases[] = {
         {"message", json{{"message", 3}}, "invalid args `message` for command `dialog:message`"},
