@@ -40,4 +40,7 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 
-dbus-run-session -- "$@"
+# The bus activates nothing (see session-bus.conf): every peer a test needs,
+# it starts itself, and nothing outlives the run.
+here=$(cd "$(dirname "$0")" && pwd)
+dbus-run-session --config-file="$here/session-bus.conf" -- "$@"

@@ -1,0 +1,247 @@
+// Starts the automation build of Quillmet as a person would meet it — in a
+// fresh temporary HOME on a private desktop — and drives both windows
+// through WebKitWebDriver. Every later end-to-end test builds on this:
+//
+//   const app = await startQuillmet();
+//   try {
+//     await app.inWindow("main", async (driver) => { ... });
+//     const document = app.readDataFile("quillmet.json");
+//   } finally {
+//     await app.stop();
+//   }
+//
+// The program is copied into the temporary folder, so its data folder (beside
+// the executable when writable) is the test's own and is read back from disk.
+import { spawn } from "node:child_process";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { Builder } from "selenium-webdriver";
+
+const desktopScript = fileURLToPath(new URL("./desktop.sh", import.meta.url));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function startDesktop(work) {
+  const child = spawn(desktopScript, [work], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  return new Promise((resolve, reject) => {
+    const environment = {};
+    let buffer = "";
+    const timer = setTimeout(
+      () => reject(new Error("the test desktop did not start")),
+      20_000,
+    );
+    child.once("exit", (code) =>
+      reject(new Error(`the test desktop ended (${code})`)),
+    );
+    child.stdout.on("data", (chunk) => {
+      buffer += chunk;
+      let newline;
+      while ((newline = buffer.indexOf("\n")) >= 0) {
+        const line = buffer.slice(0, newline);
+        buffer = buffer.slice(newline + 1);
+        if (line === "ready") {
+          clearTimeout(timer);
+          resolve({ child, environment });
+          return;
+        }
+        const equals = line.indexOf("=");
+        if (equals > 0)
+          environment[line.slice(0, equals)] = line.slice(equals + 1);
+      }
+    });
+  });
+}
+
+async function waitForPort(port, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+function stopChild(child, signal = "SIGTERM") {
+  if (!child || child.exitCode !== null || child.signalCode !== null)
+    return Promise.resolve();
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+    }, 5_000);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      resolve();
+    });
+    child.kill(signal);
+  });
+}
+
+/**
+ * Starts the program. Options:
+ * - `binary`: the automation build (default: $QUILLMET_BINARY);
+ * - `files`: { relativePath: text } written under the temporary HOME first
+ *   (for instance a data file under "bin/data/quillmet.json");
+ * - `reducedMotion`: stop animations for the run (default true).
+ */
+export async function startQuillmet(options = {}) {
+  const source = options.binary ?? process.env.QUILLMET_BINARY;
+  if (!source || !existsSync(source)) {
+    throw new Error(
+      "set QUILLMET_BINARY to the automation build (make build-e2e)",
+    );
+  }
+  const work = mkdtempSync(join(tmpdir(), "quillmet-e2e-"));
+  const home = join(work, "home");
+  const bin = join(work, "bin");
+  const binary = join(bin, "quillmet");
+  for (const folder of [
+    home,
+    bin,
+    join(work, "runtime"),
+    join(home, ".config", "gtk-3.0"),
+  ]) {
+    mkdirSync(folder, { recursive: true, mode: 0o700 });
+  }
+  copyFileSync(source, binary);
+  if (options.reducedMotion ?? true) {
+    writeFileSync(
+      join(home, ".config", "gtk-3.0", "settings.ini"),
+      "[Settings]\ngtk-enable-animations=false\n",
+    );
+  }
+  for (const [path, text] of Object.entries(options.files ?? {})) {
+    const target = join(work, path);
+    mkdirSync(join(target, ".."), { recursive: true });
+    writeFileSync(target, text);
+  }
+
+  let desktop;
+  let driverProcess;
+  let driver;
+  const stop = async () => {
+    if (driver) await driver.quit().catch(() => undefined);
+    driver = undefined;
+    await stopChild(driverProcess);
+    if (desktop) {
+      desktop.child.stdin.end();
+      await stopChild(desktop.child, "SIGTERM");
+    }
+    rmSync(work, { recursive: true, force: true });
+  };
+
+  try {
+    desktop = await startDesktop(work);
+    const environment = {
+      ...process.env,
+      ...desktop.environment,
+      HOME: home,
+      XDG_DATA_HOME: join(home, ".local", "share"),
+      XDG_CONFIG_HOME: join(home, ".config"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+      XDG_RUNTIME_DIR: join(work, "runtime"),
+      NO_AT_BRIDGE: "1",
+      GDK_BACKEND: "x11",
+      LANG: "C.UTF-8",
+      LC_ALL: "C.UTF-8",
+    };
+    delete environment.WAYLAND_DISPLAY;
+
+    const port = await freePort();
+    driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: environment,
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let driverErrors = "";
+    driverProcess.stderr.on("data", (chunk) => {
+      driverErrors = (driverErrors + chunk).slice(-4000);
+    });
+    await waitForPort(port, 10_000);
+
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "quillmet",
+        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+      })
+      .build();
+
+    const handles = await windowHandles(driver, 15_000);
+    return {
+      driver,
+      work,
+      home,
+      /** The data folder the program chose: beside the executable. */
+      dataFolder: join(bin, "data"),
+      handles,
+      /** Runs `body(driver)` with the window of that label selected. */
+      async inWindow(label, body) {
+        await driver.switchTo().window(handles[label]);
+        return body(driver);
+      },
+      /** Runs a script in the page of one window. */
+      async script(label, source, ...args) {
+        await driver.switchTo().window(handles[label]);
+        return driver.executeScript(source, ...args);
+      },
+      readDataFile(name) {
+        const path = join(bin, "data", name);
+        return existsSync(path) ? readFileSync(path, "utf8") : null;
+      },
+      readDataJson(name) {
+        const text = this.readDataFile(name);
+        return text === null ? null : JSON.parse(text);
+      },
+      driverErrors: () => driverErrors,
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+// Both windows as handles, keyed by the label their page was given.
+async function windowHandles(driver, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  let found = {};
+  while (Date.now() < deadline) {
+    found = {};
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      const label = await driver
+        .executeScript("return window.__QUILLMET_WINDOW_LABEL__ ?? null")
+        .catch(() => null);
+      if (label) found[label] = handle;
+    }
+    if (found.main && found.mini) return found;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`the windows did not appear: ${JSON.stringify(found)}`);
+}
