@@ -30,6 +30,17 @@ endif()
 file(GLOB_RECURSE QUILLMET_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/*.cpp)
 list(FILTER QUILLMET_FUNCTIONAL_TEST_SOURCES EXCLUDE REGEX "/tests/functional/shell/")
 file(GLOB QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/shell/*.cpp)
+# The program's own group (commands, window events, blocker) reuses the
+# shell's harness and runs under a desktop of its own too.
+file(GLOB QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/functional/commands_*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/functional/window_events_*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/functional/blocker_*.cpp)
+if(QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES)
+    list(REMOVE_ITEM QUILLMET_FUNCTIONAL_TEST_SOURCES ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
+    list(APPEND QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES
+        ${CMAKE_SOURCE_DIR}/tests/functional/shell/shell_support.cpp)
+endif()
 
 function(quillmet_functional_tests target test_name)
     if(NOT ARGN)
@@ -48,3 +59,4 @@ endfunction()
 
 quillmet_functional_tests(functional_tests functional ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
 quillmet_functional_tests(functional_shell_tests functional_shell ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})
+quillmet_functional_tests(functional_program_tests functional_program ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
