@@ -1,0 +1,119 @@
+#include "functional/commands_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quillmet::program_test {
+namespace {
+
+constexpr std::string_view fixture_html = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>program fixture</title><script>
+window.received = {};
+window.__quillmetEvent = (name, payload) => {
+  (window.received[name] = window.received[name] || []).push(payload);
+};
+// As the page's own bridge does it: the envelope's error is the refusal.
+window.call = async (cmd, args) => {
+  const envelope = await window.webkit.messageHandlers.quillmet.postMessage({ cmd, args });
+  if (envelope && envelope.ok) return { ok: true, value: envelope.value ?? null };
+  return { ok: false, error: envelope ? envelope.error : null,
+           errorIsText: !!envelope && typeof envelope.error === "string" };
+};
+</script></head><body>program fixture</body></html>)";
+
+const shell_test::FixturePage& fixture_page() {
+    static const shell_test::FixturePage page(
+        {{"/index.html", std::string(fixture_html)},
+         {"/quillmet-logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"}});
+    return page;
+}
+
+}  // namespace
+
+ProgramFolder::ProgramFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillmet-program.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    m_root = pattern;
+    std::filesystem::create_directories(m_root / "bin");
+}
+
+ProgramFolder::~ProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+void ProgramFolder::write_data(std::string_view name, std::string_view text) const {
+    std::filesystem::create_directories(data());
+    std::ofstream(data() / name, std::ios::binary) << text;
+}
+
+Reply invoke(WebKitWebView* view, std::string_view command, const nlohmann::json& args) {
+    auto result = shell_test::run_script(view, "return await window.call(" +
+                                                   nlohmann::json(std::string(command)).dump() +
+                                                   ", " + args.dump() + ");");
+    Reply reply;
+    if (!result) {
+        ADD_FAILURE() << "script for " << command << ": " << result.error().message;
+        return reply;
+    }
+    reply.ok = result->value("ok", false);
+    if (reply.ok) {
+        reply.value = result->at("value");
+    } else {
+        reply.error_is_text = result->value("errorIsText", false);
+        if (reply.error_is_text) reply.error = result->at("error").get<std::string>();
+    }
+    return reply;
+}
+
+void listen(WebKitWebView* view, std::string_view event) {
+    Reply reply = invoke(view, "event:listen", {{"event", std::string(event)}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+}
+
+nlohmann::json received(WebKitWebView* view, std::string_view event) {
+    auto result = shell_test::run_script(
+        view, "return window.received[" + nlohmann::json(std::string(event)).dump() + "] || [];");
+    return result ? *result : nlohmann::json::array();
+}
+
+int run_program(const ProgramFolder& folder,
+                const std::function<void(shell::gtk::DesktopShell&)>& body,
+                shell::gtk::ProgramSeams seams) {
+    static std::vector<std::unique_ptr<config::AppContext>> contexts;
+    // The shell keeps a reference to its context; it lives for the process.
+    contexts.push_back(
+        std::make_unique<config::AppContext>(shell_test::test_context(fixture_page().table())));
+    const config::AppContext& context = *contexts.back();
+    if (!seams.executable_path) seams.executable_path = folder.executable();
+    return shell_test::run_shell(context, shell::gtk::program_hooks(context, std::move(seams)),
+                                 [&](shell::gtk::DesktopShell& shell) {
+                                     ASSERT_TRUE(shell_test::wait_for_page(shell.view("main")));
+                                     ASSERT_TRUE(shell_test::wait_for_page(shell.view("mini")));
+                                     body(shell);
+                                 });
+}
+
+std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::string_view label) {
+    std::ifstream file(folder.bounds_file());
+    if (!file) return std::nullopt;
+    std::stringstream text;
+    text << file.rdbuf();
+    auto document = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!document.is_object() || !document.contains(label)) return std::nullopt;
+    return document.at(std::string(label));
+}
+
+GdkRectangle frame_of(GtkWindow* window) {
+    GdkRectangle frame{};
+    if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window))) {
+        gdk_window_get_frame_extents(gdk_window, &frame);
+    }
+    return frame;
+}
+
+}  // namespace quillmet::program_test

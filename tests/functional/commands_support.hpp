@@ -1,0 +1,73 @@
+#pragma once
+
+// Helpers for the tests of the program on the desktop: the program's hooks
+// run in this process over a fixture page, with its data in a folder of its
+// own, and page calls made as the page's bridge makes them.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "functional/shell/shell_support.hpp"
+#include "shell/gtk/program_wiring.hpp"
+
+namespace quillmet::program_test {
+
+// A temporary folder that stands for the installation: the program's path
+// is `<root>/bin/quillmet`, so its portable data folder is `<root>/bin/data`.
+class ProgramFolder {
+  public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path executable() const { return m_root / "bin" / "quillmet"; }
+    std::filesystem::path data() const { return m_root / "bin" / "data"; }
+    std::filesystem::path bounds_file() const { return data() / "window-bounds.json"; }
+    std::filesystem::path data_file() const { return data() / "quillmet.json"; }
+
+    // Writes a file under the data folder (created as needed).
+    void write_data(std::string_view name, std::string_view text) const;
+
+  private:
+    std::filesystem::path m_root;
+};
+
+// What a page call answered: the value, or the refusal as the page's
+// `invoke` sees it (`error_is_text` tells that it was a plain string).
+struct Reply {
+    bool ok = false;
+    nlohmann::json value;
+    std::string error;
+    bool error_is_text = false;
+};
+
+// Posts `{cmd, args}` from the view's page and waits for the envelope.
+Reply invoke(WebKitWebView* view, std::string_view command,
+             const nlohmann::json& args = nlohmann::json::object());
+
+// Makes the page listen to an event; what arrives is kept in the page.
+void listen(WebKitWebView* view, std::string_view event);
+// The payloads of one event that reached the page, in order.
+nlohmann::json received(WebKitWebView* view, std::string_view event);
+
+// Runs the program's hooks over the fixture page, with `seams` (the program
+// path defaults to the folder's) and `body` once both pages have loaded.
+// Answers the exit code.
+int run_program(const ProgramFolder& folder,
+                const std::function<void(shell::gtk::DesktopShell&)>& body,
+                shell::gtk::ProgramSeams seams = {});
+
+// The saved record of a window in window-bounds.json, if there is one.
+std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::string_view label);
+
+// The outer frame of a mapped window in root coordinates.
+GdkRectangle frame_of(GtkWindow* window);
+
+}  // namespace quillmet::program_test

@@ -1,0 +1,232 @@
+// The fifteen commands called from real pages in both windows, through the
+// program's hooks: replies, refusals as plain text, and what each changed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "functional/commands_support.hpp"
+
+namespace quillmet::program_test {
+namespace {
+
+using nlohmann::json;
+using shell_test::wait_until;
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool visible(GtkWindow* window) { return gtk_widget_get_visible(GTK_WIDGET(window)); }
+
+// The invalid-arguments refusal up to its reason, which the JSON reader words.
+std::string invalid_prefix(std::string_view key, std::string_view command) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
+}
+
+void expect_refused(const Reply& reply, std::string_view text) {
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(reply.error_is_text);
+    EXPECT_EQ(reply.error, text);
+}
+
+void expect_refused_with_prefix(const Reply& reply, const std::string& prefix) {
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(reply.error_is_text);
+    EXPECT_TRUE(reply.error.starts_with(prefix)) << reply.error;
+    EXPECT_GT(reply.error.size(), prefix.size()) << "the reason is missing";
+}
+
+TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
+    ProgramFolder folder;
+    run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+
+        Reply loaded = invoke(main, "get_storage_data", {{"unrelated", json::array({1, 2})}});
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        EXPECT_EQ(loaded.value.at("success"), true);
+        EXPECT_EQ(loaded.value.at("isFallback"), false);
+        EXPECT_EQ(loaded.value.at("data").at("schemaVersion"), 2);
+        EXPECT_EQ(
+            std::filesystem::path(loaded.value.at("storagePath").get<std::string>()).parent_path(),
+            folder.data());
+
+        expect_refused_with_prefix(invoke(main, "save_storage_data"),
+                                   invalid_prefix("data", "save_storage_data"));
+        EXPECT_FALSE(std::filesystem::exists(folder.data_file()));
+        const json timer = {{"phase", "pomodoro"}, {"remaining", 1500}};
+        Reply saved = invoke(main, "save_storage_data", {{"data", {{"activeTimer", timer}}}});
+        ASSERT_TRUE(saved.ok) << saved.error;
+        EXPECT_EQ(saved.value.at("success"), true);
+        EXPECT_EQ(json::parse(read_file(folder.data_file())).at("activeTimer"), timer);
+
+        EXPECT_EQ(invoke(main, "get_app_version").value, "1.0.0");
+
+        const std::string title = "Quillmet · 24:59 «trabajo» ⏱";
+        EXPECT_EQ(invoke(main, "set_window_title", {{"title", title}, {"extra", 1}}).value,
+                  nullptr);
+        EXPECT_EQ(gtk_window_get_title(shell.window("main")), title);
+        expect_refused_with_prefix(invoke(main, "set_window_title"),
+                                   invalid_prefix("title", "set_window_title"));
+        expect_refused_with_prefix(invoke(main, "set_window_title", {{"title", 5}}),
+                                   invalid_prefix("title", "set_window_title"));
+        EXPECT_EQ(gtk_window_get_title(shell.window("main")), title);
+
+        expect_refused_with_prefix(invoke(main, "sync_blocker_monitor", {{"payload", 7}}),
+                                   invalid_prefix("payload", "sync_blocker_monitor"));
+        Reply synced = invoke(
+            main, "sync_blocker_monitor",
+            {{"payload",
+              {{"active", false}, {"sessionKey", nullptr}, {"processNames", json::array()}}}});
+        EXPECT_TRUE(synced.ok) << synced.error;
+        EXPECT_EQ(synced.value, nullptr);
+
+        // Names are matched whole and byte for byte.
+        for (std::string_view name :
+             {"Get_storage_data", "get_storage_data ", "get_app_versions"}) {
+            expect_refused(invoke(main, name), "Command " + std::string(name) + " not found");
+        }
+    });
+}
+
+TEST(ProgramCommands, FilesOnlyFromChosenPathsAndOnlyInTheMainWindow) {
+    ProgramFolder folder;
+    const std::filesystem::path chosen = folder.root() / "elegido.json";
+    const std::filesystem::path other = folder.root() / "otro.json";
+    std::ofstream(chosen) << R"({"schemaVersion":2})";
+    std::ofstream(other) << "no tocar";
+
+    // `xdg-open` is replaced by a script that writes down its argument.
+    const std::filesystem::path tools = folder.root() / "tools";
+    std::filesystem::create_directories(tools);
+    const std::filesystem::path opened = folder.root() / "opened.txt";
+    std::ofstream(tools / "xdg-open")
+        << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    std::filesystem::permissions(tools / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tools.string() + ":" + old_path).c_str(), 1);
+
+    run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        WebKitWebView* mini = shell.view("mini");
+        const std::string main_only = "Esta operación solo está disponible en la ventana principal";
+
+        expect_refused(invoke(main, "read_import_file", {{"filePath", other.string()}}),
+                       "No se pudo leer el archivo: ruta no elegida en el diálogo");
+        expect_refused(
+            invoke(main, "write_export_file", {{"filePath", other.string()}, {"content", "x"}}),
+            "No se pudo guardar el archivo: ruta no elegida en el diálogo");
+        EXPECT_EQ(read_file(other), "no tocar");
+
+        // The dialog module reports what the user chose; the shell passes it on.
+        shell.dialog_path_chosen("main", chosen.string());
+        shell.dialog_path_chosen("mini", chosen.string());
+        Reply read = invoke(main, "read_import_file", {{"filePath", chosen.string()}});
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.value, R"({"schemaVersion":2})");
+        const std::string export_text =
+            "\xEF\xBB\xBF"
+            "fecha;minutos\n2026-12-15;25\n";
+        EXPECT_EQ(invoke(main, "write_export_file",
+                         {{"filePath", chosen.string()}, {"content", export_text}})
+                      .value,
+                  nullptr);
+        EXPECT_EQ(read_file(chosen), export_text);
+
+        // The mini page is refused even a path chosen in its own window, and
+        // an argument missing is refused before the window is looked at.
+        expect_refused(invoke(mini, "read_import_file", {{"filePath", chosen.string()}}),
+                       main_only);
+        expect_refused(
+            invoke(mini, "write_export_file", {{"filePath", chosen.string()}, {"content", "x"}}),
+            main_only);
+        expect_refused_with_prefix(
+            invoke(mini, "write_export_file", {{"filePath", chosen.string()}}),
+            invalid_prefix("content", "write_export_file"));
+        expect_refused(invoke(mini, "open_data_folder"), main_only);
+        EXPECT_EQ(read_file(chosen), export_text);
+        EXPECT_FALSE(std::filesystem::exists(opened));
+
+        EXPECT_EQ(invoke(main, "open_data_folder").value, nullptr);
+        EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(opened); }, 5000));
+        EXPECT_EQ(read_file(opened), folder.data().string());
+
+        EXPECT_EQ(invoke(mini, "get_app_version").value, "1.0.0");
+    });
+    setenv("PATH", old_path.c_str(), 1);
+}
+
+TEST(ProgramCommands, WindowCommandsActOnTheCallingWindow) {
+    ProgramFolder folder;
+    run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main_view = shell.view("main");
+        WebKitWebView* mini_view = shell.view("mini");
+        GtkWindow* main = shell.window("main");
+        GtkWindow* mini = shell.window("mini");
+        ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+
+        EXPECT_EQ(invoke(main_view, "is_window_maximized").value, false);
+        EXPECT_EQ(invoke(main_view, "toggle_maximize_window").value, nullptr);
+        EXPECT_TRUE(wait_until([&] { return gtk_window_is_maximized(main); }));
+        EXPECT_EQ(invoke(main_view, "is_window_maximized").value, true);
+        EXPECT_EQ(invoke(main_view, "toggle_maximize_window").value, nullptr);
+        EXPECT_TRUE(wait_until([&] { return !gtk_window_is_maximized(main); }));
+        EXPECT_EQ(invoke(main_view, "is_window_maximized").value, false);
+
+        // No press on the view yet: the shell's refusal, as text.
+        Reply dragging = invoke(main_view, "start_window_dragging");
+        EXPECT_FALSE(dragging.ok);
+        EXPECT_TRUE(dragging.error_is_text);
+        EXPECT_FALSE(dragging.error.empty());
+
+        // The mini page gets the main window's bounds, saved as main mapped.
+        ASSERT_TRUE(wait_until([&] { return saved_bounds(folder, "main").has_value(); }));
+        EXPECT_EQ(invoke(mini_view, "load_window_state").value, *saved_bounds(folder, "main"));
+
+        expect_refused_with_prefix(invoke(main_view, "toggle_mini_mode", {{"enabled", 1}}),
+                                   invalid_prefix("enabled", "toggle_mini_mode"));
+        EXPECT_TRUE(visible(main));
+        EXPECT_FALSE(visible(mini));
+
+        EXPECT_EQ(invoke(main_view, "toggle_mini_mode", {{"enabled", nullptr}}).value, true);
+        EXPECT_TRUE(visible(mini));
+        EXPECT_FALSE(visible(main));
+        EXPECT_EQ(invoke(mini_view, "toggle_mini_mode").value, false);
+        EXPECT_TRUE(visible(main));
+        EXPECT_FALSE(visible(mini));
+
+        // minimizeToTray is true by default: minimize hides the window.
+        EXPECT_EQ(invoke(main_view, "minimize_window").value, nullptr);
+        EXPECT_FALSE(visible(main));
+        shell.present_main_window();
+        ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+
+        // The close is posted: the reply comes while the window still shows,
+        // then the close request hides main to the tray.
+        EXPECT_EQ(invoke(main_view, "close_window").value, nullptr);
+        EXPECT_TRUE(wait_until([&] { return !visible(main); }, 5000));
+    });
+}
+
+TEST(ProgramCommands, MinimizeWithoutTrayMinimizes) {
+    ProgramFolder folder;
+    folder.write_data("quillmet.json",
+                      R"({"schemaVersion":2,"settings":{"minimizeToTray":false}})");
+    run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        GtkWindow* main = shell.window("main");
+        ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+        EXPECT_EQ(invoke(shell.view("main"), "minimize_window").value, nullptr);
+        EXPECT_TRUE(wait_until([&] {
+            GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(main));
+            return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED);
+        }));
+        EXPECT_TRUE(visible(main));
+    });
+}
+
+}  // namespace
+}  // namespace quillmet::program_test
