@@ -55,9 +55,10 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
             std::filesystem::path(loaded.value.at("storagePath").get<std::string>()).parent_path(),
             folder.data());
 
+        const std::string before = read_file(folder.data_file());
         expect_refused_with_prefix(invoke(main, "save_storage_data"),
                                    invalid_prefix("data", "save_storage_data"));
-        EXPECT_FALSE(std::filesystem::exists(folder.data_file()));
+        EXPECT_EQ(read_file(folder.data_file()), before);
         const json timer = {{"phase", "pomodoro"}, {"remaining", 1500}};
         Reply saved = invoke(main, "save_storage_data", {{"data", {{"activeTimer", timer}}}});
         ASSERT_TRUE(saved.ok) << saved.error;
