@@ -1,5 +1,7 @@
 #include "storage/data_folder.hpp"
 
+#include <errno.h>
+
 #include <gtest/gtest.h>
 
 #include "storage/storage_state.hpp"
@@ -102,7 +104,8 @@ TEST(DataFolders, FollowTheBaseDirectoryRules) {
     EXPECT_EQ(primary_data_folder("/opt/quillmet"), std::filesystem::path("/opt/quillmet/data"));
     Result<std::filesystem::path> own = executable_folder();
     ASSERT_TRUE(own);
-    EXPECT_TRUE(std::filesystem::exists(*own / "unit_storage"));
+    // The folder the test binary was started from, as its invocation names it.
+    EXPECT_EQ(*own, std::filesystem::canonical(program_invocation_name).parent_path());
 }
 
 }  // namespace
