@@ -41,7 +41,7 @@ test-page:
 test-e2e:
 	tests/e2e/run.sh $(E2E_BUILD_DIR)/quillmet
 
-bench: build
+bench: build build-e2e
 	bench/run.sh $(BUILD_DIR)
 
 clean:
