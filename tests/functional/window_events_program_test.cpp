@@ -1,0 +1,110 @@
+// The built program itself: closing its main window with closeToTray false
+// ends it with 0; with the default it only hides, and the program runs on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "functional/commands_support.hpp"
+
+namespace quillmet::program_test {
+namespace {
+
+// Runs a command line and answers its standard output.
+std::string output_of(const std::string& command_line) {
+    gchar* out = nullptr;
+    gint status = 0;
+    if (!g_spawn_command_line_sync(command_line.c_str(), &out, nullptr, &status, nullptr)) {
+        return "";
+    }
+    std::string text = out ? out : "";
+    g_free(out);
+    return text;
+}
+
+bool main_window_listed() {
+    // The window manager lists mapped windows only.
+    return output_of("wmctrl -l").find(" Quillmet\n") != std::string::npos;
+}
+
+template <typename Condition>
+bool wait_for(Condition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The built program, copied into the folder so that its data lives there;
+// ended by its id if a test leaves it running.
+class RunningProgram {
+  public:
+    explicit RunningProgram(const ProgramFolder& folder) {
+        std::filesystem::copy_file(QUILLMET_BINARY, folder.executable());
+        std::string path = folder.executable().string();
+        char* argv[] = {path.data(), nullptr};
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                           &m_pid, &error)) {
+            ADD_FAILURE() << error->message;
+            g_error_free(error);
+        }
+    }
+    ~RunningProgram() {
+        if (m_pid <= 0 || m_status) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The exit code once the program has ended within the limit.
+    std::optional<int> exit_code(std::chrono::milliseconds limit) {
+        wait_for(
+            [&] {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+                return m_status.has_value();
+            },
+            limit);
+        if (!m_status || !WIFEXITED(*m_status)) return std::nullopt;
+        return WEXITSTATUS(*m_status);
+    }
+    void terminate() const { kill(m_pid, SIGTERM); }
+
+  private:
+    GPid m_pid = 0;
+    std::optional<int> m_status;
+};
+
+TEST(ProgramWindowClose, MainClosedWithCloseToTrayFalseEndsTheProgramWithZero) {
+    ProgramFolder folder;
+    folder.write_data("quillmet.json", R"({"schemaVersion":2,"settings":{"closeToTray":false}})");
+    RunningProgram program(folder);
+    ASSERT_TRUE(wait_for(main_window_listed, std::chrono::seconds(20)));
+
+    output_of("wmctrl -c Quillmet");
+    EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
+}
+
+TEST(ProgramWindowClose, MainClosedByDefaultHidesAndTheProgramRunsOn) {
+    ProgramFolder folder;
+    RunningProgram program(folder);
+    ASSERT_TRUE(wait_for(main_window_listed, std::chrono::seconds(20)));
+
+    output_of("wmctrl -c Quillmet");
+    EXPECT_TRUE(wait_for([] { return !main_window_listed(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(program.exit_code(std::chrono::milliseconds(500)), std::nullopt);
+    // The saved bounds went to the folder next to the program.
+    EXPECT_TRUE(saved_bounds(folder, "main").has_value());
+
+    program.terminate();
+    EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
+}
+
+}  // namespace
+}  // namespace quillmet::program_test
