@@ -7,17 +7,20 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/result.hpp"
+#include "storage/json_reader.hpp"
 
 namespace quillmet {
 
-// Files the host reads may come from anywhere; deeper nesting than this is
-// refused before the parser sees it, so no later recursive walk can overflow.
-inline constexpr std::size_t max_json_depth = 128;
+// Files the host reads may come from anywhere; the same depth limit and the
+// same reader serve them as serve the data file.
+inline constexpr std::size_t max_json_depth = storage::max_nesting_depth;
 
 // Whether the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool is_valid_utf8(std::string_view text);
+using storage::is_valid_utf8;
 
-// Parses one JSON value; the error carries the reader's message.
+// Parses one JSON value with the depth limit; the error carries the reader's
+// message. A leading byte-order mark is skipped: unlike the data file, these
+// files have always been read with one.
 Result<nlohmann::json> parse_json_limited(std::string_view text,
                                           std::size_t max_depth = max_json_depth);
 

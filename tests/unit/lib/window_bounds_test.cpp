@@ -119,6 +119,25 @@ TEST_F(BoundsFile, InvalidFileIsReplacedByTheNewRecordAlone) {
     EXPECT_EQ(json::parse(read_text(store.path)).size(), 1u);
 }
 
+TEST_F(BoundsFile, NestingBeyondTheLimitIsNotJsonAndAByteOrderMarkIsSkipped) {
+    const std::string record = R"("main":{"x":1,"y":2,"width":30,"height":40})";
+    auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    // The whole file is one level; its member may hold 127 more.
+    write_text(store.path, "{" + record + ",\"deep\":" + nested(127) + "}");
+    EXPECT_EQ(load_window_bounds(store, "main"), (SavedWindowBounds{1, 2, 30, 40, false}));
+    write_text(store.path, "{" + record + ",\"deep\":" + nested(128) + "}");
+    EXPECT_FALSE(load_window_bounds(store, "main"));
+    write_text(store.path, "{" + record + ",\"deep\":" + nested(200000) + "}");
+    EXPECT_FALSE(load_window_bounds(store, "main"));
+    ASSERT_TRUE(write_window_bounds(store, "mini", {1, 1, 260, 150, false}));
+    EXPECT_EQ(json::parse(read_text(store.path)).size(), 1u);
+
+    write_text(store.path, "\xEF\xBB\xBF{" + record + "}");
+    EXPECT_EQ(load_window_bounds(store, "main"), (SavedWindowBounds{1, 2, 30, 40, false}));
+}
+
 TEST_F(BoundsFile, FirstSaveCreatesTheFolder) {
     WindowBoundsStore nested{folder / "a" / "b" / "window-bounds.json"};
     ASSERT_TRUE(write_window_bounds(nested, "main", {0, 0, 10, 10, false}));
