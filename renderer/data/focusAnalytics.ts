@@ -14,7 +14,7 @@ import {
   type RatingGroup,
 } from "./focusAnalyticsGroups";
 import { isObject } from "./records";
-import { workTimesOf } from "./statisticsWork";
+import { hourLabel, workTimesOf } from "./statisticsWork";
 import type { Project, Session, Task } from "./types";
 
 export { distractionCounts, ratingGroups, ratingOf } from "./focusAnalyticsGroups";
@@ -59,10 +59,6 @@ const timeBandLabels = ["00–05 h", "06–11 h", "12–17 h", "18–23 h"];
 /** The band of six hours that a local hour (0 to 23) falls into. */
 export function timeBandLabel(hour: number): string {
   return timeBandLabels[Math.floor(hour / 6)];
-}
-
-function hourLabel(hour: number): string {
-  return `${String(hour).padStart(2, "0")}:00`;
 }
 
 function categoryCounts(work: readonly SessionTimes[]): CountGroup[] {

@@ -8,7 +8,13 @@ import { localDate, monthNames, startOfDay } from "./calendarDates";
 import { projectsById } from "./calendarDayDetail";
 import type { SessionTimes } from "./calendarSessionTimes";
 import type { PeriodRange } from "./statisticsPeriods";
-import { forEachPieceNear, recordedSeconds, roundTo, workTimesOf } from "./statisticsWork";
+import {
+  forEachPieceNear,
+  hourLabel,
+  recordedSeconds,
+  roundTo,
+  workTimesOf,
+} from "./statisticsWork";
 import type { Project, Session } from "./types";
 
 export * from "./statisticsPeriods";
@@ -191,10 +197,6 @@ export function projectDistribution(
   }
   // Stable sort: equal sums keep their order of first occurrence.
   return totals.sort((a, b) => b.durationSec - a.durationSec);
-}
-
-function hourLabel(hour: number): string {
-  return `${String(hour).padStart(2, "0")}:00`;
 }
 
 /**

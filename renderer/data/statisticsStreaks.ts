@@ -1,6 +1,7 @@
 // Runs of consecutive local days with enough work.
 import { localDate } from "./calendarDates";
 import { dayInfo } from "./calendarSessionTimes";
+import { defaultStreakMinMinutes } from "./defaults";
 import { forEachPieceNear, workTimesOf } from "./statisticsWork";
 import type { Session } from "./types";
 
@@ -9,7 +10,7 @@ export interface StreakSummary {
   bestStreak: number;
 }
 
-export const defaultStreakMinMinutes = 25;
+export { defaultStreakMinMinutes };
 
 interface DayParts {
   year: number;

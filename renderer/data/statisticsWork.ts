@@ -26,6 +26,11 @@ export function recordedSeconds(session: Session): number {
   return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0;
 }
 
+/** A local hour as the charts label it: "09:00". */
+export function hourLabel(hour: number): string {
+  return `${String(hour).padStart(2, "0")}:00`;
+}
+
 /** Rounded to a number of decimals, staying a number (1.50 hours is 1.5). */
 export function roundTo(value: number, decimals: number): number {
   const factor = 10 ** decimals;
