@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "functional/shell/shell_support.hpp"
 #include "shell/embedded_assets.hpp"
@@ -94,6 +96,27 @@ TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
             EXPECT_EQ((*page)["theme"], "aurora") << label;
             EXPECT_TRUE((*page)["mode"] == "dark" || (*page)["mode"] == "light") << label;
         }
+    });
+}
+
+TEST(DesktopShell, TasksFromOtherThreadsRunOnTheMainThread) {
+    const config::AppContext context =
+        test_context(shell::PageAssetTable(shell::embedded_page_assets()));
+    run_shell(context, {}, [&](shell::gtk::DesktopShell&) {
+        const std::thread::id main_thread = std::this_thread::get_id();
+        std::atomic<int> ran{0};
+        std::thread::id seen;
+        std::thread worker([&] {
+            // A failing task is caught on the main thread; the next still runs.
+            shell::run_on_main_thread([] { throw std::runtime_error("task failed"); });
+            shell::run_on_main_thread([&] {
+                seen = std::this_thread::get_id();
+                ++ran;
+            });
+        });
+        worker.join();
+        ASSERT_TRUE(wait_until([&] { return ran.load() == 1; }));
+        EXPECT_EQ(seen, main_thread);
     });
 }
 
