@@ -1,5 +1,3 @@
 #include "lib/app_run.hpp"
 
-int main(int argc, char** argv) {
-    return quillmet::run(argc, argv);
-}
+int main(int argc, char** argv) { return quillmet::run(argc, argv); }
