@@ -1,6 +1,7 @@
 // Small builders for the tests of the calendar, statistics and analytics
 // modules. Times are written as local wall-clock texts ("2025-03-07T22:30")
 // so the cases read as the user would see them; the stored texts are UTC.
+import { localDate } from "./calendarDates";
 import type { Project, Session } from "./types";
 
 // The cases rely on a zone with daylight-saving changes (30 March and
@@ -61,3 +62,40 @@ export function project(id: string, name: string, color = "#10B981"): Project {
 
 export const projectA = project("proj-a", "Alfa", "#6366F1");
 export const projectB = project("proj-b", "Beta", "#F59E0B");
+
+/** One day's piece of a span: the day's local midnight and date parts, and its rounded seconds. */
+export type DayPieceVisitor = (
+  dayStartMs: number,
+  year: number,
+  monthIndex: number,
+  day: number,
+  seconds: number,
+) => void;
+
+/**
+ * The plain way to cut a span, building each local midnight, that the
+ * tests hold the calendar's kept day pieces against. It walks a span day by day, cutting at local midnights as the local clock
+ * shows them (a day on which the clock changes holds 23 or 25 hours). Each
+ * piece is rounded to whole seconds by itself, halves up; pieces that round
+ * to nothing are not visited.
+ */
+export function forEachDayPiece(startMs: number, endMs: number, visit: DayPieceVisitor): void {
+  const first = new Date(startMs);
+  let year = first.getFullYear();
+  let monthIndex = first.getMonth();
+  let day = first.getDate();
+  let dayStartMs = localDate(year, monthIndex, day).getTime();
+  let cursor = startMs;
+  while (cursor < endMs) {
+    const next = localDate(year, monthIndex, day + 1);
+    const boundary = next.getTime();
+    const pieceEnd = Math.min(endMs, boundary);
+    const seconds = Math.round((pieceEnd - cursor) / 1000);
+    if (seconds > 0) visit(dayStartMs, year, monthIndex, day, seconds);
+    cursor = pieceEnd;
+    year = next.getFullYear();
+    monthIndex = next.getMonth();
+    day = next.getDate();
+    dayStartMs = boundary;
+  }
+}

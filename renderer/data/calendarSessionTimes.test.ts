@@ -2,8 +2,8 @@
 // time, a replaced list element, a replaced distraction list or a change of
 // the machine's time zone.
 import { afterEach, describe, expect, it } from "vitest";
-import { dayTotals, forEachDayPiece, splitSessionByDay } from "./calendar";
-import { localIso, projectA, sessionAt, sessionFor } from "./calendarFixtures";
+import { dayTotals, splitSessionByDay } from "./calendar";
+import { forEachDayPiece, localIso, projectA, sessionAt, sessionFor } from "./calendarFixtures";
 import { sessionTimes } from "./calendarSessionTimes";
 import { focusAnalytics } from "./focusAnalytics";
 import { periodRange, periodSummary } from "./statistics";

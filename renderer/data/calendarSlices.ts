@@ -5,8 +5,7 @@ import { dayInfo, sessionTimes, sessionTimesOf } from "./calendarSessionTimes";
 import { isObject } from "./records";
 import type { Session } from "./types";
 
-export { forEachDayPiece, instantOf, maxSessionSpanDays } from "./calendarSpans";
-export type { DayPieceVisitor } from "./calendarSpans";
+export { instantOf, maxSessionSpanDays } from "./calendarSpans";
 
 /** The part of one session that lies on one local day. */
 export interface DaySlice {
