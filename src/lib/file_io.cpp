@@ -193,11 +193,15 @@ Result<void> write_file_atomically(const std::filesystem::path& target, std::str
     }
 
     auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    // A file name may use all 255 bytes the folder allows; the temporary
+    // name takes only the start of it, so it fits beside its suffixes.
+    constexpr std::size_t name_part_limit = 128;
+    const std::string name_part = target.filename().string().substr(0, name_part_limit);
     std::filesystem::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                              "-" + std::to_string(stamp) + "-" + std::to_string(attempt) + ".tmp");
+        temporary = folder / ("." + name_part + "." + std::to_string(::getpid()) + "-" +
+                              std::to_string(stamp) + "-" + std::to_string(attempt) + ".tmp");
         descriptor =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor < 0 && errno != EEXIST) {

@@ -94,6 +94,16 @@ TEST_F(FileCommands, ExportReplacesTheWholeFileAndKeepsItsMode) {
               1);
 }
 
+TEST_F(FileCommands, ExportWorksForAFileNameOfTheLongestLength) {
+    // The temporary file's name must fit the folder's limit of 255 bytes
+    // however long the chosen name is.
+    for (std::size_t length : {200u, 230u, 255u}) {
+        std::string path = chosen(std::string(length - 4, 'e') + ".csv");
+        ASSERT_TRUE(write_export_file(state, "main", path, "new")) << length;
+        EXPECT_EQ(read_text(path), "new");
+    }
+}
+
 TEST_F(FileCommands, ExportIntoAMissingFolderFailsAndCreatesNothing) {
     std::string path = chosen("absent/export.json");
     auto error = write_export_file(state, "main", path, "{}").error().message;
