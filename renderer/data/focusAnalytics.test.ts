@@ -119,16 +119,17 @@ describe("time bands", () => {
     expect(report.worstTimeBand?.label).toBe("00–05 h");
   });
 
-  it("a session whose start cannot be read has no band, weekday or week but still counts", () => {
-    const broken = { ...rated("2025-03-11T07:00", 4), startedAt: "roto" };
-    const report = focusAnalytics([broken], projects, [], now);
-    expect(report).toMatchObject({
-      ratedCount: 1,
-      averageRating: 4,
-      byTimeBand: [],
-      byWeekday: [],
-    });
-    expect(report.byProject).toEqual([{ label: "Alfa", average: 4, count: 1 }]);
+  it("a session whose start or end cannot be read counts nowhere", () => {
+    const report = focusAnalytics(
+      [
+        { ...rated("2025-03-11T07:00", 4), startedAt: "roto" },
+        { ...rated("2025-03-11T08:00", 2), endedAt: "roto" },
+      ],
+      projects,
+      [],
+      now,
+    );
+    expect(report).toMatchObject({ ratedCount: 0, byTimeBand: [], byWeekday: [], byProject: [] });
     expect(report.weeklyTrend.every((week) => week.count === 0)).toBe(true);
   });
 });

@@ -228,6 +228,18 @@ describe("periodSummary", () => {
     });
   });
 
+  it("counts a session with a damaged start or end nowhere", () => {
+    const sessions: Session[] = [
+      { ...sessionFor("2025-03-11T09:00", 1500), endedAt: "roto" },
+      { ...sessionFor("2025-03-11T10:00", 1500), startedAt: "" },
+    ];
+    expect(periodSummary(sessions, projects, week)).toMatchObject({
+      totalDurationSec: 0,
+      workSessionCount: 0,
+      avgSessionDurationSec: 0,
+    });
+  });
+
   it("counts work by slices and sessions by their start", () => {
     const sessions: Session[] = [
       sessionFor("2025-03-10T09:00", 1500),
@@ -453,9 +465,9 @@ describe("hourlyHistogram", () => {
       { 9: 600 },
     ],
     [
-      "an end that is not a date gives only the first part",
+      "an end that is not a date counts nowhere",
       { ...sessionAt("2025-03-10T09:10", "2025-03-10T12:40"), endedAt: "roto" },
-      { 9: 3000 },
+      {},
     ],
     ["a break", sessionAt("2025-03-10T09:10", "2025-03-10T09:20", { type: "longBreak" }), {}],
     ["a start outside the period", sessionAt("2025-02-28T23:30", "2025-03-01T00:30"), {}],
@@ -471,12 +483,7 @@ describe("hourlyHistogram", () => {
     expect(profile.data).toHaveLength(24);
     expect(Object.keys(profile.data).length).toBe(24);
     expect(profile.data.map((bucket) => bucket.hour)).toEqual([...Array(24).keys()]);
-    expect(profile.data[9]).toEqual({
-      hour: 9,
-      hourLabel: "09:00",
-      durationSec: 3000,
-      hours: 0.83,
-    });
+    expect(profile.data[9]).toEqual({ hour: 9, hourLabel: "09:00", durationSec: 0, hours: 0 });
     expect(profile.data.every((bucket) => Number.isFinite(bucket.durationSec))).toBe(true);
   });
 

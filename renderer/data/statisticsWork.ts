@@ -41,9 +41,18 @@ export function roundTo(value: number, decimals: number): number {
 export function workTimesOf(sessions: readonly Session[]): SessionTimes[] {
   const work: SessionTimes[] = [];
   for (const times of sessionTimesOf(sessions)) {
-    if (times && workTypes.has(times.session.type)) work.push(times);
+    if (times && workTypes.has(times.session.type) && hasUsableSpan(times)) work.push(times);
   }
   return work;
+}
+
+/**
+ * A record whose start or end is not a date, or whose span is longer than any
+ * phase can be, comes from a damaged or hand-edited file: it counts in no
+ * statistic at all, rather than by whichever of its times happens to parse.
+ */
+function hasUsableSpan(times: SessionTimes): boolean {
+  return !times.overlong && !Number.isNaN(times.startMs) && !Number.isNaN(times.endMs);
 }
 
 // A local day never lasts more than 25 hours, so a span starting this long
