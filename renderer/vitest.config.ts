@@ -9,6 +9,10 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**"],
     restoreMocks: true,
+    // Suites that load fresh modules per test take seconds on a loaded
+    // two-core machine; a slow run must not read as a failure.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
     benchmark: { include: ["bench/**/*.bench.ts"] },
   },
 });
