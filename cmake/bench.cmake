@@ -7,3 +7,15 @@ foreach(source ${QUILLMET_BENCH_SOURCES})
     target_link_libraries(${name} PRIVATE quillmet_lib benchmark::benchmark)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endforeach()
+
+# The command round trip in the real webview. It needs a display, so it is no
+# `*_bench` that bench/run.sh starts bare: bench/roundtrip.sh runs it under
+# the private test desktop.
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp)
+    add_executable(roundtrip_webview ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp
+        ${CMAKE_SOURCE_DIR}/tests/functional/commands_support.cpp
+        ${CMAKE_SOURCE_DIR}/tests/functional/shell/shell_support.cpp)
+    target_include_directories(roundtrip_webview PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(roundtrip_webview PRIVATE quillmet_shell_gtk quillmet_page_assets
+        quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest)
+endif()

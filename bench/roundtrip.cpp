@@ -1,0 +1,101 @@
+// Cost of a page's command round trip (page -> host -> page) in the real
+// webview, through the program's hooks: the no-op `get_app_version`, and
+// `get_storage_data` answering a document of 10,000 sessions (first call
+// reads the file, later calls come from the cache). Needs a display: run it
+// through bench/roundtrip.sh, which starts the private test desktop.
+#include <cstdio>
+#include <string>
+
+#include "functional/commands_support.hpp"
+
+namespace {
+
+using nlohmann::json;
+using namespace quillmet;
+
+constexpr int session_count = 10000;
+
+std::string document_with_sessions(int count) {
+    json sessions = json::array();
+    for (int index = 0; index < count; ++index) {
+        const int day = 1 + index % 28;
+        const int hour = 8 + index % 10;
+        char started[32];
+        char ended[32];
+        std::snprintf(started, sizeof started, "2026-%02d-%02dT%02d:00:00.000Z", 1 + index % 12,
+                      day, hour);
+        std::snprintf(ended, sizeof ended, "2026-%02d-%02dT%02d:25:00.000Z", 1 + index % 12, day,
+                      hour);
+        sessions.push_back({{"id", "sess_" + std::to_string(1760000000000LL + index) + "_ab12c"},
+                            {"projectId", "proj-deepwork"},
+                            {"startedAt", started},
+                            {"endedAt", ended},
+                            {"durationSec", 1500},
+                            {"type", "pomodoro"},
+                            {"note", "Sesión de trabajo número " + std::to_string(index)},
+                            {"distractions", json::array({{{"id", "d" + std::to_string(index)},
+                                                           {"category", "móvil"},
+                                                           {"at", started}}})},
+                            {"blockerWarnings", index % 3},
+                            {"focusRating", 1 + index % 5}});
+    }
+    return json{{"schemaVersion", 2}, {"sessions", sessions}}.dump();
+}
+
+// Times `count` calls made one after another from inside the page, so the
+// figure holds only the round trips, not the harness's script calls.
+json time_calls(WebKitWebView* view, std::string_view command, int count) {
+    const std::string script = R"(
+const times = [];
+for (let i = 0; i < )" + std::to_string(count) +
+                               R"(; i++) {
+  const start = performance.now();
+  const envelope = await window.webkit.messageHandlers.quillmet.postMessage(
+      { cmd: )" + json(std::string(command)).dump() +
+                               R"(, args: {} });
+  times.push(performance.now() - start);
+  if (!envelope.ok) throw envelope.error;
+}
+times.sort((a, b) => a - b);
+const sum = times.reduce((a, b) => a + b, 0);
+return { count: times.length, mean: sum / times.length, p50: times[Math.floor(times.length / 2)],
+         p99: times[Math.floor(times.length * 0.99)], max: times[times.length - 1] };)";
+    auto result = shell_test::run_script(view, script, 600000);
+    if (!result) {
+        std::fprintf(stderr, "%s: %s\n", std::string(command).c_str(),
+                     result.error().message.c_str());
+        return nullptr;
+    }
+    return *result;
+}
+
+void print(std::string_view what, const json& figures) {
+    if (figures.is_null()) return;
+    std::printf("%-44s n=%-5d mean %8.3f ms  p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms\n",
+                std::string(what).c_str(), figures.at("count").get<int>(),
+                figures.at("mean").get<double>(), figures.at("p50").get<double>(),
+                figures.at("p99").get<double>(), figures.at("max").get<double>());
+}
+
+}  // namespace
+
+int main() {
+    program_test::ProgramFolder folder;
+    const std::string document = document_with_sessions(session_count);
+    folder.write_data("quillmet.json", document);
+    std::printf("document: %d sessions, %zu bytes\n", session_count, document.size());
+
+    int failures = 0;
+    program_test::run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        json cold = time_calls(main, "get_storage_data", 1);
+        json warm = time_calls(main, "get_storage_data", 30);
+        time_calls(main, "get_app_version", 200);  // warm-up
+        json version = time_calls(main, "get_app_version", 3000);
+        failures = cold.is_null() + warm.is_null() + version.is_null();
+        print("get_app_version round trip", version);
+        print("get_storage_data, 10,000 sessions, first", cold);
+        print("get_storage_data, 10,000 sessions, cached", warm);
+    });
+    return failures == 0 ? 0 : 1;
+}
