@@ -14,13 +14,15 @@ namespace quillmet::shell::gtk {
 void install_builtin_modules(DesktopShell& shell) {
     // `event` is part of the bridge itself. Each further module is one line.
     WebBridge& bridge = shell.bridge();
+    // In the order the program's plugins are set up: notifications, dialogs,
+    // the global shortcut, starting with the session; then the windows.
     bridge.register_module(std::make_unique<NotificationModule>());
-    bridge.register_module(std::make_unique<AutostartModule>());
-    bridge.register_module(std::make_unique<GlobalShortcutModule>(bridge.view_event_sink()));
     bridge.register_module(
         std::make_unique<DialogModule>([&shell](std::string_view label, std::string_view path) {
             shell.dialog_path_chosen(label, path);
         }));
+    bridge.register_module(std::make_unique<GlobalShortcutModule>(bridge.view_event_sink()));
+    bridge.register_module(std::make_unique<AutostartModule>());
 
     auto window_module = std::make_unique<WindowModule>(
         shell.system_theme(),
