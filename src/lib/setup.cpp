@@ -1,13 +1,13 @@
 #include "lib/setup.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 #include "lib/process_scan.hpp"
 #include "lib/screen_placement.hpp"
 #include "lib/system_error_text.hpp"
 #include "lib/window_control.hpp"
+#include "storage/data_folder.hpp"
 
 namespace quillmet {
 namespace {
@@ -96,16 +96,12 @@ Result<std::filesystem::path> current_executable_path() {
 }
 
 Result<std::filesystem::path> user_data_folder(std::string_view identifier) {
-    // An XDG variable that is not an absolute path is to be ignored.
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home && data_home[0] == '/') {
-        return std::filesystem::path(data_home) / identifier;
+    // The storage's own fallback folder lies in the same data home.
+    Result<std::filesystem::path> data_home = storage::user_data_home_from_environment();
+    if (!data_home) {
+        return data_home;
     }
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') {
-        return std::filesystem::path(home) / ".local" / "share" / identifier;
-    }
-    return fail("No se pudo determinar la carpeta de datos del usuario");
+    return *data_home / identifier;
 }
 
 WindowSize main_minimum_size(const WorkArea& area) {

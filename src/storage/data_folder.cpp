@@ -50,26 +50,24 @@ std::filesystem::path primary_data_folder(const std::filesystem::path& executabl
     return executable_folder / "data";
 }
 
-Result<std::filesystem::path> fallback_data_folder(std::optional<std::string_view> xdg_data_home,
-                                                   std::optional<std::string_view> home) {
-    std::filesystem::path base;
+Result<std::filesystem::path> user_data_home(std::optional<std::string_view> xdg_data_home,
+                                             std::optional<std::string_view> home) {
     if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') {
-        base = std::filesystem::path(*xdg_data_home);
-    } else if (home && !home->empty()) {
-        base = std::filesystem::path(*home) / ".local" / "share";
-    } else {
-        return fail(std::string(no_home_folder_text));
+        return std::filesystem::path(*xdg_data_home);
     }
-    return base / application_identifier / "data";
+    if (home && !home->empty()) {
+        return std::filesystem::path(*home) / ".local" / "share";
+    }
+    return fail(std::string(no_home_folder_text));
 }
 
-Result<std::filesystem::path> fallback_data_folder_from_environment() {
+Result<std::filesystem::path> user_data_home_from_environment() {
     std::optional<std::string_view> xdg_data_home;
     if (const char* value = std::getenv("XDG_DATA_HOME")) {
         xdg_data_home = value;
     }
     std::optional<std::string> home;
-    if (const char* value = std::getenv("HOME"); value && *value) {
+    if (const char* value = std::getenv("HOME"); value && value[0] == '/') {
         home = value;
     } else {
         long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -77,12 +75,29 @@ Result<std::filesystem::path> fallback_data_folder_from_environment() {
         struct passwd entry {};
         struct passwd* found = nullptr;
         if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir) {
+            found->pw_dir && found->pw_dir[0] == '/') {
             home = found->pw_dir;
         }
     }
-    return fallback_data_folder(xdg_data_home, home ? std::optional<std::string_view>(*home)
-                                                    : std::optional<std::string_view>());
+    return user_data_home(xdg_data_home, home ? std::optional<std::string_view>(*home)
+                                              : std::optional<std::string_view>());
+}
+
+Result<std::filesystem::path> fallback_data_folder(std::optional<std::string_view> xdg_data_home,
+                                                   std::optional<std::string_view> home) {
+    Result<std::filesystem::path> base = user_data_home(xdg_data_home, home);
+    if (!base) {
+        return base;
+    }
+    return *base / application_identifier / "data";
+}
+
+Result<std::filesystem::path> fallback_data_folder_from_environment() {
+    Result<std::filesystem::path> base = user_data_home_from_environment();
+    if (!base) {
+        return base;
+    }
+    return *base / application_identifier / "data";
 }
 
 Result<DataFolderCandidates> data_folder_candidates(

@@ -25,14 +25,21 @@ Result<std::filesystem::path> executable_folder();
 // carries its data with it.
 std::filesystem::path primary_data_folder(const std::filesystem::path& executable_folder);
 
-// `$XDG_DATA_HOME/app.quillmet.Quillmet/data`, with `~/.local/share` when the
+// The user's data home: `$XDG_DATA_HOME`, or `~/.local/share` when the
 // variable is unset, empty or not an absolute path (as the base-directory
-// rules ask). Without a home folder there is no fallback.
+// rules ask). Without a home folder there is none.
+Result<std::filesystem::path> user_data_home(std::optional<std::string_view> xdg_data_home,
+                                             std::optional<std::string_view> home);
+
+// The same from this process's environment, with the password database's
+// home folder when HOME is unset or not an absolute path.
+Result<std::filesystem::path> user_data_home_from_environment();
+
+// `app.quillmet.Quillmet/data` in the user's data home.
 Result<std::filesystem::path> fallback_data_folder(std::optional<std::string_view> xdg_data_home,
                                                    std::optional<std::string_view> home);
 
-// The same from this process's environment (and the password database when
-// HOME is unset).
+// The same from this process's environment.
 Result<std::filesystem::path> fallback_data_folder_from_environment();
 
 struct DataFolderCandidates {

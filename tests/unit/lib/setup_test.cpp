@@ -1,5 +1,8 @@
 #include "lib/setup.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -233,7 +236,15 @@ TEST(Setup, UserDataFolderFollowsXdgDataHome) {
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
     ::setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(*user_data_folder("id"), "/home/someone/.local/share/id");
+    // Without HOME (a session started by a service manager, say) the home
+    // folder comes from the password database, as it does for the storage.
     ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    Result<std::filesystem::path> without_home = user_data_folder("id");
+    ASSERT_TRUE(without_home) << without_home.error().message;
+    EXPECT_EQ(*without_home, std::filesystem::path(entry->pw_dir) / ".local" / "share" / "id");
     if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
     EXPECT_TRUE(current_executable_path());
 }
