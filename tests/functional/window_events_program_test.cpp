@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "functional/commands_support.hpp"
@@ -24,9 +25,20 @@ std::string output_of(const std::string& command_line) {
     return text;
 }
 
-bool main_window_listed() {
-    // The window manager lists mapped windows only.
-    return output_of("wmctrl -l").find(" Quillmet\n") != std::string::npos;
+// The id of the program's main window as the window manager lists it (mapped
+// windows only), or empty. Matched by process, since windows of this test
+// process's own desktops may still be on the display.
+std::string main_window_of(GPid pid) {
+    std::istringstream lines(output_of("wmctrl -lp"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string id, desktop, owner, host, title;
+        fields >> id >> desktop >> owner >> host;
+        std::getline(fields, title);
+        if (owner == std::to_string(pid) && title == " Quillmet") return id;
+    }
+    return "";
 }
 
 template <typename Condition>
@@ -75,6 +87,9 @@ class RunningProgram {
         return WEXITSTATUS(*m_status);
     }
     void terminate() const { kill(m_pid, SIGTERM); }
+    std::string main_window() const { return main_window_of(m_pid); }
+    // Asks the window manager to close the main window, as its close button does.
+    void close_main_window() const { output_of("wmctrl -i -c " + main_window()); }
 
   private:
     GPid m_pid = 0;
@@ -85,19 +100,19 @@ TEST(ProgramWindowClose, MainClosedWithCloseToTrayFalseEndsTheProgramWithZero) {
     ProgramFolder folder;
     folder.write_data("quillmet.json", R"({"schemaVersion":2,"settings":{"closeToTray":false}})");
     RunningProgram program(folder);
-    ASSERT_TRUE(wait_for(main_window_listed, std::chrono::seconds(20)));
+    ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
 
-    output_of("wmctrl -c Quillmet");
+    program.close_main_window();
     EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
 }
 
 TEST(ProgramWindowClose, MainClosedByDefaultHidesAndTheProgramRunsOn) {
     ProgramFolder folder;
     RunningProgram program(folder);
-    ASSERT_TRUE(wait_for(main_window_listed, std::chrono::seconds(20)));
+    ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
 
-    output_of("wmctrl -c Quillmet");
-    EXPECT_TRUE(wait_for([] { return !main_window_listed(); }, std::chrono::seconds(10)));
+    program.close_main_window();
+    EXPECT_TRUE(wait_for([&] { return program.main_window().empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(program.exit_code(std::chrono::milliseconds(500)), std::nullopt);
     // The saved bounds went to the folder next to the program.
     EXPECT_TRUE(saved_bounds(folder, "main").has_value());
