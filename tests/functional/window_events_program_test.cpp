@@ -1,10 +1,12 @@
 // The built program itself: closing its main window with closeToTray false
-// ends it with 0; with the default it only hides, and the program runs on.
+// ends it with 0; with the default it only hides, and the program runs on;
+// its tray item brings the window back and its "Salir" ends it with 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +89,7 @@ class RunningProgram {
         return WEXITSTATUS(*m_status);
     }
     void terminate() const { kill(m_pid, SIGTERM); }
+    GPid pid() const { return m_pid; }
     std::string main_window() const { return main_window_of(m_pid); }
     // Asks the window manager to close the main window, as its close button does.
     void close_main_window() const { output_of("wmctrl -i -c " + main_window()); }
@@ -95,6 +98,37 @@ class RunningProgram {
     GPid m_pid = 0;
     std::optional<int> m_status;
 };
+
+// Calls the program's tray item as a panel does; false when the call failed.
+bool call_tray(GPid pid, const char* path, const char* interface, const char* method,
+               GVariant* parameters) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return false;
+    }
+    const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(pid) + "-1";
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, name.c_str(), path, interface, method, parameters, nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        ADD_FAILURE() << method << ": " << error->message;
+        g_error_free(error);
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 TEST(ProgramWindowClose, MainClosedWithCloseToTrayFalseEndsTheProgramWithZero) {
     ProgramFolder folder;
@@ -119,6 +153,29 @@ TEST(ProgramWindowClose, MainClosedByDefaultHidesAndTheProgramRunsOn) {
 
     program.terminate();
     EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
+}
+
+TEST(ProgramTray, OpenBringsMainBackAndQuitEndsWithZeroWritingNothing) {
+    ProgramFolder folder;
+    RunningProgram program(folder);
+    ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
+    program.close_main_window();
+    ASSERT_TRUE(wait_for([&] { return program.main_window().empty(); }, std::chrono::seconds(10)));
+
+    // A primary click on the icon.
+    ASSERT_TRUE(call_tray(program.pid(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                          "Activate", g_variant_new("(ii)", 0, 0)));
+    EXPECT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(10)));
+
+    // Let the window settle, then "Salir" (the menu's second entry).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string bounds = read_text(folder.bounds_file());
+    const std::string data = read_text(folder.data_file());
+    ASSERT_TRUE(call_tray(program.pid(), "/MenuBar", "com.canonical.dbusmenu", "Event",
+                          g_variant_new("(isvu)", 2, "clicked", g_variant_new_int32(0), 0u)));
+    EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(read_text(folder.bounds_file()), bounds);
+    EXPECT_EQ(read_text(folder.data_file()), data);
 }
 
 }  // namespace
