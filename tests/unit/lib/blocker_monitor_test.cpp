@@ -56,6 +56,9 @@ struct PayloadCase {
     const char* reason = "";
 };
 
+// Test names show the input, not the bytes of the case.
+void PrintTo(const PayloadCase& test_case, std::ostream* out) { *out << test_case.text; }
+
 class BlockerPayloadReader : public ::testing::TestWithParam<PayloadCase> {};
 
 TEST_P(BlockerPayloadReader, ReadsObjectAndArrayForms) {

@@ -18,6 +18,9 @@ struct RecordCase {
     std::optional<SavedWindowBounds> expected;
 };
 
+// Test names show the input, not the bytes of the case.
+void PrintTo(const RecordCase& test_case, std::ostream* out) { *out << test_case.text; }
+
 class SavedBoundsReader : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(SavedBoundsReader, AcceptsOnlyWholeNumbersOfTheirRange) {
