@@ -57,3 +57,15 @@ describe("events", () => {
     expect(windowLabel()).toBe("mini");
   });
 });
+
+describe("envelopes as text", () => {
+  it("parses the host's JSON text and refuses a damaged one", async () => {
+    const replies = ['{"ok":true,"value":{"a":[1,"ü"]}}', '{"ok":false,"error":"no"}', "{roto"];
+    window.webkit = {
+      messageHandlers: { quillmet: { postMessage: async () => replies.shift() } },
+    };
+    await expect(invoke("x")).resolves.toEqual({ a: [1, "ü"] });
+    await expect(invoke("x")).rejects.toBe("no");
+    await expect(invoke("x")).rejects.toBe("Respuesta no válida del anfitrión para x");
+  });
+});

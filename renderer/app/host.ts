@@ -3,7 +3,8 @@
 //
 // Protocol (the host side lives in src/shell/):
 // - A call posts `{cmd, args}` to the `quillmet` script message handler and
-//   gets back an envelope: `{ok: true, value}` or `{ok: false, error: "text"}`.
+//   gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
+//   as JSON text.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
 // - Events reach the page through `window.__quillmetEvent(name, payload)`,
@@ -66,7 +67,14 @@ export async function invoke<T = unknown>(
   } catch (error) {
     throw errorText(error);
   }
-  const envelope = reply as HostEnvelope | null | undefined;
+  // The host sends its envelope as JSON text (far cheaper to carry across
+  // processes than an object); the fake host in tests answers with objects.
+  let envelope: HostEnvelope | null | undefined;
+  try {
+    envelope = (typeof reply === "string" ? JSON.parse(reply) : reply) as typeof envelope;
+  } catch {
+    envelope = undefined;
+  }
   if (envelope && typeof envelope === "object" && "ok" in envelope) {
     if (envelope.ok) return envelope.value as T;
     throw envelope.error;

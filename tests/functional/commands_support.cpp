@@ -17,7 +17,8 @@ window.__quillmetEvent = (name, payload) => {
 };
 // As the page's own bridge does it: the envelope's error is the refusal.
 window.call = async (cmd, args) => {
-  const envelope = await window.webkit.messageHandlers.quillmet.postMessage({ cmd, args });
+  const envelope = JSON.parse(
+      await window.webkit.messageHandlers.quillmet.postMessage({ cmd, args }));
   if (envelope && envelope.ok) return { ok: true, value: envelope.value ?? null };
   return { ok: false, error: envelope ? envelope.error : null,
            errorIsText: !!envelope && typeof envelope.error === "string" };

@@ -15,7 +15,10 @@ constexpr std::string_view fixture_html = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>fixture</title><script>
 window.received = [];
 window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
-window.call = (cmd, args) => window.webkit.messageHandlers.quillmet.postMessage({ cmd, args });
+// The host answers with the envelope as JSON text, which the page parses.
+window.post = async (message) =>
+  JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(message));
+window.call = (cmd, args) => window.post({ cmd, args });
 </script></head><body>fixture</body></html>)";
 
 FixturePage fixture() {
@@ -86,9 +89,7 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
                 << refusal.command;
         }
 
-        auto malformed = run_script(main,
-                                    "return await window.webkit.messageHandlers.quillmet"
-                                    ".postMessage('just text');");
+        auto malformed = run_script(main, "return await window.post('just text');");
         ASSERT_TRUE(malformed);
         EXPECT_EQ((*malformed)["ok"], false);
         EXPECT_TRUE((*malformed)["error"].get<std::string>().starts_with("invalid bridge message"));
