@@ -50,9 +50,10 @@ const times = [];
 for (let i = 0; i < )" + std::to_string(count) +
                                R"(; i++) {
   const start = performance.now();
-  const envelope = await window.webkit.messageHandlers.quillmet.postMessage(
+  // Parsed as the page's own bridge does, so the figure is what a caller waits.
+  const envelope = JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(
       { cmd: )" + json(std::string(command)).dump() +
-                               R"(, args: {} });
+                               R"(, args: {} }));
   times.push(performance.now() - start);
   if (!envelope.ok) throw envelope.error;
 }
