@@ -17,7 +17,7 @@ endmacro()
 
 # The document and its files: no toolkit, no display.
 quillmet_library(quillmet_storage ${CMAKE_SOURCE_DIR}/src/storage/*.cpp)
-target_link_libraries(quillmet_storage PUBLIC nlohmann_json::nlohmann_json)
+target_link_libraries(quillmet_storage PUBLIC nlohmann_json::nlohmann_json quillmet_shell)
 
 # Portable shell logic: asset lookup, message parsing, permission check.
 quillmet_library(quillmet_shell ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)

@@ -1,39 +1,10 @@
 #include "shell/bridge.hpp"
 
-#include <algorithm>
-
+#include "shell/json_depth.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet::shell {
 namespace {
-
-// Deepest nesting of arrays and objects, ignoring brackets inside strings.
-std::size_t nesting_depth(std::string_view text) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 std::unexpected<Error> refuse_message(std::string_view reason) {
     return fail("invalid bridge message: " + std::string(reason));
@@ -47,7 +18,7 @@ Result<void> allow_event_module_only(std::string_view, std::string_view operatio
 }
 
 Result<nlohmann::json> parse_limited_json(std::string_view text, std::size_t max_depth) {
-    if (nesting_depth(text) > max_depth) {
+    if (offset_beyond_depth(text, max_depth) < text.size()) {
         return fail("nesting deeper than " + std::to_string(max_depth) + " levels");
     }
     try {

@@ -1,5 +1,7 @@
 #include "storage/json_reader.hpp"
 
+#include "shell/json_depth.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,37 +29,6 @@ TextPosition position_of(std::string_view text, std::size_t offset) {
         }
     }
     return position;
-}
-
-// Offset of the bracket that opens level `depth + 1`, outside strings. The
-// parser has accepted the text up to that point, so strings are well formed.
-std::size_t offset_beyond_depth(std::string_view text, std::size_t depth) {
-    std::size_t level = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++level > depth) {
-                return i;
-            }
-        } else if (c == ']' || c == '}') {
-            --level;
-        }
-    }
-    return text.size();
 }
 
 std::string syntax_error_text(std::string_view text, std::size_t offset, std::string_view reason) {
@@ -232,7 +203,7 @@ Result<nlohmann::json> parse_json_text(std::string_view text, std::size_t max_de
     }
     if (builder.too_deep()) {
         return fail(
-            syntax_error_text(text, offset_beyond_depth(text, max_depth),
+            syntax_error_text(text, shell::offset_beyond_depth(text, max_depth),
                               "nesting deeper than " + std::to_string(max_depth) + " levels"));
     }
     return fail(builder.error());
