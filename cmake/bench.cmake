@@ -18,4 +18,5 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp)
     target_include_directories(roundtrip_webview PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(roundtrip_webview PRIVATE quillmet_shell_gtk quillmet_page_assets
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest)
+    target_compile_definitions(roundtrip_webview PRIVATE QUILLMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

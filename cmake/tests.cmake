@@ -50,7 +50,8 @@ function(quillmet_functional_tests target test_name)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE quillmet_shell_gtk quillmet_page_assets
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE QUILLMET_BINARY="$<TARGET_FILE:quillmet>")
+    target_compile_definitions(${target} PRIVATE QUILLMET_BINARY="$<TARGET_FILE:quillmet>"
+        QUILLMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(${target} quillmet)
     add_test(NAME ${test_name}
         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop.sh $<TARGET_FILE:${target}>)

@@ -14,6 +14,8 @@
 
 namespace quillmet {
 
+class TrayHost;
+
 // Everything the program's logic keeps for the life of the process. The
 // three shared states are empty until the setup step registers them; a
 // command that needs one that is missing is refused.
@@ -27,6 +29,9 @@ struct HostState {
     std::unique_ptr<StorageService> storage;
     std::optional<WindowBoundsStore> bounds;
     std::optional<BlockerMonitor> blocker;
+
+    // The tray once setup created it; none in set-ups without one.
+    TrayHost* tray = nullptr;
 
     GeometryRequests geometry_requests;
     DialogPathRecord dialog_paths;

@@ -158,6 +158,7 @@ Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
         if (auto created = create_tray(*environment.tray); !created) {
             return created;
         }
+        state.tray = environment.tray;
     }
     if (auto applied = apply_main_window(state); !applied) {
         return applied;

@@ -32,6 +32,9 @@ class TrayHost {
   public:
     virtual ~TrayHost() = default;
     virtual Result<void> create_tray(const TrayModel& model) = 0;
+    // Whether a panel shows the icon now. Where none does, a window sent "to
+    // the tray" could not be brought back, so the host minimizes it instead.
+    virtual bool is_shown() const { return true; }
 };
 
 Result<void> create_tray(TrayHost& tray);

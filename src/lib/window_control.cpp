@@ -1,13 +1,24 @@
 #include "lib/window_control.hpp"
 
+#include "lib/tray_menu.hpp"
+
 namespace quillmet {
 
 bool tray_setting_enabled(HostState& state, TraySetting setting) {
     return !state.storage || state.storage->tray_setting_enabled(setting);
 }
 
+namespace {
+
+// "To the tray" only where a tray can bring the window back.
+bool sends_to_tray(HostState& state, TraySetting setting) {
+    return tray_setting_enabled(state, setting) && (!state.tray || state.tray->is_shown());
+}
+
+}  // namespace
+
 Result<void> minimize_window(HostState& state, std::string_view label) {
-    if (tray_setting_enabled(state, TraySetting::minimize_to_tray)) {
+    if (sends_to_tray(state, TraySetting::minimize_to_tray)) {
         return state.host.hide(label);
     }
     return state.host.minimize(label);
@@ -95,7 +106,13 @@ CloseResponse close_main_window(HostState& state) {
         request_exit(state, 0);
         return CloseResponse::prevent;
     }
-    (void)state.host.hide(main_window_label);
+    if (sends_to_tray(state, TraySetting::close_to_tray)) {
+        (void)state.host.hide(main_window_label);
+    } else {
+        // No panel shows the tray: keep the program (and a running timer)
+        // reachable from the task bar instead of hiding it for good.
+        (void)state.host.minimize(main_window_label);
+    }
     return CloseResponse::prevent;
 }
 

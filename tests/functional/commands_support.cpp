@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -115,6 +121,51 @@ GdkRectangle frame_of(GtkWindow* window) {
         gdk_window_get_frame_extents(gdk_window, &frame);
     }
     return frame;
+}
+
+TrayWatcher::TrayWatcher() {
+    const std::string script = std::filesystem::path(QUILLMET_SOURCE_DIR) /
+                               "tests/support/peers/status_notifier_watcher.py";
+    // The system's interpreter: it has the GObject bindings the peer needs.
+    std::string interpreter = "/usr/bin/python3";
+    char* argv[] = {interpreter.data(), const_cast<char*>(script.c_str()), nullptr};
+    GError* error = nullptr;
+    GPid pid = 0;
+    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                  nullptr, &pid, &m_input, &m_output, nullptr, &error)) {
+        ADD_FAILURE() << "tray watcher: " << error->message;
+        g_error_free(error);
+        return;
+    }
+    m_pid = pid;
+    fcntl(m_output, F_SETFL, fcntl(m_output, F_GETFL) | O_NONBLOCK);
+    EXPECT_TRUE(read_until("ready", 10000)) << "the tray watcher did not start";
+}
+
+TrayWatcher::~TrayWatcher() {
+    if (m_input >= 0) close(m_input);
+    if (m_output >= 0) close(m_output);
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool TrayWatcher::wait_for_registration(int timeout_ms) {
+    return read_until("registered", timeout_ms);
+}
+
+bool TrayWatcher::read_until(std::string_view line, int timeout_ms) {
+    return shell_test::wait_until(
+        [&] {
+            char buffer[256];
+            ssize_t count = 0;
+            while (m_output >= 0 && (count = read(m_output, buffer, sizeof buffer)) > 0) {
+                m_seen.append(buffer, static_cast<std::size_t>(count));
+            }
+            return m_seen.find(line) != std::string::npos;
+        },
+        timeout_ms);
 }
 
 }  // namespace quillmet::program_test

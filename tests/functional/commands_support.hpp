@@ -70,4 +70,27 @@ std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::str
 // The outer frame of a mapped window in root coordinates.
 GdkRectangle frame_of(GtkWindow* window);
 
+// A panel's tray host on the test bus (tests/support/peers), for the tests
+// in which closing or minimizing `main` must send it to the tray: without a
+// tray that shows its icon, the program minimizes the window instead.
+// Ready once constructed; ended by its id when destroyed.
+class TrayWatcher {
+  public:
+    TrayWatcher();
+    ~TrayWatcher();
+    TrayWatcher(const TrayWatcher&) = delete;
+    TrayWatcher& operator=(const TrayWatcher&) = delete;
+
+    // True once an item registered with it (the bus is served meanwhile).
+    bool wait_for_registration(int timeout_ms = 10000);
+
+  private:
+    bool read_until(std::string_view line, int timeout_ms);
+
+    int m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    std::string m_seen;
+};
+
 }  // namespace quillmet::program_test

@@ -163,6 +163,7 @@ TEST(ProgramCommands, FilesOnlyFromChosenPathsAndOnlyInTheMainWindow) {
 
 TEST(ProgramCommands, WindowCommandsActOnTheCallingWindow) {
     ProgramFolder folder;
+    TrayWatcher tray;
     run_program(folder, [&](shell::gtk::DesktopShell& shell) {
         WebKitWebView* main_view = shell.view("main");
         WebKitWebView* mini_view = shell.view("mini");
@@ -201,6 +202,7 @@ TEST(ProgramCommands, WindowCommandsActOnTheCallingWindow) {
         EXPECT_FALSE(visible(mini));
 
         // minimizeToTray is true by default: minimize hides the window.
+        ASSERT_TRUE(tray.wait_for_registration());
         EXPECT_EQ(invoke(main_view, "minimize_window").value, nullptr);
         EXPECT_FALSE(visible(main));
         shell.present_main_window();

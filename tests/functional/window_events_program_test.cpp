@@ -142,9 +142,11 @@ TEST(ProgramWindowClose, MainClosedWithCloseToTrayFalseEndsTheProgramWithZero) {
 
 TEST(ProgramWindowClose, MainClosedByDefaultHidesAndTheProgramRunsOn) {
     ProgramFolder folder;
+    TrayWatcher tray;
     RunningProgram program(folder);
     ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
 
+    ASSERT_TRUE(tray.wait_for_registration());
     program.close_main_window();
     EXPECT_TRUE(wait_for([&] { return program.main_window().empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(program.exit_code(std::chrono::milliseconds(500)), std::nullopt);
@@ -157,8 +159,10 @@ TEST(ProgramWindowClose, MainClosedByDefaultHidesAndTheProgramRunsOn) {
 
 TEST(ProgramTray, OpenBringsMainBackAndQuitEndsWithZeroWritingNothing) {
     ProgramFolder folder;
+    TrayWatcher tray;
     RunningProgram program(folder);
     ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(tray.wait_for_registration());
     program.close_main_window();
     ASSERT_TRUE(wait_for([&] { return program.main_window().empty(); }, std::chrono::seconds(10)));
 

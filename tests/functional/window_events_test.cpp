@@ -130,6 +130,7 @@ TEST(WindowEvents, MovesAndResizesAreSavedAndMiniIsKeptOnScreen) {
 
 TEST(WindowEvents, ClosingMiniShowsMainAndClosingMainHidesItToTheTray) {
     ProgramFolder folder;
+    TrayWatcher tray;
     run_program(folder, [&](shell::gtk::DesktopShell& shell) {
         GtkWindow* main = shell.window("main");
         GtkWindow* mini = shell.window("mini");
@@ -142,6 +143,7 @@ TEST(WindowEvents, ClosingMiniShowsMainAndClosingMainHidesItToTheTray) {
 
         // closeToTray is true by default: the window hides, the program and
         // both pages go on.
+        ASSERT_TRUE(tray.wait_for_registration());
         gtk_window_close(main);
         EXPECT_TRUE(wait_until([&] { return !visible(main); }));
         EXPECT_EQ(shell.window("main"), main);

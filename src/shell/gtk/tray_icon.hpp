@@ -40,6 +40,7 @@ class TrayIcon final : public TrayHost {
     std::string bus_name() const;
     // Whether the current watcher has accepted the item.
     bool registered() const;
+    bool is_shown() const override { return registered(); }
 
     struct State;
 

@@ -117,6 +117,7 @@ TEST(Setup, RegistersTheStatesStartsTheMonitorAndTheTray) {
     ASSERT_TRUE(startup.state.blocker);
     EXPECT_TRUE(startup.state.monitor_thread.running());
     EXPECT_EQ(startup.tray.created, 1);
+    EXPECT_EQ(startup.state.tray, &startup.tray);
     EXPECT_EQ(startup.tray.tooltip, "Quillmet - Temporizadores & Productividad");
 }
 

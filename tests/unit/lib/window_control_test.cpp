@@ -164,6 +164,26 @@ TEST(WindowEvents, ClosingMainHidesToTrayUnlessCloseToTrayIsFalse) {
     EXPECT_TRUE(quitting.saved("main"));
 }
 
+// A tray whose icon no panel shows cannot bring a hidden window back.
+class UnshownTray : public TrayHost {
+  public:
+    Result<void> create_tray(const TrayModel&) override { return {}; }
+    bool is_shown() const override { return false; }
+};
+
+TEST(WindowEvents, WithoutAShownTrayMainIsMinimizedInsteadOfHidden) {
+    UnshownTray tray;
+    Desktop desktop;
+    desktop.state.tray = &tray;
+    EXPECT_EQ(
+        handle_window_event(desktop.state, "main", {WindowEventKind::close_requested, {}, {}}),
+        CloseResponse::prevent);
+    ASSERT_TRUE(minimize_window(desktop.state, "main"));
+    EXPECT_EQ(desktop.host.calls_named("hide").size(), 0u);
+    EXPECT_EQ(desktop.host.calls_named("minimize").size(), 2u);
+    EXPECT_FALSE(desktop.host.exit_code);
+}
+
 TEST(WindowEvents, AMiniWindowDraggedOffScreenComesBackWithoutFightingTheWindowManager) {
     Desktop desktop;
     desktop.host.delayed_geometry = true;
