@@ -5,6 +5,7 @@
 #include <set>
 
 #include "fake_host.hpp"
+#include "registered_host.hpp"
 #include "temp_folder.hpp"
 
 namespace quillmet {
@@ -16,19 +17,8 @@ using testing::FakeStorage;
 using testing::TempFolder;
 
 // A host with every shared state registered, as after the setup step.
-struct Registered {
-    TempFolder folder;
-    FakeHost host;
-    HostState state{host};
-    FakeStorage* storage = nullptr;
-
-    Registered() {
-        auto owned = std::make_unique<FakeStorage>();
-        storage = owned.get();
-        state.storage = std::move(owned);
-        state.bounds = WindowBoundsStore{folder / "window-bounds.json"};
-        state.blocker = new_blocker_monitor();
-    }
+struct Registered : testing::RegisteredHost {
+    Registered() { state.blocker = new_blocker_monitor(); }
 
     std::optional<Result<std::string>> call(std::string_view label, std::string_view command,
                                             const CommandBody& body) {

@@ -4,6 +4,7 @@
 
 #include "fake_host.hpp"
 #include "lib/tray_menu.hpp"
+#include "registered_host.hpp"
 #include "temp_folder.hpp"
 
 namespace quillmet {
@@ -14,18 +15,7 @@ using testing::FakeHost;
 using testing::FakeStorage;
 using testing::TempFolder;
 
-struct Desktop {
-    TempFolder folder;
-    FakeHost host;
-    HostState state{host};
-    FakeStorage* storage = nullptr;
-
-    Desktop() {
-        auto owned = std::make_unique<FakeStorage>();
-        storage = owned.get();
-        state.storage = std::move(owned);
-        state.bounds = WindowBoundsStore{folder / "window-bounds.json"};
-    }
+struct Desktop : testing::RegisteredHost {
     void settings(json values) { storage->document = json{{"settings", std::move(values)}}; }
     std::optional<SavedWindowBounds> saved(const char* label) {
         return load_window_bounds(*state.bounds, label);
