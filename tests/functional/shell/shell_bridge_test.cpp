@@ -89,6 +89,21 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
                 << refusal.command;
         }
 
+        // Arguments that are no object: the permission check still comes
+        // first, and a command reads them as an object without keys.
+        for (const char* other : {"[1]", "\"text\"", "7"}) {
+            EXPECT_EQ(
+                *run_script(main, std::string("return await window.call('window:minimize', ") +
+                                      other + ");"),
+                (nlohmann::json{{"ok", false},
+                                {"error", "Command window:minimize not allowed by ACL"}}))
+                << other;
+            EXPECT_EQ(
+                *run_script(main, std::string("return await window.call('echo', ") + other + ");"),
+                (nlohmann::json{{"ok", true}, {"value", nlohmann::json::object()}}))
+                << other;
+        }
+
         auto malformed = run_script(main, "return await window.post('just text');");
         ASSERT_TRUE(malformed);
         EXPECT_EQ((*malformed)["ok"], false);
