@@ -200,6 +200,9 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
                 logoText: await text("/quillmet%2Dlogo.svg"),
                 module: (await import("./assets/app.js")).answer,
                 missing: await text("/settings"),
+                badEscape: await text("/%zz"),
+                notUtf8: await text("/%FF"),
+                escapedPercent: await text("/quillmet%252Dlogo.svg"),
                 documentType: document.contentType,
                 secure: window.isSecureContext,
                 origin: location.origin,
@@ -209,6 +212,10 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
         EXPECT_EQ((*fetched)["logoText"], "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
         EXPECT_EQ((*fetched)["module"], 42);
         EXPECT_EQ((*fetched)["missing"], fixture_html);
+        // The path is decoded once, by the lookup: these name no file.
+        EXPECT_EQ((*fetched)["badEscape"], fixture_html);
+        EXPECT_EQ((*fetched)["notUtf8"], fixture_html);
+        EXPECT_EQ((*fetched)["escapedPercent"], fixture_html);
         EXPECT_EQ((*fetched)["documentType"], "text/html");
         EXPECT_EQ((*fetched)["secure"], true);
         EXPECT_EQ((*fetched)["origin"], "quillmet://localhost");
