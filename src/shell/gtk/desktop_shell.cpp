@@ -454,9 +454,11 @@ std::vector<std::string_view> DesktopShell::window_labels() const {
     return labels;
 }
 
-void DesktopShell::dialog_path_chosen(std::string_view label, std::string_view path) {
+void DesktopShell::dialog_path_chosen(std::string_view label, FileDialogKind kind,
+                                      std::string_view path) {
     if (m_hooks.dialog_path_chosen) {
-        guarded("al anotar la ruta elegida", [&] { m_hooks.dialog_path_chosen(label, path); });
+        guarded("al anotar la ruta elegida",
+                [&] { m_hooks.dialog_path_chosen(label, kind, path); });
     }
 }
 
