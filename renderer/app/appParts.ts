@@ -2,6 +2,8 @@
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
+import { FocusRating } from "../timer/FocusRating";
+import { RecoveredTimer } from "../timer/RecoveredTimer";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -30,4 +32,6 @@ export interface AppParts {
 
 export const appParts: AppParts = {
   views: {},
+  RecoveredTimer,
+  FocusRating,
 };
