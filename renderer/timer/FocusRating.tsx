@@ -120,10 +120,10 @@ export function FocusRating() {
               title={`${rating} de 5`}
               disabled={saving}
               onClick={() => void rate(rating)}
-              className="glass-btn flex flex-col items-center gap-1 rounded-glass-sm py-3 text-amber-300 disabled:opacity-60"
+              className="glass-btn flex flex-col items-center gap-1 rounded-glass-sm py-3 text-slate-100 focus:outline focus:outline-2 focus:outline-offset-2 focus:outline-violet-400 disabled:opacity-60"
             >
-              <Star size={20} />
-              <span className="text-sm font-semibold text-white tabular-nums">{rating}</span>
+              <Star size={20} className="text-amber-300" />
+              <span className="text-sm font-semibold tabular-nums">{rating}</span>
             </button>
           ))}
         </div>

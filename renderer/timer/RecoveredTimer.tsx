@@ -93,29 +93,25 @@ export function RecoveredTimer() {
           </div>
         </div>
 
-        <dl className="glass-subtle mt-5 space-y-2 rounded-glass-sm p-4 text-sm">
-          <div className="flex items-center gap-2">
-            <dt className="text-slate-400">Proyecto:</dt>
-            <dd className="flex min-w-0 items-center gap-2 text-white">
-              <span
-                aria-hidden="true"
-                className="h-2.5 w-2.5 shrink-0 rounded-full"
-                style={{ backgroundColor: project.color }}
-              />
-              <span className="truncate">{project.name}</span>
-            </dd>
-          </div>
-          <div className="flex items-center gap-2">
-            <dt className="text-slate-400">Tiempo acumulado:</dt>
-            <dd className="text-white tabular-nums">{accumulatedText(seconds)}</dd>
-          </div>
+        <dl className="glass-subtle mt-5 grid grid-cols-[auto_minmax(0,1fr)] items-center gap-x-2 gap-y-2 rounded-glass-sm p-4 text-sm">
+          <dt className="text-slate-400">Proyecto:</dt>
+          <dd className="flex min-w-0 items-center gap-2 text-white">
+            <span
+              aria-hidden="true"
+              className="h-2.5 w-2.5 shrink-0 rounded-full"
+              style={{ backgroundColor: project.color }}
+            />
+            <span className="min-w-0 flex-1 truncate">{project.name}</span>
+          </dd>
+          <dt className="text-slate-400">Tiempo acumulado:</dt>
+          <dd className="text-white tabular-nums">{accumulatedText(seconds)}</dd>
           {note !== "" && (
-            <div className="flex items-center gap-2">
+            <>
               <dt className="text-slate-400">Nota:</dt>
               <dd className="min-w-0 truncate text-slate-200" title={note}>
                 {note}
               </dd>
-            </div>
+            </>
           )}
         </dl>
 
