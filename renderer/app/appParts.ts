@@ -4,6 +4,8 @@
 import type { ComponentType } from "react";
 import { FocusRating } from "../timer/FocusRating";
 import { RecoveredTimer } from "../timer/RecoveredTimer";
+import { ResetConfirm } from "../timer/ResetConfirm";
+import { TimerView } from "../timer/TimerView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -31,7 +33,8 @@ export interface AppParts {
 }
 
 export const appParts: AppParts = {
-  views: {},
+  views: { timer: TimerView },
   RecoveredTimer,
   FocusRating,
+  ResetConfirm,
 };
