@@ -163,16 +163,21 @@ describe("the recovery offer", () => {
 describe("while the offer is open", () => {
   it("blocks the page's shortcuts and the global shortcut, and leaves the stored timer alone", async () => {
     const restarted = await restartWith(running);
-    for (const [code, modifiers] of [
-      ["Space", {}],
-      ["Escape", {}],
-      ["KeyN", { ctrl: true }],
-      ["KeyD", {}],
-      ["Digit2", { ctrl: true }],
-      ["KeyM", { ctrl: true }],
-    ] as const) {
-      expect(pressKey(code, modifiers).defaultPrevented).toBe(false);
+    // Keys keep their own meaning in the dialog (Space presses the focused
+    // button), and with the focus lost to the page they reach no shortcut.
+    for (const target of [button("Reanudar sesión en curso"), document.body]) {
+      for (const [code, modifiers] of [
+        ["Space", {}],
+        ["KeyN", { ctrl: true }],
+        ["KeyD", {}],
+        ["Digit2", { ctrl: true }],
+        ["KeyM", { ctrl: true }],
+      ] as const) {
+        expect(pressKey(code, modifiers, target).defaultPrevented).toBe(false);
+      }
+      pressKey("Escape", {}, target);
     }
+    expect(dialog()).toBeInTheDocument();
     restarted.host.deliver("quillmet:global-shortcut");
     await restarted.flush();
     expect(restarted.useTimerStore.getState()).toMatchObject({ status: "idle", type: "pomodoro" });
