@@ -2,6 +2,9 @@
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
+import { FocusMode } from "../timer/FocusMode";
+import { FocusRating } from "../timer/FocusRating";
+import { RecoveredTimer } from "../timer/RecoveredTimer";
 import { ResetConfirm } from "../timer/ResetConfirm";
 import { TimerView } from "../timer/TimerView";
 import type { TabId } from "./Sidebar";
@@ -32,5 +35,8 @@ export interface AppParts {
 
 export const appParts: AppParts = {
   views: { timer: TimerView },
+  FocusMode,
+  RecoveredTimer,
+  FocusRating,
   ResetConfirm,
 };

@@ -80,7 +80,11 @@ export interface DataState {
   loadData(): Promise<void>;
   saveData(): Promise<void>;
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
-  clearRecoveredTimer(): void;
+  /**
+   * Ends the recovery offer and stores null as the active timer, unless
+   * `keepActiveTimer` says that the engine now holds the stored timer.
+   */
+  clearRecoveredTimer(options?: { keepActiveTimer?: boolean }): void;
   setPendingRatingSession(sessionId: string | null): void;
 
   /** Resolves to the stored session, or null when the change was refused. */
@@ -259,9 +263,9 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
         await send({ activeTimer: timer }, timerSaveFailedText);
       },
 
-      clearRecoveredTimer() {
+      clearRecoveredTimer(options = {}) {
         set({ pendingRecoveredTimer: null });
-        void get().saveActiveTimer(null);
+        if (options.keepActiveTimer !== true) void get().saveActiveTimer(null);
       },
 
       setPendingRatingSession(sessionId) {
