@@ -70,8 +70,9 @@ inline constexpr int exit_fatal = 101;
 // runs), runs the event loop and returns the exit code.
 int run_desktop(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options);
 
-// Runs the task on the main thread (posted, not waited for, when called from
-// another thread). Exceptions from the task are caught there.
+// Queues the task for the main thread's loop, from any thread, and returns
+// at once; it never runs in the caller. Exceptions from the task are caught
+// there.
 void run_on_main_thread(std::function<void()> task);
 
 }  // namespace quillmet::shell

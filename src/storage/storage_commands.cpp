@@ -8,6 +8,7 @@
 #include "storage/atomic_write.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
+#include "storage/document_text.hpp"
 #include "storage/json_reader.hpp"
 #include "storage/os_error.hpp"
 
@@ -180,7 +181,7 @@ Result<std::shared_ptr<json>> save_over_cache(Contents& contents, json data) {
     // the ones that differ from before need their text made again.
     for (const std::string& key : touched) {
         auto before = old_values.find(key);
-        if (before == old_values.end() || before->second != members[key]) {
+        if (before == old_values.end() || !same_written_form(before->second, members[key])) {
             contents.text.forget(key);
         }
     }

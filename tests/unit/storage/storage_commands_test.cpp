@@ -293,6 +293,27 @@ TEST(SaveStorageData, BackToBackSavesApplyInOrder) {
     EXPECT_EQ(stored["projects"], json::array());
 }
 
+TEST(SaveStorageData, TheFileKeepsTheWrittenFormOfEveryNumber) {
+    Folder folder;
+    StorageState state(folder.temporary.path(), DataFolderKind::primary);
+    ASSERT_TRUE(get_storage_data(state).success);
+    // Each pair holds equal values that are written differently.
+    const json forms[][2] = {
+        {json::parse(R"({"settings":{"dailyGoalMin":240},"tasks":[{"estimate":2}]})"),
+         json::parse(R"({"settings":{"dailyGoalMin":240.0},"tasks":[{"estimate":2.0}]})")},
+        {json::parse(R"({"tasks":[{"estimate":0.0}]})"),
+         json::parse(R"({"tasks":[{"estimate":-0.0}]})")},
+    };
+    for (const auto& pair : forms) {
+        for (const json& data : pair) {
+            StorageResponse saved = save_storage_data(state, data);
+            ASSERT_TRUE(saved.success) << saved.error;
+            EXPECT_EQ(read_text(folder.data()), data_file_text(*saved.data)) << data.dump();
+        }
+    }
+    EXPECT_NE(read_text(folder.data()).find("-0.0"), std::string::npos);
+}
+
 TEST(SaveStorageData, RefusesDataThatIsNotAnObjectAndWritesNothing) {
     for (const json& data : {json(nullptr), json::array({1}), json(5), json("text")}) {
         Folder folder;
