@@ -7,6 +7,7 @@ import { FocusRating } from "../timer/FocusRating";
 import { RecoveredTimer } from "../timer/RecoveredTimer";
 import { ResetConfirm } from "../timer/ResetConfirm";
 import { TimerView } from "../timer/TimerView";
+import { CalendarView } from "../data/calendarView/CalendarView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -34,7 +35,10 @@ export interface AppParts {
 }
 
 export const appParts: AppParts = {
-  views: { timer: TimerView },
+  views: {
+    timer: TimerView,
+    calendar: CalendarView,
+  },
   FocusMode,
   RecoveredTimer,
   FocusRating,
