@@ -3,6 +3,7 @@
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
 import { StatsView } from "../data/stats/StatsView";
+import { TasksView } from "../data/tasks/TasksView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -31,6 +32,7 @@ export interface AppParts {
 
 export const appParts: AppParts = {
   views: {
+    tasks: TasksView,
     stats: StatsView,
   },
 };

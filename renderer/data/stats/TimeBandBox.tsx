@@ -3,7 +3,8 @@ import { FocusBox } from "./FocusBox";
 import { FocusRow } from "./FocusRow";
 import { ratingText } from "./statsText";
 
-function BandLine({ prefix, band }: { prefix: string; band: RatingGroup }) {
+/** "Mejor: 06–11 h (4.2/5)", the figure in bold. */
+function bandLine(prefix: string, band: RatingGroup) {
   return (
     <p className="text-slate-300">
       {prefix}
@@ -18,8 +19,8 @@ export function TimeBandBox({ report }: { report: FocusReport }) {
   const enough = !report.insufficientData;
   return (
     <FocusBox title="Valoración por franja">
-      {enough && report.bestTimeBand && <BandLine prefix="Mejor: " band={report.bestTimeBand} />}
-      {enough && report.worstTimeBand && <BandLine prefix="Peor: " band={report.worstTimeBand} />}
+      {enough && report.bestTimeBand && bandLine("Mejor: ", report.bestTimeBand)}
+      {enough && report.worstTimeBand && bandLine("Peor: ", report.worstTimeBand)}
       {report.byTimeBand.map((group) => (
         <FocusRow
           key={group.label}
