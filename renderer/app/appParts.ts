@@ -8,6 +8,8 @@ import { RecoveredTimer } from "../timer/RecoveredTimer";
 import { ResetConfirm } from "../timer/ResetConfirm";
 import { TimerView } from "../timer/TimerView";
 import { CalendarView } from "../data/calendarView/CalendarView";
+import { StatsView } from "../data/stats/StatsView";
+import { TasksView } from "../data/tasks/TasksView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -38,6 +40,8 @@ export const appParts: AppParts = {
   views: {
     timer: TimerView,
     calendar: CalendarView,
+    tasks: TasksView,
+    stats: StatsView,
   },
   FocusMode,
   RecoveredTimer,
