@@ -2,6 +2,7 @@
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
+import { TitleBar } from "../window/TitleBar";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -30,4 +31,5 @@ export interface AppParts {
 
 export const appParts: AppParts = {
   views: {},
+  TitleBar,
 };
