@@ -132,7 +132,7 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
       </div>
 
       {showsDistractionRow(snapshot) && (
-        <div className="flex items-center gap-1.5 mt-2 shrink-0">
+        <div className="mini-row flex items-center gap-1.5 mt-2 shrink-0">
           <button
             type="button"
             title="Registrar distracción"
@@ -161,7 +161,7 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
         </div>
       )}
 
-      <div className="flex items-center justify-center gap-3 mt-2 shrink-0">
+      <div className="mini-row flex items-center justify-center gap-3 mt-2 shrink-0">
         <button
           type="button"
           title={running ? "Pausar" : "Iniciar"}

@@ -56,20 +56,27 @@ function shownTitles(environment) {
     .map((line) => line.split(/\s+/).slice(3).join(" "));
 }
 
-/** The main window's title, shown or hidden: the page writes its timer there. */
+/**
+ * The main window's title while a timer runs, shown or hidden: the page
+ * writes its clock there ("24:59 - Deep Work | Quillmet").
+ */
 function mainTitle(environment) {
-  const ids = execFileSync(
-    "xdotool",
-    ["search", "--name", " \\| Quillmet$|^Quillmet$"],
-    { env: environment, encoding: "utf8" },
-  )
-    .split("\n")
-    .filter(Boolean);
-  for (const id of ids) {
-    const name = execFileSync("xdotool", ["getwindowname", id], {
+  const run = (args) =>
+    execFileSync("xdotool", args, {
       env: environment,
       encoding: "utf8",
-    }).trim();
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+  let ids;
+  try {
+    ids = run(["search", "--name", " \\| Quillmet$"])
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return null; // no such window yet: xdotool ends with 1
+  }
+  for (const id of ids) {
+    const name = run(["getwindowname", id]).trim();
     if (name !== "Quillmet Mini") return name;
   }
   return null;
@@ -178,11 +185,12 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
     assert.equal(stored.activeTimer.type, "pomodoro");
     assert.equal(stored.activeTimer.startedTimestamp, null);
 
-    await app.inWindow("mini", async (driver) => {
-      await (
-        await driver.findElement(By.css('button[title="Restaurar Quillmet"]'))
-      ).click();
-    });
+    // WebDriver's click on this button never returned here: the click hides
+    // the window it was made in. The page presses it itself instead.
+    await app.script(
+      "mini",
+      `document.querySelector('button[title="Restaurar Quillmet"]').click();`,
+    );
     await until("the main window to come back, paused", () => {
       const titles = shownTitles(environment);
       return (
