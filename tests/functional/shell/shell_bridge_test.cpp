@@ -92,6 +92,21 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
                 << refusal.command;
         }
 
+        // Arguments that are no object: the permission check still comes
+        // first, and a command reads them as an object without keys.
+        for (const char* other : {"[1]", "\"text\"", "7"}) {
+            EXPECT_EQ(
+                *run_script(main, std::string("return await window.call('window:minimize', ") +
+                                      other + ");"),
+                (nlohmann::json{{"ok", false},
+                                {"error", "Command window:minimize not allowed by ACL"}}))
+                << other;
+            EXPECT_EQ(
+                *run_script(main, std::string("return await window.call('echo', ") + other + ");"),
+                (nlohmann::json{{"ok", true}, {"value", nlohmann::json::object()}}))
+                << other;
+        }
+
         auto malformed = run_script(main, "return await window.post('just text');");
         ASSERT_TRUE(malformed);
         EXPECT_EQ((*malformed)["ok"], false);
@@ -188,6 +203,9 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
                 logoText: await text("/quillmet%2Dlogo.svg"),
                 module: (await import("./assets/app.js")).answer,
                 missing: await text("/settings"),
+                badEscape: await text("/%zz"),
+                notUtf8: await text("/%FF"),
+                escapedPercent: await text("/quillmet%252Dlogo.svg"),
                 documentType: document.contentType,
                 secure: window.isSecureContext,
                 origin: location.origin,
@@ -197,6 +215,10 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
         EXPECT_EQ((*fetched)["logoText"], "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
         EXPECT_EQ((*fetched)["module"], 42);
         EXPECT_EQ((*fetched)["missing"], fixture_html);
+        // The path is decoded once, by the lookup: these name no file.
+        EXPECT_EQ((*fetched)["badEscape"], fixture_html);
+        EXPECT_EQ((*fetched)["notUtf8"], fixture_html);
+        EXPECT_EQ((*fetched)["escapedPercent"], fixture_html);
         EXPECT_EQ((*fetched)["documentType"], "text/html");
         EXPECT_EQ((*fetched)["secure"], true);
         EXPECT_EQ((*fetched)["origin"], "quillmet://localhost");
