@@ -10,6 +10,7 @@ import { TimerView } from "../timer/TimerView";
 import { CalendarView } from "../data/calendarView/CalendarView";
 import { StatsView } from "../data/stats/StatsView";
 import { TasksView } from "../data/tasks/TasksView";
+import { TitleBar } from "../window/TitleBar";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -43,6 +44,7 @@ export const appParts: AppParts = {
     tasks: TasksView,
     stats: StatsView,
   },
+  TitleBar,
   FocusMode,
   RecoveredTimer,
   FocusRating,

@@ -66,6 +66,9 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
 
         EXPECT_EQ(*run_script(main, "return window.__QUILLMET_WINDOW_LABEL__;"), "main");
         EXPECT_EQ(*run_script(mini, "return window.__QUILLMET_WINDOW_LABEL__;"), "mini");
+        // A see-through window needs to know whether anything shows behind it.
+        const bool composited = gdk_screen_is_composited(gdk_screen_get_default());
+        EXPECT_EQ(*run_script(mini, "return window.__QUILLMET_SCREEN_COMPOSITED__;"), composited);
 
         const auto args = nlohmann::json::parse(R"({"a":[1,"x",null],"b":{"c":true}})");
         EXPECT_EQ(call(main, "echo", args), (nlohmann::json{{"ok", true}, {"value", args}}));
