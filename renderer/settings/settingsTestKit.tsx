@@ -16,6 +16,8 @@ export interface SettingsPage extends Page {
 export interface SettingsPageOptions extends PageOptions {
   /** What `autostart:is_enabled` reports at the start. */
   autostartEnabled?: boolean;
+  /** Runs after the fake host is set up, before the load and the render. */
+  prepare?: (page: Page) => void;
 }
 
 export async function startSettings(options: SettingsPageOptions = {}): Promise<SettingsPage> {
@@ -38,6 +40,7 @@ export async function startSettings(options: SettingsPageOptions = {}): Promise<
     autostart.enabled = false;
     return null;
   });
+  options.prepare?.(page);
   await page.useDataStore.getState().loadData();
   const { SettingsView } = await import("./SettingsView");
   const view = render(<SettingsView />);
