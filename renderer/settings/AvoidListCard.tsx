@@ -64,7 +64,7 @@ export function AvoidListCard(props: AvoidListCardProps) {
         />
         <button
           type="submit"
-          className="shrink-0 flex items-center rounded-xl px-4 py-2 text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500"
+          className="shrink-0 flex items-center gap-1 rounded-xl px-4 py-2 text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500"
         >
           <Plus aria-hidden="true" className="w-4 h-4" /> Añadir
         </button>

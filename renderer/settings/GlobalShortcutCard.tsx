@@ -109,7 +109,7 @@ export function GlobalShortcutCard({ showSuccess, showError }: SettingsNotices) 
             spellCheck={false}
             autoComplete="off"
             onChange={(event) => setAccelerator(event.target.value)}
-            className="settings-input flex-1 min-w-0 rounded-xl px-3 py-2 font-mono text-sm bg-white/10 border border-white/15 text-white placeholder:text-slate-500"
+            className="settings-input flex-1 min-w-0 rounded-xl px-3 py-2 font-mono text-xs bg-white/10 border border-white/15 text-white placeholder:text-slate-500"
           />
           <button
             type="submit"

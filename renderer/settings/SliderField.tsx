@@ -42,7 +42,7 @@ export function SliderField({
           const next = sliderValue(event.target.value, range);
           if (next !== null) onValue(next);
         }}
-        className="settings-slider w-full cursor-pointer accent-violet-500"
+        className="settings-slider w-full cursor-pointer accent-[color:var(--accent-primary)]"
       />
       {children}
     </div>

@@ -33,7 +33,7 @@ export function ThemeCard({ themeId, selected, onSelect }: ThemeCardProps) {
         <span className="flex items-center gap-2">
           <span className="text-sm font-semibold text-white">{name}</span>
           {selected && (
-            <span className="rounded-full px-2 py-0.5 text-[10px] font-bold tracking-wider bg-white/15 text-violet-300">
+            <span className="rounded-full px-2 py-px text-[10px] font-bold tracking-wider border border-current text-violet-300">
               ACTIVO
             </span>
           )}

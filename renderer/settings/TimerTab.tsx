@@ -1,4 +1,4 @@
-import { Bell, Play, Repeat } from "lucide-react";
+import { Bell, ChevronDown, Play, Repeat } from "lucide-react";
 import { useId } from "react";
 import { useDataStore } from "../data/dataStore";
 import type { Settings, SoundTone } from "../data/types";
@@ -34,7 +34,7 @@ export function TimerTab() {
               type="checkbox"
               checked={soundOn}
               onChange={(event) => save({ sound: event.target.checked })}
-              className="settings-checkbox w-4 h-4 shrink-0 cursor-pointer accent-violet-500"
+              className="settings-checkbox w-4 h-4 shrink-0 cursor-pointer accent-[color:var(--accent-primary)]"
             />
           </div>
           {soundOn && (
@@ -44,18 +44,24 @@ export function TimerTab() {
                   Tono de campana:
                 </label>
                 <div className="flex items-center gap-2">
-                  <select
-                    id={toneId}
-                    value={tone}
-                    onChange={(event) => save({ soundTone: event.target.value as SoundTone })}
-                    className="settings-input flex-1 min-w-0 rounded-xl px-3 py-2 text-sm bg-white/10 border border-white/15 text-white"
-                  >
-                    {soundToneOptions.map(([value, label]) => (
-                      <option key={value} value={value}>
-                        {label}
-                      </option>
-                    ))}
-                  </select>
+                  <div className="relative flex-1 min-w-0">
+                    <select
+                      id={toneId}
+                      value={tone}
+                      onChange={(event) => save({ soundTone: event.target.value as SoundTone })}
+                      className="settings-input w-full appearance-none rounded-xl pl-3 pr-9 py-2 text-sm bg-white/10 border border-white/15 text-white cursor-pointer"
+                    >
+                      {soundToneOptions.map(([value, label]) => (
+                        <option key={value} value={value}>
+                          {label}
+                        </option>
+                      ))}
+                    </select>
+                    <ChevronDown
+                      aria-hidden="true"
+                      className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
+                    />
+                  </div>
                   <button
                     type="button"
                     title="Probar sonido"

@@ -35,7 +35,7 @@ export function ToggleRow({ title, help, checked, disabled, onChange }: ToggleRo
         checked={checked}
         disabled={disabled}
         onChange={(event) => onChange(event.target.checked)}
-        className="settings-checkbox w-4 h-4 shrink-0 cursor-pointer accent-violet-500"
+        className="settings-checkbox w-4 h-4 shrink-0 cursor-pointer accent-[color:var(--accent-primary)]"
       />
     </label>
   );
