@@ -11,6 +11,7 @@ import { CalendarView } from "../data/calendarView/CalendarView";
 import { StatsView } from "../data/stats/StatsView";
 import { TasksView } from "../data/tasks/TasksView";
 import { TitleBar } from "../window/TitleBar";
+import { SettingsView } from "../settings/SettingsView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -43,6 +44,7 @@ export const appParts: AppParts = {
     calendar: CalendarView,
     tasks: TasksView,
     stats: StatsView,
+    settings: SettingsView,
   },
   TitleBar,
   FocusMode,
