@@ -126,7 +126,14 @@ export type DataStore = UseBoundStore<StoreApi<DataState>>;
 
 type RecordLists = Pick<DataState, "projects" | "tasks" | "sessions" | "presets" | "activeTimer">;
 type DocumentState = RecordLists & Pick<DataState, "settings">;
-const documentKeys = ["projects", "tasks", "sessions", "presets", "activeTimer", "settings"] as const;
+const documentKeys = [
+  "projects",
+  "tasks",
+  "sessions",
+  "presets",
+  "activeTimer",
+  "settings",
+] as const;
 
 function nonEmptyText(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
