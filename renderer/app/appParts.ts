@@ -2,6 +2,7 @@
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
+import { SettingsView } from "../settings/SettingsView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -29,5 +30,7 @@ export interface AppParts {
 }
 
 export const appParts: AppParts = {
-  views: {},
+  views: {
+    settings: SettingsView,
+  },
 };
