@@ -59,7 +59,7 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
     >
       <div
         aria-label="Ruta del archivo de datos"
-        className="rounded-xl bg-black/30 border border-white/10 px-4 py-3 font-mono text-xs text-cyan-200 break-all select-all cursor-text"
+        className="rounded-xl bg-slate-500/10 border border-slate-500/20 px-4 py-3 font-mono text-xs text-cyan-300 break-all select-all cursor-text"
       >
         {storagePath !== "" ? storagePath : "Cargando ruta..."}
       </div>

@@ -1,4 +1,5 @@
-import { Download, Filter } from "lucide-react";
+import clsx from "clsx";
+import { ChevronDown, Download, Filter } from "lucide-react";
 import { useId, useState } from "react";
 import { useDataStore } from "../data/dataStore";
 import { isObject } from "../data/records";
@@ -26,7 +27,7 @@ function isProject(project: unknown): project is Project {
 }
 
 const fieldClass =
-  "w-full min-w-0 rounded-lg bg-black/20 border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
+  "w-full min-w-0 rounded-lg bg-slate-900/60 [color-scheme:dark] border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
 
 /** The card "Exportación de Datos": format, optional filters and the export button. */
 export function ExportCard({ showSuccess, showError }: SettingsNotices) {
@@ -55,8 +56,11 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
 
   return (
     <SettingsCard icon={Download} title="Exportación de Datos">
-      <fieldset className="flex flex-col gap-2">
-        <legend className="mb-2 text-sm font-medium text-slate-300">Formato:</legend>
+      {/* A fieldset's legend leaves a gap under the choices in this engine's flex layout. */}
+      <div role="radiogroup" aria-labelledby={`${id}-format-label`} className="flex flex-col gap-2">
+        <p id={`${id}-format-label`} className="text-sm font-medium text-slate-300">
+          Formato:
+        </p>
         {formats.map((choice) => (
           <ChoiceOption
             key={choice.id}
@@ -66,7 +70,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
             onSelect={() => setFormat(choice.id)}
           />
         ))}
-      </fieldset>
+      </div>
       <div className="flex flex-col gap-3 rounded-xl bg-white/5 border border-white/10 p-4">
         <h4 className="flex items-center gap-2 text-sm font-medium text-slate-300">
           <Filter aria-hidden="true" className="w-4 h-4 text-cyan-400" />
@@ -94,18 +98,25 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
         </div>
         <label className="flex flex-col gap-1 text-xs text-slate-400">
           Proyecto:
-          <select
-            value={projectId}
-            onChange={(event) => setProjectId(event.target.value)}
-            className={fieldClass}
-          >
-            <option value={allProjects}>Todos los proyectos</option>
-            {projects.filter(isProject).map((project, place) => (
-              <option key={`${project.id}-${place}`} value={project.id}>
-                {String(project.name ?? project.id)}
-              </option>
-            ))}
-          </select>
+          <span className="relative">
+            {/* Drawn by the page: the toolkit's own list button is light on every theme. */}
+            <select
+              value={projectId}
+              onChange={(event) => setProjectId(event.target.value)}
+              className={clsx(fieldClass, "appearance-none pr-9 cursor-pointer")}
+            >
+              <option value={allProjects}>Todos los proyectos</option>
+              {projects.filter(isProject).map((project, place) => (
+                <option key={`${project.id}-${place}`} value={project.id}>
+                  {String(project.name ?? project.id)}
+                </option>
+              ))}
+            </select>
+            <ChevronDown
+              aria-hidden="true"
+              className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
+            />
+          </span>
         </label>
       </div>
       <button

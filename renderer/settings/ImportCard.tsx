@@ -60,8 +60,11 @@ export function ImportCard({ showSuccess, showError }: SettingsNotices) {
 
   return (
     <SettingsCard icon={Upload} title="Importación & Validación">
-      <fieldset className="flex flex-col gap-2">
-        <legend className="mb-2 text-sm font-medium text-slate-300">Modo de importación:</legend>
+      {/* A fieldset's legend leaves a gap under the choices in this engine's flex layout. */}
+      <div role="radiogroup" aria-labelledby={`${id}-mode-label`} className="flex flex-col gap-2">
+        <p id={`${id}-mode-label`} className="text-sm font-medium text-slate-300">
+          Modo de importación:
+        </p>
         {modes.map((choice) => (
           <ChoiceOption
             key={choice.id}
@@ -72,7 +75,7 @@ export function ImportCard({ showSuccess, showError }: SettingsNotices) {
             onSelect={() => setMode(choice.id)}
           />
         ))}
-      </fieldset>
+      </div>
       <button
         type="button"
         disabled={busy}
