@@ -312,6 +312,12 @@ test("a replace import of a file with broken settings is refused and nothing is 
     const environment = desktopEnvironment(app.work);
     await app.inWindow("main", async (driver) => {
       await openDataTab(driver);
+      // One click on the path selects all of it, ready to copy.
+      await click(driver, '//*[@aria-label="Ruta del archivo de datos"]');
+      assert.equal(
+        await driver.executeScript("return window.getSelection().toString()"),
+        join(app.dataFolder, "quillmet.json"),
+      );
     });
     const storedBefore = app.readDataFile("quillmet.json");
     await app.inWindow("main", async (driver) => {
