@@ -89,9 +89,10 @@ async function openDataTab(options: { isFallback?: boolean; error?: string } = {
   return shell;
 }
 
+/** Clicks a button and lets the whole chain of host answers behind it come in. */
 async function click(name: string | RegExp) {
   fireEvent.click(screen.getByRole("button", { name }));
-  await page!.flush();
+  for (let round = 0; round < 5; round += 1) await page!.flush();
 }
 
 function storedSessionIds(): string[] {
