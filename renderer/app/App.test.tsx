@@ -149,6 +149,7 @@ describe("the layout", () => {
 
   it("renders an empty main region for a tab whose view does not exist", async () => {
     page = await startPage();
+    fireEvent.click(screen.getByRole("button", { name: /Tareas/ }));
     expect(document.querySelector("main")).toBeEmptyDOMElement();
     expect(document.querySelector(".app-shell aside")).toBeInTheDocument();
   });

@@ -199,6 +199,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
         <label className="flex items-center gap-2 text-xs text-slate-400">
           <input
             type="checkbox"
+            className="w-3.5 h-3.5 accent-violet-500"
             checked={showArchived}
             onChange={(event) => setShowArchived(event.target.checked)}
           />
