@@ -213,7 +213,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
             <li
               key={project.id}
               className={clsx(
-                "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-white/10",
+                "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-slate-400/25",
                 archived && "opacity-50",
               )}
             >
