@@ -11,7 +11,9 @@
 //   which the host calls with the payload already parsed. A view receives an
 //   event only after it announced interest with `event:listen {event}`.
 // - The host writes the window's label into `window.__QUILLMET_WINDOW_LABEL__`
-//   before any page script runs, so the label is known synchronously.
+//   before any page script runs, so the label is known synchronously, and
+//   into `window.__QUILLMET_SCREEN_COMPOSITED__` whether the desktop
+//   composites windows (a see-through window shows what lies behind it).
 
 export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -36,6 +38,7 @@ declare global {
     webkit?: { messageHandlers?: { quillmet?: MessageHandler } };
     __quillmetEvent?: (name: string, payload: unknown) => void;
     __QUILLMET_WINDOW_LABEL__?: string;
+    __QUILLMET_SCREEN_COMPOSITED__?: boolean;
   }
 }
 
@@ -85,6 +88,11 @@ export async function invoke<T = unknown>(
 /** The label of the window this page runs in (`main` or `mini`). */
 export function windowLabel(): string {
   return window.__QUILLMET_WINDOW_LABEL__ ?? "main";
+}
+
+/** Whether the desktop composited windows when the page loaded; false when unknown. */
+export function screenComposited(): boolean {
+  return window.__QUILLMET_SCREEN_COMPOSITED__ === true;
 }
 
 type Handler = (event: HostEvent) => void;

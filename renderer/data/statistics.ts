@@ -7,14 +7,9 @@
 import { localDate, monthNames, startOfDay } from "./calendarDates";
 import { projectsById } from "./calendarDayDetail";
 import type { SessionTimes } from "./calendarSessionTimes";
+import { roundPercent, roundTo } from "./decimalRounding";
 import type { PeriodRange } from "./statisticsPeriods";
-import {
-  forEachPieceNear,
-  hourLabel,
-  recordedSeconds,
-  roundTo,
-  workTimesOf,
-} from "./statisticsWork";
+import { forEachPieceNear, hourLabel, recordedSeconds, workTimesOf } from "./statisticsWork";
 import type { Project, Session } from "./types";
 
 export * from "./statisticsPeriods";
@@ -139,7 +134,7 @@ export function periodSummary(
   return {
     totalDurationSec: sums.total,
     workSessionCount,
-    avgSessionDurationSec: workSessionCount > 0 ? Math.round(sums.total / workSessionCount) : 0,
+    avgSessionDurationSec: workSessionCount > 0 ? roundTo(sums.total / workSessionCount) : 0,
     topProject:
       top === null || sums.total <= 0
         ? null
@@ -190,7 +185,7 @@ export function projectDistribution(
     const entry: ProjectTotal = {
       ...projectLook(known, key),
       durationSec,
-      percentage: sums.total > 0 ? roundTo((durationSec / sums.total) * 100, 1) : 0,
+      percentage: sums.total > 0 ? roundPercent(durationSec / sums.total, 1) : 0,
     };
     if (key !== undefined) entry.id = key;
     totals.push(entry);

@@ -31,12 +31,6 @@ export function hourLabel(hour: number): string {
   return `${String(hour).padStart(2, "0")}:00`;
 }
 
-/** Rounded to a number of decimals, staying a number (1.50 hours is 1.5). */
-export function roundTo(value: number, decimals: number): number {
-  const factor = 10 ** decimals;
-  return Math.round(value * factor) / factor;
-}
-
 /** The kept time facts of the work sessions of a list, in list order. */
 export function workTimesOf(sessions: readonly Session[]): SessionTimes[] {
   const work: SessionTimes[] = [];

@@ -647,7 +647,7 @@ describe("window title and recovery", () => {
     expect(t.lastTitle()).toBe("125:00 - Deep Work | Quillmet");
   });
 
-  it("restores a running timer paused at 900 s without storing it, then resumes it", () => {
+  it("restores a running timer paused at 900 s and stores it paused, then resumes it", () => {
     const t = createTimerHarness();
     const stored: ActiveTimer = {
       type: "pomodoro",
@@ -664,7 +664,7 @@ describe("window title and recovery", () => {
       note: "",
       lastHeartbeat: START_MS - 10 * MINUTE,
     };
-    t.store.getState().recoverTimer(stored);
+    expect(t.store.getState().recoverTimer(stored)).toBe(true);
     expect(t.store.getState()).toMatchObject({
       status: "paused",
       elapsedSec: 900,
@@ -672,7 +672,16 @@ describe("window title and recovery", () => {
       currentCycle: 2,
     });
     expect(t.lastTitle()).toBe("⏸ 10:00 - Deep Work | Quillmet");
-    expect(t.data.writes).toEqual([]);
+    // Stored at once, so a second quit before the start still finds it.
+    expect(t.data.timerWrites()).toEqual([
+      {
+        ...stored,
+        status: "paused",
+        startedTimestamp: null,
+        accumulatedElapsedSec: 900,
+        lastHeartbeat: START_MS,
+      },
+    ]);
 
     t.store.getState().resume();
     expect(t.store.getState()).toMatchObject({
@@ -682,5 +691,53 @@ describe("window title and recovery", () => {
     t.run(10 * MINUTE);
     expect(t.data.sessionWrites()).toEqual([expect.objectContaining({ durationSec: 1500 })]);
     expect(t.store.getState()).toMatchObject({ type: "shortBreak", currentCycle: 2 });
+  });
+});
+
+describe("an unanswered recovery offer", () => {
+  const offered: ActiveTimer = {
+    type: "countdown",
+    status: "paused",
+    startedTimestamp: null,
+    accumulatedElapsedSec: 600,
+    targetDurationSec: 2700,
+    projectId: "proj-study",
+    distractions: [],
+    blockerWarnings: 0,
+    presetId: "preset-classic",
+    currentCycle: 1,
+    note: "Capítulo 4",
+    lastHeartbeat: START_MS - 60 * MINUTE,
+  };
+
+  it("keeps a fresh phase from starting and any idle transition from storing over it", () => {
+    const t = createTimerHarness();
+    t.data.state.pendingRecoveredTimer = offered;
+    t.data.state.activeTimer = offered;
+    t.store.getState().start();
+    expect(t.store.getState().status).toBe("idle");
+    t.store.getState().skipPhase();
+    t.store.getState().reset();
+    t.store.getState().setTimerType("stopwatch");
+    expect(t.data.writes).toEqual([]);
+    expect(t.data.state.activeTimer).toBe(offered);
+
+    // Restoring the offered phase is the one write allowed while it is offered.
+    expect(t.store.getState().recoverTimer(offered)).toBe(true);
+    expect(t.data.timerWrites()).toEqual([{ ...offered, lastHeartbeat: START_MS }]);
+  });
+
+  it("is never restored over a phase under way", () => {
+    const t = createTimerHarness();
+    t.store.getState().start();
+    t.run(5 * MINUTE);
+    const writes = t.data.writes.length;
+    expect(t.store.getState().recoverTimer(offered)).toBe(false);
+    expect(t.store.getState()).toMatchObject({
+      status: "running",
+      type: "pomodoro",
+      elapsedSec: 300,
+    });
+    expect(t.data.writes).toHaveLength(writes);
   });
 });

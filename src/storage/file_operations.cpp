@@ -31,10 +31,12 @@ class OwnedDescriptor {
 
 }  // namespace
 
-SystemResult<std::string> FileOperations::read_file(const std::filesystem::path& path) {
-    // Non-blocking, so a named pipe in place of the file reads as empty
-    // instead of stalling the main thread; regular files ignore the flag.
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+SystemResult<std::string> FileOperations::read_file(const std::filesystem::path& path,
+                                                    std::size_t max_size) {
+    // Non-blocking and never the controlling terminal: whatever stands at the
+    // path, opening it cannot stall the main thread. Only a regular file is
+    // then read.
+    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) {
         return last_error();
     }
@@ -45,10 +47,14 @@ SystemResult<std::string> FileOperations::read_file(const std::filesystem::path&
     if (S_ISDIR(info.st_mode)) {
         return std::unexpected(EISDIR);
     }
-    std::string content;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(EINVAL);
     }
+    if (static_cast<std::uint64_t>(info.st_size) > max_size) {
+        return std::unexpected(EFBIG);
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     while (true) {
         ssize_t count = ::read(file.get(), buffer, sizeof buffer);
@@ -56,13 +62,14 @@ SystemResult<std::string> FileOperations::read_file(const std::filesystem::path&
             if (errno == EINTR) {
                 continue;
             }
-            if (errno == EAGAIN) {
-                break;
-            }
             return last_error();
         }
         if (count == 0) {
             break;
+        }
+        // A file that grows while it is read still stops at the limit.
+        if (content.size() + static_cast<std::size_t>(count) > max_size) {
+            return std::unexpected(EFBIG);
         }
         content.append(buffer, static_cast<std::size_t>(count));
     }
@@ -74,7 +81,7 @@ SystemResult<FileStatus> FileOperations::status(const std::filesystem::path& pat
     if (::stat(path.c_str(), &info) != 0) {
         return last_error();
     }
-    return FileStatus{info.st_mode};
+    return FileStatus{info.st_mode, static_cast<std::uint64_t>(info.st_size)};
 }
 
 SystemResult<void> FileOperations::create_directories(const std::filesystem::path& folder) {

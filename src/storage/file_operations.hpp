@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,8 @@ template <typename T>
 using SystemResult = std::expected<T, int>;
 
 struct FileStatus {
-    mode_t mode = 0;  // type and permission bits, as stat reports them
+    mode_t mode = 0;         // type and permission bits, as stat reports them
+    std::uint64_t size = 0;  // in bytes
 };
 
 // The file system as the storage code uses it. Every step of a write goes
@@ -25,8 +27,12 @@ class FileOperations {
   public:
     virtual ~FileOperations() = default;
 
-    // The whole content of a file; a folder is refused with EISDIR.
-    virtual SystemResult<std::string> read_file(const std::filesystem::path& path);
+    // The whole content of a regular file of at most `max_size` bytes. A
+    // folder is refused with EISDIR, any other file that is not regular
+    // (a device, a pipe) with EINVAL, a larger file with EFBIG; none of them
+    // is read at all.
+    virtual SystemResult<std::string> read_file(const std::filesystem::path& path,
+                                                std::size_t max_size);
     // Metadata of the file a path names, following symbolic links.
     virtual SystemResult<FileStatus> status(const std::filesystem::path& path);
     // Creates the folder and every missing parent; an existing folder is fine.

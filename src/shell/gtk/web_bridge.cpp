@@ -146,9 +146,15 @@ void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::
         g_signal_connect(manager, "script-message-with-reply-received::quillmet",
                          G_CALLBACK(on_script_message), view.get());
 
-    // The label as a JSON string literal: never spliced in raw.
+    // The label as a JSON string literal: never spliced in raw. Whether the
+    // desktop composites windows goes with it, so a see-through window knows
+    // from its first frame whether what lies behind it shows at all; later
+    // changes arrive as `window:compositing-changed`.
+    GdkScreen* screen = gdk_screen_get_default();
+    const bool composited = screen && gdk_screen_is_composited(screen);
     const std::string source =
-        "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view->label)) + ";";
+        "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view->label)) +
+        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (composited ? "true" : "false") + ";";
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -110,9 +110,10 @@ class FaultyFileOperations : public FileOperations {
         return result;
     }
 
-    SystemResult<std::string> read_file(const std::filesystem::path& path) override {
+    SystemResult<std::string> read_file(const std::filesystem::path& path,
+                                        std::size_t max_size) override {
         if (int error = enter(Step::read_file, path.string())) return std::unexpected(error);
-        return FileOperations::read_file(path);
+        return FileOperations::read_file(path, max_size);
     }
     SystemResult<FileStatus> status(const std::filesystem::path& path) override {
         if (int error = enter(Step::status, path.string())) return std::unexpected(error);
