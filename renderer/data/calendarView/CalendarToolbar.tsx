@@ -1,5 +1,5 @@
-import clsx from "clsx";
 import { ChevronLeft, ChevronRight, Columns2, Funnel, Grid3x3, Plus } from "lucide-react";
+import { ModeButton } from "./ModeButton";
 import type { Project } from "../types";
 import type { CalendarMode } from "./calendarViewModel";
 import { SelectBox } from "./SelectBox";
@@ -22,35 +22,6 @@ export interface CalendarToolbarProps {
 
 const iconButton =
   "glass-btn p-2 rounded-xl text-slate-200 hover:text-white flex items-center justify-center";
-
-function ModeButton({
-  active,
-  onClick,
-  icon: Icon,
-  label,
-}: {
-  active: boolean;
-  onClick: () => void;
-  icon: typeof Grid3x3;
-  label: string;
-}) {
-  return (
-    <button
-      type="button"
-      aria-pressed={active}
-      onClick={onClick}
-      className={clsx(
-        "flex items-center gap-1.5 px-3 py-1.5 rounded-lg text-sm font-medium transition-colors",
-        active
-          ? "bg-white/20 text-white shadow-sm"
-          : "text-slate-400 hover:text-slate-200 hover:bg-white/5",
-      )}
-    >
-      <Icon aria-hidden="true" className="w-4 h-4" />
-      {label}
-    </button>
-  );
-}
 
 /** The calendar's title and navigation on the left; filter, mode and "Añadir sesión" on the right. */
 export function CalendarToolbar(props: CalendarToolbarProps) {

@@ -1,10 +1,11 @@
 import clsx from "clsx";
-import { Calendar, Trash, TriangleAlert, X } from "lucide-react";
-import { useId, useMemo, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { Calendar, Trash, X } from "lucide-react";
+import { useId, useMemo, useRef, useState, type FormEvent } from "react";
 import { confirmDialog } from "../../app/nativeDialogs";
 import { overlapsExistingSession, toDateKey } from "../calendar";
 import { useDataStore } from "../dataStore";
 import type { NewSession, Session } from "../types";
+import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "./ModalFrame";
 import { SelectBox } from "./SelectBox";
 import {
@@ -24,7 +25,6 @@ import {
   sessionChanges,
   taskOptions,
   typeOptions,
-  type SelectOption,
   type SessionFormValues,
 } from "./sessionFormModel";
 
@@ -47,35 +47,6 @@ export function SessionForm(props: SessionFormProps) {
 const fieldClass =
   "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
 const labelClass = "block text-xs font-medium text-slate-400 mb-1";
-
-function Options({ options }: { options: readonly SelectOption[] }) {
-  return (
-    <>
-      {options.map((option) => (
-        <option key={option.value} value={option.value}>
-          {option.label}
-        </option>
-      ))}
-    </>
-  );
-}
-
-function Notice({ tone, children }: { tone: "error" | "warning"; children: ReactNode }) {
-  return (
-    <div
-      role={tone === "error" ? "alert" : "status"}
-      className={clsx(
-        "flex items-start gap-2 rounded-xl border px-3 py-2 text-sm mb-3",
-        tone === "error"
-          ? "bg-rose-500/10 border-rose-500/30 text-rose-300"
-          : "bg-amber-400/10 border-amber-400/30 text-amber-300",
-      )}
-    >
-      <TriangleAlert aria-hidden="true" className="w-4 h-4 mt-0.5 shrink-0" />
-      <span>{children}</span>
-    </div>
-  );
-}
 
 function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormProps) {
   const projects = useDataStore((state) => state.projects);
@@ -196,8 +167,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
         aria-labelledby={fieldId("title")}
       >
         <div className="flex-1 min-h-0 overflow-y-auto pr-1 space-y-2.5">
-          {error !== null && <Notice tone="error">{error}</Notice>}
-          {overlap && <Notice tone="warning">{overlapText}</Notice>}
+          {error !== null && <FormNotice tone="error">{error}</FormNotice>}
+          {overlap && <FormNotice tone="warning">{overlapText}</FormNotice>}
 
           <div>
             <label htmlFor={fieldId("project")} className={labelClass}>
@@ -208,9 +179,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               className={clsx(fieldClass, "w-full")}
               value={values.projectId}
               onChange={(event) => setAndRecheck({ projectId: event.target.value })}
-            >
-              <Options options={projectChoices} />
-            </SelectBox>
+              options={projectChoices}
+            />
           </div>
 
           <div>
@@ -226,9 +196,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 const projectId = projectOfTask(tasks, taskId);
                 set(projectId === null ? { taskId } : { taskId, projectId });
               }}
-            >
-              <Options options={taskChoices} />
-            </SelectBox>
+              options={taskChoices}
+            />
           </div>
 
           <div className="grid grid-cols-2 gap-3">
@@ -302,9 +271,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 className={clsx(fieldClass, "w-full")}
                 value={values.type}
                 onChange={(event) => set({ type: event.target.value })}
-              >
-                <Options options={typeOptions(values.type)} />
-              </SelectBox>
+                options={typeOptions(values.type)}
+              />
             </div>
           </div>
 
@@ -332,9 +300,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 className={clsx(fieldClass, "w-full")}
                 value={values.focusRating}
                 onChange={(event) => set({ focusRating: event.target.value })}
-              >
-                <Options options={ratingOptions(values.focusRating)} />
-              </SelectBox>
+                options={ratingOptions(values.focusRating)}
+              />
               <input
                 type="text"
                 aria-label="Nota opcional de concentración"
@@ -368,9 +335,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                   className={clsx(fieldClass, "w-full")}
                   value={values.distractionCategory}
                   onChange={(event) => set({ distractionCategory: event.target.value })}
-                >
-                  <Options options={categoryOptions(values.distractionCategory)} />
-                </SelectBox>
+                  options={categoryOptions(values.distractionCategory)}
+                />
               </div>
             </div>
           </div>
