@@ -61,3 +61,9 @@ endfunction()
 quillmet_functional_tests(functional_tests functional ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
 quillmet_functional_tests(functional_shell_tests functional_shell ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})
 quillmet_functional_tests(functional_program_tests functional_program ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
+
+# What `cmake --install` puts in place, checked as a desktop reads it. No
+# display needed, so it runs with the unit tests.
+add_test(NAME installed_files
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-installed-files.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(installed_files PROPERTIES LABELS unit)

@@ -103,8 +103,9 @@ DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams
 
     hooks.second_instance = [program](Desktop&) { show_main_window(program->state); };
 
-    hooks.dialog_path_chosen = [program](std::string_view label, std::string_view path) {
-        record_dialog_path(program->state, label, path);
+    hooks.dialog_path_chosen = [program](std::string_view label, FileDialogKind kind,
+                                         std::string_view path) {
+        record_dialog_path(program->state, label, kind, path);
     };
 
     hooks.exiting = [program](Desktop&) { shutdown_host(program->state); };
