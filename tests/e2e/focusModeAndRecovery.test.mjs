@@ -222,8 +222,11 @@ test("a timer running at quit is offered at the next start and resumes where it 
     const offer = await until("the recovery offer", () =>
       second.script(
         "main",
+        // Until its first full layout the text of a just-mapped window can
+        // come out in part, so the offer is read once its title is there.
         `const dialog = document.querySelector("[role=dialog]");
-         return dialog && window.innerWidth > 0 && dialog.getBoundingClientRect().width > 0
+         return dialog && window.innerWidth > 0 && dialog.getBoundingClientRect().width > 0 &&
+           dialog.innerText.includes("Sesión previa detectada")
            ? dialog.innerText
            : null;`,
       ),
