@@ -137,7 +137,7 @@ export function FocusRating() {
             value={draft.note}
             onChange={(event) => setDraft({ sessionId, note: event.target.value })}
             placeholder="¿Qué ayudó o dificultó tu concentración?"
-            className="mt-2 block w-full resize-none rounded-glass-sm border border-white/10 bg-white/5 px-3 py-2 text-sm normal-case tracking-normal text-white placeholder:text-slate-500 focus:outline-none"
+            className="mt-2 block w-full resize-none rounded-glass-sm border border-white/10 bg-white/5 px-3 py-2 text-sm normal-case tracking-normal text-slate-100 placeholder:text-slate-500 focus:border-violet-400/60 focus:outline-none"
           />
         </label>
 
