@@ -14,6 +14,7 @@ export function FocusRating() {
   const titleId = useId();
   const noteRef = useRef<HTMLTextAreaElement>(null);
   const middleRef = useRef<HTMLButtonElement>(null);
+  const dialogRef = useRef<HTMLDivElement>(null);
   const [draft, setDraft] = useState({ sessionId: "", note: "" });
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -30,7 +31,17 @@ export function FocusRating() {
   }
 
   useEffect(() => {
-    if (sessionId) middleRef.current?.focus();
+    if (!sessionId) return undefined;
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const dialog = dialogRef.current;
+    middleRef.current?.focus();
+    return () => {
+      // Back to where the user was, unless they have since moved on in the
+      // window below, which stays usable while the dialog is open.
+      const active = document.activeElement;
+      const focusLeftHere = active === null || active === document.body || dialog?.contains(active);
+      if (focusLeftHere && previous?.isConnected) previous.focus();
+    };
   }, [sessionId]);
 
   if (!session) return null;
@@ -85,6 +96,7 @@ export function FocusRating() {
   return (
     <div className="fixed inset-0 z-[70] flex items-center justify-center p-4 bg-slate-950/60 backdrop-blur-sm pointer-events-none">
       <div
+        ref={dialogRef}
         role="dialog"
         aria-labelledby={titleId}
         tabIndex={-1}
