@@ -4,6 +4,7 @@
 import { Star, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { useDataStore } from "../data/dataStore";
+import { saveError } from "../data/saveOutcome";
 import { NOTE_MAX_LENGTH, RATINGS, ratingChanges, ratingForKey } from "./focusRatingForm";
 
 export function FocusRating() {
@@ -55,11 +56,12 @@ export function FocusRating() {
     if (saving) return;
     setSaving(true);
     setError(null);
-    const store = useDataStore.getState();
-    await store.updateSession(sessionId, ratingChanges(rating, draft.note));
+    const changes = ratingChanges(rating, draft.note);
+    const failure = await saveError(() =>
+      useDataStore.getState().updateSession(sessionId, changes),
+    );
     setSaving(false);
     // A refused or failed save keeps the form, so nothing typed is lost.
-    const failure = useDataStore.getState().error;
     if (failure !== null) {
       setError(failure);
       return;
