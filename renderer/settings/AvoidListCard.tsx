@@ -1,8 +1,6 @@
-import clsx from "clsx";
 import { Plus, Trash2, type LucideIcon } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import type { EntryCheck } from "./avoidLists";
-import { withoutEntry } from "./avoidLists";
+import { withoutEntry, type EntryCheck } from "./avoidLists";
 import { SettingsCard } from "./SettingsCard";
 import type { SettingsNotices } from "./settingsNotices";
 
@@ -88,9 +86,7 @@ export function AvoidListCard(props: AvoidListCardProps) {
                 title={props.removeTitle}
                 aria-label={`Quitar ${entry}`}
                 onClick={() => onChange(withoutEntry(entries, entry))}
-                className={clsx(
-                  "shrink-0 rounded-lg p-1.5 text-slate-400 hover:text-rose-400 hover:bg-white/10 transition-colors",
-                )}
+                className="shrink-0 rounded-lg p-1.5 text-slate-400 hover:text-rose-400 hover:bg-white/10 transition-colors"
               >
                 <Trash2 aria-hidden="true" className="w-4 h-4" />
               </button>

@@ -1,4 +1,4 @@
-import { useState, type ComponentType } from "react";
+import { useRef, useState, type ComponentType } from "react";
 import { AppearanceTab } from "./AppearanceTab";
 import { DataTab } from "./DataTab";
 import { DistractionsTab } from "./DistractionsTab";
@@ -34,13 +34,18 @@ export function SettingsView() {
     () => new Set([initialSettingsTab]),
   );
 
+  const scroller = useRef<HTMLDivElement>(null);
+
   const selectTab = (tab: SettingsTabId) => {
+    // Each tab starts at its top: the tabs share one scrolling panel, and a
+    // position kept from a longer tab would hide the new one's beginning.
+    if (tab !== activeTab && scroller.current) scroller.current.scrollTop = 0;
     setActiveTab(tab);
     setOpened((current) => (current.has(tab) ? current : new Set(current).add(tab)));
   };
 
   return (
-    <div className="settings-view flex-1 min-h-0 min-w-0 overflow-y-auto p-6 lg:p-8">
+    <div ref={scroller} className="settings-view flex-1 min-h-0 min-w-0 overflow-y-auto p-6 lg:p-8">
       <div className="max-w-6xl mx-auto flex flex-col gap-6">
         <header className="flex items-start justify-between gap-4 flex-wrap">
           <div className="min-w-0">
