@@ -73,7 +73,12 @@ export function ModalFrame({
       tabIndex={-1}
       onKeyDown={onKeyDown}
     >
-      <div className={clsx("relative w-full", className)}>
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={labelledBy}
+        className={clsx("relative w-full", className)}
+      >
         {/* Where the backdrop blur is not drawn (software rendering), a
             translucent card would show the view behind it through the text. */}
         <div
@@ -81,13 +86,7 @@ export function ModalFrame({
           className="absolute inset-0 rounded-glass"
           style={{ background: "color-mix(in srgb, var(--background), transparent 10%)" }}
         />
-        <GlassCard
-          role="dialog"
-          aria-modal="true"
-          aria-labelledby={labelledBy}
-          variant="strong"
-          className="shadow-2xl"
-        >
+        <GlassCard variant="strong" className="shadow-2xl">
           <div
             ref={cardRef}
             tabIndex={-1}

@@ -305,6 +305,14 @@ describe("the daily goal", () => {
     expect(screen.queryByText("✨ ¡Alcanzada!")).toBeNull();
   });
 
+  it("starts a new day at local midnight", async () => {
+    page = await openTimerTab({ sessions: [workSession("s-1", START_MS - 60_000, 3600)] });
+    expect(screen.getByText("1.0h / 4.0h (25%)")).toBeInTheDocument();
+    // From 10:00 in Madrid to just past midnight.
+    await page.flush(14 * hour + 60_000);
+    expect(screen.getByText("0.0h / 4.0h (0%)")).toBeInTheDocument();
+  });
+
   it("counts a phase once it is recorded", async () => {
     page = await openTimerTab({ settings: { dailyGoalMin: 1 } as never });
     act(() => page?.useTimerStore.getState().setCustomCountdownDuration(1));

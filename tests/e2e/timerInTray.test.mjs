@@ -72,6 +72,22 @@ function startPeer(script, environment) {
   };
 }
 
+/**
+ * Clicks an element as soon as it takes clicks: a window that has just been
+ * mapped may still refuse them for a moment.
+ */
+async function clickWhenReady(driver, locator) {
+  await until("a clickable element", async () => {
+    try {
+      await driver.findElement(locator).click();
+      return true;
+    } catch (error) {
+      if (error.name === "ElementNotInteractableError") return false;
+      throw error;
+    }
+  });
+}
+
 /** Ids of the program's windows that are mapped on screen. */
 function visibleWindows(environment) {
   try {
@@ -112,9 +128,10 @@ test("a countdown that ends while the window is in the tray is recorded and noti
       ),
     );
     await app.inWindow("main", async (driver) => {
-      await driver
-        .findElement(By.xpath("//button[normalize-space()='Cuenta Atrás']"))
-        .click();
+      await clickWhenReady(
+        driver,
+        By.xpath("//button[normalize-space()='Cuenta Atrás']"),
+      );
       // The slider's shortest step is five minutes. So that the phase ends
       // within the test, the slider reports one minute, as it would had the
       // user dragged it there.
