@@ -171,6 +171,18 @@ describe("the rating dialog", () => {
     expect(storedSession(opened)).toMatchObject({ focusRating: 4, focusNote: "Buena racha" });
   });
 
+  it("gives the focus back to where it was once answered", async () => {
+    const opened = await openPage();
+    document.body.insertAdjacentHTML("beforeend", '<input id="nota-fase" />');
+    const field = document.getElementById("nota-fase")!;
+    field.focus();
+    askFor(opened, "sess_1");
+    expect(screen.getByRole("button", { name: "Valoración 3 de 5" })).toHaveFocus();
+    typeKey(screen.getByRole("button", { name: "Valoración 3 de 5" }), "Escape");
+    expect(field).toHaveFocus();
+    field.remove();
+  });
+
   it("fills the note again for the next awaited session", async () => {
     const opened = await openPage({ session: { focusNote: "primera" } });
     askFor(opened, "sess_1");

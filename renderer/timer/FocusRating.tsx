@@ -4,6 +4,7 @@
 import { Star, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { useDataStore } from "../data/dataStore";
+import { saveError } from "../data/saveOutcome";
 import { NOTE_MAX_LENGTH, RATINGS, ratingChanges, ratingForKey } from "./focusRatingForm";
 
 export function FocusRating() {
@@ -14,6 +15,7 @@ export function FocusRating() {
   const titleId = useId();
   const noteRef = useRef<HTMLTextAreaElement>(null);
   const middleRef = useRef<HTMLButtonElement>(null);
+  const dialogRef = useRef<HTMLDivElement>(null);
   const [draft, setDraft] = useState({ sessionId: "", note: "" });
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -30,7 +32,17 @@ export function FocusRating() {
   }
 
   useEffect(() => {
-    if (sessionId) middleRef.current?.focus();
+    if (!sessionId) return undefined;
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const dialog = dialogRef.current;
+    middleRef.current?.focus();
+    return () => {
+      // Back to where the user was, unless they have since moved on in the
+      // window below, which stays usable while the dialog is open.
+      const active = document.activeElement;
+      const focusLeftHere = active === null || active === document.body || dialog?.contains(active);
+      if (focusLeftHere && previous?.isConnected) previous.focus();
+    };
   }, [sessionId]);
 
   if (!session) return null;
@@ -44,11 +56,12 @@ export function FocusRating() {
     if (saving) return;
     setSaving(true);
     setError(null);
-    const store = useDataStore.getState();
-    await store.updateSession(sessionId, ratingChanges(rating, draft.note));
+    const changes = ratingChanges(rating, draft.note);
+    const failure = await saveError(() =>
+      useDataStore.getState().updateSession(sessionId, changes),
+    );
     setSaving(false);
     // A refused or failed save keeps the form, so nothing typed is lost.
-    const failure = useDataStore.getState().error;
     if (failure !== null) {
       setError(failure);
       return;
@@ -85,6 +98,7 @@ export function FocusRating() {
   return (
     <div className="fixed inset-0 z-[70] flex items-center justify-center p-4 bg-slate-950/60 backdrop-blur-sm pointer-events-none">
       <div
+        ref={dialogRef}
         role="dialog"
         aria-labelledby={titleId}
         tabIndex={-1}
@@ -137,7 +151,7 @@ export function FocusRating() {
             value={draft.note}
             onChange={(event) => setDraft({ sessionId, note: event.target.value })}
             placeholder="¿Qué ayudó o dificultó tu concentración?"
-            className="mt-2 block w-full resize-none rounded-glass-sm border border-white/10 bg-white/5 px-3 py-2 text-sm normal-case tracking-normal text-white placeholder:text-slate-500 focus:outline-none"
+            className="mt-2 block w-full resize-none rounded-glass-sm border border-white/10 bg-white/5 px-3 py-2 text-sm normal-case tracking-normal text-slate-100 placeholder:text-slate-500 focus:border-violet-400/60 focus:outline-none"
           />
         </label>
 

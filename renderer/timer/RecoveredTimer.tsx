@@ -47,9 +47,12 @@ export function RecoveredTimer() {
     if (busy) return;
     setBusy(true);
     const session = keptSession(offered, Date.now());
-    if (session) await useDataStore.getState().addSession(session);
-    setBusy(false);
-    close();
+    try {
+      if (session) await useDataStore.getState().addSession(session);
+    } finally {
+      setBusy(false);
+      close();
+    }
   };
 
   const discard = () => {
