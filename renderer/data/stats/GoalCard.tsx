@@ -45,7 +45,7 @@ export function GoalCard({
         </span>
       </div>
       <div
-        className="h-2 w-full rounded-full bg-white/10 overflow-hidden"
+        className="h-2 w-full rounded-full bg-slate-400/20 overflow-hidden"
         role="progressbar"
         aria-label={title}
         aria-valuemin={0}

@@ -18,7 +18,7 @@ export interface PeriodPickerProps {
 export function PeriodPicker({ selected, onSelect }: PeriodPickerProps) {
   return (
     <div
-      className="flex flex-wrap gap-1.5 glass-subtle rounded-2xl p-1.5"
+      className="flex flex-wrap self-start gap-1.5 glass-subtle rounded-2xl p-1.5"
       role="group"
       aria-label="Periodo"
     >
@@ -31,7 +31,7 @@ export function PeriodPicker({ selected, onSelect }: PeriodPickerProps) {
           className={clsx(
             "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-all duration-200",
             kind === selected
-              ? "bg-violet-500/80 text-white shadow-lg shadow-violet-500/20"
+              ? "bg-[var(--accent-primary)] text-white shadow-lg"
               : "text-slate-300 hover:text-white hover:bg-white/10",
           )}
         >

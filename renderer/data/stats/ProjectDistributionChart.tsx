@@ -54,7 +54,7 @@ export function ProjectDistributionChart({ totals, className }: ProjectDistribut
               </PieChart>
             </ResponsiveContainer>
           </div>
-          <ul className="mt-2 max-h-28 overflow-y-auto space-y-1.5 pr-1" aria-label="Leyenda">
+          <ul className="mt-2 max-h-24 overflow-y-auto space-y-1.5 pr-1" aria-label="Leyenda">
             {totals.map((total, index) => (
               <li
                 key={`${total.id ?? ""}-${index}`}

@@ -44,7 +44,7 @@ export function StatsView() {
   return (
     <div className="h-full overflow-y-auto">
       <div className="p-6 lg:p-8 space-y-6 max-w-[110rem] mx-auto">
-        <header className="flex flex-col lg:flex-row lg:items-end lg:justify-between gap-4">
+        <header className="flex flex-col xl:flex-row xl:items-end xl:justify-between gap-4">
           <div>
             <h1 className="text-2xl font-bold text-white">Estadísticas &amp; Analítica</h1>
             <p className="text-sm text-slate-400 mt-1">

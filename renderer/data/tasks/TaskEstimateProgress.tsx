@@ -7,7 +7,7 @@ export function TaskEstimateProgress({ progress }: { progress: TaskProgress }) {
   return (
     <div className="mt-3 space-y-1.5">
       <div
-        className="h-1.5 w-full rounded-full bg-white/10 overflow-hidden"
+        className="h-1.5 w-full rounded-full bg-slate-400/20 overflow-hidden"
         role="progressbar"
         aria-label="Progreso de la estimación"
         aria-valuemin={0}

@@ -147,7 +147,7 @@ export function TasksView() {
                 className={clsx(
                   "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-all duration-200",
                   choice === filter
-                    ? "bg-violet-500/80 text-white shadow-lg shadow-violet-500/20"
+                    ? "bg-[var(--accent-primary)] text-white shadow-lg"
                     : "text-slate-300 hover:text-white hover:bg-white/10",
                 )}
               >

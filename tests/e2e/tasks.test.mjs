@@ -1,0 +1,195 @@
+// Ordering tasks by dragging, as a person does it with the mouse: in the
+// real program, drag the first active task onto the third with the X
+// server's pointer and find the new order in the data file.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { By } from "selenium-webdriver";
+import { startQuillmet } from "./support/quillmet.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, probe, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+function task(id, order, status = "pendiente") {
+  return {
+    id,
+    title: `Tarea ${id}`,
+    status,
+    createdAt: "2026-01-01T00:00:00.000Z",
+    completedAt: status === "completada" ? "2026-01-02T00:00:00.000Z" : null,
+    order,
+  };
+}
+
+const storedDocument = {
+  schemaVersion: 2,
+  projects: [],
+  tasks: [
+    task("done", 0, "completada"),
+    task("a", 1),
+    task("b", 2),
+    task("c", 3),
+  ],
+  sessions: [],
+  presets: [],
+  settings: { colorTheme: "aurora", theme: "dark" },
+  activeTimer: null,
+};
+
+function desktopEnvironment(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  return { ...process.env, DISPLAY: `:${display}` };
+}
+
+function xdotool(environment, ...args) {
+  return execFileSync("xdotool", args, { env: environment, encoding: "utf8" });
+}
+
+/** The main window's top-left corner on the screen. */
+function mainWindowOrigin(environment) {
+  const ids = xdotool(
+    environment,
+    "search",
+    "--onlyvisible",
+    "--name",
+    "^Quillmet$",
+  )
+    .split("\n")
+    .filter(Boolean);
+  assert.ok(ids.length > 0, "the main window is not on screen");
+  const geometry = Object.fromEntries(
+    xdotool(environment, "getwindowgeometry", "--shell", ids[0])
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split("=")),
+  );
+  return { x: Number(geometry.X), y: Number(geometry.Y) };
+}
+
+/** The middle of a task's card, in the page's coordinates. */
+function cardCentre(app, title) {
+  return app.script(
+    "main",
+    `const card = document.querySelector('li[aria-label="' + arguments[0] + '"]');
+     const box = card.getBoundingClientRect();
+     return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + 24) };`,
+    title,
+  );
+}
+
+test("dragging the first active task onto the third stores the order 2, 3, 1", async () => {
+  const app = await startQuillmet({
+    files: {
+      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+    },
+  });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await until("the page to become visible", () =>
+      app.script(
+        "main",
+        "return document.documentElement.style.visibility === 'visible';",
+      ),
+    );
+    // The navigation takes clicks once the page has settled after showing.
+    await until("the tasks tab to open", () =>
+      app.inWindow("main", (driver) =>
+        driver
+          .findElement(By.css('button[title="Tareas"]'))
+          .click()
+          .then(
+            () => true,
+            () => false,
+          ),
+      ),
+    );
+    await until("the task cards", () =>
+      app.script(
+        "main",
+        "return document.querySelectorAll('li[aria-label]').length === 3;",
+      ),
+    );
+
+    // Aim once the cards have stopped moving (fonts and the summary settle).
+    const [from, to] = await until("the cards to settle", async () => {
+      const first = [
+        await cardCentre(app, "Tarea a"),
+        await cardCentre(app, "Tarea c"),
+      ];
+      await sleep(400);
+      const again = [
+        await cardCentre(app, "Tarea a"),
+        await cardCentre(app, "Tarea c"),
+      ];
+      return JSON.stringify(first) === JSON.stringify(again) ? again : null;
+    });
+    const origin = mainWindowOrigin(environment);
+    const screen = (point) => [
+      String(origin.x + point.x),
+      String(origin.y + point.y),
+    ];
+    xdotool(environment, "mousemove", ...screen(from));
+    await sleep(200);
+    xdotool(environment, "mousedown", "1");
+    // Past the toolkit's drag threshold, then a pause while the drag begins,
+    // then on to the target in small steps, as a hand moves.
+    for (const dx of [4, 8, 12]) {
+      xdotool(
+        environment,
+        "mousemove",
+        ...screen({ x: from.x + dx, y: from.y }),
+      );
+      await sleep(80);
+    }
+    await sleep(500);
+    for (let step = 1; step <= 20; step += 1) {
+      const y = from.y + Math.round(((to.y - from.y) * step) / 20);
+      xdotool(environment, "mousemove", ...screen({ x: from.x + 12, y }));
+      await sleep(80);
+    }
+    xdotool(environment, "mousemove", ...screen({ x: to.x, y: to.y }));
+    await sleep(500);
+    xdotool(environment, "mouseup", "1");
+
+    const order = await until("the new order in the data file", () => {
+      const stored = app.readDataJson("quillmet.json");
+      const byOrder = [...(stored?.tasks ?? [])].sort(
+        (x, y) => x.order - y.order,
+      );
+      const ids = byOrder.map((item) => item.id);
+      return ids[0] === "b" ? byOrder : null;
+    }).catch(async (error) => {
+      const seen = await app.script("main", "return window.__dragEvents;");
+      throw new Error(
+        `${error.message}; from ${JSON.stringify(from)} to ${JSON.stringify(to)}, origin ${JSON.stringify(origin)}; the page saw ${JSON.stringify(seen)}`,
+      );
+    });
+    assert.deepEqual(
+      order.map((item) => [item.id, item.order]),
+      [
+        ["b", 0],
+        ["c", 1],
+        ["a", 2],
+        ["done", 3],
+      ],
+    );
+    const shown = await app.script(
+      "main",
+      "return [...document.querySelectorAll('li[aria-label]')].map((item) => item.getAttribute('aria-label'));",
+    );
+    assert.deepEqual(shown, ["Tarea b", "Tarea c", "Tarea a"]);
+  } finally {
+    await app.stop();
+  }
+});
