@@ -13,7 +13,8 @@
 // - The host writes the window's label into `window.__QUILLMET_WINDOW_LABEL__`
 //   before any page script runs, so the label is known synchronously, and
 //   into `window.__QUILLMET_SCREEN_COMPOSITED__` whether the desktop
-//   composites windows (a see-through window shows what lies behind it).
+//   composites windows (a see-through window shows what lies behind it),
+//   which it keeps current; `window:compositing-changed` tells listeners.
 
 export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -90,7 +91,7 @@ export function windowLabel(): string {
   return window.__QUILLMET_WINDOW_LABEL__ ?? "main";
 }
 
-/** Whether the desktop composited windows when the page loaded; false when unknown. */
+/** Whether the desktop composites windows, as the host keeps it; false when unknown. */
 export function screenComposited(): boolean {
   return window.__QUILLMET_SCREEN_COMPOSITED__ === true;
 }

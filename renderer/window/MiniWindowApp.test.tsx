@@ -170,6 +170,18 @@ describe("appearance", () => {
   );
 });
 
+it("takes a compositor that started while the page was loading, before it listened", async () => {
+  window.__QUILLMET_SCREEN_COMPOSITED__ = false;
+  host.handle("event:listen", (args) => {
+    host.listening.add(String(args.event));
+    // The host updates the page's value; no event, since nobody listened yet.
+    if (args.event === "window:compositing-changed") window.__QUILLMET_SCREEN_COMPOSITED__ = true;
+    return null;
+  });
+  await openMini();
+  expect(document.documentElement.classList.contains("mini-window-plain")).toBe(false);
+});
+
 describe("showing the window again", () => {
   it("changes the whole page for a moment so all of it is drawn again", async () => {
     const view = await openMini();

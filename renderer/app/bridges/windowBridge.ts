@@ -145,7 +145,7 @@ export const windowBridge = {
   toggleFullscreen,
   isFullscreen,
   onFullscreenChange,
-  /** Whether the desktop composites windows, as it did when the page loaded. */
+  /** Whether the desktop composites windows now, as the host last told the page. */
   isScreenComposited: screenComposited,
   onCompositingChange,
 };
