@@ -13,7 +13,7 @@ import {
   toDateKey,
   weekDays,
 } from "./calendar";
-import { localIso, projectA, projectB, sessionAt } from "./calendarFixtures";
+import { inZone, localIso, projectA, projectB, sessionAt } from "./calendarFixtures";
 import type { Session } from "./types";
 
 const local = (text: string) => new Date(text);
@@ -87,6 +87,9 @@ describe("monthGrid", () => {
 });
 
 describe("splitSessionByDay", () => {
+  // Some cases cross Madrid's clock changes of 2025.
+  inZone("Europe/Madrid");
+
   it.each([
     [
       "22:30 to 01:15",
@@ -293,9 +296,13 @@ describe("buildDayDetail", () => {
     });
   });
 
-  it("holds the whole 25-hour autumn day", () => {
-    const long = sessionAt("2025-10-25T22:00", "2025-10-27T01:00");
-    expect(buildDayDetail([long], projects, "2025-10-26").totalDurationSec).toBe(90000);
+  describe("in Madrid", () => {
+    inZone("Europe/Madrid");
+
+    it("holds the whole 25-hour autumn day", () => {
+      const long = sessionAt("2025-10-25T22:00", "2025-10-27T01:00");
+      expect(buildDayDetail([long], projects, "2025-10-26").totalDurationSec).toBe(90000);
+    });
   });
 });
 

@@ -72,9 +72,19 @@ export function startOfDay(date: Date): Date {
   return localDate(date.getFullYear(), date.getMonth(), date.getDate());
 }
 
-/** 23:59:59.999 local time of the date's own day. */
+/**
+ * The last instant of the date's own day: one millisecond before the next
+ * day's start. Building 23:59:59.999 from its parts would be wrong where the
+ * clock goes back at midnight: that reading then occurs twice, the parts
+ * name the first, and the repeated hour would belong to no day.
+ */
 export function endOfDay(date: Date): Date {
-  return localDate(date.getFullYear(), date.getMonth(), date.getDate(), 23, 59, 59, 999);
+  return dayEndBefore(date.getFullYear(), date.getMonth(), date.getDate() + 1);
+}
+
+/** One millisecond before 00:00 local time of the date given by its parts (which may run over). */
+export function dayEndBefore(year: number, monthIndex: number, day: number): Date {
+  return new Date(localDate(year, monthIndex, day).getTime() - 1);
 }
 
 /** The same time of day a number of calendar days later (or earlier when negative). */

@@ -1,13 +1,32 @@
 // Small builders for the tests of the calendar, statistics and analytics
 // modules. Times are written as local wall-clock texts ("2025-03-07T22:30")
 // so the cases read as the user would see them; the stored texts are UTC.
+import { afterAll, beforeAll } from "vitest";
 import { localDate } from "./calendarDates";
 import type { Project, Session } from "./types";
 
-// The cases rely on a zone with daylight-saving changes (30 March and
-// 26 October 2025); the npm script sets the same zone, this keeps a direct
-// run of vitest right as well.
-process.env.TZ = "Europe/Madrid";
+// The npm script runs the cases in Madrid and again in Santiago de Chile,
+// whose clock changes at midnight; this keeps a direct run of vitest in a
+// zone with daylight-saving changes as well. Cases written for one zone's
+// clock changes say so with `inZone`.
+process.env.TZ ??= "Europe/Madrid";
+
+/**
+ * Runs the cases of the enclosing block in one time zone, for cases written
+ * for that zone's clock changes. Tables are built before the block runs, so
+ * their times must be texts that the cases read themselves.
+ */
+export function inZone(zone: string): void {
+  let previous: string | undefined;
+  beforeAll(() => {
+    previous = process.env.TZ;
+    process.env.TZ = zone;
+  });
+  afterAll(() => {
+    if (previous === undefined) delete process.env.TZ;
+    else process.env.TZ = previous;
+  });
+}
 
 /** The stored ISO text of a local wall-clock time. */
 export function localIso(local: string): string {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { toDateKey } from "./calendarDates";
-import { localIso, projectA, projectB, sessionAt, sessionFor } from "./calendarFixtures";
+import { localDate, toDateKey } from "./calendarDates";
+import { inZone, localIso, projectA, projectB, sessionAt, sessionFor } from "./calendarFixtures";
 import {
   dailySeries,
   hourlyHistogram,
@@ -142,57 +142,61 @@ describe("periodRange", () => {
     expect(range.label).toBe(label);
   });
 
-  it.each<[string, Date | string | undefined, Date | string | undefined, string[]]>([
-    [
-      "May compared with the 31 days before",
-      local("2025-05-01T17:00"),
-      local("2025-05-31T08:00"),
+  describe("custom ranges, over Madrid's clock changes", () => {
+    inZone("Europe/Madrid");
+
+    it.each<[string, string | undefined, string | undefined, string[]]>([
       [
-        "2025-05-01T00:00:00.000",
-        `2025-05-31T${end}`,
-        "2025-03-31T00:00:00.000",
-        `2025-04-30T${end}`,
+        "May compared with the 31 days before",
+        "2025-05-01T17:00",
+        "2025-05-31T08:00",
+        [
+          "2025-05-01T00:00:00.000",
+          `2025-05-31T${end}`,
+          "2025-03-31T00:00:00.000",
+          `2025-04-30T${end}`,
+        ],
       ],
-    ],
-    [
-      "date keys read as local dates",
-      "2025-05-01",
-      "2025-05-31",
       [
-        "2025-05-01T00:00:00.000",
-        `2025-05-31T${end}`,
-        "2025-03-31T00:00:00.000",
-        `2025-04-30T${end}`,
+        "date keys read as local dates",
+        "2025-05-01",
+        "2025-05-31",
+        [
+          "2025-05-01T00:00:00.000",
+          `2025-05-31T${end}`,
+          "2025-03-31T00:00:00.000",
+          `2025-04-30T${end}`,
+        ],
       ],
-    ],
-    [
-      "no bounds: the last seven times 24 hours up to today",
-      undefined,
-      undefined,
       [
-        "2026-03-08T00:00:00.000",
-        `2026-03-15T${end}`,
-        "2026-02-28T00:00:00.000",
-        `2026-03-07T${end}`,
+        "no bounds: the last seven times 24 hours up to today",
+        undefined,
+        undefined,
+        [
+          "2026-03-08T00:00:00.000",
+          `2026-03-15T${end}`,
+          "2026-02-28T00:00:00.000",
+          `2026-03-07T${end}`,
+        ],
       ],
-    ],
-    [
-      // A 23-hour day inside the range shortens it by an hour, which moves
-      // the previous period's start off its midnight.
-      "a range holding the spring clock change",
-      "2025-03-30",
-      "2025-04-05",
       [
-        "2025-03-30T00:00:00.000",
-        `2025-04-05T${end}`,
-        "2025-03-23T01:00:00.000",
-        `2025-03-29T${end}`,
+        // A 23-hour day inside the range shortens it by an hour, which moves
+        // the previous period's start off its midnight.
+        "a range holding the spring clock change",
+        "2025-03-30",
+        "2025-04-05",
+        [
+          "2025-03-30T00:00:00.000",
+          `2025-04-05T${end}`,
+          "2025-03-23T01:00:00.000",
+          `2025-03-29T${end}`,
+        ],
       ],
-    ],
-  ])("custom: %s", (_what, from, to, expected) => {
-    const range = periodRange("custom", from, to, sunday);
-    expect(stamps(range)).toEqual(expected);
-    expect(range.label).toBe("Rango personalizado");
+    ])("custom: %s", (_what, from, to, expected) => {
+      const range = periodRange("custom", from, to, sunday);
+      expect(stamps(range)).toEqual(expected);
+      expect(range.label).toBe("Rango personalizado");
+    });
   });
 
   it("a custom bound that is not a date makes a range without any instant", () => {
@@ -602,5 +606,82 @@ describe("streakStats", () => {
       ]),
     ];
     expect(streakStats(sessions, 25, now)).toEqual({ currentStreak: 2, bestStreak: 2 });
+  });
+});
+
+describe("figures halfway between two decimals", () => {
+  const range = days("2025-03-10", "2025-03-16");
+
+  it("round up in the daily series, the hour buckets and the project shares", () => {
+    const series = dailySeries(
+      [sessionFor("2025-03-10T09:00", 2070), sessionFor("2025-03-11T09:00", 3654)],
+      range,
+    );
+    expect(series.slice(0, 2).map((point) => point.hours)).toEqual([0.58, 1.02]);
+    expect(hourlyHistogram([sessionFor("2025-03-10T09:00", 2070)], range).data[9].hours).toBe(0.58);
+    const shares = projectDistribution(
+      [
+        sessionFor("2025-03-10T09:00", 570, { projectId: "proj-a" }),
+        sessionFor("2025-03-10T11:00", 230, { projectId: "proj-b" }),
+      ],
+      projects,
+      range,
+    );
+    expect(shares.map((share) => share.percentage)).toEqual([71.3, 28.8]);
+  });
+});
+
+describe("period ends", () => {
+  const nextDayStart = (date: Date) =>
+    localDate(date.getFullYear(), date.getMonth(), date.getDate() + 1).getTime();
+
+  // The days around the clock changes of Madrid and of Santiago de Chile,
+  // where the clock goes back at midnight on 5 April 2025 and forward at
+  // midnight on 6 September 2025; whichever zone runs the cases.
+  it.each(["2025-04-05", "2025-04-06", "2025-09-06", "2025-09-07", "2025-10-26", "2025-03-31"])(
+    "every period around %s ends just before the next day starts",
+    (key) => {
+      const now = new Date(`${key}T12:00`);
+      const kinds: PeriodKind[] = ["today", "week", "month", "year"];
+      for (const range of [
+        ...kinds.map((kind) => periodRange(kind, undefined, undefined, now)),
+        periodRange("custom", "2025-01-01", key, now),
+      ]) {
+        expect(range.end.getTime() + 1).toBe(nextDayStart(range.end));
+        expect(range.prevEnd.getTime() + 1).toBe(range.start.getTime());
+        expect(range.prevEnd.getTime() + 1).toBe(nextDayStart(range.prevEnd));
+      }
+    },
+  );
+
+  describe("in Santiago de Chile", () => {
+    inZone("America/Santiago");
+
+    it("counts a session in the hour that 5 April 2025 repeats on that day", () => {
+      const midnight = localDate(2025, 3, 6).getTime();
+      const session = sessionFor("2025-04-05T09:00", 1200, {
+        startedAt: new Date(midnight - 30 * 60_000).toISOString(),
+        endedAt: new Date(midnight - 10 * 60_000).toISOString(),
+      });
+      // It starts after the first reading of 23:59:59.999 on that day.
+      expect(Date.parse(session.startedAt)).toBeGreaterThan(
+        localDate(2025, 3, 5, 23, 59, 59, 999).getTime(),
+      );
+      const now = localDate(2025, 3, 5, 12);
+      const today = periodRange("today", undefined, undefined, now);
+      expect(periodSummary([session], projects, today)).toMatchObject({
+        totalDurationSec: 1200,
+        workSessionCount: 1,
+      });
+      expect(hourlyHistogram([session], today).data[23].durationSec).toBe(1200);
+      const custom = periodRange("custom", "2025-04-01", "2025-04-05", now);
+      expect(periodSummary([session], projects, custom).totalDurationSec).toBe(1200);
+      expect(dailySeries([session], custom).at(-1)).toMatchObject({
+        label: "5 Abr",
+        durationSec: 1200,
+      });
+      const month = periodRange("month", undefined, undefined, now);
+      expect(projectDistribution([session], projects, month)[0].durationSec).toBe(1200);
+    });
   });
 });

@@ -2,6 +2,7 @@
 // compared with. Every period is a whole calendar period in local time,
 // the days still to come included.
 import {
+  dayEndBefore,
   endOfDay,
   localDate,
   monthNames,
@@ -53,9 +54,9 @@ export function periodRange(
     case "today":
       return {
         start: localDate(year, monthIndex, day),
-        end: localDate(year, monthIndex, day, 23, 59, 59, 999),
+        end: dayEndBefore(year, monthIndex, day + 1),
         prevStart: localDate(year, monthIndex, day - 1),
-        prevEnd: localDate(year, monthIndex, day - 1, 23, 59, 59, 999),
+        prevEnd: dayEndBefore(year, monthIndex, day),
         label: "Hoy",
       };
     case "week": {
@@ -63,26 +64,26 @@ export function periodRange(
       const [y, m, d] = [monday.getFullYear(), monday.getMonth(), monday.getDate()];
       return {
         start: monday,
-        end: localDate(y, m, d + 6, 23, 59, 59, 999),
+        end: dayEndBefore(y, m, d + 7),
         prevStart: localDate(y, m, d - 7),
-        prevEnd: localDate(y, m, d - 1, 23, 59, 59, 999),
+        prevEnd: dayEndBefore(y, m, d),
         label: "Esta Semana",
       };
     }
     case "month":
       return {
         start: localDate(year, monthIndex, 1),
-        end: localDate(year, monthIndex + 1, 0, 23, 59, 59, 999),
+        end: dayEndBefore(year, monthIndex + 1, 1),
         prevStart: localDate(year, monthIndex - 1, 1),
-        prevEnd: localDate(year, monthIndex, 0, 23, 59, 59, 999),
+        prevEnd: dayEndBefore(year, monthIndex, 1),
         label: `Mes de ${monthNames[monthIndex]}`,
       };
     case "year":
       return {
         start: localDate(year, 0, 1),
-        end: localDate(year, 11, 31, 23, 59, 59, 999),
+        end: dayEndBefore(year + 1, 0, 1),
         prevStart: localDate(year - 1, 0, 1),
-        prevEnd: localDate(year - 1, 11, 31, 23, 59, 59, 999),
+        prevEnd: dayEndBefore(year, 0, 1),
         label: `Año ${String(year).padStart(4, "0")}`,
       };
     default:

@@ -98,6 +98,13 @@ describe("taskProgress", () => {
     });
   });
 
+  it("a progress exactly halfway rounds up: 23 of 40 is 58 %", () => {
+    const sessions = Array.from({ length: 23 }, () =>
+      sessionFor("2025-03-11T08:00", 1500, { taskId: "t" }),
+    );
+    expect(taskProgress(task("t", 40), sessions).progressPercent).toBe(58);
+  });
+
   it("the per-task totals give the same progress as a walk per task", () => {
     const sessions = [
       ...pomodoros("a", 3),

@@ -1,5 +1,6 @@
 // Each task's estimate of pomodoros against the pomodoros recorded for it,
 // and how well the estimates hold up across tasks.
+import { roundPercent, roundTo } from "./decimalRounding";
 import { isObject } from "./records";
 import { isWorkSession, recordedSeconds } from "./statisticsWork";
 import type { Session, Task } from "./types";
@@ -80,11 +81,11 @@ export function progressFromTotals(
   const estimate = estimateOf(task);
   const positive = estimate !== null && estimate > 0;
   return {
-    totalDurationSec: Math.round(totals.totalDurationSec),
+    totalDurationSec: roundTo(totals.totalDurationSec),
     sessionCount: totals.sessionCount,
     completedPomodoros: completed,
     deviationPomodoros: estimate === null ? 0 : completed - estimate,
-    progressPercent: positive ? Math.min(100, Math.round((completed / estimate) * 100)) : 0,
+    progressPercent: positive ? Math.min(100, roundPercent(completed / estimate)) : 0,
     estimateReached: positive && completed >= estimate,
     overEstimate: positive && completed > estimate,
   };
@@ -136,7 +137,7 @@ export function estimationAccuracy(
     .slice(0, 3);
   return {
     taskCount: candidates.length,
-    averageAccuracyPercent: Math.round((accuracySum / candidates.length) * 100),
+    averageAccuracyPercent: roundPercent(accuracySum / candidates.length),
     tendency,
     largestDeviations,
   };

@@ -10,6 +10,7 @@ namespace quillmet::shell::gtk {
 struct WebBridge::View {
     WebBridge* owner = nullptr;
     std::string label;
+    bool software_rendering = false;
     WebKitUserContentManager* manager = nullptr;  // owned: one reference
     gulong message_handler = 0;
     GtkWindow* window = nullptr;
@@ -135,10 +136,12 @@ void WebBridge::register_module(std::unique_ptr<BuiltinModule> module) {
     m_modules[name] = std::move(module);
 }
 
-void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label) {
+void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
+                                        bool software_rendering) {
     auto view = std::make_unique<View>();
     view->owner = this;
     view->label = std::string(label);
+    view->software_rendering = software_rendering;
     view->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
 
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quillmet",
@@ -179,10 +182,13 @@ WebBridge::View* WebBridge::find(std::string_view label) const {
 void WebBridge::install_start_script(View& view) const {
     // The label as a JSON string literal: never spliced in raw. Whether the
     // desktop composites windows goes with it, so a see-through window knows
-    // from its first frame whether anything behind it shows at all.
+    // from its first frame whether anything behind it shows at all, and
+    // whether the page is drawn in software.
     const std::string source =
         "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view.label)) +
-        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (m_composited ? "true" : "false") + ";";
+        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (m_composited ? "true" : "false") +
+        ";window.__QUILLMET_SOFTWARE_RENDERING__ = " +
+        (view.software_rendering ? "true" : "false") + ";";
     webkit_user_content_manager_remove_all_scripts(view.manager);
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

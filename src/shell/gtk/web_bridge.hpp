@@ -32,11 +32,13 @@ class WebBridge {
     void register_module(std::unique_ptr<BuiltinModule> module);
 
     // Before the view is built on it: the message handler and the script
-    // that gives the page, at document start, its window label and whether
-    // the desktop composites windows (`window.__QUILLMET_SCREEN_COMPOSITED__`).
+    // that gives the page, at document start, its window label, whether the
+    // page is drawn in software (no GPU, so it can spare its motion) and
+    // whether the desktop composites windows (`__QUILLMET_SCREEN_COMPOSITED__`).
     // When a compositor starts or stops, every page's value is updated and
     // listening views get `window:compositing-changed` with the new bool.
-    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label);
+    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
+                                 bool software_rendering = false);
     // Once the view exists: ties the label to its view and window.
     void attach_view(std::string_view label, GtkWindow* window, WebKitWebView* view);
 

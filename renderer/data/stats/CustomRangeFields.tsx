@@ -1,0 +1,39 @@
+export interface CustomRangeFieldsProps {
+  start: string;
+  end: string;
+  onStartChange: (value: string) => void;
+  onEndChange: (value: string) => void;
+}
+
+/** The two date fields of the custom period; every change applies at once. */
+export function CustomRangeFields({
+  start,
+  end,
+  onStartChange,
+  onEndChange,
+}: CustomRangeFieldsProps) {
+  const fieldClass =
+    "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-slate-100 focus:outline-none focus:border-violet-400";
+  return (
+    <div className="flex flex-wrap items-center gap-4 text-sm text-slate-300">
+      <label className="flex items-center gap-2">
+        Desde:
+        <input
+          type="date"
+          className={fieldClass}
+          value={start}
+          onChange={(event) => onStartChange(event.target.value)}
+        />
+      </label>
+      <label className="flex items-center gap-2">
+        Hasta:
+        <input
+          type="date"
+          className={fieldClass}
+          value={end}
+          onChange={(event) => onEndChange(event.target.value)}
+        />
+      </label>
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+import type { ReactNode } from "react";
+
+export interface FocusRowProps {
+  label: ReactNode;
+  value: ReactNode;
+}
+
+/** A label at the left, cut when too long, and its figure at the right. */
+export function FocusRow({ label, value }: FocusRowProps) {
+  return (
+    <div className="flex items-center justify-between gap-3 min-w-0">
+      <span className="truncate text-slate-300">{label}</span>
+      <span className="shrink-0 text-slate-400 tabular-nums">{value}</span>
+    </div>
+  );
+}
