@@ -14,6 +14,7 @@
 //   before any page script runs, so the label is known synchronously, and
 //   into `window.__QUILLMET_SCREEN_COMPOSITED__` whether the desktop
 //   composites windows (a see-through window shows what lies behind it),
+//   which it keeps current (`window:compositing-changed` tells listeners),
 //   and into `window.__QUILLMET_SOFTWARE_RENDERING__` whether the page is
 //   drawn without a GPU (every frame of motion is then a software repaint).
 
@@ -110,7 +111,7 @@ export function windowLabel(): string {
   return window.__QUILLMET_WINDOW_LABEL__ ?? "main";
 }
 
-/** Whether the desktop composited windows when the page loaded; false when unknown. */
+/** Whether the desktop composites windows, as the host keeps it; false when unknown. */
 export function screenComposited(): boolean {
   return window.__QUILLMET_SCREEN_COMPOSITED__ === true;
 }

@@ -136,12 +136,12 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
           <button
             type="button"
             title="Registrar distracción"
-            className="mini-distraction glass-btn h-7 px-2 rounded-lg flex items-center text-[11px] whitespace-nowrap"
+            className="mini-distraction glass-btn h-7 px-2 rounded-lg flex items-center gap-1 text-[11px] whitespace-nowrap"
             onClick={() => onAction({ type: "distraction", category: "otra" })}
           >
             <CircleAlert className="w-3.5 h-3.5 shrink-0" aria-hidden="true" />
             {" Distracción "}
-            <span className="mini-distraction-count ml-1 font-semibold tabular-nums">
+            <span className="mini-distraction-count font-semibold tabular-nums">
               {distractionCount}
             </span>
           </button>

@@ -170,6 +170,45 @@ describe("appearance", () => {
   );
 });
 
+it("takes a compositor that started while the page was loading, before it listened", async () => {
+  window.__QUILLMET_SCREEN_COMPOSITED__ = false;
+  host.handle("event:listen", (args) => {
+    host.listening.add(String(args.event));
+    // The host updates the page's value; no event, since nobody listened yet.
+    if (args.event === "window:compositing-changed") window.__QUILLMET_SCREEN_COMPOSITED__ = true;
+    return null;
+  });
+  await openMini();
+  expect(document.documentElement.classList.contains("mini-window-plain")).toBe(false);
+});
+
+describe("showing the window again", () => {
+  it("changes the whole page for a moment so all of it is drawn again", async () => {
+    const view = await openMini();
+    const classes = document.documentElement.classList;
+    let visibility: DocumentVisibilityState = "hidden";
+    vi.spyOn(document, "visibilityState", "get").mockImplementation(() => visibility);
+    act(() => document.dispatchEvent(new Event("visibilitychange")));
+    await flush(1000);
+    expect(classes.contains("mini-window-repaint")).toBe(false);
+
+    visibility = "visible";
+    act(() => document.dispatchEvent(new Event("visibilitychange")));
+    await flush(149);
+    expect(classes.contains("mini-window-repaint")).toBe(false);
+    await flush(1);
+    expect(classes.contains("mini-window-repaint")).toBe(true);
+    await flush(100);
+    expect(classes.contains("mini-window-repaint")).toBe(false);
+
+    act(() => window.dispatchEvent(new Event("focus")));
+    await flush(150);
+    expect(classes.contains("mini-window-repaint")).toBe(true);
+    view.unmount();
+    expect(classes.contains("mini-window-repaint")).toBe(false);
+  });
+});
+
 describe("the card's controls", () => {
   it("sends toggle, skip and distractions to the main window", async () => {
     await openMini();

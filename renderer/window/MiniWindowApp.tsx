@@ -9,11 +9,13 @@ import { applyTheme } from "../app/themes";
 import { miniAppearanceFor } from "./miniAppearance";
 import { MiniTimerCard } from "./MiniTimerCard";
 import { useMiniConnection } from "./useMiniConnection";
+import { useRepaintWhenShown } from "./useRepaintWhenShown";
 import { useScreenCompositing } from "./useScreenCompositing";
 
 export function MiniWindowApp() {
   const { snapshot, connectionError } = useMiniConnection();
   const composited = useScreenCompositing();
+  useRepaintWhenShown();
 
   useEffect(() => {
     const root = document.documentElement;

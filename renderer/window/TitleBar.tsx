@@ -64,7 +64,9 @@ export function TitleBar() {
           className="titlebar-logo w-6 h-6 shrink-0"
         />
         <span className="titlebar-title text-sm font-semibold">Quillmet</span>
-        <span className="titlebar-version px-1.5 py-px rounded-md text-[10px] font-mono">v1.0</span>
+        <span className="titlebar-version inline-flex items-center h-[18px] px-1.5 pt-0.5 rounded-md text-[10px] leading-none font-mono">
+          v1.0
+        </span>
       </div>
       <div className="titlebar-no-drag flex items-center gap-1">
         {buttons.map(({ title, icon: Icon, className, run }) => (

@@ -146,7 +146,7 @@ export const windowBridge = {
   toggleFullscreen,
   isFullscreen,
   onFullscreenChange,
-  /** Whether the desktop composites windows, as it did when the page loaded. */
+  /** Whether the desktop composites windows now, as the host last told the page. */
   isScreenComposited: screenComposited,
   onCompositingChange,
   /** Whether the page is drawn in software (no GPU), decided once at start. */

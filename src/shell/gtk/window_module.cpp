@@ -35,8 +35,6 @@ struct WindowModule::State {
     SystemTheme& theme;
     Hooks hooks;
     std::size_t theme_listener = 0;
-    GdkScreen* screen = nullptr;  // not owned: the display's, alive for the run
-    gulong compositing_handler = 0;
     std::list<WatchedWindow> windows;
 
     State(SystemTheme& system_theme, Hooks module_hooks)
@@ -152,18 +150,6 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
     } catch (...) {
     }
     return FALSE;
-}
-
-void on_compositing_changed(GdkScreen* screen, gpointer data) {
-    try {
-        auto* state = static_cast<WindowModule::State*>(data);
-        const bool composited = gdk_screen_is_composited(screen);
-        for (const auto& watched : state->windows) {
-            state->send(watched, "window:compositing-changed", composited);
-        }
-    } catch (...) {
-        // Nothing may escape into GTK's signal emission.
-    }
 }
 
 void on_destroy(GtkWidget* widget, gpointer data) {
@@ -303,19 +289,10 @@ WindowModule::WindowModule(SystemTheme& theme, Hooks hooks)
             state->send(watched, "window:theme-changed", std::string(color_scheme_name(scheme)));
         }
     });
-    // A compositor can start or stop while the program runs.
-    m_state->screen = gdk_screen_get_default();
-    if (m_state->screen) {
-        m_state->compositing_handler = g_signal_connect(m_state->screen, "composited-changed",
-                                                        G_CALLBACK(on_compositing_changed), state);
-    }
 }
 
 WindowModule::~WindowModule() {
     m_state->theme.unsubscribe(m_state->theme_listener);
-    if (m_state->compositing_handler) {
-        g_signal_handler_disconnect(m_state->screen, m_state->compositing_handler);
-    }
     for (auto& watched : m_state->windows) {
         g_signal_handler_disconnect(watched.window, watched.configure_handler);
         g_signal_handler_disconnect(watched.window, watched.state_handler);

@@ -10,12 +10,11 @@
 
 namespace quillmet::shell::gtk {
 
-// `window:*`: the granted queries and actions on the calling window, and the per-view events
-// `window:resized` {width, height}, `window:theme-changed` "dark" | "light" and
-// `window:compositing-changed` bool (a compositor started or stopped; the state at page load
-// is the page's `window.__QUILLMET_SCREEN_COMPOSITED__`). Geometry is in physical pixels:
-// sizes as {width, height}, positions as {x, y}, monitors as {name, position, size,
-// workArea: {position, size}, scaleFactor}.
+// `window:*`: the granted queries and actions on the calling window, and the
+// per-view events `window:resized` {width, height} and `window:theme-changed`
+// "dark" | "light". Geometry is in physical pixels: sizes as {width, height},
+// positions as {x, y}, monitors as {name, position, size, workArea: {position,
+// size}, scaleFactor}.
 //
 // Under X11 the window manager applies full screen after the call returns;
 // `set_fullscreen` therefore answers once the window's state shows the change,
