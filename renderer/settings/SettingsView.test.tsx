@@ -52,6 +52,24 @@ describe("the settings frame", () => {
       "slack",
     );
   });
+
+  it("moves between tabs with the arrow, Home and End keys", async () => {
+    page = await startSettings();
+    const tab = (name: string) => screen.getByRole("tab", { name });
+    tab("General").focus();
+    for (const [key, shown] of [
+      ["ArrowLeft", "Datos & Respaldo"],
+      ["ArrowRight", "General"],
+      ["ArrowRight", "Temporizador"],
+      ["End", "Datos & Respaldo"],
+      ["Home", "General"],
+    ]) {
+      fireEvent.keyDown(document.activeElement!, { key });
+      await page.flush();
+      expect(tab(shown)).toHaveAttribute("aria-selected", "true");
+      expect(tab(shown)).toHaveFocus();
+    }
+  });
 });
 
 describe("the notice area", () => {
