@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmarks of the page's pure logic (renderer/bench/*.bench.ts). The build
+# Benchmarks of the page (renderer/bench/*.bench.ts and *.bench.tsx). The build
 # folder given as $1 is not needed: the page's code runs from its sources.
 set -euo pipefail
 cd "$(dirname "$0")/../renderer"

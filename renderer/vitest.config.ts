@@ -13,6 +13,6 @@ export default defineConfig({
     // two-core machine; a slow run must not read as a failure.
     testTimeout: 30_000,
     hookTimeout: 30_000,
-    benchmark: { include: ["bench/**/*.bench.ts"] },
+    benchmark: { include: ["bench/**/*.bench.{ts,tsx}"] },
   },
 });

@@ -199,6 +199,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
         <label className="flex items-center gap-2 text-xs text-slate-400">
           <input
             type="checkbox"
+            className="w-3.5 h-3.5 accent-violet-500"
             checked={showArchived}
             onChange={(event) => setShowArchived(event.target.checked)}
           />
@@ -212,7 +213,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
             <li
               key={project.id}
               className={clsx(
-                "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-white/10",
+                "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-slate-400/25",
                 archived && "opacity-50",
               )}
             >

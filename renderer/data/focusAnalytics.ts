@@ -79,35 +79,148 @@ function distractionBucket(session: Session): number {
 }
 
 const bucketLabels = ["0 distracciones", "1 distracciones", "2+ distracciones"];
-function weeklyTrend(
-  rated: readonly SessionTimes[],
-  ratings: readonly number[],
-  now: Date,
-): RatingGroup[] {
+
+/** The mean rating of each of the eight weeks up to the current one, oldest first, in one walk. */
+function weeklyTrend(sums: FocusSums, now: Date): RatingGroup[] {
   const monday = startOfWeek(now);
   const [year, monthIndex, day] = [monday.getFullYear(), monday.getMonth(), monday.getDate()];
-  const weeks: RatingGroup[] = [];
-  for (let back = trendWeeks - 1; back >= 0; back -= 1) {
-    const weekStart = localDate(year, monthIndex, day - 7 * back);
-    const fromMs = weekStart.getTime();
-    const toMs = localDate(year, monthIndex, day - 7 * back + 7).getTime();
-    let total = 0;
-    let count = 0;
-    for (let index = 0; index < rated.length; index += 1) {
-      const startMs = rated[index].startMs;
-      if (startMs >= fromMs && startMs < toMs) {
-        total += ratings[index];
-        count += 1;
-      }
-    }
-    const label = `${String(weekStart.getDate()).padStart(2, "0")}/${String(weekStart.getMonth() + 1).padStart(2, "0")}`;
-    weeks.push({ label, average: count > 0 ? total / count : 0, count });
+  const bounds = Array.from({ length: trendWeeks + 1 }, (_, week) =>
+    localDate(year, monthIndex, day - 7 * (trendWeeks - 1 - week)),
+  );
+  const boundsMs = bounds.map((date) => date.getTime());
+  const totals = new Array<number>(trendWeeks).fill(0);
+  const counts = new Array<number>(trendWeeks).fill(0);
+  const { ratedStarts, ratedValues } = sums;
+  for (let index = 0; index < ratedStarts.length; index += 1) {
+    const startMs = ratedStarts[index];
+    if (!(startMs >= boundsMs[0] && startMs < boundsMs[trendWeeks])) continue;
+    let week = trendWeeks - 1;
+    while (startMs < boundsMs[week]) week -= 1;
+    totals[week] += ratedValues[index];
+    counts[week] += 1;
   }
-  return weeks;
+  return totals.map((total, week) => {
+    const weekStart = bounds[week];
+    const label = `${String(weekStart.getDate()).padStart(2, "0")}/${String(weekStart.getMonth() + 1).padStart(2, "0")}`;
+    return { label, average: counts[week] > 0 ? total / counts[week] : 0, count: counts[week] };
+  });
 }
 
 function projectKey(session: Session): string | undefined {
   return typeof session.projectId === "string" ? session.projectId : undefined;
+}
+
+/** What the report adds up, by cheap keys; labels are looked up per report. */
+interface FocusSums {
+  ratedCount: number;
+  ratingSum: number;
+  byBand: IndexedSums;
+  byProject: KeyedSums<string | undefined>;
+  byTask: KeyedSums<string>;
+  byWeekday: IndexedSums;
+  byBucket: IndexedSums;
+  byHour: IndexedSums;
+  distractionsByProject: KeyedSums<string | undefined>;
+  distractionsByCategory: CountGroup[];
+  /** Start instant and rating of each rated session with a readable start. */
+  ratedStarts: Float64Array;
+  ratedValues: Float64Array;
+}
+
+function addUp(work: readonly SessionTimes[]): FocusSums {
+  const sums: FocusSums = {
+    ratedCount: 0,
+    ratingSum: 0,
+    byBand: new IndexedSums(4),
+    byProject: new KeyedSums(),
+    byTask: new KeyedSums(),
+    byWeekday: new IndexedSums(7),
+    byBucket: new IndexedSums(3),
+    byHour: new IndexedSums(24),
+    distractionsByProject: new KeyedSums(),
+    distractionsByCategory: categoryCounts(work),
+    ratedStarts: new Float64Array(0),
+    ratedValues: new Float64Array(0),
+  };
+  const starts: number[] = [];
+  const values: number[] = [];
+  for (const times of work) {
+    const { session } = times;
+    const { ms, hours } = distractionTimes(times);
+    for (let index = 0; index < ms.length; index += 1) {
+      if (Number.isNaN(ms[index])) continue;
+      sums.byHour.add(hours[index], 1);
+      sums.distractionsByProject.add(projectKey(session), 1);
+    }
+    const rating = ratingOf(session);
+    if (rating === null) continue;
+    sums.ratedCount += 1;
+    sums.ratingSum += rating;
+    // A start that cannot be read has no band, weekday or week; the rating still counts elsewhere.
+    if (!Number.isNaN(times.startMs)) {
+      sums.byBand.add(Math.floor(times.startHour / 6), rating);
+      sums.byWeekday.add(times.startWeekday, rating);
+      starts.push(times.startMs);
+      values.push(rating);
+    }
+    sums.byProject.add(projectKey(session), rating);
+    if (typeof session.taskId === "string" && session.taskId !== "")
+      sums.byTask.add(session.taskId, rating);
+    sums.byBucket.add(distractionBucket(session), rating);
+  }
+  sums.ratedStarts = Float64Array.from(starts);
+  sums.ratedValues = Float64Array.from(values);
+  return sums;
+}
+
+/** The fields of a session the sums read besides its times, to notice a record changed in place. */
+function markOf(session: Session): unknown[] {
+  return [
+    session.type,
+    session.focusRating,
+    session.distractions,
+    session.projectId,
+    session.taskId,
+  ];
+}
+
+interface KeptSums {
+  work: SessionTimes[];
+  marks: unknown[];
+  sums: FocusSums;
+}
+
+const keptSums = new WeakMap<readonly unknown[], KeptSums>();
+
+const marksPerSession = 5;
+
+/**
+ * The sums of a list, kept while its work sessions and what the sums read
+ * of them stay the same: the statistics view asks again on every opening,
+ * and a history of 100,000 sessions takes a noticeable moment to add up.
+ */
+function sumsOf(sessions: readonly Session[], work: SessionTimes[]): FocusSums {
+  const kept = keptSums.get(sessions);
+  if (kept && kept.work.length === work.length) {
+    let same = true;
+    for (let index = 0; index < work.length && same; index += 1) {
+      const { session } = work[index];
+      const at = index * marksPerSession;
+      same =
+        work[index] === kept.work[index] &&
+        kept.marks[at] === session.type &&
+        kept.marks[at + 1] === session.focusRating &&
+        kept.marks[at + 2] === session.distractions &&
+        kept.marks[at + 3] === session.projectId &&
+        kept.marks[at + 4] === session.taskId &&
+        (!Array.isArray(session.distractions) ||
+          work[index].distractionMs?.length === session.distractions.length);
+    }
+    if (same) return kept.sums;
+  }
+  const sums = addUp(work);
+  keptSums.set(sessions, { work, marks: work.flatMap((times) => markOf(times.session)), sums });
+  return sums;
 }
 
 export function focusAnalytics(
@@ -116,7 +229,7 @@ export function focusAnalytics(
   tasks: readonly Task[],
   now: Date = new Date(),
 ): FocusReport {
-  const work = workTimesOf(sessions);
+  const sums = sumsOf(sessions, workTimesOf(sessions));
   const knownProjects = projectsById(projects);
   const projectName = (id: string | undefined): string => {
     const project = id === undefined ? undefined : knownProjects.get(id);
@@ -129,67 +242,30 @@ export function focusAnalytics(
     }
   }
 
-  const rated: SessionTimes[] = [];
-  const ratings: number[] = [];
-  let ratingSum = 0;
-  const byBand = new IndexedSums(4);
-  const byProject = new KeyedSums<string | undefined>();
-  const byTask = new KeyedSums<string>();
-  const byWeekday = new IndexedSums(7);
-  const byBucket = new IndexedSums(3);
-  for (const times of work) {
-    const { session } = times;
-    const rating = ratingOf(session);
-    if (rating === null) continue;
-    rated.push(times);
-    ratings.push(rating);
-    ratingSum += rating;
-    // A start that cannot be read has no band, weekday or week; the rating still counts elsewhere.
-    if (!Number.isNaN(times.startMs)) {
-      byBand.add(Math.floor(times.startHour / 6), rating);
-      byWeekday.add(times.startWeekday, rating);
-    }
-    byProject.add(projectKey(session), rating);
-    if (typeof session.taskId === "string" && session.taskId !== "")
-      byTask.add(session.taskId, rating);
-    byBucket.add(distractionBucket(session), rating);
-  }
-
-  const byHour = new IndexedSums(24);
-  const distractionsByProject = new KeyedSums<string | undefined>();
-  for (const times of work) {
-    const { ms, hours } = distractionTimes(times);
-    for (let index = 0; index < ms.length; index += 1) {
-      if (Number.isNaN(ms[index])) continue;
-      byHour.add(hours[index], 1);
-      distractionsByProject.add(projectKey(times.session), 1);
-    }
-  }
-
-  const byTimeBand = byBand.ratingGroups((band) => timeBandLabels[band]);
+  const byTimeBand = sums.byBand.ratingGroups((band) => timeBandLabels[band]);
   // Stable sort: equal averages keep their order.
   const ranked = [...byTimeBand].sort((a, b) => b.average - a.average);
-  const ratedCount = rated.length;
+  const { ratedCount } = sums;
   return {
     ratedCount,
     insufficientData: ratedCount < minRatedForAnalysis,
-    averageRating: ratedCount > 0 ? ratingSum / ratedCount : null,
+    averageRating: ratedCount > 0 ? sums.ratingSum / ratedCount : null,
     byTimeBand,
-    byProject: byProject.ratingGroups(projectName),
-    byTask: byTask.ratingGroups((id) => taskTitles.get(id) ?? deletedTaskLabel),
-    byWeekday: byWeekday.ratingGroups((weekday) => weekdayNames[weekday]),
+    byProject: sums.byProject.ratingGroups(projectName),
+    byTask: sums.byTask.ratingGroups((id) => taskTitles.get(id) ?? deletedTaskLabel),
+    byWeekday: sums.byWeekday.ratingGroups((weekday) => weekdayNames[weekday]),
     bestTimeBand: ranked[0] ?? null,
     worstTimeBand: ranked[ranked.length - 1] ?? null,
-    distractionsByHour: byHour.countGroups(hourLabel),
-    distractionsByProject: distractionsByProject.countGroups(projectName),
-    distractionsByCategory: categoryCounts(work),
+    distractionsByHour: sums.byHour.countGroups(hourLabel),
+    distractionsByProject: sums.distractionsByProject.countGroups(projectName),
+    distractionsByCategory: sums.distractionsByCategory.map((group) => ({ ...group })),
     // Listed as 0, 1, 2+ whatever order they occurred in.
     ratingByDistractionCount: [0, 1, 2].flatMap((bucket) => {
-      const sum = byBucket.get(bucket);
+      const sum = sums.byBucket.get(bucket);
       return sum
         ? [{ label: bucketLabels[bucket], average: sum.total / sum.count, count: sum.count }]
         : [];
     }),
-    weeklyTrend: weeklyTrend(rated, ratings, now),
+    weeklyTrend: weeklyTrend(sums, now),
   };
 }

@@ -1,15 +1,16 @@
-// The figures of the statistics view, computed on every call from the
-// store's lists (only each session's parsed times and day pieces are kept
-// between calls): the period summary and its comparison with the previous
-// period, one value per day, each project's share and the profile of work
-// over the hours of the day. Time goes to days through the day slices, so a
-// session past midnight counts on both of its days.
+// The figures of the statistics view: the period summary and its
+// comparison with the previous period, one value per day, each project's
+// share and the profile of work over the hours of the day. Time goes to days
+// through the day slices, so a session past midnight counts on both of its
+// days. Each call reads the list's work index (built once per list, see
+// statisticsIndex), so it costs the days and sessions of its period rather
+// than a walk over every record.
 import { localDate, monthNames, startOfDay } from "./calendarDates";
 import { projectsById } from "./calendarDayDetail";
-import type { SessionTimes } from "./calendarSessionTimes";
 import { roundPercent, roundTo } from "./decimalRounding";
 import type { PeriodRange } from "./statisticsPeriods";
-import { forEachPieceNear, hourLabel, recordedSeconds, workTimesOf } from "./statisticsWork";
+import { lowerBound, workIndexOf, type ProjectKey, type WorkIndex } from "./statisticsIndex";
+import { hourLabel, recordedSeconds } from "./statisticsWork";
 import type { Project, Session } from "./types";
 
 export * from "./statisticsPeriods";
@@ -65,14 +66,33 @@ export const generalProjectColor = "#8B5CF6";
 /** At most this many days are drawn, however long a custom range is. */
 export const maxDailyPoints = 367;
 
-type ProjectKey = string | undefined;
-
-function projectKeyOf(session: Session): ProjectKey {
-  return typeof session.projectId === "string" ? session.projectId : undefined;
+/** Visits the work sessions whose start instant lies within a range, in list order. */
+function forEachStartWithin(
+  index: WorkIndex,
+  range: PeriodRange,
+  visit: (position: number) => void,
+): void {
+  const fromMs = range.start.getTime();
+  const toMs = range.end.getTime();
+  const { starts } = index;
+  for (let position = 0; position < starts.length; position += 1) {
+    const startMs = starts[position];
+    if (startMs >= fromMs && startMs <= toMs) visit(position);
+  }
 }
 
-function within(ms: number, from: Date, to: Date): boolean {
-  return ms >= from.getTime() && ms <= to.getTime();
+/** Visits the days of the index whose midnight lies within [fromMs, toMs]. */
+function forEachDayWithin(
+  index: WorkIndex,
+  fromMs: number,
+  toMs: number,
+  visit: (dayStartMs: number) => void,
+): void {
+  if (Number.isNaN(fromMs) || Number.isNaN(toMs)) return;
+  const { days } = index;
+  for (let at = lowerBound(days, fromMs); at < days.length && days[at] <= toMs; at += 1) {
+    visit(days[at]);
+  }
 }
 
 interface PeriodSums {
@@ -82,24 +102,25 @@ interface PeriodSums {
   byProject: Map<ProjectKey, number>;
 }
 
-function periodSums(work: readonly SessionTimes[], range: PeriodRange): PeriodSums {
+function periodSums(index: WorkIndex, range: PeriodRange): PeriodSums {
   const sums: PeriodSums = { total: 0, previousTotal: 0, byProject: new Map() };
-  const startMs = range.start.getTime();
-  const endMs = range.end.getTime();
-  const prevStartMs = range.prevStart.getTime();
-  const prevEndMs = range.prevEnd.getTime();
-  // One pass serves both periods; an invalid range holds no day at all.
-  const fromMs = Math.min(startMs, prevStartMs);
-  const toMs = Math.max(endMs, prevEndMs);
-  if (Number.isNaN(fromMs) || Number.isNaN(toMs)) return sums;
-  forEachPieceNear(work, fromMs, toMs, (times, dayStartMs, seconds) => {
-    if (dayStartMs >= startMs && dayStartMs <= endMs) {
-      sums.total += seconds;
-      const key = projectKeyOf(times.session);
-      sums.byProject.set(key, (sums.byProject.get(key) ?? 0) + seconds);
+  const firstSeen = new Map<ProjectKey, number>();
+  const projectSeconds = new Map<ProjectKey, number>();
+  forEachDayWithin(index, range.start.getTime(), range.end.getTime(), (day) => {
+    const dayWork = index.byDay.get(day)!;
+    sums.total += dayWork.seconds;
+    for (const [key, { seconds, first }] of dayWork.projects) {
+      projectSeconds.set(key, (projectSeconds.get(key) ?? 0) + seconds);
+      const seen = firstSeen.get(key);
+      if (seen === undefined || first < seen) firstSeen.set(key, first);
     }
-    if (dayStartMs >= prevStartMs && dayStartMs <= prevEndMs) sums.previousTotal += seconds;
   });
+  forEachDayWithin(index, range.prevStart.getTime(), range.prevEnd.getTime(), (day) => {
+    sums.previousTotal += index.byDay.get(day)!.seconds;
+  });
+  // A project's place is that of the first session in the list with time in the period.
+  const keys = [...firstSeen.keys()].sort((a, b) => firstSeen.get(a)! - firstSeen.get(b)!);
+  for (const key of keys) sums.byProject.set(key, projectSeconds.get(key)!);
   return sums;
 }
 
@@ -113,18 +134,17 @@ function projectLook(
     : { name: generalProjectName, color: generalProjectColor };
 }
 
-export function periodSummary(
-  sessions: readonly Session[],
-  projects: readonly Project[],
+function summaryOf(
+  index: WorkIndex,
+  known: Map<string, Project>,
   range: PeriodRange,
+  sums: PeriodSums,
 ): PeriodSummary {
-  const work = workTimesOf(sessions);
-  let workSessionCount = 0;
   // Counted by the start instant alone; a damaged, overlong record counts nowhere.
-  for (const times of work) {
-    if (!times.overlong && within(times.startMs, range.start, range.end)) workSessionCount += 1;
-  }
-  const sums = periodSums(work, range);
+  let workSessionCount = 0;
+  forEachStartWithin(index, range, () => {
+    workSessionCount += 1;
+  });
 
   let top: [ProjectKey, number] | null = null;
   for (const entry of sums.byProject) {
@@ -138,7 +158,7 @@ export function periodSummary(
     topProject:
       top === null || sums.total <= 0
         ? null
-        : { ...projectLook(projectsById(projects), top[0]), durationSec: top[1] },
+        : { ...projectLook(known, top[0]), durationSec: top[1] },
     hasPrevData,
     diffPercent: hasPrevData
       ? ((sums.total - sums.previousTotal) / sums.previousTotal) * 100
@@ -146,24 +166,30 @@ export function periodSummary(
   };
 }
 
-export function dailySeries(sessions: readonly Session[], range: PeriodRange): DailyPoint[] {
+export function periodSummary(
+  sessions: readonly Session[],
+  projects: readonly Project[],
+  range: PeriodRange,
+): PeriodSummary {
+  const index = workIndexOf(sessions);
+  return summaryOf(index, projectsById(projects), range, periodSums(index, range));
+}
+
+function seriesOf(index: WorkIndex, range: PeriodRange): DailyPoint[] {
   const first = startOfDay(range.start);
   const fromMs = first.getTime();
   const toMs = range.end.getTime();
   const points: DailyPoint[] = [];
   if (Number.isNaN(fromMs) || Number.isNaN(toMs) || fromMs > toMs) return points;
 
-  const byDay = new Map<number, number>();
-  forEachPieceNear(workTimesOf(sessions), fromMs, toMs, (_times, dayStartMs, seconds) => {
-    byDay.set(dayStartMs, (byDay.get(dayStartMs) ?? 0) + seconds);
-  });
+  const { byDay } = index;
 
   const [year, monthIndex, day] = [first.getFullYear(), first.getMonth(), first.getDate()];
   for (let offset = 0; points.length < maxDailyPoints; offset += 1) {
     const date = localDate(year, monthIndex, day + offset);
     const midnight = date.getTime();
     if (midnight > toMs) break;
-    const durationSec = byDay.get(midnight) ?? 0;
+    const durationSec = byDay.get(midnight)?.seconds ?? 0;
     points.push({
       label: `${date.getDate()} ${monthNames[date.getMonth()].slice(0, 3)}`,
       hours: roundTo(durationSec / 3600, 2),
@@ -173,13 +199,11 @@ export function dailySeries(sessions: readonly Session[], range: PeriodRange): D
   return points;
 }
 
-export function projectDistribution(
-  sessions: readonly Session[],
-  projects: readonly Project[],
-  range: PeriodRange,
-): ProjectTotal[] {
-  const sums = periodSums(workTimesOf(sessions), range);
-  const known = projectsById(projects);
+export function dailySeries(sessions: readonly Session[], range: PeriodRange): DailyPoint[] {
+  return seriesOf(workIndexOf(sessions), range);
+}
+
+function distributionOf(known: Map<string, Project>, sums: PeriodSums): ProjectTotal[] {
   const totals: ProjectTotal[] = [];
   for (const [key, durationSec] of sums.byProject) {
     const entry: ProjectTotal = {
@@ -194,28 +218,35 @@ export function projectDistribution(
   return totals.sort((a, b) => b.durationSec - a.durationSec);
 }
 
+export function projectDistribution(
+  sessions: readonly Session[],
+  projects: readonly Project[],
+  range: PeriodRange,
+): ProjectTotal[] {
+  return distributionOf(projectsById(projects), periodSums(workIndexOf(sessions), range));
+}
+
 /**
  * Work by hour of the day, for the sessions that start in the period. A
  * session's time goes to its start hour up to the end of that hour and the
- * rest to its end hour; hours in between get nothing. A session whose end
- * cannot be read gives only its first part; one whose span is too long to
- * be real gives nothing.
+ * rest to its end hour; hours in between get nothing. A session whose start or
+ * end cannot be read, or whose span is too long to be real, gives nothing.
  */
-export function hourlyHistogram(sessions: readonly Session[], range: PeriodRange): HourlyProfile {
+function hourlyOf(index: WorkIndex, range: PeriodRange): HourlyProfile {
   const seconds = new Array<number>(24).fill(0);
-  for (const times of workTimesOf(sessions)) {
-    if (times.overlong || !within(times.startMs, range.start, range.end)) continue;
+  forEachStartWithin(index, range, (position) => {
+    const times = index.work[position];
     const { startHour, endHour } = times;
     const duration = recordedSeconds(times.session);
     if (startHour === endHour) {
       seconds[startHour] += duration;
-      continue;
+      return;
     }
     const firstPart = (60 - times.startMinute) * 60;
     seconds[startHour] += Math.min(duration, firstPart);
     // An unreadable end has no hour (NaN): nothing goes beyond the first part.
     if (duration > firstPart && Number.isInteger(endHour)) seconds[endHour] += duration - firstPart;
-  }
+  });
   const data = seconds.map((durationSec, hour) => ({
     hour,
     hourLabel: hourLabel(hour),
@@ -227,4 +258,36 @@ export function hourlyHistogram(sessions: readonly Session[], range: PeriodRange
     if (bucket.durationSec > (peakHour?.durationSec ?? 0)) peakHour = bucket;
   }
   return { data, peakHour };
+}
+
+export function hourlyHistogram(sessions: readonly Session[], range: PeriodRange): HourlyProfile {
+  return hourlyOf(workIndexOf(sessions), range);
+}
+
+export interface PeriodFigures {
+  summary: PeriodSummary;
+  daily: DailyPoint[];
+  distribution: ProjectTotal[];
+  hourly: HourlyProfile;
+}
+
+/**
+ * The four figures of one period at once, as the statistics view shows
+ * them: one look at the list's index and one sum over the period's days
+ * serve the summary and the distribution alike.
+ */
+export function periodFigures(
+  sessions: readonly Session[],
+  projects: readonly Project[],
+  range: PeriodRange,
+): PeriodFigures {
+  const index = workIndexOf(sessions);
+  const known = projectsById(projects);
+  const sums = periodSums(index, range);
+  return {
+    summary: summaryOf(index, known, range, sums),
+    daily: seriesOf(index, range),
+    distribution: distributionOf(known, sums),
+    hourly: hourlyOf(index, range),
+  };
 }

@@ -2,7 +2,7 @@
 import { localDate } from "./calendarDates";
 import { dayInfo } from "./calendarSessionTimes";
 import { defaultStreakMinMinutes } from "./defaults";
-import { forEachPieceNear, workTimesOf } from "./statisticsWork";
+import { workIndexOf } from "./statisticsIndex";
 import type { Session } from "./types";
 
 export interface StreakSummary {
@@ -38,12 +38,11 @@ export function streakStats(
     Number.isFinite(minMinutes) && minMinutes > 0 ? minMinutes : defaultStreakMinMinutes;
   const minimumSec = minutes * 60;
 
-  const sums = new Map<number, number>();
-  forEachPieceNear(workTimesOf(sessions), -Infinity, Infinity, (_times, dayStartMs, seconds) => {
-    sums.set(dayStartMs, (sums.get(dayStartMs) ?? 0) + seconds);
-  });
   const qualifying = new Set<number>();
-  for (const [dayStartMs, seconds] of sums) if (seconds >= minimumSec) qualifying.add(dayStartMs);
+  const { days, byDay } = workIndexOf(sessions);
+  for (const dayStartMs of days) {
+    if (byDay.get(dayStartMs)!.seconds >= minimumSec) qualifying.add(dayStartMs);
+  }
 
   const today: DayParts = {
     year: now.getFullYear(),
@@ -59,7 +58,8 @@ export function streakStats(
   let bestStreak = 0;
   let run = 0;
   let expected = Number.NaN;
-  for (const dayStartMs of [...qualifying].sort((a, b) => a - b)) {
+  // The days are in ascending order already.
+  for (const dayStartMs of qualifying) {
     run = dayStartMs === expected ? run + 1 : 1;
     bestStreak = Math.max(bestStreak, run);
     expected = dayInfo(dayStartMs).nextStartMs;

@@ -31,11 +31,16 @@ export function hourLabel(hour: number): string {
   return `${String(hour).padStart(2, "0")}:00`;
 }
 
+/** Whether a session's facts count in the statistics: a work session with a usable span. */
+export function isUsableWork(times: SessionTimes): boolean {
+  return workTypes.has(times.session.type) && hasUsableSpan(times);
+}
+
 /** The kept time facts of the work sessions of a list, in list order. */
 export function workTimesOf(sessions: readonly Session[]): SessionTimes[] {
   const work: SessionTimes[] = [];
   for (const times of sessionTimesOf(sessions)) {
-    if (times && workTypes.has(times.session.type) && hasUsableSpan(times)) work.push(times);
+    if (times && isUsableWork(times)) work.push(times);
   }
   return work;
 }
@@ -47,31 +52,4 @@ export function workTimesOf(sessions: readonly Session[]): SessionTimes[] {
  */
 function hasUsableSpan(times: SessionTimes): boolean {
   return !times.overlong && !Number.isNaN(times.startMs) && !Number.isNaN(times.endMs);
-}
-
-// A local day never lasts more than 25 hours, so a span starting this long
-// after a bound has no piece whose midnight lies at or before it.
-const dayMarginMs = 2 * 86_400_000;
-
-/**
- * Visits the day pieces (local midnight and seconds) that may lie on a day
- * whose midnight is within [fromMs, toMs]: sessions that end before it or
- * start well after it are passed over without looking at their pieces. The
- * visitor still checks each day itself.
- */
-export function forEachPieceNear(
-  work: readonly SessionTimes[],
-  fromMs: number,
-  toMs: number,
-  visit: (times: SessionTimes, dayStartMs: number, seconds: number) => void,
-): void {
-  for (const times of work) {
-    const { pieces } = times;
-    if (pieces.length === 0 || times.endMs <= fromMs || times.startMs > toMs + dayMarginMs) {
-      continue;
-    }
-    for (let index = 0; index < pieces.length; index += 2) {
-      visit(times, pieces[index], pieces[index + 1]);
-    }
-  }
 }

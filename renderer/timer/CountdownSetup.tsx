@@ -36,7 +36,7 @@ export function CountdownSetup({ minutes, onChange }: CountdownSetupProps) {
               "px-3 py-1 rounded-lg text-xs font-medium border transition-colors",
               quick === minutes
                 ? "bg-white/20 text-white border-white/25"
-                : "text-slate-400 border-white/10 hover:text-white hover:bg-white/5",
+                : "text-slate-400 border-slate-400/25 hover:text-white hover:bg-white/5",
             )}
           >
             {quick}m

@@ -11,7 +11,7 @@ export function CycleIndicator({ row, color }: { row: CycleRow; color: string })
           <span
             key={index}
             data-lit={lit}
-            className={clsx("w-2 h-2 rounded-full", !lit && "bg-white/15")}
+            className={clsx("w-2 h-2 rounded-full", !lit && "bg-slate-400/30")}
             style={lit ? { background: color } : undefined}
           />
         ))}

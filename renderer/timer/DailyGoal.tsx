@@ -31,7 +31,7 @@ export function DailyGoal() {
         aria-valuemin={0}
         aria-valuemax={100}
         aria-valuenow={progress.percent}
-        className="h-2 rounded-full bg-white/10 overflow-hidden"
+        className="h-2 rounded-full bg-slate-400/20 overflow-hidden"
       >
         <div
           className={clsx(

@@ -1,5 +1,6 @@
 import { CircleAlert } from "lucide-react";
 import { isWorkPhase } from "../data/types";
+import { SelectBox } from "./SelectBox";
 import { distractionGroups, distractionPlaceholder } from "./distractionOptions";
 import { useTimerStore } from "./useTimerStore";
 
@@ -34,13 +35,12 @@ export function DistractionControls() {
           Me he distraído <span className="tabular-nums">{count}</span>
         </span>
       </button>
-      <select
+      <SelectBox
         aria-label="Registrar distracción con categoría"
         value=""
         onChange={(event) => {
           if (event.target.value) recordDistraction(event.target.value);
         }}
-        className="bg-white/5 border border-white/10 rounded-lg px-2 py-1.5 text-sm text-slate-200"
       >
         <option value="" disabled>
           {distractionPlaceholder}
@@ -54,7 +54,7 @@ export function DistractionControls() {
             ))}
           </optgroup>
         ))}
-      </select>
+      </SelectBox>
     </div>
   );
 }

@@ -73,21 +73,30 @@ export function ModalFrame({
       tabIndex={-1}
       onKeyDown={onKeyDown}
     >
-      <GlassCard
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={labelledBy}
-        variant="strong"
-        className={clsx("w-full shadow-2xl", className)}
-      >
+      <div className={clsx("relative w-full", className)}>
+        {/* Where the backdrop blur is not drawn (software rendering), a
+            translucent card would show the view behind it through the text. */}
         <div
-          ref={cardRef}
-          tabIndex={-1}
-          className="max-h-[calc(100vh-6rem)] overflow-y-auto outline-none"
+          aria-hidden="true"
+          className="absolute inset-0 rounded-glass"
+          style={{ background: "color-mix(in srgb, var(--background), transparent 10%)" }}
+        />
+        <GlassCard
+          role="dialog"
+          aria-modal="true"
+          aria-labelledby={labelledBy}
+          variant="strong"
+          className="shadow-2xl"
         >
-          {children}
-        </div>
-      </GlassCard>
+          <div
+            ref={cardRef}
+            tabIndex={-1}
+            className="max-h-[calc(100vh-6rem)] overflow-y-auto outline-none px-1 -mx-1"
+          >
+            {children}
+          </div>
+        </GlassCard>
+      </div>
     </div>
   );
 }

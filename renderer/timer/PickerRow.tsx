@@ -1,6 +1,7 @@
 import { Settings2, type LucideIcon } from "lucide-react";
 import { useId } from "react";
 import type { PickerEntry } from "./pickerEntries";
+import { SelectBox } from "./SelectBox";
 
 export interface PickerRowProps {
   icon: LucideIcon;
@@ -27,21 +28,21 @@ export function PickerRow({
   return (
     <div className="flex items-center gap-3 min-w-0">
       <Icon aria-hidden="true" className="w-4 h-4 shrink-0 text-violet-300" />
-      <label htmlFor={id} className="w-20 shrink-0 text-sm text-slate-300">
+      <label htmlFor={id} className="w-[4.75rem] shrink-0 text-sm text-slate-300">
         {label}
       </label>
-      <select
+      <SelectBox
         id={id}
         value={value}
         onChange={(event) => onChange(event.target.value)}
-        className="flex-1 min-w-0 bg-white/5 border border-white/10 rounded-lg px-3 py-1.5 text-sm text-white"
+        className="flex-1"
       >
         {entries.map((entry) => (
-          <option key={entry.value} value={entry.value} className="bg-slate-900">
+          <option key={entry.value} value={entry.value}>
             {entry.label}
           </option>
         ))}
-      </select>
+      </SelectBox>
       {onManage && (
         <button
           type="button"

@@ -174,7 +174,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
               "flex items-center justify-between gap-3 rounded-xl px-4 py-3 border",
               preset.id === editingId && editing
                 ? "bg-white/15 border-white/20"
-                : "bg-white/5 border-white/10",
+                : "bg-white/5 border-slate-400/25",
             )}
           >
             <div className="min-w-0">

@@ -45,7 +45,7 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
           "text-sm rounded-xl px-4 py-3 mb-5 border",
           texts.keepsTime
             ? "text-emerald-300 bg-emerald-500/10 border-emerald-400/20"
-            : "text-slate-300 bg-white/5 border-white/10",
+            : "text-slate-300 bg-white/5 border-slate-400/25",
         )}
       >
         {texts.note}

@@ -46,8 +46,9 @@ export function TimerRing({
             <stop offset="100%" style={{ stopColor: "var(--accent-secondary)" }} />
           </linearGradient>
         </defs>
+        {/* The faint white track vanishes on a light panel; there it is grey. */}
         <circle
-          className="timer-progress-track"
+          className="timer-progress-track [html.light_&]:stroke-slate-400/25"
           cx={ring.center}
           cy={ring.center}
           r={ring.radius}

@@ -20,7 +20,7 @@ export function TimerView() {
     <div className="h-full overflow-y-auto">
       <div className="max-w-5xl mx-auto p-6 flex flex-col gap-5">
         <TimerHeader />
-        <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,22rem)] items-start">
+        <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,24rem)] items-start">
           <TimerMainCard onAskReset={() => setResetConfirmOpen(true)} />
           <TimerDetailsCard
             onManageProjects={() => setProjectManagerOpen(true)}

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ActiveTimer, Task } from "../data/types";
 import { createTimerHarness, settle, START_MS } from "./timerTestKit";
+import { createTimerStore } from "./timerStore";
 
 const MINUTE = 60_000;
 
@@ -625,12 +626,39 @@ describe("choosing type, preset, countdown, project and task", () => {
 });
 
 describe("window title and recovery", () => {
-  it("writes the title at every tick and each transition", () => {
+  it("asks again at the next tick when the host refused a title", async () => {
+    const t = createTimerHarness();
+    const asked: string[] = [];
+    let refuse = true;
+    const store = createTimerStore({
+      ...t.deps,
+      setTitle: async (title) => {
+        asked.push(title);
+        if (refuse) throw "ventana no encontrada";
+        return null;
+      },
+    });
+    store.getState().start();
+    await Promise.resolve();
+    refuse = false;
+    store.getState().tick();
+    await Promise.resolve();
+    store.getState().tick();
+    expect(asked).toEqual(["25:00 - Deep Work | Quillmet", "25:00 - Deep Work | Quillmet"]);
+  });
+
+  it("writes the title whenever its text changes, at ticks and transitions", () => {
     const t = createTimerHarness();
     t.store.getState().start();
     expect(t.lastTitle()).toBe("25:00 - Deep Work | Quillmet");
     t.run(55_000);
-    expect(t.titles).toHaveLength(1 + 220);
+    // Four ticks a second, one new text a second: 25:00, then 24:59 … 24:05.
+    expect(t.titles).toHaveLength(1 + 55);
+    expect(t.titles.slice(0, 3)).toEqual([
+      "25:00 - Deep Work | Quillmet",
+      "24:59 - Deep Work | Quillmet",
+      "24:58 - Deep Work | Quillmet",
+    ]);
     t.store.getState().pause();
     expect(t.lastTitle()).toBe("⏸ 24:05 - Deep Work | Quillmet");
     t.store.getState().setProject("gone");

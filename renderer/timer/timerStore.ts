@@ -72,6 +72,8 @@ export function createTimerStore(deps: TimerDeps) {
   // The five-second mark of the last heartbeat: one heartbeat per mark that
   // elapsed time reaches, however often or rarely the page ticks.
   let lastHeartbeatMark = 0;
+  // The last title handed to the host (null: none, or it was refused).
+  let sentTitle: string | null = null;
 
   return create<TimerStore>()((set, get) => {
     const data = () => deps.data.getState();
@@ -384,8 +386,17 @@ export function createTimerStore(deps: TimerDeps) {
             ? undefined
             : data().projects.find((item) => item.id === state.selectedProjectId);
         const title = timerTitle({ ...state, projectName: project?.name });
-        // The title is cosmetic; a refused call leaves the old one until the next.
-        guarded(() => deps.setTitle(title).catch(() => undefined), "No se pudo cambiar el título:");
+        // The clock ticks four times a second but its text changes once: the
+        // host is asked only for a new text, so a timer left running wakes
+        // the host no more than it must.
+        if (title === sentTitle) return;
+        sentTitle = title;
+        // The title is cosmetic; a refused call leaves the old one until the
+        // next tick, which asks again.
+        const forget = () => {
+          if (sentTitle === title) sentTitle = null;
+        };
+        guarded(() => deps.setTitle(title).catch(forget), "No se pudo cambiar el título:");
       },
     };
   });

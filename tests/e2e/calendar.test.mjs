@@ -130,8 +130,10 @@ test("a session added by hand is stored and listed, and a deletion answered no k
     );
 
     await click(await driver.findElement(By.css("button[title='Calendario']")));
-    await until("the calendar", async () =>
-      (await driver.findElements(By.css(".calendar-toolbar"))).length > 0,
+    await until(
+      "the calendar",
+      async () =>
+        (await driver.findElements(By.css(".calendar-toolbar"))).length > 0,
     );
 
     // The toolbar's add button proposes today at the current minute.
@@ -152,19 +154,20 @@ test("a session added by hand is stored and listed, and a deletion answered no k
     assert.match(startTime, /^\d\d:\d\d$/);
 
     const projectList = await form.findElement(By.css("select"));
-    await projectList
-      .findElement(By.css("option[value='proj-study']"))
-      .click();
+    await projectList.findElement(By.css("option[value='proj-study']")).click();
     await form.findElement(By.xpath(`.//button[${xpathText("50m")}]`)).click();
     await form
-      .findElement(By.css("input[placeholder='¿Qué lograste en esta sesión?...']"))
+      .findElement(
+        By.css("input[placeholder='¿Qué lograste en esta sesión?...']"),
+      )
       .sendKeys("Capítulo tres");
     await form
       .findElement(By.xpath(`.//button[${xpathText("Crear sesión")}]`))
       .click();
     await until(
       "the form to close",
-      async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0,
+      async () =>
+        (await driver.findElements(By.css("[role='dialog']"))).length === 0,
     );
 
     const stored = await until("the session in the data file", () => {
@@ -184,8 +187,15 @@ test("a session added by hand is stored and listed, and a deletion answered no k
     );
     assert.match(stored.id, /^sess_\d+_[0-9a-z]+$/);
 
-    // Today's cell now holds 50 minutes and opens the day detail.
-    const cellTitle = `${day} ${monthNames[month - 1]}: 50m`;
+    // Today's cell now holds the session (its part before midnight, when
+    // the test runs late in the evening) and opens the day detail.
+    const nextMidnight = new Date(year, month - 1, day + 1);
+    const secondsToday = Math.min(3000, (nextMidnight - start) / 1000);
+    const shareToday =
+      secondsToday >= 60
+        ? `${Math.floor(secondsToday / 60)}m`
+        : `${secondsToday}s`;
+    const cellTitle = `${day} ${monthNames[month - 1]}: ${shareToday}`;
     await driver.findElement(By.css(`button[title='${cellTitle}']`)).click();
     const detail = await until("the day detail", async () => {
       const dialogs = await driver.findElements(By.css("[role='dialog']"));
@@ -195,7 +205,7 @@ test("a session added by hand is stored and listed, and a deletion answered no k
       By.xpath(`.//li[.//*[${xpathText('"Capítulo tres"')}]]`),
     );
     assert.match(await row.getText(), /Estudio/);
-    assert.match(await row.getText(), /50m/);
+    assert.ok((await row.getText()).includes(shareToday), await row.getText());
 
     const windowsBefore = quillmetWindows(environment);
     await row.findElement(By.css("button[title='Eliminar sesión']")).click();
@@ -204,8 +214,11 @@ test("a session added by hand is stored and listed, and a deletion answered no k
     await sleep(1_000);
 
     assert.equal(
-      (await detail.findElements(By.xpath(`.//li[.//*[${xpathText('"Capítulo tres"')}]]`)))
-        .length,
+      (
+        await detail.findElements(
+          By.xpath(`.//li[.//*[${xpathText('"Capítulo tres"')}]]`),
+        )
+      ).length,
       1,
     );
     const after = app.readDataJson("quillmet.json").sessions;

@@ -60,7 +60,9 @@ function startPeer(script, environment) {
     stdio: ["pipe", "pipe", "inherit"],
   });
   const lines = [];
-  createInterface({ input: child.stdout }).on("line", (line) => lines.push(line));
+  createInterface({ input: child.stdout }).on("line", (line) =>
+    lines.push(line),
+  );
   return {
     lines,
     stop() {
@@ -103,12 +105,16 @@ test("a countdown that ends while the window is in the tray is recorded and noti
       panel.lines.some((line) => line.startsWith("registered")),
     );
 
+    await until("the page to become visible", () =>
+      app.script(
+        "main",
+        'return document.documentElement.style.visibility === "visible";',
+      ),
+    );
     await app.inWindow("main", async (driver) => {
-      const tab = await driver.wait(
-        driverUntil.elementLocated(By.xpath("//button[normalize-space()='Cuenta Atrás']")),
-        10_000,
-      );
-      await tab.click();
+      await driver
+        .findElement(By.xpath("//button[normalize-space()='Cuenta Atrás']"))
+        .click();
       // The slider's shortest step is five minutes. So that the phase ends
       // within the test, the slider reports one minute, as it would had the
       // user dragged it there.
@@ -118,7 +124,9 @@ test("a countdown that ends while the window is in the tray is recorded and noti
         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(slider, "1");
         slider.dispatchEvent(new Event("input", { bubbles: true }));`);
       await driver.wait(
-        driverUntil.elementLocated(By.xpath("//*[@role='timer' and normalize-space()='01:00']")),
+        driverUntil.elementLocated(
+          By.xpath("//*[@role='timer' and normalize-space()='01:00']"),
+        ),
         5_000,
       );
       await driver.findElement(By.css("button[aria-label='Iniciar']")).click();
@@ -129,7 +137,10 @@ test("a countdown that ends while the window is in the tray is recorded and noti
     });
     // Closing the main window sends it to the tray.
     execFileSync("wmctrl", ["-i", "-c", mainWindow], { env: environment });
-    await until("the window to leave the screen", () => !visibleWindows(environment).length);
+    await until(
+      "the window to leave the screen",
+      () => !visibleWindows(environment).length,
+    );
     const hiddenAt = Date.now();
 
     const notice = await until(
@@ -141,7 +152,10 @@ test("a countdown that ends while the window is in the tray is recorded and noti
           .find((item) => item.summary === "¡Sesión de Enfoque Completada!"),
       90_000,
     );
-    assert.equal(notice.body, "Gran trabajo. Tómate un respiro para despejar tu mente.");
+    assert.equal(
+      notice.body,
+      "Gran trabajo. Tómate un respiro para despejar tu mente.",
+    );
     // A notice of a phase that ended on time, not when the window came back.
     assert.ok(Date.now() - hiddenAt < 75_000);
 
@@ -159,7 +173,11 @@ test("a countdown that ends while the window is in the tray is recorded and noti
       { type: "countdown", durationSec: 60, projectId: "proj-deepwork" },
     );
     assert.equal(stored.activeTimer, null);
-    assert.deepEqual(visibleWindows(environment), [], "the window stays in the tray");
+    assert.deepEqual(
+      visibleWindows(environment),
+      [],
+      "the window stays in the tray",
+    );
   } finally {
     panel.stop();
     notifications.stop();

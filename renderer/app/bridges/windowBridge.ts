@@ -12,6 +12,7 @@ import {
   invoke,
   listen,
   screenComposited,
+  softwareRendering,
   windowLabel,
   type HostEvent,
   type UnlistenFn,
@@ -148,6 +149,8 @@ export const windowBridge = {
   /** Whether the desktop composites windows, as it did when the page loaded. */
   isScreenComposited: screenComposited,
   onCompositingChange,
+  /** Whether the page is drawn in software (no GPU), decided once at start. */
+  isSoftwareRendering: softwareRendering,
 };
 
 export type WindowBridge = typeof windowBridge;

@@ -1,7 +1,8 @@
-import clsx from "clsx";
 import { ChevronLeft, ChevronRight, Columns2, Funnel, Grid3x3, Plus } from "lucide-react";
+import { ModeButton } from "./ModeButton";
 import type { Project } from "../types";
 import type { CalendarMode } from "./calendarViewModel";
+import { SelectBox } from "./SelectBox";
 
 export const allProjects = "all";
 
@@ -21,35 +22,6 @@ export interface CalendarToolbarProps {
 
 const iconButton =
   "glass-btn p-2 rounded-xl text-slate-200 hover:text-white flex items-center justify-center";
-
-function ModeButton({
-  active,
-  onClick,
-  icon: Icon,
-  label,
-}: {
-  active: boolean;
-  onClick: () => void;
-  icon: typeof Grid3x3;
-  label: string;
-}) {
-  return (
-    <button
-      type="button"
-      aria-pressed={active}
-      onClick={onClick}
-      className={clsx(
-        "flex items-center gap-1.5 px-3 py-1.5 rounded-lg text-sm font-medium transition-colors",
-        active
-          ? "bg-white/20 text-white shadow-sm"
-          : "text-slate-400 hover:text-slate-200 hover:bg-white/5",
-      )}
-    >
-      <Icon aria-hidden="true" className="w-4 h-4" />
-      {label}
-    </button>
-  );
-}
 
 /** The calendar's title and navigation on the left; filter, mode and "Añadir sesión" on the right. */
 export function CalendarToolbar(props: CalendarToolbarProps) {
@@ -87,14 +59,15 @@ export function CalendarToolbar(props: CalendarToolbarProps) {
         </div>
       </div>
 
-      <div className="calendar-toolbar-actions flex items-center">
-        <label className="flex items-center gap-2 glass-subtle rounded-xl pl-3 pr-1 py-1 text-slate-400">
+      <div className="calendar-toolbar-actions flex items-center min-[900px]:ml-auto">
+        <label className="flex items-center gap-2 glass-subtle rounded-xl pl-3 pr-1 py-1 text-slate-400 min-w-0">
           <Funnel aria-hidden="true" className="w-4 h-4 shrink-0" />
           <span className="sr-only">Filtrar por proyecto</span>
-          <select
+          <SelectBox
             value={projectFilter}
             onChange={(event) => props.onFilterChange(event.target.value)}
-            className="bg-transparent border-0 rounded-lg py-1 pr-2 text-sm text-slate-200 focus:outline-none max-w-[12rem]"
+            boxClassName="max-w-[13rem]"
+            className="bg-white/5 border border-white/10 rounded-lg py-1 pl-2 text-sm text-slate-200 focus:outline-none"
           >
             <option value={allProjects}>Todos los proyectos</option>
             {filterProjects.map((project) => (
@@ -102,7 +75,7 @@ export function CalendarToolbar(props: CalendarToolbarProps) {
                 {project.name}
               </option>
             ))}
-          </select>
+          </SelectBox>
         </label>
         <div className="flex items-center gap-1 glass-subtle rounded-xl p-1">
           <ModeButton

@@ -79,7 +79,7 @@ function DayDetailPanel({
           title="Cerrar"
           aria-label="Cerrar"
           onClick={onClose}
-          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/10"
+          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
         >
           <X aria-hidden="true" className="w-5 h-5" />
         </button>

@@ -38,7 +38,7 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
             {sessionTimeRange(session)}
           </span>
           {entry.isSplit && (
-            <span className="text-[11px] px-1.5 py-0.5 rounded-md bg-amber-500/15 border border-amber-500/30 text-amber-300">
+            <span className="text-[11px] px-1.5 py-0.5 rounded-md bg-amber-400/15 border border-amber-400/30 text-amber-300">
               Cruza medianoche
             </span>
           )}
@@ -67,7 +67,7 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
           title="Editar sesión"
           aria-label="Editar sesión"
           onClick={onEdit}
-          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/10"
+          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
         >
           <Pen aria-hidden="true" className="w-4 h-4" />
         </button>

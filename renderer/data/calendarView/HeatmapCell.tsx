@@ -22,6 +22,7 @@ export function HeatmapCell({ date, totalSec, level, inMonth, today, onOpen }: H
       style={heatCellStyle(level)}
       className={clsx(
         "heatmap-cell relative flex flex-col justify-between min-h-0 rounded-xl border p-2 text-left",
+        level === 4 && "heatmap-cell-full",
         !inMonth && "opacity-30",
         today && "ring-2 ring-cyan-400",
       )}
@@ -29,8 +30,9 @@ export function HeatmapCell({ date, totalSec, level, inMonth, today, onOpen }: H
       <span className="flex items-center gap-1">
         <span
           className={clsx(
-            "text-sm leading-none",
-            today ? "font-bold text-cyan-400" : "font-medium text-slate-200",
+            "heatmap-cell-text text-sm leading-none",
+            today ? "font-bold text-cyan-400" : "font-medium",
+            !today && level < 4 && "text-slate-200",
           )}
         >
           {date.getDate()}
@@ -38,7 +40,12 @@ export function HeatmapCell({ date, totalSec, level, inMonth, today, onOpen }: H
         {today && <span aria-hidden="true" className="w-1.5 h-1.5 rounded-full bg-cyan-400" />}
       </span>
       {totalSec > 0 && (
-        <span className="self-end font-mono tabular-nums text-[11px] leading-none text-slate-100">
+        <span
+          className={clsx(
+            "heatmap-cell-text self-end font-mono tabular-nums text-[11px] leading-none",
+            level < 4 && "text-slate-100",
+          )}
+        >
           {formatDuration(totalSec)}
         </span>
       )}

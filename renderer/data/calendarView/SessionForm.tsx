@@ -1,11 +1,13 @@
 import clsx from "clsx";
-import { Calendar, Trash, TriangleAlert, X } from "lucide-react";
-import { useId, useMemo, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { Calendar, Trash, X } from "lucide-react";
+import { useId, useMemo, useRef, useState, type FormEvent } from "react";
 import { confirmDialog } from "../../app/nativeDialogs";
 import { overlapsExistingSession, toDateKey } from "../calendar";
 import { useDataStore } from "../dataStore";
 import type { NewSession, Session } from "../types";
+import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "./ModalFrame";
+import { SelectBox } from "./SelectBox";
 import {
   categoryOptions,
   checkSessionForm,
@@ -23,7 +25,6 @@ import {
   sessionChanges,
   taskOptions,
   typeOptions,
-  type SelectOption,
   type SessionFormValues,
 } from "./sessionFormModel";
 
@@ -44,37 +45,8 @@ export function SessionForm(props: SessionFormProps) {
 }
 
 const fieldClass =
-  "w-full bg-white/5 border border-white/10 rounded-xl px-3 py-2 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
-const labelClass = "block text-xs font-medium text-slate-400 mb-1.5";
-
-function Options({ options }: { options: readonly SelectOption[] }) {
-  return (
-    <>
-      {options.map((option) => (
-        <option key={option.value} value={option.value}>
-          {option.label}
-        </option>
-      ))}
-    </>
-  );
-}
-
-function Notice({ tone, children }: { tone: "error" | "warning"; children: ReactNode }) {
-  return (
-    <div
-      role={tone === "error" ? "alert" : "status"}
-      className={clsx(
-        "flex items-start gap-2 rounded-xl border px-3 py-2 text-sm mb-3",
-        tone === "error"
-          ? "bg-rose-500/10 border-rose-500/30 text-rose-300"
-          : "bg-amber-500/10 border-amber-500/30 text-amber-300",
-      )}
-    >
-      <TriangleAlert aria-hidden="true" className="w-4 h-4 mt-0.5 shrink-0" />
-      <span>{children}</span>
-    </div>
-  );
-}
+  "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
+const labelClass = "block text-xs font-medium text-slate-400 mb-1";
 
 function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormProps) {
   const projects = useDataStore((state) => state.projects);
@@ -171,7 +143,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
 
   return (
     <ModalFrame labelledBy={fieldId("title")} className="max-w-[32rem] max-h-[92vh]">
-      <header className="flex items-center gap-3 mb-4 shrink-0">
+      <header className="flex items-center gap-3 mb-3 shrink-0">
         <div className="p-2 rounded-xl bg-violet-500/15 text-violet-300">
           <Calendar aria-hidden="true" className="w-5 h-5" />
         </div>
@@ -183,7 +155,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           title="Cerrar"
           aria-label="Cerrar"
           onClick={onClose}
-          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/10"
+          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
         >
           <X aria-hidden="true" className="w-5 h-5" />
         </button>
@@ -194,40 +166,38 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
         className="flex-1 min-h-0 flex flex-col"
         aria-labelledby={fieldId("title")}
       >
-        <div className="flex-1 min-h-0 overflow-y-auto pr-1 space-y-3">
-          {error !== null && <Notice tone="error">{error}</Notice>}
-          {overlap && <Notice tone="warning">{overlapText}</Notice>}
+        <div className="flex-1 min-h-0 overflow-y-auto pr-1 space-y-2.5">
+          {error !== null && <FormNotice tone="error">{error}</FormNotice>}
+          {overlap && <FormNotice tone="warning">{overlapText}</FormNotice>}
 
           <div>
             <label htmlFor={fieldId("project")} className={labelClass}>
               Proyecto:
             </label>
-            <select
+            <SelectBox
               id={fieldId("project")}
-              className={fieldClass}
+              className={clsx(fieldClass, "w-full")}
               value={values.projectId}
               onChange={(event) => setAndRecheck({ projectId: event.target.value })}
-            >
-              <Options options={projectChoices} />
-            </select>
+              options={projectChoices}
+            />
           </div>
 
           <div>
             <label htmlFor={fieldId("task")} className={labelClass}>
               Tarea:
             </label>
-            <select
+            <SelectBox
               id={fieldId("task")}
-              className={fieldClass}
+              className={clsx(fieldClass, "w-full")}
               value={values.taskId}
               onChange={(event) => {
                 const taskId = event.target.value;
                 const projectId = projectOfTask(tasks, taskId);
                 set(projectId === null ? { taskId } : { taskId, projectId });
               }}
-            >
-              <Options options={taskChoices} />
-            </select>
+              options={taskChoices}
+            />
           </div>
 
           <div className="grid grid-cols-2 gap-3">
@@ -238,7 +208,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <input
                 id={fieldId("date")}
                 type="date"
-                className={fieldClass}
+                className={clsx(fieldClass, "w-full")}
                 max={today}
                 value={values.dateKey}
                 onChange={(event) => setAndRecheck({ dateKey: event.target.value })}
@@ -251,7 +221,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <input
                 id={fieldId("time")}
                 type="time"
-                className={fieldClass}
+                className={clsx(fieldClass, "w-full")}
                 value={values.startTime}
                 onChange={(event) => setAndRecheck({ startTime: event.target.value })}
               />
@@ -266,14 +236,14 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <input
                 id={fieldId("duration")}
                 type="number"
-                className={fieldClass}
+                className={clsx(fieldClass, "w-full")}
                 min={1}
                 max={limits.durationMin}
                 step={1}
                 value={values.durationText}
                 onChange={(event) => setAndRecheck({ durationText: event.target.value })}
               />
-              <div className="flex gap-1.5 mt-2">
+              <div className="flex gap-1.5 mt-1.5">
                 {quickDurations.map((quick) => (
                   <button
                     key={quick}
@@ -284,7 +254,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                       "flex-1 px-2 py-1 rounded-lg text-xs font-medium border transition-colors",
                       minutes === quick
                         ? "bg-violet-600 border-violet-400/60 text-white"
-                        : "bg-white/5 border-white/10 text-slate-300 hover:bg-white/10",
+                        : "glass-btn text-slate-300",
                     )}
                   >
                     {quick}m
@@ -296,14 +266,13 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <label htmlFor={fieldId("type")} className={labelClass}>
                 Tipo de sesión:
               </label>
-              <select
+              <SelectBox
                 id={fieldId("type")}
-                className={fieldClass}
+                className={clsx(fieldClass, "w-full")}
                 value={values.type}
                 onChange={(event) => set({ type: event.target.value })}
-              >
-                <Options options={typeOptions(values.type)} />
-              </select>
+                options={typeOptions(values.type)}
+              />
             </div>
           </div>
 
@@ -314,7 +283,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
             <input
               id={fieldId("note")}
               type="text"
-              className={fieldClass}
+              className={clsx(fieldClass, "w-full")}
               placeholder="¿Qué lograste en esta sesión?..."
               value={values.note}
               onChange={(event) => set({ note: event.target.value })}
@@ -326,18 +295,17 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <label htmlFor={fieldId("rating")} className={labelClass}>
                 Valoración de concentración:
               </label>
-              <select
+              <SelectBox
                 id={fieldId("rating")}
-                className={fieldClass}
+                className={clsx(fieldClass, "w-full")}
                 value={values.focusRating}
                 onChange={(event) => set({ focusRating: event.target.value })}
-              >
-                <Options options={ratingOptions(values.focusRating)} />
-              </select>
+                options={ratingOptions(values.focusRating)}
+              />
               <input
                 type="text"
                 aria-label="Nota opcional de concentración"
-                className={clsx(fieldClass, "mt-2")}
+                className={clsx(fieldClass, "w-full mt-2")}
                 maxLength={focusNoteMaxLength}
                 placeholder="Nota opcional de concentración"
                 value={values.focusNote}
@@ -361,14 +329,14 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                     set({ distractionCount: clampCount(event.target.value, limits.distractions) })
                   }
                 />
-                <select
+                <SelectBox
                   aria-label="Categoría de las distracciones"
-                  className={clsx(fieldClass, "min-w-0")}
+                  boxClassName="flex-1"
+                  className={clsx(fieldClass, "w-full")}
                   value={values.distractionCategory}
                   onChange={(event) => set({ distractionCategory: event.target.value })}
-                >
-                  <Options options={categoryOptions(values.distractionCategory)} />
-                </select>
+                  options={categoryOptions(values.distractionCategory)}
+                />
               </div>
             </div>
           </div>
@@ -392,7 +360,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           </div>
         </div>
 
-        <footer className="flex items-center gap-2 mt-4 pt-4 border-t border-white/10 shrink-0">
+        <footer className="flex items-center gap-2 mt-3 pt-3 border-t border-white/10 shrink-0">
           {editingSession && (
             <button
               type="button"

@@ -17,6 +17,12 @@ export interface WeekPageProps {
   onEditSession: (session: Session) => void;
 }
 
+// The tint of an empty day in the month page, so both pages read alike in every theme.
+const emptyDayStyle = {
+  background: "var(--heat-0)",
+  borderColor: "color-mix(in srgb, var(--heat-0), var(--glass-border) 35%)",
+};
+
 /** Seven day headers over seven columns of session cards, Monday first. */
 export function WeekPage(props: WeekPageProps) {
   const { reference, sessions, projectId, projects, totals, colorTheme } = props;
@@ -42,11 +48,10 @@ export function WeekPage(props: WeekPageProps) {
                 type="button"
                 onClick={() => props.onOpenDay(column.dateKey)}
                 aria-current={today ? "date" : undefined}
+                style={today ? undefined : emptyDayStyle}
                 className={clsx(
-                  "shrink-0 rounded-xl border px-2 py-2 text-center transition-colors",
-                  today
-                    ? "bg-cyan-500/15 border-cyan-400/40 text-cyan-300"
-                    : "bg-white/5 border-white/10 text-slate-300 hover:bg-white/10",
+                  "shrink-0 rounded-xl border px-2 py-2 text-center transition-[filter] hover:brightness-110",
+                  today ? "bg-cyan-400/15 border-cyan-400/40 text-cyan-300" : "text-slate-300",
                 )}
               >
                 <span className="block text-[11px] font-semibold uppercase tracking-wider">
@@ -64,7 +69,10 @@ export function WeekPage(props: WeekPageProps) {
                   {total > 0 ? formatDuration(total) : "-"}
                 </span>
               </button>
-              <div className="flex-1 min-h-0 overflow-y-auto space-y-1.5 rounded-xl bg-white/[0.03] p-1">
+              <div
+                style={{ background: "var(--heat-0)" }}
+                className="flex-1 min-h-0 overflow-y-auto space-y-1.5 rounded-xl p-1"
+              >
                 {column.sessions.length === 0 ? (
                   <p className="text-center text-[11px] text-slate-500 pt-3">Sin sesiones</p>
                 ) : (

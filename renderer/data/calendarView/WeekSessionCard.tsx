@@ -25,9 +25,12 @@ export function WeekSessionCard({ session, projects, colorTheme, onEdit }: WeekS
       style={sessionCardStyle(project, colorTheme)}
       className="w-full text-left rounded-lg px-2 py-1.5 hover:brightness-125 transition-[filter]"
     >
-      <span className="flex items-center justify-between gap-1 text-[11px] font-mono tabular-nums text-slate-200">
-        <span className="truncate">{sessionTimeRange(session)}</span>
-        <span className="shrink-0 text-slate-300">{sessionMinutesText(session)}</span>
+      {/* In a narrow column the minutes move below the times rather than cut them. */}
+      <span className="flex flex-wrap items-baseline gap-x-1.5 text-[11px] tabular-nums text-slate-200">
+        <span className="whitespace-nowrap">{sessionTimeRange(session)}</span>
+        <span className="ml-auto whitespace-nowrap text-slate-300">
+          {sessionMinutesText(session)}
+        </span>
       </span>
       <span className="block truncate text-xs font-medium text-white">
         {project?.name ?? generalProjectName}

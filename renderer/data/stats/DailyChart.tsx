@@ -50,7 +50,12 @@ export function DailyChart({ points, label, colors, className }: DailyChartProps
                 cursor={{ fill: "rgba(255, 255, 255, 0.05)" }}
                 formatter={(value) => [`${String(value)} horas`, "Productividad"]}
               />
-              <Bar dataKey="hours" fill={`url(#${fillId})`} radius={[6, 6, 0, 0]} />
+              <Bar
+                dataKey="hours"
+                fill={`url(#${fillId})`}
+                radius={[6, 6, 0, 0]}
+                isAnimationActive={false}
+              />
             </BarChart>
           </ResponsiveContainer>
         </div>

@@ -68,6 +68,7 @@ export function HourlyChart({ profile, colors }: HourlyChartProps) {
                 stroke={colors.chart2}
                 strokeWidth={2}
                 fill={`url(#${fillId})`}
+                isAnimationActive={false}
               />
             </AreaChart>
           </ResponsiveContainer>

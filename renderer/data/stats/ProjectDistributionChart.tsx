@@ -35,6 +35,7 @@ export function ProjectDistributionChart({ totals, className }: ProjectDistribut
                   paddingAngle={4}
                   label={false}
                   labelLine={false}
+                  isAnimationActive={false}
                 >
                   {totals.map((total, index) => (
                     <Cell

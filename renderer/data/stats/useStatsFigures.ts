@@ -6,11 +6,9 @@ import { useMemo, useState } from "react";
 import { useDataStore } from "../dataStore";
 import { focusAnalytics } from "../focusAnalytics";
 import {
-  dailySeries,
-  hourlyHistogram,
+  periodFigures,
   periodRange,
   periodSummary,
-  projectDistribution,
   streakStats,
   type PeriodKind,
 } from "../statistics";
@@ -36,12 +34,7 @@ export function useStatsFigures(kind: PeriodKind, customStart: string, customEnd
   );
 
   const period = useMemo(
-    () => ({
-      summary: periodSummary(sessions, projects, range),
-      daily: dailySeries(sessions, range),
-      distribution: projectDistribution(sessions, projects, range),
-      hourly: hourlyHistogram(sessions, range),
-    }),
+    () => periodFigures(sessions, projects, range),
     [sessions, projects, range],
   );
   const minimum = streakMinimumMinutes({ streakMinMinutes });

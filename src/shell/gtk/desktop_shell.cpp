@@ -374,7 +374,7 @@ void DesktopShell::create_window(const config::WindowDefinition& definition) {
 
 WebKitWebView* DesktopShell::create_view(const config::WindowDefinition& definition) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    m_bridge.prepare_content_manager(content.get(), definition.label);
+    m_bridge.prepare_content_manager(content.get(), definition.label, m_software_rendering);
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
         "hardware-acceleration-policy",

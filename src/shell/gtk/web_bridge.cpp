@@ -134,7 +134,8 @@ void WebBridge::register_module(std::unique_ptr<BuiltinModule> module) {
     m_modules[name] = std::move(module);
 }
 
-void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label) {
+void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
+                                        bool software_rendering) {
     auto view = std::make_unique<View>();
     view->owner = this;
     view->label = std::string(label);
@@ -154,7 +155,9 @@ void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::
     const bool composited = screen && gdk_screen_is_composited(screen);
     const std::string source =
         "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view->label)) +
-        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (composited ? "true" : "false") + ";";
+        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (composited ? "true" : "false") +
+        ";window.__QUILLMET_SOFTWARE_RENDERING__ = " + (software_rendering ? "true" : "false") +
+        ";";
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -32,8 +32,10 @@ class WebBridge {
     void register_module(std::unique_ptr<BuiltinModule> module);
 
     // Before the view is built on it: the message handler and the script
-    // that gives the page its window label at document start.
-    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label);
+    // that gives the page its window label at document start, with whether
+    // the page is drawn in software (no GPU), so it can spare its motion.
+    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
+                                 bool software_rendering = false);
     // Once the view exists: ties the label to its view and window.
     void attach_view(std::string_view label, GtkWindow* window, WebKitWebView* view);
 
