@@ -16,7 +16,7 @@ export function AppInfoCard() {
         {appFacts.map(([label, value]) => (
           <div
             key={label}
-            className="flex items-center justify-between gap-4 rounded-xl px-3.5 py-2.5 bg-white/5 border border-white/10"
+            className="flex items-center justify-between gap-4 rounded-xl px-3.5 py-2.5 bg-white/5 border border-slate-400/20"
           >
             <dt className="shrink-0 whitespace-nowrap text-slate-400">{label}</dt>
             <dd className="font-medium text-white text-right">{value}</dd>

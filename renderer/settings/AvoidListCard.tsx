@@ -74,7 +74,7 @@ export function AvoidListCard(props: AvoidListCardProps) {
           {entries.map((entry, index) => (
             <li
               key={`${index}:${entry}`}
-              className="flex items-center justify-between gap-3 rounded-xl px-3.5 py-2 bg-white/5 border border-white/10"
+              className="flex items-center justify-between gap-3 rounded-xl px-3.5 py-2 bg-white/5 border border-slate-400/20"
             >
               {props.entryStyle === "code" ? (
                 <code className="min-w-0 break-all font-mono text-sm text-cyan-300">{entry}</code>

@@ -1,9 +1,10 @@
-import { fireEvent, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { act, fireEvent, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { endSettings, shownNotice, startSettings, type SettingsPage } from "./settingsTestKit";
 
 let page: SettingsPage | undefined;
 afterEach(() => {
+  vi.unstubAllGlobals();
   endSettings(page);
   page = undefined;
 });
@@ -51,6 +52,24 @@ describe("the settings frame", () => {
       "slack",
     );
   });
+
+  it("moves between tabs with the arrow, Home and End keys", async () => {
+    page = await startSettings();
+    const tab = (name: string) => screen.getByRole("tab", { name });
+    tab("General").focus();
+    for (const [key, shown] of [
+      ["ArrowLeft", "Datos & Respaldo"],
+      ["ArrowRight", "General"],
+      ["ArrowRight", "Temporizador"],
+      ["End", "Datos & Respaldo"],
+      ["Home", "General"],
+    ]) {
+      fireEvent.keyDown(document.activeElement!, { key });
+      await page.flush();
+      expect(tab(shown)).toHaveAttribute("aria-selected", "true");
+      expect(tab(shown)).toHaveFocus();
+    }
+  });
 });
 
 describe("the notice area", () => {
@@ -80,5 +99,31 @@ describe("the notice area", () => {
     expect(shownNotice()).toEqual({ kind: "error", text: "Ese proceso ya está en la lista." });
     await addProcess(page, "slack");
     expect(shownNotice()).toEqual({ kind: "success", text: "Proceso añadido a la lista." });
+  });
+
+  it("still shows the notice once the heading is scrolled out of view", async () => {
+    const watchers: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(callback: (entries: { isIntersecting: boolean }[]) => void) {
+          watchers.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    page = await startSettings();
+    await page.openTab("Avisos de distracción");
+    const heading = screen.getByRole("heading", { name: "Ajustes & Preferencias" });
+    act(() => watchers.forEach((report) => report([{ isIntersecting: false }])));
+    await addProcess(page, "mi app");
+    expect(shownNotice()).toEqual({
+      kind: "error",
+      text: "Escribe un nombre de proceso válido, por ejemplo discord.exe.",
+    });
+    expect(heading.closest("header")).not.toContainElement(screen.getByRole("alert"));
+    act(() => watchers.forEach((report) => report([{ isIntersecting: true }])));
+    expect(heading.closest("header")).toContainElement(screen.getByRole("alert"));
   });
 });

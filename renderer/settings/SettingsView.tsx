@@ -10,6 +10,7 @@ import { SettingsTabBar, tabButtonId, tabPanelId } from "./SettingsTabBar";
 import { initialSettingsTab, settingsTabs, type SettingsTabId } from "./settingsTabs";
 import { ShortcutsTab } from "./ShortcutsTab";
 import { TimerTab } from "./TimerTab";
+import { useInView } from "./useInView";
 import { useSettingsNotices } from "./useSettingsNotices";
 
 const tabContents: Record<SettingsTabId, ComponentType<SettingsTabProps>> = {
@@ -35,6 +36,8 @@ export function SettingsView() {
   );
 
   const scroller = useRef<HTMLDivElement>(null);
+  const header = useRef<HTMLElement>(null);
+  const headerInView = useInView(header, scroller);
 
   const selectTab = (tab: SettingsTabId) => {
     // Each tab starts at its top: the tabs share one scrolling panel, and a
@@ -46,15 +49,22 @@ export function SettingsView() {
 
   return (
     <div ref={scroller} className="settings-view flex-1 min-h-0 min-w-0 overflow-y-auto p-6 lg:p-8">
+      {!headerInView && (
+        // Scrolled past the heading, the notice floats at the panel's top so
+        // the outcome of an action further down is still seen.
+        <div className="sticky top-3 z-30 h-0 max-w-6xl mx-auto flex justify-end">
+          <SettingsNoticeBanner notice={notice} floating />
+        </div>
+      )}
       <div className="max-w-6xl mx-auto flex flex-col gap-6">
-        <header className="flex items-start justify-between gap-4 flex-wrap">
+        <header ref={header} className="flex items-start justify-between gap-4 flex-wrap">
           <div className="min-w-0">
             <h2 className="text-2xl font-bold tracking-tight text-white">Ajustes & Preferencias</h2>
             <p className="mt-1 text-sm text-slate-400">
               Configuración global, apariencia, atajos y gestión de copias de seguridad.
             </p>
           </div>
-          <SettingsNoticeBanner notice={notice} />
+          {headerInView && <SettingsNoticeBanner notice={notice} />}
         </header>
         <SettingsTabBar activeTab={activeTab} onSelect={selectTab} />
         {settingsTabs.map(({ id }) => {

@@ -17,7 +17,7 @@ export function ToggleRow({ title, help, checked, disabled, onChange }: ToggleRo
   return (
     <label
       htmlFor={id}
-      className="settings-row flex items-center justify-between gap-4 rounded-xl px-3.5 py-3 bg-white/5 border border-white/10 cursor-pointer hover:bg-white/10 transition-colors"
+      className="settings-row flex items-center justify-between gap-4 rounded-xl px-3.5 py-3 bg-white/5 border border-slate-400/20 cursor-pointer hover:bg-white/10 transition-colors"
     >
       <span className="min-w-0">
         <span id={`${id}-title`} className="block text-sm font-medium text-white">
