@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backgroundMotionAttribute } from "./backgroundMotion";
 import {
   advanceAnimations,
-  backgroundStepsAttribute,
+  softwareRenderingAttribute,
   stepBackgroundMotion,
 } from "./backgroundSteps";
 
@@ -52,7 +52,7 @@ describe("stepBackgroundMotion", () => {
   it("moves only the background, by the time that passed while it may move", async () => {
     setMotion("running");
     const stop = stepBackgroundMotion(window, 4);
-    expect(document.documentElement.hasAttribute(backgroundStepsAttribute)).toBe(true);
+    expect(document.documentElement.hasAttribute(softwareRenderingAttribute)).toBe(true);
 
     vi.advanceTimersByTime(1000);
     expect(times()).toEqual([2000, 1000]);
@@ -68,7 +68,7 @@ describe("stepBackgroundMotion", () => {
     expect(times()).toEqual([2500, 1000]);
 
     stop();
-    expect(document.documentElement.hasAttribute(backgroundStepsAttribute)).toBe(false);
+    expect(document.documentElement.hasAttribute(softwareRenderingAttribute)).toBe(false);
     vi.advanceTimersByTime(1000);
     expect(times()).toEqual([2500, 1000]);
   });

@@ -10,10 +10,10 @@
 
 import { backgroundMotionAttribute } from "./backgroundMotion";
 
-export const backgroundStepsAttribute = "data-background-steps";
+export const softwareRenderingAttribute = "data-software-rendering";
 
 /** How often the held animations are moved on. */
-export const backgroundStepsPerSecond = 6;
+export const backgroundStepsPerSecond = 3;
 
 /** The animations the stepped mark holds still (kept equal to motion.css). */
 export const steppedAnimationTargets =
@@ -73,13 +73,13 @@ export function stepBackgroundMotion(
     }
   };
 
-  root.setAttribute(backgroundStepsAttribute, "");
+  root.setAttribute(softwareRenderingAttribute, "");
   const observer = new MutationObserver(follow);
   observer.observe(root, { attributes: true, attributeFilter: [backgroundMotionAttribute] });
   follow();
   return () => {
     observer.disconnect();
     if (timer !== undefined) win.clearInterval(timer);
-    root.removeAttribute(backgroundStepsAttribute);
+    root.removeAttribute(softwareRenderingAttribute);
   };
 }
