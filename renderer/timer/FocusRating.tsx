@@ -103,73 +103,82 @@ export function FocusRating() {
         aria-labelledby={titleId}
         tabIndex={-1}
         onKeyDown={onKeyDown}
-        className="glass-strong pointer-events-auto w-full max-w-md rounded-glass p-6 text-slate-100 outline-none"
+        className="relative pointer-events-auto w-full max-w-md outline-none"
       >
-        <div className="flex items-start justify-between gap-4">
-          <div>
-            <h2 id={titleId} className="text-lg font-semibold text-white">
-              ¿Cómo fue tu concentración?
-            </h2>
-            <p className="mt-1 text-sm text-slate-400">
-              Valora esta sesión del 1 al 5. Puedes responder con el teclado.
-            </p>
-          </div>
-          <button
-            type="button"
-            aria-label="Omitir valoración"
-            onClick={skip}
-            className="glass-btn rounded-full p-2 text-slate-300"
-          >
-            <X size={16} />
-          </button>
-        </div>
-
-        <div className="mt-5 grid grid-cols-5 gap-2">
-          {RATINGS.map((rating) => (
+        {/* Where the backdrop blur is not drawn (software rendering), the
+            translucent panel would show the view behind it through the text. */}
+        <div
+          aria-hidden="true"
+          className="absolute inset-0 rounded-glass"
+          style={{ background: "color-mix(in srgb, var(--background), transparent 10%)" }}
+        />
+        <div className="glass-strong relative rounded-glass p-6 text-slate-100">
+          <div className="flex items-start justify-between gap-4">
+            <div>
+              <h2 id={titleId} className="text-lg font-semibold text-white">
+                ¿Cómo fue tu concentración?
+              </h2>
+              <p className="mt-1 text-sm text-slate-400">
+                Valora esta sesión del 1 al 5. Puedes responder con el teclado.
+              </p>
+            </div>
             <button
-              key={rating}
-              ref={rating === 3 ? middleRef : undefined}
               type="button"
-              aria-label={`Valoración ${rating} de 5`}
-              title={`${rating} de 5`}
-              disabled={saving}
-              onClick={() => void rate(rating)}
-              className="glass-btn flex flex-col items-center gap-1 rounded-glass-sm py-3 text-slate-100 focus:outline focus:outline-2 focus:outline-offset-2 focus:outline-violet-400 disabled:opacity-60"
+              aria-label="Omitir valoración"
+              onClick={skip}
+              className="glass-btn rounded-full p-2 text-slate-300"
             >
-              <Star size={20} className="text-amber-300" />
-              <span className="text-sm font-semibold tabular-nums">{rating}</span>
+              <X size={16} />
             </button>
-          ))}
-        </div>
+          </div>
 
-        <label className="mt-5 block text-xs font-medium uppercase tracking-wide text-slate-400">
-          Nota opcional
-          <textarea
-            ref={noteRef}
-            rows={2}
-            maxLength={NOTE_MAX_LENGTH}
-            value={draft.note}
-            onChange={(event) => setDraft({ sessionId, note: event.target.value })}
-            placeholder="¿Qué ayudó o dificultó tu concentración?"
-            className="mt-2 block w-full resize-none rounded-glass-sm border border-white/10 bg-white/5 px-3 py-2 text-sm normal-case tracking-normal text-slate-100 placeholder:text-slate-500 focus:border-violet-400/60 focus:outline-none"
-          />
-        </label>
+          <div className="mt-5 grid grid-cols-5 gap-2">
+            {RATINGS.map((rating) => (
+              <button
+                key={rating}
+                ref={rating === 3 ? middleRef : undefined}
+                type="button"
+                aria-label={`Valoración ${rating} de 5`}
+                title={`${rating} de 5`}
+                disabled={saving}
+                onClick={() => void rate(rating)}
+                className="glass-btn flex flex-col items-center gap-1 rounded-glass-sm py-3 text-slate-100 focus:outline focus:outline-2 focus:outline-offset-2 focus:outline-violet-400 disabled:opacity-60"
+              >
+                <Star size={20} className="text-amber-300" />
+                <span className="text-sm font-semibold tabular-nums">{rating}</span>
+              </button>
+            ))}
+          </div>
 
-        {error !== null && (
-          <p role="alert" className="mt-3 text-sm text-rose-300">
-            {error}
-          </p>
-        )}
+          <label className="mt-5 block text-xs font-medium uppercase tracking-wide text-slate-400">
+            Nota opcional
+            <textarea
+              ref={noteRef}
+              rows={2}
+              maxLength={NOTE_MAX_LENGTH}
+              value={draft.note}
+              onChange={(event) => setDraft({ sessionId, note: event.target.value })}
+              placeholder="¿Qué ayudó o dificultó tu concentración?"
+              className="mt-2 block w-full resize-none rounded-glass-sm border border-white/10 bg-white/5 px-3 py-2 text-sm normal-case tracking-normal text-slate-100 placeholder:text-slate-500 focus:border-violet-400/60 focus:outline-none"
+            />
+          </label>
 
-        <div className="mt-5 flex justify-end">
-          <button
-            type="button"
-            onClick={skip}
-            disabled={saving}
-            className="glass-btn rounded-glass-sm px-4 py-2 text-sm text-slate-200"
-          >
-            Omitir
-          </button>
+          {error !== null && (
+            <p role="alert" className="mt-3 text-sm text-rose-300">
+              {error}
+            </p>
+          )}
+
+          <div className="mt-5 flex justify-end">
+            <button
+              type="button"
+              onClick={skip}
+              disabled={saving}
+              className="glass-btn rounded-glass-sm px-4 py-2 text-sm text-slate-200"
+            >
+              Omitir
+            </button>
+          </div>
         </div>
       </div>
     </div>

@@ -62,12 +62,19 @@ function run(command, args, environment) {
   });
 }
 
-/** The titles of the desktop's top-level windows. */
+/**
+ * The titles of the desktop's top-level windows, or null when a window went
+ * away while they were read (the tool then fails on it), so probes try again.
+ */
 function windowTitles(environment) {
-  return run("wmctrl", ["-l"], environment)
-    .split("\n")
-    .filter(Boolean)
-    .map((line) => line.split(/\s+/).slice(3).join(" "));
+  try {
+    return run("wmctrl", ["-l"], environment)
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split(/\s+/).slice(3).join(" "));
+  } catch {
+    return null;
+  }
 }
 
 /** The X window of the main window, which is the one mapped at start. */
@@ -138,6 +145,28 @@ function pageVisible(app) {
   );
 }
 
+/**
+ * Waits until the page is shown and takes input: for a moment after it
+ * becomes visible the engine still refuses clicks, and keys pressed then are
+ * lost. A click on the timer's own tab in the navigation changes nothing.
+ */
+async function pageReady(app) {
+  await pageVisible(app);
+  await until("the page to take input", () =>
+    app.inWindow("main", (driver) =>
+      driver
+        .findElement(
+          By.xpath("//aside//button[normalize-space()='Temporizador']"),
+        )
+        .click()
+        .then(
+          () => true,
+          () => false,
+        ),
+    ),
+  );
+}
+
 function press(app, key) {
   return app.inWindow("main", (driver) =>
     driver.actions().keyDown(key).keyUp(key).perform(),
@@ -159,7 +188,7 @@ test("F11 enters the focus mode in full screen and Escape leaves it", async () =
   const app = await startQuillmet({ files: dataFiles });
   try {
     const environment = desktopEnvironment(app.work);
-    await pageVisible(app);
+    await pageReady(app);
     const id = mainWindowId(environment);
     assert.equal(isFullscreenOnScreen(environment, id), false);
     assert.equal(await focusModeShown(app), false);
@@ -191,10 +220,10 @@ test("a timer running at quit is offered at the next start and resumes where it 
   let second;
   try {
     let environment = desktopEnvironment(first.work);
-    await pageVisible(first);
+    await pageReady(first);
     await press(first, Key.SPACE);
     await until("the title to count", () =>
-      windowTitles(environment).find((title) =>
+      windowTitles(environment)?.find((title) =>
         /^\d\d:\d\d - Deep Work \| Quillmet$/.test(title),
       ),
     );
@@ -203,7 +232,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
     quitFromTray(environment);
     await until(
       "the program to end",
-      () => !windowTitles(environment).length,
+      () => windowTitles(environment)?.length === 0,
       10_000,
     );
     await first.stop({ keepFiles: true });
@@ -216,23 +245,17 @@ test("a timer running at quit is offered at the next start and resumes where it 
 
     second = await startQuillmet({ work: first.work });
     environment = desktopEnvironment(second.work);
+    // The offer is modal, so the page's readiness shows in the dialog's
+    // own button taking the click, below.
     await pageVisible(second);
-    // Read once the window has its size: before that the dialog is laid out
-    // in no room at all.
     const offer = await until("the recovery offer", () =>
       second.script(
         "main",
-        // Until its first full layout the text of a just-mapped window can
-        // come out in part, so the offer is read once its title is there.
-        `const dialog = document.querySelector("[role=dialog]");
-         return dialog && window.innerWidth > 0 && dialog.getBoundingClientRect().width > 0 &&
-           dialog.innerText.includes("Sesión previa detectada")
-           ? dialog.innerText
-           : null;`,
+        "return document.querySelector('[role=dialog]')?.textContent ?? null;",
       ),
     );
     assert.match(offer, /Sesión previa detectada/);
-    assert.match(offer, /Proyecto:\s*Deep Work/);
+    assert.match(offer, /Proyecto:Deep Work/);
     assert.match(offer, new RegExp(`0 minutos \\(${storedSeconds}s\\)`));
 
     await until("the resume button to take the click", () =>
@@ -251,7 +274,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
     const left = 25 * 60 - storedSeconds;
     const pausedClock = `${String(Math.floor(left / 60)).padStart(2, "0")}:${String(left % 60).padStart(2, "0")}`;
     await until("the paused title", () =>
-      windowTitles(environment).includes(
+      windowTitles(environment)?.includes(
         `⏸ ${pausedClock} - Deep Work | Quillmet`,
       ),
     );
@@ -262,7 +285,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
 
     await press(second, Key.SPACE);
     await until("the title to count on", () =>
-      windowTitles(environment).find((title) =>
+      windowTitles(environment)?.find((title) =>
         /^\d\d:\d\d - Deep Work \| Quillmet$/.test(title),
       ),
     );
