@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Rendering cost of the page's look: see bench/render/measure.py.
-#   render.sh [build-folder] (the build folder is not used: the page is built here)
+#   render.sh [build-folder] [measure.py options, e.g. --themes aurora --seconds 10]
+#   (the build folder is not used: the page is built here)
 set -euo pipefail
+[ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 page=$(mktemp -d /tmp/quillmet-render-bench.XXXXXX)
 trap 'rm -rf "$page"' EXIT
@@ -11,4 +13,5 @@ trap 'rm -rf "$page"' EXIT
 # the figures are for the look as a user sees it, so it is removed here.
 export measure="$root/bench/render/measure.py" page
 "$root/tests/support/with-desktop.sh" bash -c \
-    'rm -f "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"; /usr/bin/python3 "$measure" "$page"' 2>/dev/null
+    'rm -f "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"; /usr/bin/python3 "$measure" "$page" "$@"' \
+    render "$@" 2>/dev/null

@@ -1,6 +1,11 @@
 include(GNUInstallDirs)
 install(TARGETS quillmet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/app.quillmet.Quillmet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES resources/app.quillmet.Quillmet.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The page's own logo is the scalable icon; the PNGs are drawn from it.
+install(FILES renderer/public/quillmet-logo.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME app.quillmet.Quillmet.svg)
 foreach(size 16 32 48 64 128 256 512)
     install(FILES resources/icons/${size}x${size}/quillmet.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -109,12 +109,21 @@ def set_badge(view, shown):
     )
 
 
-def webkit_rows(url, seconds, warmup):
+def webkit_rows(url, seconds, warmup, stepped):
     Gtk.Settings.get_default().set_property("gtk-enable-animations", True)
     window = Gtk.Window(title="Quillmet render bench")
     window.set_default_size(1100, 720)
     other = Gtk.Window(title="other window")
-    view = WebKit2.WebView()
+    content = WebKit2.UserContentManager()
+    if stepped:
+        # What the program tells its page where GL is software: the page then
+        # moves its decorative animations in a few steps a second.
+        content.add_script(WebKit2.UserScript.new(
+            "window.__QUILLMET_SOFTWARE_RENDERING__ = true;",
+            WebKit2.UserContentInjectedFrames.TOP_FRAME,
+            WebKit2.UserScriptInjectionTime.START, None, None))
+    engine = "WebKitGTK (never, stepped)" if stepped else "WebKitGTK (never, free)"
+    view = WebKit2.WebView(user_content_manager=content)
     # The program's choice where GL is software, as under Xvfb.
     view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
     window.add(view)
@@ -139,7 +148,7 @@ def webkit_rows(url, seconds, warmup):
             enter()
             pump(warmup)
             cores, memory = measure_tree(os.getpid(), seconds, pump)
-            rows.append(("WebKitGTK (policy never)", theme, state, cores, memory))
+            rows.append((engine, theme, state, cores, memory))
         window.show()
         window.present()
     window.destroy()
@@ -182,10 +191,18 @@ def main():
     parser.add_argument("page", help="folder of the built theme fixture")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--warmup", type=float, default=5)
+    parser.add_argument("--themes", help="comma-separated themes to measure (default: all)")
+    parser.add_argument("--no-chromium", action="store_true", help="skip the Chromium baseline")
     options = parser.parse_args()
+    if options.themes:
+        wanted = options.themes.split(",")
+        THEMES[:] = [entry for entry in THEMES if entry[0] in wanted]
     server, url = serve(options.page)
-    rows = webkit_rows(url, options.seconds, options.warmup)
-    if shutil.which("chromium"):
+    # The page as the program shows it where GL is software (stepped), and
+    # with its motion left free, for comparison.
+    rows = webkit_rows(url, options.seconds, options.warmup, stepped=True)
+    rows += webkit_rows(url, options.seconds, options.warmup, stepped=False)
+    if shutil.which("chromium") and not options.no_chromium:
         rows += chromium_rows(url, options.seconds, options.warmup)
     server.shutdown()
     print(f"{'engine':<26} {'theme':<14} {'window':<23} {'CPU (cores)':>11} {'PSS (MiB)':>10}")

@@ -148,7 +148,10 @@ describe("the layout", () => {
   });
 
   it("renders an empty main region for a tab whose view does not exist", async () => {
-    page = await startPage();
+    page = await preparePage();
+    delete page.appParts.views.timer;
+    render(<page.App />);
+    await page.flush();
     expect(document.querySelector("main")).toBeEmptyDOMElement();
     expect(document.querySelector(".app-shell aside")).toBeInTheDocument();
   });

@@ -121,6 +121,9 @@ export function App() {
     };
 
     const onKeyDown = (event: KeyboardEvent) => {
+      // The recovery offer is modal: the page below it takes no shortcuts,
+      // and keys keep their own meaning in the dialog.
+      if (useDataStore.getState().pendingRecoveredTimer) return;
       const command = commandForKey(event, {
         fullscreen,
         inEditable: isEditableTarget(event.target),

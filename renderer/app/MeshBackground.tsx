@@ -1,5 +1,7 @@
 import { useEffect, type CSSProperties } from "react";
 import { watchBackgroundMotion } from "./backgroundMotion";
+import { stepBackgroundMotion } from "./backgroundSteps";
+import { windowBridge } from "./bridges";
 
 export const bubbleCount = 12;
 
@@ -26,7 +28,15 @@ const grainStyle: CSSProperties = {
  * element's theme attribute), so a theme switch needs no render here.
  */
 export function MeshBackground() {
-  useEffect(() => watchBackgroundMotion(), []);
+  useEffect(() => {
+    const stopWatching = watchBackgroundMotion();
+    // Drawn in software, the motion moves in a few steps a second.
+    const stopStepping = windowBridge.isSoftwareRendering() ? stepBackgroundMotion() : undefined;
+    return () => {
+      stopStepping?.();
+      stopWatching();
+    };
+  }, []);
 
   return (
     <div className="mesh-background fixed inset-0 pointer-events-none overflow-hidden z-0">

@@ -2,8 +2,16 @@
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
+import { FocusMode } from "../timer/FocusMode";
+import { FocusRating } from "../timer/FocusRating";
+import { RecoveredTimer } from "../timer/RecoveredTimer";
+import { ResetConfirm } from "../timer/ResetConfirm";
+import { TimerView } from "../timer/TimerView";
+import { CalendarView } from "../data/calendarView/CalendarView";
 import { StatsView } from "../data/stats/StatsView";
 import { TasksView } from "../data/tasks/TasksView";
+import { TitleBar } from "../window/TitleBar";
+import { SettingsView } from "../settings/SettingsView";
 import type { TabId } from "./Sidebar";
 
 export interface FocusModeProps {
@@ -32,7 +40,15 @@ export interface AppParts {
 
 export const appParts: AppParts = {
   views: {
+    timer: TimerView,
+    calendar: CalendarView,
     tasks: TasksView,
     stats: StatsView,
+    settings: SettingsView,
   },
+  TitleBar,
+  FocusMode,
+  RecoveredTimer,
+  FocusRating,
+  ResetConfirm,
 };

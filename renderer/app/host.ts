@@ -11,7 +11,12 @@
 //   which the host calls with the payload already parsed. A view receives an
 //   event only after it announced interest with `event:listen {event}`.
 // - The host writes the window's label into `window.__QUILLMET_WINDOW_LABEL__`
-//   before any page script runs, so the label is known synchronously.
+//   before any page script runs, so the label is known synchronously, and
+//   into `window.__QUILLMET_SCREEN_COMPOSITED__` whether the desktop
+//   composites windows (a see-through window shows what lies behind it),
+//   which it keeps current (`window:compositing-changed` tells listeners),
+//   and into `window.__QUILLMET_SOFTWARE_RENDERING__` whether the page is
+//   drawn without a GPU (every frame of motion is then a software repaint).
 
 export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -36,6 +41,8 @@ declare global {
     webkit?: { messageHandlers?: { quillmet?: MessageHandler } };
     __quillmetEvent?: (name: string, payload: unknown) => void;
     __QUILLMET_WINDOW_LABEL__?: string;
+    __QUILLMET_SCREEN_COMPOSITED__?: boolean;
+    __QUILLMET_SOFTWARE_RENDERING__?: boolean;
   }
 }
 
@@ -54,19 +61,25 @@ function errorText(error: unknown): string {
 }
 
 /**
- * Calls a host command or shell operation. Resolves with its value; rejects
- * with the plain error text (never an Error object), as callers expect.
+ * Posts a call and resolves with the host's reply as it arrived: the
+ * envelope's JSON text from the real host, an object from the fake host in
+ * tests. Rejects with the plain error text when the call cannot be posted.
+ * For bridges that read a large reply in their own way; others use `invoke`.
  */
-export async function invoke<T = unknown>(
-  cmd: string,
-  args: Record<string, unknown> = {},
-): Promise<T> {
-  let reply: unknown;
+export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
   try {
-    reply = await messageHandler().postMessage({ cmd, args });
+    return await messageHandler().postMessage({ cmd, args });
   } catch (error) {
     throw errorText(error);
   }
+}
+
+/**
+ * The value of a reply, as `invoke` resolves it; throws the plain error text
+ * of a refused call, or a text naming the command when the reply is no
+ * envelope.
+ */
+export function replyValue<T = unknown>(cmd: string, reply: unknown): T {
   // The host sends its envelope as JSON text (far cheaper to carry across
   // processes than an object); the fake host in tests answers with objects.
   let envelope: HostEnvelope | null | undefined;
@@ -82,9 +95,30 @@ export async function invoke<T = unknown>(
   throw `Respuesta no válida del anfitrión para ${cmd}`;
 }
 
+/**
+ * Calls a host command or shell operation. Resolves with its value; rejects
+ * with the plain error text (never an Error object), as callers expect.
+ */
+export async function invoke<T = unknown>(
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
+  return replyValue<T>(cmd, await invokeRaw(cmd, args));
+}
+
 /** The label of the window this page runs in (`main` or `mini`). */
 export function windowLabel(): string {
   return window.__QUILLMET_WINDOW_LABEL__ ?? "main";
+}
+
+/** Whether the desktop composites windows, as the host keeps it; false when unknown. */
+export function screenComposited(): boolean {
+  return window.__QUILLMET_SCREEN_COMPOSITED__ === true;
+}
+
+/** Whether the page is drawn in software, with no GPU; false when unknown. */
+export function softwareRendering(): boolean {
+  return window.__QUILLMET_SOFTWARE_RENDERING__ === true;
 }
 
 type Handler = (event: HostEvent) => void;

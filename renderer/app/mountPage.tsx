@@ -3,14 +3,14 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { App } from "./App";
-import { MiniRoot } from "./MiniRoot";
 import { windowBridge } from "./bridges/windowBridge";
+import { MiniWindowApp } from "../window/MiniWindowApp";
 
 /** Mounts the root for this window on `#root`; a document without it mounts nothing. */
 export function mountPage(doc: Document = document): Root | null {
   const container = doc.getElementById("root");
   if (!container) return null;
   const root = createRoot(container);
-  root.render(<StrictMode>{windowBridge.isMiniWindow() ? <MiniRoot /> : <App />}</StrictMode>);
+  root.render(<StrictMode>{windowBridge.isMiniWindow() ? <MiniWindowApp /> : <App />}</StrictMode>);
   return root;
 }

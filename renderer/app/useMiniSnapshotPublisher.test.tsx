@@ -1,5 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
+import type { ActiveTimer } from "../data/types";
 import { endPage, preparePage, START_MS, type Page } from "./rootTestKit";
 
 let page: Page | undefined;
@@ -62,14 +63,51 @@ describe("publishing the timer to the mini window", () => {
     expect(page.useTimerStore.getState().status).toBe("running");
     action({ type: "distraction", category: "móvil" });
     action({ type: "distraction", category: "inventada" });
+    action({ type: "distraction" });
     expect(page.useTimerStore.getState().distractions.map((d) => d.category)).toEqual([
       "móvil",
       "otra",
+      "otra",
     ]);
+    // Only the three actions exist: anything else is not taken for a distraction.
+    for (const stray of [{ type: "reset" }, { category: "ruido" }, "toggle", null, 7]) {
+      action(stray);
+    }
+    expect(page.useTimerStore.getState()).toMatchObject({ status: "running" });
+    expect(page.useTimerStore.getState().distractions).toHaveLength(3);
     action({ type: "toggle" });
     expect(page.useTimerStore.getState().status).toBe("paused");
     action({ type: "skip" });
     expect(page.useTimerStore.getState()).toMatchObject({ type: "shortBreak", status: "idle" });
+  });
+
+  it("ignores the mini window while an interrupted timer is offered for recovery", async () => {
+    const { page } = await publisherIn();
+    const offered = {
+      type: "pomodoro",
+      status: "paused",
+      startedTimestamp: null,
+      accumulatedElapsedSec: 600,
+      targetDurationSec: 1500,
+      projectId: "proj-deepwork",
+      distractions: [],
+      blockerWarnings: 0,
+      presetId: "preset-classic",
+      currentCycle: 1,
+      note: "",
+      lastHeartbeat: START_MS - 60_000,
+    } satisfies ActiveTimer;
+    act(() => page.useDataStore.setState({ pendingRecoveredTimer: offered }));
+    const action = (payload: unknown) =>
+      act(() => page.host.deliver("quillmet:mini-action", payload));
+    action({ type: "toggle" });
+    action({ type: "skip" });
+    expect(page.useTimerStore.getState()).toMatchObject({ type: "pomodoro", status: "idle" });
+    expect(page.useDataStore.getState().pendingRecoveredTimer).toEqual(offered);
+
+    act(() => page.useDataStore.getState().clearRecoveredTimer());
+    action({ type: "toggle" });
+    expect(page.useTimerStore.getState().status).toBe("running");
   });
 
   it("does nothing in the mini window, and stops when unmounted", async () => {

@@ -5,8 +5,8 @@ import { useEffect } from "react";
 import { useDataStore } from "../data/dataStore";
 import { useTimerStore } from "../timer/useTimerStore";
 import { subscribe } from "./bridges/subscription";
-import type { MiniAction } from "./bridges/types";
 import { windowBridge } from "./bridges/windowBridge";
+import { readMiniAction } from "./miniAction";
 import { buildMiniSnapshot } from "./miniSnapshot";
 import { toggleTimer } from "./timerToggle";
 
@@ -15,12 +15,17 @@ function publish(): void {
   void windowBridge.publishMiniSnapshot(snapshot);
 }
 
-function perform(action: MiniAction): void {
+function perform(payload: unknown): void {
+  // While an interrupted timer is offered for recovery, the offer is the
+  // user's to answer in the main window: "Iniciar" in the mini window would
+  // otherwise start a new phase over the offered one.
+  if (useDataStore.getState().pendingRecoveredTimer !== null) return;
+  const action = readMiniAction(payload);
+  if (!action) return;
   const timer = useTimerStore.getState();
-  if (action?.type === "toggle") toggleTimer(timer);
-  else if (action?.type === "skip") timer.skipPhase();
-  // The engine turns an unknown category into "otra".
-  else timer.recordDistraction(action?.category);
+  if (action.type === "toggle") toggleTimer(timer);
+  else if (action.type === "skip") timer.skipPhase();
+  else timer.recordDistraction(action.category);
 }
 
 export function useMiniSnapshotPublisher(): void {

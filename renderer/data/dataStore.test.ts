@@ -259,6 +259,15 @@ describe("saves", () => {
     expect(storage.lastSave()).toEqual({ activeTimer: null });
   });
 
+  it("clears the offer without touching the stored timer when the engine holds it", async () => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    state.clearRecoveredTimer({ keepActiveTimer: true });
+    expect(store.getState().pendingRecoveredTimer).toBeNull();
+    await Promise.resolve();
+    expect(storage.saves()).toEqual([]);
+    expect(store.getState().activeTimer).toEqual(pausedTimer);
+  });
+
   it.each([
     ["a whole save", (s: DataState) => s.saveData(), saveFailedText],
     ["an active-timer save", (s: DataState) => s.saveActiveTimer(null), timerSaveFailedText],

@@ -35,6 +35,7 @@ import {
 export const loadFailedText = "No se pudieron cargar los datos.";
 export const saveFailedText = "No se pudieron guardar los datos.";
 export const timerSaveFailedText = "No se pudo guardar el temporizador.";
+export const importSaveFailedText = "No se pudieron guardar los datos importados.";
 export const notLoadedText =
   "Los datos no se han cargado, así que el cambio no se ha guardado. Vuelve a cargar los datos.";
 
@@ -80,7 +81,11 @@ export interface DataState {
   loadData(): Promise<void>;
   saveData(): Promise<void>;
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
-  clearRecoveredTimer(): void;
+  /**
+   * Ends the recovery offer and stores null as the active timer, unless
+   * `keepActiveTimer` says that the engine now holds the stored timer.
+   */
+  clearRecoveredTimer(options?: { keepActiveTimer?: boolean }): void;
   setPendingRatingSession(sessionId: string | null): void;
 
   /** Resolves to the stored session, or null when the change was refused. */
@@ -106,11 +111,33 @@ export interface DataState {
   deletePreset(id: string): Promise<void>;
 
   updateSettings(changes: Partial<Settings>): Promise<void>;
+
+  /**
+   * Empties the session history and saves the whole document. Resolves to
+   * whether the save succeeded; when it did not, the sessions come back.
+   */
+  clearSessions(): Promise<boolean>;
+  /**
+   * Saves an imported document whole and makes it the store's document at
+   * once, so that no save made before the page reloads (a session recorded
+   * meanwhile, a settings change) carries the old records over the import.
+   * When the save fails the store's records are put back.
+   */
+  saveImportedDocument(document: object): Promise<StorageResponse>;
 }
 
 export type DataStore = UseBoundStore<StoreApi<DataState>>;
 
 type RecordLists = Pick<DataState, "projects" | "tasks" | "sessions" | "presets" | "activeTimer">;
+type DocumentState = RecordLists & Pick<DataState, "settings">;
+const documentKeys = [
+  "projects",
+  "tasks",
+  "sessions",
+  "presets",
+  "activeTimer",
+  "settings",
+] as const;
 
 function nonEmptyText(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
@@ -153,15 +180,18 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
 
     // A save that the shell refuses ends in `error`, never in a rejection, so
     // no form or timer waits on a promise that nobody handles.
-    const send = async (data: object, failureText: string): Promise<void> => {
+    const send = async (data: object, failureText: string): Promise<StorageResponse> => {
       let response: StorageResponse;
       try {
         response = await storage.saveStorageData(data);
       } catch (error) {
-        set({ error: rejectionText(error, failureText) });
-        return;
+        const text = rejectionText(error, failureText);
+        set({ error: text });
+        return { success: false, error: text };
       }
       answerSave(response, failureText);
+      if (response?.success === true) return response;
+      return { ...response, success: false, error: get().error ?? failureText };
     };
 
     const refuseUnlessLoaded = (): boolean => {
@@ -178,6 +208,25 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
       set(change(get()));
       await get().saveData();
       return true;
+    };
+
+    const wholeDocument = (state: DataState) => {
+      const { projects, tasks, sessions, presets, settings, activeTimer } = state;
+      return { projects, tasks, sessions, presets, settings, activeTimer };
+    };
+
+    /**
+     * Puts back the members that a failed save was meant to change, unless
+     * something has changed them again since: such a change was saved on its
+     * own, and the store must go on holding what the file holds.
+     */
+    const putBack = (before: DocumentState, attempted: DocumentState) => {
+      const now = get();
+      const restored: Partial<DocumentState> = {};
+      for (const key of documentKeys) {
+        if (now[key] === attempted[key]) Object.assign(restored, { [key]: before[key] });
+      }
+      set(restored);
     };
 
     const isoNow = () => new Date(now()).toISOString();
@@ -259,9 +308,9 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
         await send({ activeTimer: timer }, timerSaveFailedText);
       },
 
-      clearRecoveredTimer() {
+      clearRecoveredTimer(options = {}) {
         set({ pendingRecoveredTimer: null });
-        void get().saveActiveTimer(null);
+        if (options.keepActiveTimer !== true) void get().saveActiveTimer(null);
       },
 
       setPendingRatingSession(sessionId) {
@@ -395,6 +444,54 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
         set({ settings });
         if (typeof settings.colorTheme === "string") writeAppearance(settings);
         await get().saveData();
+      },
+
+      async clearSessions() {
+        if (refuseUnlessLoaded()) return false;
+        const cleared = get().sessions;
+        const emptied: Session[] = [];
+        set({ sessions: emptied });
+        const response = await send(wholeDocument(get()), saveFailedText);
+        if (response.success) return true;
+        // The history stays. Sessions recorded while the save was under way
+        // are newer than the cleared ones, so they stay in front of them; the
+        // next whole save writes them all back.
+        const now = get().sessions;
+        set({ sessions: now === emptied ? cleared : [...now, ...cleared] });
+        return false;
+      },
+
+      async saveImportedDocument(document) {
+        if (refuseUnlessLoaded()) return { success: false, error: notLoadedText };
+        const imported = document as Record<string, unknown>;
+        const before = wholeDocument(get());
+        // The host lays the saved settings over the stored ones key by key; so does the store.
+        const settings = {
+          ...before.settings,
+          ...(isObject(imported.settings) ? imported.settings : {}),
+        } as Settings;
+        settings.colorTheme = normalizeColorTheme(settings.colorTheme);
+        set({
+          projects: "projects" in imported ? listOf(imported.projects) : before.projects,
+          tasks: "tasks" in imported ? listOf(imported.tasks) : before.tasks,
+          sessions: "sessions" in imported ? listOf(imported.sessions) : before.sessions,
+          presets: "presets" in imported ? listOf(imported.presets) : before.presets,
+          settings,
+          activeTimer:
+            "activeTimer" in imported
+              ? isObject(imported.activeTimer)
+                ? (imported.activeTimer as unknown as ActiveTimer)
+                : null
+              : before.activeTimer,
+        });
+        const attempted = wholeDocument(get());
+        const response = await send(document, importSaveFailedText);
+        if (response.success) {
+          writeAppearance(settings);
+          return response;
+        }
+        putBack(before, attempted);
+        return response;
       },
     };
   });

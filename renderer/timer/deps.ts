@@ -21,6 +21,8 @@ export interface TimerDataState {
   addSession(session: NewSession): Promise<Session | null>;
   setPendingRatingSession(sessionId: string | null): void;
   updateTask(taskId: string, changes: Partial<Task>): Promise<unknown>;
+  /** A stored timer offered for recovery and not yet answered; absent or null when none. */
+  pendingRecoveredTimer?: ActiveTimer | null;
 }
 
 export interface TimerDataStore {

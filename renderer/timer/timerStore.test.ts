@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ActiveTimer, Task } from "../data/types";
 import { createTimerHarness, settle, START_MS } from "./timerTestKit";
+import { createTimerStore } from "./timerStore";
 
 const MINUTE = 60_000;
 
@@ -625,12 +626,39 @@ describe("choosing type, preset, countdown, project and task", () => {
 });
 
 describe("window title and recovery", () => {
-  it("writes the title at every tick and each transition", () => {
+  it("asks again at the next tick when the host refused a title", async () => {
+    const t = createTimerHarness();
+    const asked: string[] = [];
+    let refuse = true;
+    const store = createTimerStore({
+      ...t.deps,
+      setTitle: async (title) => {
+        asked.push(title);
+        if (refuse) throw "ventana no encontrada";
+        return null;
+      },
+    });
+    store.getState().start();
+    await Promise.resolve();
+    refuse = false;
+    store.getState().tick();
+    await Promise.resolve();
+    store.getState().tick();
+    expect(asked).toEqual(["25:00 - Deep Work | Quillmet", "25:00 - Deep Work | Quillmet"]);
+  });
+
+  it("writes the title whenever its text changes, at ticks and transitions", () => {
     const t = createTimerHarness();
     t.store.getState().start();
     expect(t.lastTitle()).toBe("25:00 - Deep Work | Quillmet");
     t.run(55_000);
-    expect(t.titles).toHaveLength(1 + 220);
+    // Four ticks a second, one new text a second: 25:00, then 24:59 … 24:05.
+    expect(t.titles).toHaveLength(1 + 55);
+    expect(t.titles.slice(0, 3)).toEqual([
+      "25:00 - Deep Work | Quillmet",
+      "24:59 - Deep Work | Quillmet",
+      "24:58 - Deep Work | Quillmet",
+    ]);
     t.store.getState().pause();
     expect(t.lastTitle()).toBe("⏸ 24:05 - Deep Work | Quillmet");
     t.store.getState().setProject("gone");
@@ -647,7 +675,7 @@ describe("window title and recovery", () => {
     expect(t.lastTitle()).toBe("125:00 - Deep Work | Quillmet");
   });
 
-  it("restores a running timer paused at 900 s without storing it, then resumes it", () => {
+  it("restores a running timer paused at 900 s and stores it paused, then resumes it", () => {
     const t = createTimerHarness();
     const stored: ActiveTimer = {
       type: "pomodoro",
@@ -664,7 +692,7 @@ describe("window title and recovery", () => {
       note: "",
       lastHeartbeat: START_MS - 10 * MINUTE,
     };
-    t.store.getState().recoverTimer(stored);
+    expect(t.store.getState().recoverTimer(stored)).toBe(true);
     expect(t.store.getState()).toMatchObject({
       status: "paused",
       elapsedSec: 900,
@@ -672,7 +700,16 @@ describe("window title and recovery", () => {
       currentCycle: 2,
     });
     expect(t.lastTitle()).toBe("⏸ 10:00 - Deep Work | Quillmet");
-    expect(t.data.writes).toEqual([]);
+    // Stored at once, so a second quit before the start still finds it.
+    expect(t.data.timerWrites()).toEqual([
+      {
+        ...stored,
+        status: "paused",
+        startedTimestamp: null,
+        accumulatedElapsedSec: 900,
+        lastHeartbeat: START_MS,
+      },
+    ]);
 
     t.store.getState().resume();
     expect(t.store.getState()).toMatchObject({
@@ -682,5 +719,53 @@ describe("window title and recovery", () => {
     t.run(10 * MINUTE);
     expect(t.data.sessionWrites()).toEqual([expect.objectContaining({ durationSec: 1500 })]);
     expect(t.store.getState()).toMatchObject({ type: "shortBreak", currentCycle: 2 });
+  });
+});
+
+describe("an unanswered recovery offer", () => {
+  const offered: ActiveTimer = {
+    type: "countdown",
+    status: "paused",
+    startedTimestamp: null,
+    accumulatedElapsedSec: 600,
+    targetDurationSec: 2700,
+    projectId: "proj-study",
+    distractions: [],
+    blockerWarnings: 0,
+    presetId: "preset-classic",
+    currentCycle: 1,
+    note: "Capítulo 4",
+    lastHeartbeat: START_MS - 60 * MINUTE,
+  };
+
+  it("keeps a fresh phase from starting and any idle transition from storing over it", () => {
+    const t = createTimerHarness();
+    t.data.state.pendingRecoveredTimer = offered;
+    t.data.state.activeTimer = offered;
+    t.store.getState().start();
+    expect(t.store.getState().status).toBe("idle");
+    t.store.getState().skipPhase();
+    t.store.getState().reset();
+    t.store.getState().setTimerType("stopwatch");
+    expect(t.data.writes).toEqual([]);
+    expect(t.data.state.activeTimer).toBe(offered);
+
+    // Restoring the offered phase is the one write allowed while it is offered.
+    expect(t.store.getState().recoverTimer(offered)).toBe(true);
+    expect(t.data.timerWrites()).toEqual([{ ...offered, lastHeartbeat: START_MS }]);
+  });
+
+  it("is never restored over a phase under way", () => {
+    const t = createTimerHarness();
+    t.store.getState().start();
+    t.run(5 * MINUTE);
+    const writes = t.data.writes.length;
+    expect(t.store.getState().recoverTimer(offered)).toBe(false);
+    expect(t.store.getState()).toMatchObject({
+      status: "running",
+      type: "pomodoro",
+      elapsedSec: 300,
+    });
+    expect(t.data.writes).toHaveLength(writes);
   });
 });

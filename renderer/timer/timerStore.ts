@@ -72,12 +72,27 @@ export function createTimerStore(deps: TimerDeps) {
   // The five-second mark of the last heartbeat: one heartbeat per mark that
   // elapsed time reaches, however often or rarely the page ticks.
   let lastHeartbeatMark = 0;
+  // The last title handed to the host (null: none, or it was refused).
+  let sentTitle: string | null = null;
 
   return create<TimerStore>()((set, get) => {
     const data = () => deps.data.getState();
 
-    function storeActiveTimer(timer: ActiveTimer | null): void {
+    /**
+     * While a stored timer waits for the user's answer to the recovery offer,
+     * it is the one in the document: nothing of the engine may replace it,
+     * or a quit before the answer would lose a phase that was never recorded.
+     */
+    function recoveryOffered(): boolean {
+      return Boolean(data().pendingRecoveredTimer);
+    }
+
+    function saveActiveTimer(timer: ActiveTimer | null): void {
       guarded(() => data().saveActiveTimer(timer), "No se pudo guardar el temporizador:");
+    }
+
+    function storeActiveTimer(timer: ActiveTimer | null): void {
+      if (!recoveryOffered()) saveActiveTimer(timer);
     }
 
     function storeRunningState(nowMs: number): void {
@@ -148,8 +163,9 @@ export function createTimerStore(deps: TimerDeps) {
 
       start() {
         const state = get();
-        // Starting again while running would drop the running stretch.
-        if (state.status === "running") return;
+        // Starting again while running would drop the running stretch, and a
+        // fresh phase must not take the place of the one offered for recovery.
+        if (state.status === "running" || recoveryOffered()) return;
         const nowMs = deps.now();
         const resuming = state.status === "paused";
         const blockerSessionKey = isWorkPhase(state.type)
@@ -352,9 +368,15 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       recoverTimer(timer) {
-        if (typeof timer !== "object" || timer === null) return;
+        if (typeof timer !== "object" || timer === null) return false;
+        // Restoring over a phase under way would drop it unrecorded.
+        if (get().status !== "idle") return false;
         set(recoveredState(timer));
         get().syncTitle();
+        // Stored at once, so the restored phase survives another quit before
+        // it is started again. This replaces the offered timer with itself.
+        saveActiveTimer(buildActiveTimer(get(), deps.now()));
+        return true;
       },
 
       syncTitle() {
@@ -364,8 +386,17 @@ export function createTimerStore(deps: TimerDeps) {
             ? undefined
             : data().projects.find((item) => item.id === state.selectedProjectId);
         const title = timerTitle({ ...state, projectName: project?.name });
-        // The title is cosmetic; a refused call leaves the old one until the next.
-        guarded(() => deps.setTitle(title).catch(() => undefined), "No se pudo cambiar el título:");
+        // The clock ticks four times a second but its text changes once: the
+        // host is asked only for a new text, so a timer left running wakes
+        // the host no more than it must.
+        if (title === sentTitle) return;
+        sentTitle = title;
+        // The title is cosmetic; a refused call leaves the old one until the
+        // next tick, which asks again.
+        const forget = () => {
+          if (sentTitle === title) sentTitle = null;
+        };
+        guarded(() => deps.setTitle(title).catch(forget), "No se pudo cambiar el título:");
       },
     };
   });

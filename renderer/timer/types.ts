@@ -45,7 +45,11 @@ export interface TimerActions {
   recordDistraction(category?: DistractionCategory | string): void;
   recordBlockerWarning(): void;
   setCustomCountdownDuration(minutes: number): void;
-  recoverTimer(timer: ActiveTimer): void;
+  /**
+   * Restores a stored timer as a paused phase and stores it; refused (false)
+   * unless the engine is idle.
+   */
+  recoverTimer(timer: ActiveTimer): boolean;
   syncTitle(): void;
 }
 

@@ -2,16 +2,17 @@
 
 namespace quillmet {
 
-void DialogPathRecord::record(std::string_view window_label, std::string_view path) {
+void DialogPathRecord::record(std::string_view window_label, shell::FileDialogKind kind,
+                              std::string_view path) {
     std::lock_guard lock(m_mutex);
-    auto [window, inserted] = m_paths.try_emplace(std::string(window_label));
-    window->second.emplace(path);
+    m_paths[Key{std::string(window_label), kind}].emplace(path);
 }
 
-bool DialogPathRecord::was_chosen(std::string_view window_label, std::string_view path) const {
+bool DialogPathRecord::was_chosen(std::string_view window_label, shell::FileDialogKind kind,
+                                  std::string_view path) const {
     std::lock_guard lock(m_mutex);
-    auto window = m_paths.find(window_label);
-    return window != m_paths.end() && window->second.contains(path);
+    auto paths = m_paths.find(Key{std::string(window_label), kind});
+    return paths != m_paths.end() && paths->second.contains(path);
 }
 
 }  // namespace quillmet

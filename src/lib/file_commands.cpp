@@ -26,7 +26,7 @@ Result<std::string> read_import_file(HostState& state, std::string_view window_l
     if (window_label != main_window_label) {
         return fail(std::string(main_only));
     }
-    if (!state.dialog_paths.was_chosen(window_label, file_path)) {
+    if (!state.dialog_paths.was_chosen(window_label, shell::FileDialogKind::open, file_path)) {
         return fail_with(read_prefix, not_chosen);
     }
     auto content =
@@ -48,7 +48,7 @@ Result<void> write_export_file(HostState& state, std::string_view window_label,
     if (window_label != main_window_label) {
         return fail(std::string(main_only));
     }
-    if (!state.dialog_paths.was_chosen(window_label, file_path)) {
+    if (!state.dialog_paths.was_chosen(window_label, shell::FileDialogKind::save, file_path)) {
         return fail_with(write_prefix, not_chosen);
     }
     auto written = write_file_atomically(std::filesystem::path(std::string(file_path)), content);

@@ -41,8 +41,8 @@ struct HostState {
 // Called by the dialog module when an open or save dialog of this window
 // answers with a path.
 inline void record_dialog_path(HostState& state, std::string_view window_label,
-                               std::string_view path) {
-    state.dialog_paths.record(window_label, path);
+                               shell::FileDialogKind kind, std::string_view path) {
+    state.dialog_paths.record(window_label, kind, path);
 }
 
 // Asks the application to end with the code, stopping the monitor thread

@@ -1,15 +1,19 @@
 #include "lib/setup.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <system_error>
 
 #include "lib/process_scan.hpp"
 #include "lib/screen_placement.hpp"
-#include "lib/system_error_text.hpp"
 #include "lib/window_control.hpp"
+#include "shell/system_error_text.hpp"
 #include "storage/data_folder.hpp"
 
 namespace quillmet {
+
+using shell::system_error_text;
 namespace {
 
 Result<void> apply_main_window(HostState& state) {
@@ -76,8 +80,15 @@ Result<void> apply_mini_window(HostState& state) {
     return keep_window_on_screen(host, mini_window_label, &state.geometry_requests);
 }
 
-WarningSink warning_sink(HostServices& host, MainThreadDispatch dispatch) {
-    return [&host, dispatch = std::move(dispatch)](const std::string& display_name) {
+// Once the stop flag is set the main loop may be over, so a warning of the
+// scan under way is dropped rather than handed over.
+WarningSink warning_sink(HostServices& host, MainThreadDispatch dispatch,
+                         std::shared_ptr<std::atomic<bool>> stop_flag) {
+    return [&host, dispatch = std::move(dispatch),
+            stop_flag = std::move(stop_flag)](const std::string& display_name) {
+        if (stop_flag->load()) {
+            return;
+        }
         dispatch([&host, display_name] {
             (void)host.emit_to_all(blocker_warning_event, nlohmann::json(display_name));
         });
@@ -147,9 +158,10 @@ Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
     if (!dispatch) {
         return fail("No hay forma de llegar al hilo principal");
     }
-    if (auto started = state.monitor_thread.start(*state.blocker, std::move(lister),
-                                                  warning_sink(state.host, std::move(dispatch)),
-                                                  environment.monitor_sleeper);
+    if (auto started = state.monitor_thread.start(
+            *state.blocker, std::move(lister),
+            warning_sink(state.host, std::move(dispatch), state.blocker->stop_flag),
+            environment.monitor_sleeper);
         !started) {
         return started;
     }

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "shell/bridge.hpp"
+
 namespace quillmet::shell {
 namespace {
 
@@ -169,6 +171,15 @@ std::string_view content_type_for(std::string_view key) {
     if (has_extension(key, ".wasm")) return "application/wasm";
     if (has_extension(key, ".txt")) return "text/plain";
     return "application/octet-stream";
+}
+
+std::optional<std::string_view> application_request_path(std::string_view address) {
+    if (!is_application_address(address)) return std::nullopt;
+    std::string_view path = address.substr(std::string_view("quillmet://localhost").size());
+    if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) {
+        path = path.substr(0, cut);
+    }
+    return path;
 }
 
 std::optional<ServedAsset> resolve_asset_request(const PageAssetTable& table,

@@ -41,9 +41,11 @@ Result<BridgeRequest> read_bridge_message(std::string_view json_text) {
     BridgeRequest request;
     request.command = command->get<std::string>();
 
+    // Arguments of another type are read as an object without keys, so a
+    // call still meets the permission check and its command's own reader,
+    // with their texts, before anything refuses its arguments.
     auto args = parsed->find("args");
-    if (args != parsed->end() && !args->is_null()) {
-        if (!args->is_object()) return refuse_message("`args` must be an object");
+    if (args != parsed->end() && args->is_object()) {
         request.args = std::move(*args);
     }
     return request;

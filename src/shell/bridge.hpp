@@ -63,11 +63,19 @@ struct BridgeRequest {
     nlohmann::json args = nlohmann::json::object();
 };
 
-// Messages are outside input: nesting deeper than this is refused unread.
-inline constexpr std::size_t max_message_depth = 128;
+// Messages are outside input: nesting deeper than this is refused unread,
+// so neither the parser nor any later copy of the value can exhaust the
+// stack. The limit on an argument's own nesting sits well above what any
+// command takes, so that a command's own, tighter limit (and its text) is
+// what a deep argument meets; the message object and `args` add their two
+// levels on top of it.
+inline constexpr std::size_t max_argument_depth = 256;
+inline constexpr std::size_t max_message_depth = max_argument_depth + 2;
 
-// Reads `{cmd, args}`: `cmd` a non-empty string, `args` an object, or
-// missing or null for none. Anything else is refused with a reason.
+// Reads `{cmd, args}`: `cmd` a non-empty string; `args` an object, and
+// anything else in its place (missing, null, an array, a number, a text)
+// counts as an object without keys. A message that is no such object is
+// refused with a reason.
 Result<BridgeRequest> read_bridge_message(std::string_view json_text);
 
 // Parses JSON text whose nesting stays within the limit.

@@ -7,6 +7,7 @@
 
 #include "config/app_config.hpp"
 #include "shell/bridge.hpp"
+#include "shell/file_dialog.hpp"
 #include "shell/result.hpp"
 #include "shell/shared_state.hpp"
 
@@ -49,9 +50,11 @@ struct DesktopHooks {
     // Another launch was handed to this instance. Without a hook: the main
     // window is presented.
     std::function<void(Desktop&)> second_instance;
-    // A file dialog answered a window's page with this path (recorded so
-    // the file commands accept only paths the user chose).
-    std::function<void(std::string_view label, std::string_view path)> dialog_path_chosen;
+    // A file dialog of this kind answered a window's page with this path
+    // (recorded so the file commands accept only paths the user chose, each
+    // for what its dialog chose it).
+    std::function<void(std::string_view label, FileDialogKind kind, std::string_view path)>
+        dialog_path_chosen;
     // After the event loop has ended, before the windows go: the place to
     // stop and join the program's own threads. Nothing is saved here.
     std::function<void(Desktop&)> exiting;
@@ -70,8 +73,9 @@ inline constexpr int exit_fatal = 101;
 // runs), runs the event loop and returns the exit code.
 int run_desktop(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options);
 
-// Runs the task on the main thread (posted, not waited for, when called from
-// another thread). Exceptions from the task are caught there.
+// Queues the task for the main thread's loop, from any thread, and returns
+// at once; it never runs in the caller. Exceptions from the task are caught
+// there.
 void run_on_main_thread(std::function<void()> task);
 
 }  // namespace quillmet::shell

@@ -1,12 +1,17 @@
 #include "storage/data_file.hpp"
 
-#include "storage/atomic_write.hpp"
+#include <sys/stat.h>
+
+#include "shell/atomic_write.hpp"
+#include "shell/unique_stem.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
 #include "storage/os_error.hpp"
-#include "storage/unique_stem.hpp"
 
 namespace quillmet::storage {
+
+using shell::atomic_write;
+using shell::unique_stem;
 
 Result<nlohmann::json> parse_data_text(std::string_view bytes) {
     if (!is_valid_utf8(bytes)) {
@@ -25,10 +30,41 @@ Result<nlohmann::json> parse_data_text(std::string_view bytes) {
     return value;
 }
 
-Result<nlohmann::json> read_data_file(FileOperations& files, const std::filesystem::path& path) {
-    SystemResult<std::string> bytes = files.read_file(path);
+Result<void> check_data_file_kind(FileOperations& files, const std::filesystem::path& path) {
+    SystemResult<FileStatus> status = files.status(path);
+    if (!status) {
+        return fail(os_error_text(status.error()));
+    }
+    if (S_ISDIR(status->mode)) {
+        // No danger in trying: reading a folder fails at once, and callers
+        // treat it as any data file that does not read.
+        return {};
+    }
+    const std::string prefix = "No se lee " + path.filename().string() + ": ";
+    if (!S_ISREG(status->mode)) {
+        return fail(prefix + "no es un archivo normal");
+    }
+    if (status->size > max_data_file_size) {
+        return fail(prefix + "ocupa más de 256 MiB");
+    }
+    return {};
+}
+
+Result<std::string> read_data_bytes(FileOperations& files, const std::filesystem::path& path) {
+    if (Result<void> kind = check_data_file_kind(files, path); !kind) {
+        return std::unexpected(kind.error());
+    }
+    SystemResult<std::string> bytes = files.read_file(path, max_data_file_size);
     if (!bytes) {
         return fail(os_error_text(bytes.error()));
+    }
+    return std::move(*bytes);
+}
+
+Result<nlohmann::json> read_data_file(FileOperations& files, const std::filesystem::path& path) {
+    Result<std::string> bytes = read_data_bytes(files, path);
+    if (!bytes) {
+        return std::unexpected(bytes.error());
     }
     return parse_data_text(*bytes);
 }
@@ -55,7 +91,10 @@ Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path
                               std::string_view bytes, std::string_view known_valid) {
     const std::filesystem::path data_file = folder / data_file_name;
     if (files.status(data_file)) {
-        SystemResult<std::string> current = files.read_file(data_file);
+        if (Result<void> kind = check_data_file_kind(files, data_file); !kind) {
+            return kind;
+        }
+        SystemResult<std::string> current = files.read_file(data_file, max_data_file_size);
         bool reads_valid = current && ((!known_valid.empty() && *current == known_valid) ||
                                        parse_data_text(*current).has_value());
         if (reads_valid) {

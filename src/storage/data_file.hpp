@@ -6,13 +6,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/file_operations.hpp"
 #include "shell/result.hpp"
-#include "storage/file_operations.hpp"
 
 namespace quillmet::storage {
 
+using shell::FileOperations;
+using shell::FileStatus;
+using shell::SystemResult;
+
 inline constexpr std::string_view data_file_name = "quillmet.json";
 inline constexpr std::string_view backup_file_name = "quillmet.bak.json";
+
+// The largest data file (or backup) that is read: far above any real history,
+// low enough that a stray huge file cannot exhaust the host at start.
+inline constexpr std::size_t max_data_file_size = std::size_t{256} << 20;
+
+// Whether the file at the path may be read as a data file: a regular file
+// (a link to one counts) of at most `max_data_file_size` bytes, or a folder,
+// whose read simply fails. Anything else is refused with a text that names
+// the file, and is to be left where it is: a device or a pipe is never
+// opened, a huge file never read.
+Result<void> check_data_file_kind(FileOperations& files, const std::filesystem::path& path);
+
+// The bytes of a data file that passes the check above.
+Result<std::string> read_data_bytes(FileOperations& files, const std::filesystem::path& path);
 
 // Checks the bytes of a data file: UTF-8 without a byte-order mark, exactly
 // one JSON value, an object, of a schema this version reads. Returns the
@@ -20,7 +38,7 @@ inline constexpr std::string_view backup_file_name = "quillmet.bak.json";
 Result<nlohmann::json> parse_data_text(std::string_view bytes);
 
 // Reads and checks a data file (as above); a file that cannot be read gives
-// the system's error.
+// the system's error, one that is no regular file or too large the check's.
 Result<nlohmann::json> read_data_file(FileOperations& files, const std::filesystem::path& path);
 
 // The bytes of a data file: two-space indent, keys sorted, numbers in their
@@ -33,7 +51,9 @@ std::string data_file_text(const nlohmann::json& document);
 // that nothing written afterwards destroys it.
 Result<void> preserve_refused_data_file(FileOperations& files, const std::filesystem::path& folder);
 
-// Writes `bytes` as the data file of `folder`. First the current data file,
+// Writes `bytes` as the data file of `folder`. A data file that is there but
+// fails `check_data_file_kind` ends the write with that refusal, untouched.
+// Otherwise the current data file,
 // when it reads valid, becomes the backup, written through the same atomic
 // replace from the very bytes just checked; a data file that exists but does
 // not read valid is moved aside instead and the backup keeps what it held.

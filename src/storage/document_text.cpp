@@ -26,7 +26,51 @@ std::string indented_one_level(const std::string& text) {
     return result;
 }
 
+bool is_whole_number(const json& value) {
+    return value.is_number_integer();  // signed and unsigned alike
+}
+
 }  // namespace
+
+bool same_written_form(const json& left, const json& right) {
+    if (is_whole_number(left) && is_whole_number(right)) {
+        return left == right;
+    }
+    if (left.type() != right.type()) {
+        return false;
+    }
+    switch (left.type()) {
+        case json::value_t::number_float:
+            // Compared by their text: the writer's shortest form tells 0.0
+            // from -0.0 where the values compare equal.
+            return dump(left, -1) == dump(right, -1);
+        case json::value_t::array: {
+            if (left.size() != right.size()) {
+                return false;
+            }
+            for (std::size_t index = 0; index < left.size(); ++index) {
+                if (!same_written_form(left[index], right[index])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case json::value_t::object: {
+            if (left.size() != right.size()) {
+                return false;
+            }
+            for (auto entry = left.begin(), other = right.begin(); entry != left.end();
+                 ++entry, ++other) {
+                if (entry.key() != other.key() || !same_written_form(*entry, *other)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        default:
+            return left == right;
+    }
+}
 
 void DocumentText::reset() { m_members.clear(); }
 

@@ -14,6 +14,11 @@ namespace quillmet::storage {
 // document gives. The owner says which members changed (`forget`) or that
 // the document is a new one (`reset`); a member it forgets to name would keep
 // stale text, so every change goes through those two calls.
+// Whether two values are written as the same text: equal, and every number
+// of the same kind (240 and 240.0, 0.0 and -0.0 are equal values but read
+// differently in the file).
+bool same_written_form(const nlohmann::json& left, const nlohmann::json& right);
+
 class DocumentText {
   public:
     void reset();

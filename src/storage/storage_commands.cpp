@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "storage/atomic_write.hpp"
+#include "shell/atomic_write.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
+#include "storage/document_text.hpp"
 #include "storage/json_reader.hpp"
 #include "storage/os_error.hpp"
 
@@ -24,9 +25,9 @@ struct ReadFile {
 };
 
 Result<ReadFile> read_checked(FileOperations& files, const std::filesystem::path& path) {
-    SystemResult<std::string> bytes = files.read_file(path);
+    Result<std::string> bytes = read_data_bytes(files, path);
     if (!bytes) {
-        return fail(os_error_text(bytes.error()));
+        return std::unexpected(bytes.error());
     }
     Result<json> document = parse_data_text(*bytes);
     if (!document) {
@@ -45,6 +46,20 @@ std::filesystem::path backup_of(const Contents& contents) {
 
 bool exists(const Contents& contents, const std::filesystem::path& path) {
     return contents.files->status(path).has_value();
+}
+
+// A data file, or the backup that stands in for a missing one, that is there
+// but is no regular file or is too large ends the load or save with its
+// refusal before anything is written: it stays exactly where it is.
+Result<void> refuse_unreadable_files(const Contents& contents) {
+    FileOperations& files = *contents.files;
+    if (exists(contents, data_file_of(contents))) {
+        return check_data_file_kind(files, data_file_of(contents));
+    }
+    if (exists(contents, backup_of(contents))) {
+        return check_data_file_kind(files, backup_of(contents));
+    }
+    return {};
 }
 
 // Writes a document as the data file and makes it the cache.
@@ -81,6 +96,9 @@ Result<std::shared_ptr<json>> restore_backup(Contents& contents, json backup) {
 Result<std::shared_ptr<json>> load(Contents& contents) {
     if (contents.cache) {
         return contents.cache;
+    }
+    if (Result<void> readable = refuse_unreadable_files(contents); !readable) {
+        return std::unexpected(readable.error());
     }
     FileOperations& files = *contents.files;
     if (!exists(contents, data_file_of(contents))) {
@@ -122,6 +140,9 @@ Result<std::shared_ptr<json>> load(Contents& contents) {
 
 // The document a save starts from when nothing is cached.
 Result<json> save_base(Contents& contents) {
+    if (Result<void> readable = refuse_unreadable_files(contents); !readable) {
+        return std::unexpected(readable.error());
+    }
     FileOperations& files = *contents.files;
     if (!exists(contents, data_file_of(contents))) {
         // The backup may hold the only copy of the data (the data file was
@@ -180,7 +201,7 @@ Result<std::shared_ptr<json>> save_over_cache(Contents& contents, json data) {
     // the ones that differ from before need their text made again.
     for (const std::string& key : touched) {
         auto before = old_values.find(key);
-        if (before == old_values.end() || before->second != members[key]) {
+        if (before == old_values.end() || !same_written_form(before->second, members[key])) {
             contents.text.forget(key);
         }
     }

@@ -124,8 +124,10 @@ TEST(ProgramCommands, FilesOnlyFromChosenPathsAndOnlyInTheMainWindow) {
         EXPECT_EQ(read_file(other), "no tocar");
 
         // The dialog module reports what the user chose; the shell passes it on.
-        shell.dialog_path_chosen("main", chosen.string());
-        shell.dialog_path_chosen("mini", chosen.string());
+        for (auto kind : {shell::FileDialogKind::open, shell::FileDialogKind::save}) {
+            shell.dialog_path_chosen("main", kind, chosen.string());
+            shell.dialog_path_chosen("mini", kind, chosen.string());
+        }
         Reply read = invoke(main, "read_import_file", {{"filePath", chosen.string()}});
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_EQ(read.value, R"({"schemaVersion":2})");

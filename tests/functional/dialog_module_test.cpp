@@ -101,10 +101,17 @@ class DialogModuleTest : public testing::Test {
         return *reply.answer;
     }
 
-    std::vector<std::pair<std::string, std::string>> recorded;
-    DialogModule module{[this](std::string_view label, std::string_view path) {
-        recorded.emplace_back(label, path);
-    }};
+    struct Recorded {
+        std::string label;
+        shell::FileDialogKind kind;
+        std::string path;
+        bool operator==(const Recorded&) const = default;
+    };
+    std::vector<Recorded> recorded;
+    DialogModule module{
+        [this](std::string_view label, shell::FileDialogKind kind, std::string_view path) {
+            recorded.push_back({std::string(label), kind, std::string(path)});
+        }};
     GtkWindow* window = nullptr;
     fs::path folder;
 };
@@ -154,8 +161,9 @@ TEST_F(DialogModuleTest, OpenAndSaveAnswerThePathsChosenAndRecordThem) {
     ASSERT_TRUE(saved.has_value()) << saved.error().message;
     EXPECT_EQ(*saved, target.string());
 
-    EXPECT_EQ(recorded, (std::vector<std::pair<std::string, std::string>>{
-                            {"main", existing.string()}, {"main", target.string()}}));
+    EXPECT_EQ(recorded,
+              (std::vector<Recorded>{{"main", shell::FileDialogKind::open, existing.string()},
+                                     {"main", shell::FileDialogKind::save, target.string()}}));
 
     // Cancelled: null, and nothing more is recorded.
     const auto cancelled = ask("save", {{"filters", filters}, {"title", "Cancelar prueba"}},

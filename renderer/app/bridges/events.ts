@@ -6,6 +6,8 @@
 // path and also need `listen` before the host sends them to the view:
 // - `window:resized`        payload {width, height}
 // - `window:theme-changed`  payload "dark" | "light"
+// - `window:compositing-changed` payload bool: a compositor started (true)
+//                           or stopped (false)
 // - `global-shortcut:event` payload {shortcut, state: "Pressed" | "Released"},
 //                           sent only to the view that registered the shortcut
 // `quillmet:fullscreen-change` never leaves the page: it is a CustomEvent on
@@ -20,6 +22,7 @@ export const FULLSCREEN_CHANGE_EVENT = "quillmet:fullscreen-change";
 
 export const WINDOW_RESIZED_EVENT = "window:resized";
 export const WINDOW_THEME_CHANGED_EVENT = "window:theme-changed";
+export const WINDOW_COMPOSITING_CHANGED_EVENT = "window:compositing-changed";
 export const SHORTCUT_KEY_EVENT = "global-shortcut:event";
 
 export const MAIN_WINDOW = "main";

@@ -91,6 +91,26 @@ describe("setLaunchOnStartup", () => {
   });
 });
 
+describe("isLaunchOnStartupEnabled", () => {
+  it.each([
+    { answer: true, enabled: true },
+    { answer: false, enabled: false },
+    { answer: null, enabled: false },
+  ])("reads $answer from the shell as $enabled", async ({ answer, enabled }) => {
+    host.handle("autostart:is_enabled", () => answer);
+    await expect(bridge.isLaunchOnStartupEnabled()).resolves.toBe(enabled);
+  });
+
+  it("rejects with the shell's text", async () => {
+    host.handle("autostart:is_enabled", () => {
+      throw "No se pudo leer el inicio con la sesión";
+    });
+    await expect(bridge.isLaunchOnStartupEnabled()).rejects.toBe(
+      "No se pudo leer el inicio con la sesión",
+    );
+  });
+});
+
 describe("host events", () => {
   it("reports the system theme as dark or not", async () => {
     const seen: boolean[] = [];

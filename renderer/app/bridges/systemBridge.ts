@@ -3,7 +3,8 @@
 //
 // Shell operations (`<module>:<operation>`, arguments, answer), besides those
 // of globalShortcut.ts and notifications.ts:
-// - `autostart:enable` {} -> null, `autostart:disable` {} -> null
+// - `autostart:enable` {} -> null, `autostart:disable` {} -> null,
+//   `autostart:is_enabled` {} -> boolean
 // Events listened to: `window:theme-changed` (payload "dark" | "light").
 import { invoke, listen, type HostEvent, type UnlistenFn } from "../host";
 import { BLOCKER_WARNING_EVENT, GLOBAL_SHORTCUT_EVENT, WINDOW_THEME_CHANGED_EVENT } from "./events";
@@ -17,6 +18,11 @@ const notify = createNotifier();
 async function setLaunchOnStartup(enabled: boolean): Promise<boolean> {
   await invoke(enabled ? "autostart:enable" : "autostart:disable");
   return enabled;
+}
+
+/** Whether the session starts the program, as the desktop's entry says now. */
+async function isLaunchOnStartupEnabled(): Promise<boolean> {
+  return (await invoke<unknown>("autostart:is_enabled")) === true;
 }
 
 function onGlobalShortcut(handler: (event: HostEvent<null>) => void): Promise<UnlistenFn> {
@@ -36,6 +42,7 @@ function onBlockerWarning(handler: (name: string) => void): Promise<UnlistenFn> 
 export const systemBridge = {
   minimize: (): Promise<null> => invoke<null>("minimize_window"),
   setLaunchOnStartup,
+  isLaunchOnStartupEnabled,
   registerGlobalShortcut: shortcut.registerGlobalShortcut,
   unregisterGlobalShortcut: shortcut.unregisterGlobalShortcut,
   onGlobalShortcut,

@@ -5,8 +5,18 @@
 // Shell operations used here (`<module>:<operation>`, arguments, answer):
 // - `window:is_fullscreen`  {}                      -> bool
 // - `window:set_fullscreen` {fullscreen: boolean}   -> null, once the state has changed
-// Events listened to: `window:resized` ({width, height}) for `onFullscreenChange`.
-import { emitTo, invoke, listen, windowLabel, type HostEvent, type UnlistenFn } from "../host";
+// Events listened to: `window:resized` ({width, height}) for `onFullscreenChange`,
+// `window:compositing-changed` (bool) for `onCompositingChange`.
+import {
+  emitTo,
+  invoke,
+  listen,
+  screenComposited,
+  softwareRendering,
+  windowLabel,
+  type HostEvent,
+  type UnlistenFn,
+} from "../host";
 import {
   FULLSCREEN_CHANGE_EVENT,
   MAIN_WINDOW,
@@ -14,6 +24,7 @@ import {
   MINI_REQUEST_EVENT,
   MINI_SNAPSHOT_EVENT,
   MINI_WINDOW,
+  WINDOW_COMPOSITING_CHANGED_EVENT,
   WINDOW_RESIZED_EVENT,
 } from "./events";
 import type { MiniAction, MiniSnapshot } from "./types";
@@ -86,6 +97,12 @@ async function onFullscreenChange(callback: (fullscreen: boolean) => void): Prom
   };
 }
 
+function onCompositingChange(handler: (composited: boolean) => void): Promise<UnlistenFn> {
+  return listen<unknown>(WINDOW_COMPOSITING_CHANGED_EVENT, (event) =>
+    handler(event.payload === true),
+  );
+}
+
 function onMiniAction(handler: (action: MiniAction) => void): Promise<UnlistenFn> {
   return listen<MiniAction>(MINI_ACTION_EVENT, (event) => handler(event.payload));
 }
@@ -129,6 +146,11 @@ export const windowBridge = {
   toggleFullscreen,
   isFullscreen,
   onFullscreenChange,
+  /** Whether the desktop composites windows now, as the host last told the page. */
+  isScreenComposited: screenComposited,
+  onCompositingChange,
+  /** Whether the page is drawn in software (no GPU), decided once at start. */
+  isSoftwareRendering: softwareRendering,
 };
 
 export type WindowBridge = typeof windowBridge;

@@ -50,23 +50,31 @@ std::string object_path_for(std::string_view identifier) {
     return path;
 }
 
-// Reads the GL renderer once through a GDK GL context on the (realized,
-// not yet shown) window. No GL at all counts as software: there is then
-// nothing to accelerate with either.
-bool renderer_is_software(GtkWindow* window) {
-    gtk_widget_realize(GTK_WIDGET(window));
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!gdk_window) return true;
+// Reads the GL renderer once, through a GDK GL context made on a small
+// window of its own that is never shown and is destroyed at once. The probe
+// must not touch a window that shows a page: a GL context made on a window
+// makes GTK draw that window through GL from then on, and the view's
+// drawing without compositing then never reaches the screen. No GL at all
+// counts as software: there is nothing to accelerate with either.
+bool renderer_is_software() {
+    GdkWindowAttr attributes{};
+    attributes.window_type = GDK_WINDOW_TOPLEVEL;
+    attributes.wclass = GDK_INPUT_OUTPUT;
+    attributes.width = 1;
+    attributes.height = 1;
+    GdkWindow* probe = gdk_window_new(nullptr, &attributes, 0);
+    if (!probe) return true;
+    bool software = true;
     GError* error = nullptr;
-    GObjectPtr<GdkGLContext> context(gdk_window_create_gl_context(gdk_window, &error));
-    if (!context || !gdk_gl_context_realize(context.get(), &error)) {
-        if (error) g_error_free(error);
-        return true;
+    if (GObjectPtr<GdkGLContext> context(gdk_window_create_gl_context(probe, &error));
+        context && gdk_gl_context_realize(context.get(), &error)) {
+        gdk_gl_context_make_current(context.get());
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software = !renderer || is_software_renderer(renderer);
+        gdk_gl_context_clear_current();
     }
-    gdk_gl_context_make_current(context.get());
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = !renderer || is_software_renderer(renderer);
-    gdk_gl_context_clear_current();
+    if (error) g_error_free(error);
+    gdk_window_destroy(probe);
     return software;
 }
 
@@ -259,6 +267,8 @@ void DesktopShell::start() {
     }
     set_default_icon(m_context.icon);
     apply_background_css();
+    // Decided once, before any window exists, for every view.
+    m_software_rendering = renderer_is_software();
 
     for (const config::WindowDefinition& definition : m_context.windows) {
         create_window(definition);
@@ -353,9 +363,6 @@ void DesktopShell::create_window(const config::WindowDefinition& definition) {
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), entry.get());
 
-    // The first window decides once how the views render.
-    if (m_windows.empty()) m_software_rendering = renderer_is_software(window);
-
     WindowEntry* raw = entry.get();
     m_windows.push_back(std::move(entry));
     raw->view = create_view(definition);
@@ -367,7 +374,7 @@ void DesktopShell::create_window(const config::WindowDefinition& definition) {
 
 WebKitWebView* DesktopShell::create_view(const config::WindowDefinition& definition) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    m_bridge.prepare_content_manager(content.get(), definition.label);
+    m_bridge.prepare_content_manager(content.get(), definition.label, m_software_rendering);
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
         "hardware-acceleration-policy",
@@ -447,9 +454,11 @@ std::vector<std::string_view> DesktopShell::window_labels() const {
     return labels;
 }
 
-void DesktopShell::dialog_path_chosen(std::string_view label, std::string_view path) {
+void DesktopShell::dialog_path_chosen(std::string_view label, FileDialogKind kind,
+                                      std::string_view path) {
     if (m_hooks.dialog_path_chosen) {
-        guarded("al anotar la ruta elegida", [&] { m_hooks.dialog_path_chosen(label, path); });
+        guarded("al anotar la ruta elegida",
+                [&] { m_hooks.dialog_path_chosen(label, kind, path); });
     }
 }
 

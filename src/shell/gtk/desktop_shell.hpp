@@ -56,7 +56,7 @@ class DesktopShell final : public Desktop {
     std::vector<std::string_view> window_labels() const;
     SystemTheme& system_theme() { return *m_system_theme; }
     // A file dialog of this window answered with this path.
-    void dialog_path_chosen(std::string_view label, std::string_view path);
+    void dialog_path_chosen(std::string_view label, FileDialogKind kind, std::string_view path);
 
     struct WindowEntry;
 

@@ -113,6 +113,7 @@ struct PendingChooser {
     GObjectPtr<GtkFileChooserNative> chooser;
     ModuleReply reply;
     std::string label;
+    FileDialogKind kind = FileDialogKind::open;
     bool multiple = false;
     DialogModule::RecordPath record_path;
 };
@@ -209,7 +210,7 @@ void answer_chooser(GtkNativeDialog* dialog, gint response, PendingChooser& choo
     }
     g_slist_free_full(files, g_object_unref);
     for (const auto& path : paths) {
-        if (pending->record_path) pending->record_path(pending->label, path);
+        if (pending->record_path) pending->record_path(pending->label, pending->kind, path);
     }
     if (pending->multiple) {
         pending->reply.value(paths.empty() ? json(nullptr) : json(paths));
@@ -273,7 +274,11 @@ void show_chooser(ModuleCall& call, const json& args, GtkFileChooserAction actio
     }
 
     auto* pending = new PendingChooser{GObjectPtr<GtkFileChooserNative>(native),
-                                       std::move(call.reply), call.label, *multiple, record_path};
+                                       std::move(call.reply),
+                                       call.label,
+                                       saving ? FileDialogKind::save : FileDialogKind::open,
+                                       *multiple,
+                                       record_path};
     g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }

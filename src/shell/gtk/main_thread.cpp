@@ -27,7 +27,14 @@ void free_task(gpointer data) { delete static_cast<std::function<void()>*>(data)
 
 void run_on_main_thread(std::function<void()> task) {
     auto owned = std::make_unique<std::function<void()>>(std::move(task));
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, owned.release(), free_task);
+    // Always queued on the main context, never run here: invoking on a
+    // context that no thread owns (the loop has returned and the caller's
+    // thread is being joined) would run the task on the calling thread.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, run_task, owned.release(), free_task);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
 }
 
 }  // namespace quillmet::shell

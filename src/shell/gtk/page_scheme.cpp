@@ -13,10 +13,6 @@ namespace {
 
 void free_buffer(gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }
 
-struct GUriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -26,15 +22,15 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
     const auto& table = *static_cast<const PageAssetTable*>(user_data);
     try {
         // Only the application's own host is served; anything else under the
-        // scheme is no address of ours.
-        std::unique_ptr<GUri, GUriUnref> uri(
-            g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
-        if (!uri || g_strcmp0(g_uri_get_host(uri.get()), "localhost") != 0 ||
-            g_uri_get_port(uri.get()) != -1 || g_uri_get_userinfo(uri.get()) != nullptr) {
+        // scheme is no address of ours. The path is taken as the address has
+        // it, so the lookup's decoding is the only one.
+        const char* address = webkit_uri_scheme_request_get_uri(request);
+        std::optional<std::string_view> path = application_request_path(address ? address : "");
+        if (!path) {
             finish_with_error(request, "unknown address");
             return;
         }
-        auto served = resolve_asset_request(table, g_uri_get_path(uri.get()));
+        auto served = resolve_asset_request(table, *path);
         if (!served) {
             finish_with_error(request, "the page is missing from the program");
             return;

@@ -10,6 +10,7 @@ namespace quillmet::shell::gtk {
 struct WebBridge::View {
     WebBridge* owner = nullptr;
     std::string label;
+    bool software_rendering = false;
     WebKitUserContentManager* manager = nullptr;  // owned: one reference
     gulong message_handler = 0;
     GtkWindow* window = nullptr;
@@ -108,6 +109,7 @@ constexpr const char* event_script = "return window.__quillmetEvent(name, JSON.p
 WebBridge::WebBridge() = default;
 
 WebBridge::~WebBridge() {
+    if (m_compositing_handler) g_signal_handler_disconnect(m_screen, m_compositing_handler);
     for (auto& view : m_views) {
         if (view->view) {
             g_signal_handler_disconnect(view->view, view->load_handler);
@@ -134,10 +136,12 @@ void WebBridge::register_module(std::unique_ptr<BuiltinModule> module) {
     m_modules[name] = std::move(module);
 }
 
-void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label) {
+void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
+                                        bool software_rendering) {
     auto view = std::make_unique<View>();
     view->owner = this;
     view->label = std::string(label);
+    view->software_rendering = software_rendering;
     view->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
 
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quillmet",
@@ -146,14 +150,13 @@ void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::
         g_signal_connect(manager, "script-message-with-reply-received::quillmet",
                          G_CALLBACK(on_script_message), view.get());
 
-    // The label as a JSON string literal: never spliced in raw.
-    const std::string source =
-        "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view->label)) + ";";
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    // The first view starts following the desktop's compositor for all.
+    if (!m_screen && (m_screen = gdk_screen_get_default())) {
+        m_composited = gdk_screen_is_composited(m_screen);
+        m_compositing_handler = g_signal_connect(m_screen, "composited-changed",
+                                                 G_CALLBACK(on_compositing_changed), this);
+    }
+    install_start_script(*view);
 
     m_views.push_back(std::move(view));
 }
@@ -174,6 +177,49 @@ WebBridge::View* WebBridge::find(std::string_view label) const {
         if (view->label == label) return view.get();
     }
     return nullptr;
+}
+
+void WebBridge::install_start_script(View& view) const {
+    // The label as a JSON string literal: never spliced in raw. Whether the
+    // desktop composites windows goes with it, so a see-through window knows
+    // from its first frame whether anything behind it shows at all, and
+    // whether the page is drawn in software.
+    const std::string source =
+        "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view.label)) +
+        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (m_composited ? "true" : "false") +
+        ";window.__QUILLMET_SOFTWARE_RENDERING__ = " +
+        (view.software_rendering ? "true" : "false") + ";";
+    webkit_user_content_manager_remove_all_scripts(view.manager);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(view.manager, script);
+    webkit_user_script_unref(script);
+}
+
+void WebBridge::compositing_changed() {
+    m_composited = m_screen && gdk_screen_is_composited(m_screen);
+    const char* value = m_composited ? "true" : "false";
+    const std::string assignment = std::string("window.__QUILLMET_SCREEN_COMPOSITED__ = ") + value;
+    for (auto& view : m_views) {
+        install_start_script(*view);
+        if (!view->view) continue;
+        // The page's value is set before the event goes out, so a page that
+        // starts listening in between reads the new value once it listens.
+        webkit_web_view_evaluate_javascript(view->view, assignment.c_str(), -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        if (view->listening.contains("window:compositing-changed")) {
+            deliver(*view, "window:compositing-changed", value);
+        }
+    }
+}
+
+void WebBridge::on_compositing_changed(GdkScreen*, gpointer user_data) {
+    try {
+        static_cast<WebBridge*>(user_data)->compositing_changed();
+    } catch (...) {
+        // Nothing may escape into GTK's signal emission.
+    }
 }
 
 bool WebBridge::listens(std::string_view label, std::string_view event) const {

@@ -32,8 +32,13 @@ class WebBridge {
     void register_module(std::unique_ptr<BuiltinModule> module);
 
     // Before the view is built on it: the message handler and the script
-    // that gives the page its window label at document start.
-    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label);
+    // that gives the page, at document start, its window label, whether the
+    // page is drawn in software (no GPU, so it can spare its motion) and
+    // whether the desktop composites windows (`__QUILLMET_SCREEN_COMPOSITED__`).
+    // When a compositor starts or stops, every page's value is updated and
+    // listening views get `window:compositing-changed` with the new bool.
+    void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
+                                 bool software_rendering = false);
     // Once the view exists: ties the label to its view and window.
     void attach_view(std::string_view label, GtkWindow* window, WebKitWebView* view);
 
@@ -51,17 +56,23 @@ class WebBridge {
     void handle_event_operation(View& view, std::string_view operation, const nlohmann::json& args,
                                 ModuleReply reply);
     void deliver(View& view, std::string_view event, const std::string& payload_json);
+    void install_start_script(View& view) const;
+    void compositing_changed();
     View* find(std::string_view label) const;
 
     static gboolean on_script_message(WebKitUserContentManager* manager, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer user_data);
     static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer user_data);
     static void on_view_destroyed(GtkWidget* widget, gpointer user_data);
+    static void on_compositing_changed(GdkScreen* screen, gpointer user_data);
 
     CommandHandler m_commands;
     PermissionCheck m_permissions = allow_event_module_only;
     std::map<std::string, std::unique_ptr<BuiltinModule>, std::less<>> m_modules;
     std::vector<std::unique_ptr<View>> m_views;
+    GdkScreen* m_screen = nullptr;  // not owned: the display's, alive for the run
+    gulong m_compositing_handler = 0;
+    bool m_composited = false;
 };
 
 }  // namespace quillmet::shell::gtk

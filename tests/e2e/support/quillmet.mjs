@@ -108,7 +108,9 @@ function stopChild(child, signal = "SIGTERM") {
  * - `binary`: the automation build (default: $QUILLMET_BINARY);
  * - `files`: { relativePath: text } written under the temporary HOME first
  *   (for instance a data file under "bin/data/quillmet.json");
- * - `reducedMotion`: stop animations for the run (default true).
+ * - `reducedMotion`: stop animations for the run (default true);
+ * - `work`: the folder of an earlier run, stopped with `keepFiles`, to start
+ *   again in the same HOME with the same data folder.
  */
 export async function startQuillmet(options = {}) {
   const source = options.binary ?? process.env.QUILLMET_BINARY;
@@ -117,7 +119,7 @@ export async function startQuillmet(options = {}) {
       "set QUILLMET_BINARY to the automation build (make build-e2e)",
     );
   }
-  const work = mkdtempSync(join(tmpdir(), "quillmet-e2e-"));
+  const work = options.work ?? mkdtempSync(join(tmpdir(), "quillmet-e2e-"));
   const home = join(work, "home");
   const bin = join(work, "bin");
   const binary = join(bin, "quillmet");
@@ -145,7 +147,8 @@ export async function startQuillmet(options = {}) {
   let desktop;
   let driverProcess;
   let driver;
-  const stop = async () => {
+  /** Ends the run; `keepFiles` leaves the folder for a later start with `work`. */
+  const stop = async ({ keepFiles = false } = {}) => {
     if (driver) await driver.quit().catch(() => undefined);
     driver = undefined;
     await stopChild(driverProcess);
@@ -153,7 +156,7 @@ export async function startQuillmet(options = {}) {
       desktop.child.stdin.end();
       await stopChild(desktop.child, "SIGTERM");
     }
-    rmSync(work, { recursive: true, force: true });
+    if (!keepFiles) rmSync(work, { recursive: true, force: true });
   };
 
   try {

@@ -120,5 +120,24 @@ TEST(DesktopShell, TasksFromOtherThreadsRunOnTheMainThread) {
     });
 }
 
+TEST(DesktopShell, TasksWaitForTheMainLoopEvenWhenNoThreadRunsIt) {
+    // No loop runs on the main thread here, as after the program's loop has
+    // returned and its threads are being joined: a task handed over then
+    // must still wait for the main thread, not run on the thread that sent it.
+    const std::thread::id main_thread = std::this_thread::get_id();
+    std::atomic<int> ran{0};
+    std::thread::id seen;
+    std::thread worker([&] {
+        shell::run_on_main_thread([&] {
+            seen = std::this_thread::get_id();
+            ++ran;
+        });
+    });
+    worker.join();
+    EXPECT_EQ(ran.load(), 0) << "the task ran on the sending thread";
+    ASSERT_TRUE(wait_until([&] { return ran.load() == 1; }));
+    EXPECT_EQ(seen, main_thread);
+}
+
 }  // namespace
 }  // namespace quillmet::shell_test

@@ -1,13 +1,16 @@
-// The built program as a user starts it: one instance per session (a second
-// launch hands over and ends with 0), a clean end on a session's request,
-// and the fatal start-up paths that end with 101.
+// The built program as a user starts it: its page on the screen, one
+// instance per session (a second launch hands over and ends with 0), a clean
+// end on a session's request, and the fatal start-up paths that end with 101.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -23,7 +26,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // own process id) if a test leaves it running.
 class Program {
   public:
-    explicit Program(Environment environment = {}) {
+    explicit Program(Environment environment = {}, std::string binary = QUILLMET_BINARY) {
         m_stderr_path = std::string(g_get_tmp_dir()) + "/quillmet-stderr-" +
                         std::to_string(getpid()) + "-" + std::to_string(++s_count);
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
@@ -32,7 +35,7 @@ class Program {
             g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
         }
         GError* error = nullptr;
-        m_process = g_subprocess_launcher_spawn(launcher, &error, QUILLMET_BINARY, nullptr);
+        m_process = g_subprocess_launcher_spawn(launcher, &error, binary.c_str(), nullptr);
         g_object_unref(launcher);
         EXPECT_NE(m_process, nullptr) << (error ? error->message : "");
         if (error) g_error_free(error);
@@ -110,6 +113,90 @@ bool name_has_owner(const char* name) {
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
     return owned;
+}
+
+// A copy of the program in a folder of its own, so its portable data folder
+// (beside the executable) is a fresh one that goes with the test.
+class ProgramCopy {
+  public:
+    ProgramCopy() {
+        char pattern[] = "/tmp/quillmet-program-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        std::filesystem::copy_file(QUILLMET_BINARY, binary());
+    }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+    ~ProgramCopy() { std::filesystem::remove_all(m_folder); }
+    std::string binary() const { return (m_folder / "quillmet").string(); }
+
+  private:
+    std::filesystem::path m_folder;
+};
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where the window lies on the screen, as the X server has it.
+Rectangle window_geometry(const std::string& window) {
+    Rectangle area;
+    std::istringstream lines(tool_output("xdotool getwindowgeometry --shell " + window));
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X") area.x = value;
+        if (name == "Y") area.y = value;
+        if (name == "WIDTH") area.width = value;
+        if (name == "HEIGHT") area.height = value;
+    }
+    return area;
+}
+
+// The number of different colours the X server shows in an area of the
+// screen: what a user sees there, whatever the program's own renderer
+// believes it drew.
+std::size_t colours_on_screen(const Rectangle& area) {
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,
+                                                 area.width, area.height);
+    if (!shot) return 0;
+    std::set<std::uint32_t> colours;
+    const int stride = gdk_pixbuf_get_rowstride(shot);
+    const int channels = gdk_pixbuf_get_n_channels(shot);
+    const guchar* pixels = gdk_pixbuf_read_pixels(shot);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const guchar* pixel = pixels + y * stride + x * channels;
+            colours.insert(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
+        }
+    }
+    g_object_unref(shot);
+    return colours.size();
+}
+
+TEST(ProgramStart, TheMainWindowShowsThePageOnTheScreen) {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    ProgramCopy copy;
+    Program program({}, copy.binary());
+    std::string window;
+    ASSERT_TRUE(wait_until([&] { return !(window = visible_main_window(program)).empty(); }))
+        << program.error_output();
+
+    // The sidebar: its logo, tab names and icons over the background. A
+    // window whose page never reached the screen is one flat colour.
+    const Rectangle frame = window_geometry(window);
+    ASSERT_GT(frame.width, 240);
+    const Rectangle sidebar{frame.x, frame.y, 240, frame.height};
+    std::size_t colours = 0;
+    EXPECT_TRUE(wait_until([&] { return (colours = colours_on_screen(sidebar)) > 64; }, 20000))
+        << colours << " colours in the sidebar\n"
+        << program.error_output();
+    program.terminate();
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 TEST(ProgramStart, SecondLaunchHandsOverAndEndsWithZero) {

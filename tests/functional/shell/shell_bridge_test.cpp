@@ -66,6 +66,9 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
 
         EXPECT_EQ(*run_script(main, "return window.__QUILLMET_WINDOW_LABEL__;"), "main");
         EXPECT_EQ(*run_script(mini, "return window.__QUILLMET_WINDOW_LABEL__;"), "mini");
+        // A see-through window needs to know whether anything shows behind it.
+        const bool composited = gdk_screen_is_composited(gdk_screen_get_default());
+        EXPECT_EQ(*run_script(mini, "return window.__QUILLMET_SCREEN_COMPOSITED__;"), composited);
 
         const auto args = nlohmann::json::parse(R"({"a":[1,"x",null],"b":{"c":true}})");
         EXPECT_EQ(call(main, "echo", args), (nlohmann::json{{"ok", true}, {"value", args}}));
@@ -87,6 +90,21 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
             EXPECT_EQ(call(main, refusal.command, nlohmann::json::object()),
                       (nlohmann::json{{"ok", false}, {"error", refusal.error}}))
                 << refusal.command;
+        }
+
+        // Arguments that are no object: the permission check still comes
+        // first, and a command reads them as an object without keys.
+        for (const char* other : {"[1]", "\"text\"", "7"}) {
+            EXPECT_EQ(
+                *run_script(main, std::string("return await window.call('window:minimize', ") +
+                                      other + ");"),
+                (nlohmann::json{{"ok", false},
+                                {"error", "Command window:minimize not allowed by ACL"}}))
+                << other;
+            EXPECT_EQ(
+                *run_script(main, std::string("return await window.call('echo', ") + other + ");"),
+                (nlohmann::json{{"ok", true}, {"value", nlohmann::json::object()}}))
+                << other;
         }
 
         auto malformed = run_script(main, "return await window.post('just text');");
@@ -185,6 +203,9 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
                 logoText: await text("/quillmet%2Dlogo.svg"),
                 module: (await import("./assets/app.js")).answer,
                 missing: await text("/settings"),
+                badEscape: await text("/%zz"),
+                notUtf8: await text("/%FF"),
+                escapedPercent: await text("/quillmet%252Dlogo.svg"),
                 documentType: document.contentType,
                 secure: window.isSecureContext,
                 origin: location.origin,
@@ -194,6 +215,10 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
         EXPECT_EQ((*fetched)["logoText"], "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
         EXPECT_EQ((*fetched)["module"], 42);
         EXPECT_EQ((*fetched)["missing"], fixture_html);
+        // The path is decoded once, by the lookup: these name no file.
+        EXPECT_EQ((*fetched)["badEscape"], fixture_html);
+        EXPECT_EQ((*fetched)["notUtf8"], fixture_html);
+        EXPECT_EQ((*fetched)["escapedPercent"], fixture_html);
         EXPECT_EQ((*fetched)["documentType"], "text/html");
         EXPECT_EQ((*fetched)["secure"], true);
         EXPECT_EQ((*fetched)["origin"], "quillmet://localhost");

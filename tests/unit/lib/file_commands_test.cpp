@@ -20,9 +20,11 @@ class FileCommands : public ::testing::Test {
     testing::FakeHost host;
     HostState state{host};
 
+    // A path as both an open and a save dialog of the window gave it.
     std::string chosen(const std::string& name, const char* window = "main") {
         std::string path = (folder / name).string();
-        record_dialog_path(state, window, path);
+        record_dialog_path(state, window, shell::FileDialogKind::open, path);
+        record_dialog_path(state, window, shell::FileDialogKind::save, path);
         return path;
     }
 };
@@ -50,6 +52,27 @@ TEST_F(FileCommands, OnlyMainAndOnlyPathsItsDialogsReturned) {
     EXPECT_FALSE(read_import_file(state, "main", mini_path));
     EXPECT_FALSE(read_import_file(state, "main", (folder / "." / "import.json").string()));
     EXPECT_EQ(*read_import_file(state, "main", path), "{}");
+}
+
+TEST_F(FileCommands, EachPathServesOnlyWhatItsDialogChoseItFor) {
+    // The file the user chose to import can be read, never written over by
+    // the page; the file chosen for an export can be written, never read.
+    const std::string imported = (folder / "import.json").string();
+    const std::string exported = (folder / "export.json").string();
+    write_text(imported, "{\"mine\":1}");
+    write_text(exported, "old export");
+    record_dialog_path(state, "main", shell::FileDialogKind::open, imported);
+    record_dialog_path(state, "main", shell::FileDialogKind::save, exported);
+
+    EXPECT_EQ(write_export_file(state, "main", imported, "overwritten").error().message,
+              "No se pudo guardar el archivo: ruta no elegida en el diálogo");
+    EXPECT_EQ(read_text(imported), "{\"mine\":1}");
+    EXPECT_EQ(read_import_file(state, "main", exported).error().message,
+              "No se pudo leer el archivo: ruta no elegida en el diálogo");
+
+    EXPECT_EQ(*read_import_file(state, "main", imported), "{\"mine\":1}");
+    EXPECT_TRUE(write_export_file(state, "main", exported, "new export"));
+    EXPECT_EQ(read_text(exported), "new export");
 }
 
 TEST_F(FileCommands, ReadKeepsTheByteOrderMarkAndRefusesOtherEncodings) {

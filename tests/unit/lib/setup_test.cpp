@@ -229,6 +229,29 @@ TEST(Setup, WarningsReachEveryWindowThroughTheMainThread) {
     EXPECT_EQ(startup.host.emitted.size(), 1u) << "one warning per application and key";
 }
 
+TEST(Setup, AWarningFoundWhileStoppingIsNotHandedOver) {
+    Startup startup;
+    startup.running = {"discord.exe"};
+    // The program starts to end while the scan lists the processes: its main
+    // loop may already be gone, so nothing of that scan is queued for it.
+    startup.environment.list_processes = [&startup] {
+        startup.state.blocker->stop_flag->store(true);
+        return startup.running;
+    };
+    ASSERT_TRUE(startup.run());
+    sync_blocker_monitor(*startup.state.blocker, {true, "phase", {"Discord"}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!startup.state.blocker->stop_flag->load() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(startup.state.blocker->stop_flag->load()) << "the scan never listed";
+    // Joining waits for the scan under way to finish.
+    shutdown_host(startup.state);
+    startup.main_queue.run_all();
+    EXPECT_TRUE(startup.host.emitted.empty());
+}
+
 TEST(Setup, UserDataFolderFollowsXdgDataHome) {
     const char* old_home = std::getenv("HOME");
     std::string saved_home = old_home ? old_home : "";

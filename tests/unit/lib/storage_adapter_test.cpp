@@ -5,6 +5,9 @@
 #include "fake_host.hpp"
 #include "lib/command_table.hpp"
 #include "lib/window_control.hpp"
+#include "shell/bridge.hpp"
+#include "storage/data_file.hpp"
+#include "storage/storage_commands.hpp"
 #include "temp_folder.hpp"
 
 namespace quillmet {
@@ -52,6 +55,32 @@ TEST_F(LibraryStorageFixture, CommandsReachTheStorageLibrary) {
     call("main", "open_data_folder", json::object());
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0].back(), (folder / "bin" / "data").string());
+}
+
+// A document of `levels` nesting levels: an object holding nested arrays.
+std::string nested_document(std::size_t levels) {
+    return R"({"projects":[],"deep":)" + std::string(levels - 1, '[') +
+           std::string(levels - 1, ']') + "}";
+}
+
+TEST_F(LibraryStorageFixture, ADocumentTheReaderTakesSavesThroughTheBridge) {
+    ASSERT_TRUE(storage::parse_data_text(nested_document(128)));
+    ASSERT_FALSE(storage::parse_data_text(nested_document(129)));
+    struct Case {
+        std::size_t levels;
+        bool saved;
+    };
+    for (const Case& c : {Case{128, true}, Case{129, false}}) {
+        // As the page posts it: the message and its arguments around the document.
+        auto message = shell::read_bridge_message(R"({"cmd":"save_storage_data","args":{"data":)" +
+                                                  nested_document(c.levels) + "}}");
+        ASSERT_TRUE(message) << c.levels << ": " << message.error().message;
+        json answer = call("main", message->command, std::move(message->args));
+        EXPECT_EQ(answer["success"], c.saved) << c.levels;
+        if (!c.saved) {
+            EXPECT_EQ(answer["error"], std::string(storage::save_too_deep_text));
+        }
+    }
 }
 
 TEST_F(LibraryStorageFixture, TraySettingsAreReadThroughTheStorageLoad) {

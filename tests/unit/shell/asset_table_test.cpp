@@ -80,12 +80,30 @@ TEST_F(PageTable, RequestPathsResolveByTheLookupRules) {
         {"/assets\\index-abc.js", "/assets/index-abc.js", "text/javascript"},
         {"/broken.js", "/index.html", "text/html"},
         {"/../../etc/passwd", "/index.html", "text/html"},
+        // Decoded once: a bad escape or bytes that are no UTF-8 name no
+        // file, and an escaped "%" stays a "%".
+        {"/%zz", "/index.html", "text/html"},
+        {"/%FF", "/index.html", "text/html"},
+        {"/quillmet%252Dlogo.svg", "/index.html", "text/html"},
     };
     for (const Case& c : cases) {
-        auto served = resolve_asset_request(m_table, c.path);
+        // As the view asks for it: the whole address of the page.
+        auto path = application_request_path("quillmet://localhost" + std::string(c.path));
+        ASSERT_TRUE(path) << c.path;
+        auto served = resolve_asset_request(m_table, *path);
         ASSERT_TRUE(served) << c.path;
         EXPECT_EQ(served->key, c.served_key) << c.path;
         EXPECT_EQ(served->content_type, c.content_type) << c.path;
+    }
+}
+
+TEST(ApplicationRequestPath, IsThePathAsTheAddressHasIt) {
+    EXPECT_EQ(application_request_path("quillmet://localhost"), "");
+    EXPECT_EQ(application_request_path("quillmet://localhost/a%252D?q=%zz#f"), "/a%252D");
+    EXPECT_EQ(application_request_path("quillmet://localhost#top"), "");
+    for (std::string_view other : {"quillmet://localhost:1/", "quillmet://evil/",
+                                   "quillmet://user@localhost/", "https://localhost/"}) {
+        EXPECT_FALSE(application_request_path(other)) << other;
     }
 }
 

@@ -16,7 +16,12 @@ TEST(BridgeMessage, ReadsCommandAndArguments) {
     EXPECT_EQ(request->command, "save_storage_data");
     EXPECT_EQ(request->args, nlohmann::json::parse(R"({"data":{"a":1}})"));
 
-    for (std::string_view without_args : {R"({"cmd":"x"})", R"({"cmd":"x","args":null})"}) {
+    // Arguments of any other type count as an object without keys: the
+    // permission check and the command's own reader decide, with their texts.
+    for (std::string_view without_args :
+         {R"({"cmd":"x"})", R"({"cmd":"x","args":null})", R"({"cmd":"x","args":[1]})",
+          R"({"cmd":"x","args":"text"})", R"({"cmd":"x","args":7})",
+          R"({"cmd":"x","args":false})"}) {
         auto read = read_bridge_message(without_args);
         ASSERT_TRUE(read) << without_args;
         EXPECT_EQ(read->args, nlohmann::json::object());
@@ -26,16 +31,7 @@ TEST(BridgeMessage, ReadsCommandAndArguments) {
 TEST(BridgeMessage, RefusesMalformedMessages) {
     const std::string deep = std::string(200, '[') + std::string(200, ']');
     const std::string_view cases[] = {
-        "",
-        "not json",
-        "[]",
-        "null",
-        R"({"args":{}})",
-        R"({"cmd":""})",
-        R"({"cmd":7})",
-        R"({"cmd":"x","args":[1]})",
-        R"({"cmd":"x","args":"text"})",
-        deep,
+        "", "not json", "[]", "null", R"({"args":{}})", R"({"cmd":""})", R"({"cmd":7})", deep,
     };
     for (std::string_view text : cases) {
         auto read = read_bridge_message(text);

@@ -1,5 +1,7 @@
 #include "storage/storage_commands.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "storage/data_file.hpp"
@@ -291,6 +293,88 @@ TEST(SaveStorageData, BackToBackSavesApplyInOrder) {
     EXPECT_EQ(stored["settings"]["theme"], "light");
     EXPECT_EQ(stored["settings"]["closeToTray"], true);
     EXPECT_EQ(stored["projects"], json::array());
+}
+
+TEST(SaveStorageData, TheFileKeepsTheWrittenFormOfEveryNumber) {
+    Folder folder;
+    StorageState state(folder.temporary.path(), DataFolderKind::primary);
+    ASSERT_TRUE(get_storage_data(state).success);
+    // Each pair holds equal values that are written differently.
+    const json forms[][2] = {
+        {json::parse(R"({"settings":{"dailyGoalMin":240},"tasks":[{"estimate":2}]})"),
+         json::parse(R"({"settings":{"dailyGoalMin":240.0},"tasks":[{"estimate":2.0}]})")},
+        {json::parse(R"({"tasks":[{"estimate":0.0}]})"),
+         json::parse(R"({"tasks":[{"estimate":-0.0}]})")},
+    };
+    for (const auto& pair : forms) {
+        for (const json& data : pair) {
+            StorageResponse saved = save_storage_data(state, data);
+            ASSERT_TRUE(saved.success) << saved.error;
+            EXPECT_EQ(read_text(folder.data()), data_file_text(*saved.data)) << data.dump();
+        }
+    }
+    EXPECT_NE(read_text(folder.data()).find("-0.0"), std::string::npos);
+}
+
+// What can stand at a data file's path that must never be read.
+enum class Unreadable { device_link, pipe, huge_file };
+
+void place(const std::filesystem::path& path, Unreadable kind) {
+    switch (kind) {
+        case Unreadable::device_link:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Unreadable::pipe:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Unreadable::huge_file:
+            // Sparse: it costs no disk, but reading it would cost 257 MiB.
+            write_text(path, "{}");
+            std::filesystem::resize_file(path, std::uintmax_t{257} << 20);
+            break;
+    }
+}
+
+TEST(StorageFiles, OnlyRegularFilesOfAtMost256MiBAreReadAndTheRestIsLeftInPlace) {
+    struct Case {
+        Unreadable kind;
+        std::string_view reason;
+    };
+    const Case cases[] = {{Unreadable::device_link, "no es un archivo normal"},
+                          {Unreadable::pipe, "no es un archivo normal"},
+                          {Unreadable::huge_file, "ocupa más de 256 MiB"}};
+    for (const Case& c : cases) {
+        for (const bool as_backup : {false, true}) {
+            // In place of the data file (with a good backup beside it), or in
+            // place of the backup when there is no data file.
+            Folder folder;
+            const std::filesystem::path target = as_backup ? folder.backup() : folder.data();
+            if (!as_backup) {
+                write_text(folder.backup(), backup_bytes);
+            }
+            place(target, c.kind);
+            const auto entries_before = folder_entries(folder.temporary.path());
+            const std::string expected =
+                "No se lee " + target.filename().string() + ": " + std::string(c.reason);
+            StorageState state(folder.temporary.path(), DataFolderKind::primary);
+            StorageResponse loaded = get_storage_data(state);
+            EXPECT_FALSE(loaded.success) << expected;
+            EXPECT_EQ(loaded.error, expected);
+            StorageResponse saved = save_storage_data(state, {{"activeTimer", nullptr}});
+            EXPECT_FALSE(saved.success) << expected;
+            EXPECT_EQ(saved.error, expected);
+
+            EXPECT_EQ(folder_entries(folder.temporary.path()), entries_before) << expected;
+            EXPECT_EQ(std::filesystem::symlink_status(target).type(),
+                      c.kind == Unreadable::device_link ? std::filesystem::file_type::symlink
+                      : c.kind == Unreadable::pipe      ? std::filesystem::file_type::fifo
+                                                        : std::filesystem::file_type::regular)
+                << expected;
+            if (!as_backup) {
+                EXPECT_EQ(read_text(folder.backup()), backup_bytes) << expected;
+            }
+        }
+    }
 }
 
 TEST(SaveStorageData, RefusesDataThatIsNotAnObjectAndWritesNothing) {

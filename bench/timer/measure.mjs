@@ -1,0 +1,260 @@
+// What a running pomodoro costs: CPU of all the program's processes (host,
+// web and network processes) over a stretch with the main window focused,
+// minimized, and hidden behind the mini window, and the web process's main
+// thread alone (the page's own thread), with the default document and with
+// 10,000 sessions in it. Also checks that the timer stays exact, the
+// heartbeat save comes every 5 s and the title keeps counting meanwhile.
+//
+//   node measure.mjs <automation build>     (QUILLMET_BENCH_SECONDS, default 60)
+import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
+
+const [binary] = process.argv.slice(2);
+const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
+const ticksPerSecond = 100;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function documentWithSessions(count) {
+  const sessions = [];
+  for (let index = 0; index < count; index++) {
+    const month = String(1 + (index % 12)).padStart(2, "0");
+    const day = String(1 + (index % 28)).padStart(2, "0");
+    const hour = String(8 + (index % 10)).padStart(2, "0");
+    const started = `2025-${month}-${day}T${hour}:00:00.000Z`;
+    sessions.push({
+      id: `sess_${1760000000000 + index}_ab12c`,
+      projectId: "proj-deepwork",
+      startedAt: started,
+      endedAt: `2025-${month}-${day}T${hour}:25:00.000Z`,
+      durationSec: 1500,
+      type: "pomodoro",
+      note: `Sesión de trabajo número ${index}`,
+      distractions: [{ id: `d${index}`, category: "móvil", at: started }],
+      blockerWarnings: index % 3,
+      focusRating: 1 + (index % 5),
+    });
+  }
+  return JSON.stringify({ schemaVersion: 2, sessions });
+}
+
+function stat(pid, task = pid) {
+  const fields = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8")
+    .split(")")
+    .pop()
+    .trim()
+    .split(" ");
+  return {
+    parent: Number(fields[1]),
+    ticks: Number(fields[11]) + Number(fields[12]),
+  };
+}
+
+function tree(root) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      parents.set(Number(entry), stat(entry).parent);
+    } catch {
+      // gone
+    }
+  }
+  const members = new Set([root]);
+  for (let changed = true; changed;) {
+    changed = false;
+    for (const [pid, parent] of parents) {
+      if (members.has(parent) && !members.has(pid)) {
+        members.add(pid);
+        changed = true;
+      }
+    }
+  }
+  return [...members];
+}
+
+function comm(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+}
+
+// CPU time of the whole tree in clock ticks, and of the web process's main
+// thread in nanoseconds (schedstat counts it exactly).
+function cpu(root) {
+  let ticks = 0;
+  let pageNs = 0;
+  const byName = {};
+  for (const pid of tree(root)) {
+    try {
+      let own = 0;
+      for (const task of readdirSync(`/proc/${pid}/task`))
+        own += stat(pid, task).ticks;
+      ticks += own;
+      byName[comm(pid)] = (byName[comm(pid)] ?? 0) + own;
+      if (comm(pid).startsWith("WebKitWebProces")) {
+        pageNs += Number(
+          readFileSync(`/proc/${pid}/task/${pid}/schedstat`, "utf8").split(
+            " ",
+          )[0],
+        );
+      }
+    } catch {
+      // gone
+    }
+  }
+  return { ticks, pageNs, byName };
+}
+
+function programPid(path) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (
+        readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] === path
+      )
+        return Number(entry);
+    } catch {
+      // gone or not ours
+    }
+  }
+  throw new Error("the program's process was not found");
+}
+
+// The main window's title as the X server has it (the host sets it; the
+// page's document title stays as it is).
+function windowTitle(pid) {
+  const environment = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+  const display = environment
+    .find((entry) => entry.startsWith("DISPLAY="))
+    ?.slice(8);
+  const env = { ...process.env, DISPLAY: display };
+  const ids = execFileSync("xdotool", ["search", "--pid", String(pid)], {
+    env,
+    encoding: "utf8",
+  })
+    .split("\n")
+    .filter(Boolean);
+  for (const id of ids) {
+    const name = execFileSync("xdotool", ["getwindowname", id], {
+      env,
+      encoding: "utf8",
+    }).trim();
+    if (/\d+:\d\d .*Quillmet$/.test(name)) return name;
+  }
+  return "";
+}
+
+// "24:05 - Deep Work | Quillmet" -> seconds left.
+function remainingOf(title) {
+  const match = /(\d+):(\d\d)/.exec(title);
+  return match ? Number(match[1]) * 60 + Number(match[2]) : null;
+}
+
+async function measureState(app, pid, dataFile, enter) {
+  await enter();
+  await sleep(3000);
+  const titleBefore = windowTitle(pid);
+  const before = cpu(pid);
+  const begin = Date.now();
+  let saves = 0;
+  let lastSave = statSync(dataFile).mtimeMs;
+  while (Date.now() - begin < seconds * 1000) {
+    await sleep(250);
+    const modified = statSync(dataFile).mtimeMs;
+    if (modified !== lastSave) {
+      saves += 1;
+      lastSave = modified;
+    }
+  }
+  const elapsed = (Date.now() - begin) / 1000;
+  const after = cpu(pid);
+  const titleAfter = windowTitle(pid);
+  const counted = remainingOf(titleBefore) - remainingOf(titleAfter);
+  const byProcess = Object.entries(after.byName)
+    .map(
+      ([name, value]) =>
+        `${name} ${((value - (before.byName[name] ?? 0)) / ticksPerSecond / elapsed).toFixed(4)}`,
+    )
+    .join(", ");
+  return {
+    byProcess,
+    cores: (after.ticks - before.ticks) / ticksPerSecond / elapsed,
+    pageMsPerSecond: (after.pageNs - before.pageNs) / 1e6 / elapsed,
+    saves,
+    expectedSaves: Math.floor(elapsed / 5),
+    titleSeconds: counted,
+    wallSeconds: elapsed,
+  };
+}
+
+async function run(label, files) {
+  const app = await startQuillmet({ binary, files, reducedMotion: false });
+  try {
+    const pid = programPid(join(app.work, "bin", "quillmet"));
+    const dataFile = join(app.dataFolder, "quillmet.json");
+    await app.inWindow("main", async (driver) => {
+      const deadline = Date.now() + 30_000;
+      for (;;) {
+        const started = await driver.executeScript(
+          `const button = document.querySelector('button[aria-label="Iniciar"]');
+           if (!button) return false;
+           button.click();
+           return true;`,
+        );
+        if (started) break;
+        if (Date.now() > deadline) throw new Error("no start button");
+        await sleep(200);
+      }
+    });
+    const post = (cmd) =>
+      app.script(
+        "main",
+        `return window.webkit.messageHandlers.quillmet.postMessage({cmd: ${JSON.stringify(cmd)}, args: {}});`,
+      );
+    const rows = [];
+    rows.push([
+      "focused",
+      await measureState(app, pid, dataFile, async () => {}),
+    ]);
+    rows.push([
+      "minimized",
+      await measureState(app, pid, dataFile, () => post("minimize_window")),
+    ]);
+    rows.push([
+      "hidden (mini window)",
+      await measureState(app, pid, dataFile, () => post("toggle_mini_mode")),
+    ]);
+    for (const [state, row] of rows) {
+      console.log(
+        `${label.padEnd(16)} ${state.padEnd(21)} CPU ${row.cores.toFixed(4)} cores` +
+          `  page thread ${row.pageMsPerSecond.toFixed(2)} ms/s` +
+          `  saves ${row.saves}/${row.expectedSaves}` +
+          `  title counted ${row.titleSeconds} s in ${row.wallSeconds.toFixed(1)} s` +
+          `\n${"".padEnd(38)} (${row.byProcess})`,
+      );
+    }
+    return rows;
+  } finally {
+    await app.stop();
+  }
+}
+
+console.log(`a running pomodoro, ${seconds} s per window state`);
+const empty = await run("default document", {});
+const large = await run("10,000 sessions", {
+  "bin/data/quillmet.json": documentWithSessions(10_000),
+});
+// The two runs differ only in the document each heartbeat save answers with.
+const [, emptyHidden] = empty[2];
+const [, largeHidden] = large[2];
+const perSave =
+  ((largeHidden.pageMsPerSecond - emptyHidden.pageMsPerSecond) *
+    largeHidden.wallSeconds) /
+  Math.max(1, largeHidden.saves);
+console.log(
+  `heartbeat save at 10,000 sessions: ${perSave.toFixed(2)} ms more page main-thread time per save`,
+);

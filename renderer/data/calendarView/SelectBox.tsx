@@ -1,0 +1,39 @@
+import clsx from "clsx";
+import { ChevronDown } from "lucide-react";
+import type { SelectHTMLAttributes } from "react";
+
+export interface SelectBoxOption {
+  value: string;
+  label: string;
+}
+
+export interface SelectBoxProps extends SelectHTMLAttributes<HTMLSelectElement> {
+  /** Classes of the wrapper, which sizes the box. */
+  boxClassName?: string;
+  /** The entries, when they are not given as children. */
+  options?: readonly SelectBoxOption[];
+}
+
+/**
+ * A drop-down list drawn by the page rather than by the toolkit, whose own
+ * light control would stand out on the dark themes; the arrow is drawn
+ * over its right end.
+ */
+export function SelectBox({ boxClassName, className, options, children, ...rest }: SelectBoxProps) {
+  return (
+    <div className={clsx("relative min-w-0", boxClassName)}>
+      <select {...rest} className={clsx("appearance-none w-full pr-8", className)}>
+        {options?.map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
+        {children}
+      </select>
+      <ChevronDown
+        aria-hidden="true"
+        className="pointer-events-none absolute right-2.5 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
+      />
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+import { Info } from "lucide-react";
+import { SettingsCard } from "./SettingsCard";
+
+const appFacts: readonly (readonly [label: string, value: string])[] = [
+  ["Nombre:", "Quillmet"],
+  ["Distribución:", "Portable x64"],
+  ["Idioma:", "Español (es-ES)"],
+  ["Modo de red:", "100% Offline (Sin backend)"],
+];
+
+/** The card "Información de la Aplicación": fixed facts about the program. */
+export function AppInfoCard() {
+  return (
+    <SettingsCard icon={Info} title="Información de la Aplicación">
+      <dl className="flex flex-col gap-2 text-sm">
+        {appFacts.map(([label, value]) => (
+          <div
+            key={label}
+            className="flex items-center justify-between gap-4 rounded-xl px-3.5 py-2.5 bg-white/5 border border-slate-400/20"
+          >
+            <dt className="shrink-0 whitespace-nowrap text-slate-400">{label}</dt>
+            <dd className="font-medium text-white text-right">{value}</dd>
+          </div>
+        ))}
+      </dl>
+    </SettingsCard>
+  );
+}

@@ -1,0 +1,108 @@
+import { fireEvent, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { endSettings, shownNotice, startSettings, type SettingsPage } from "./settingsTestKit";
+
+let page: SettingsPage | undefined;
+afterEach(() => {
+  endSettings(page);
+  page = undefined;
+});
+
+const box = (name: string) => screen.getByRole("checkbox", { name });
+const launchBox = () => box("Iniciar automáticamente con la sesión");
+
+describe("the desktop behaviour card", () => {
+  it("shows the focus rating asked for when the document does not say", async () => {
+    page = await startSettings({
+      prepare: ({ storage }) => {
+        const document = storage.document();
+        delete (document.settings as Record<string, unknown>).enableFocusRating;
+        storage.setDocument(document);
+      },
+    });
+    expect(box("Pedir valoración al terminar el trabajo")).toBeChecked();
+  });
+
+  it.each([
+    ["Pedir valoración al terminar el trabajo", "enableFocusRating", true],
+    ["Minimizar a la bandeja del sistema (Tray)", "minimizeToTray", true],
+    ["Cerrar ventana mantiene app en bandeja", "closeToTray", true],
+  ])("%s switches %s and saves it", async (title, key, initial) => {
+    page = await startSettings();
+    expect(box(title)).toBeChecked();
+    fireEvent.click(box(title));
+    await page.flush();
+    expect(box(title)).not.toBeChecked();
+    expect(page.storage.document().settings).toMatchObject({ [key]: !initial });
+  });
+
+  it("lists the application's details", async () => {
+    page = await startSettings();
+    for (const [label, value] of [
+      ["Nombre:", "Quillmet"],
+      ["Distribución:", "Portable x64"],
+      ["Idioma:", "Español (es-ES)"],
+      ["Modo de red:", "100% Offline (Sin backend)"],
+    ]) {
+      expect(screen.getByText(label).nextSibling).toHaveTextContent(value);
+    }
+  });
+});
+
+describe("starting with the session", () => {
+  it("shows the desktop's entry as the shell reports it, not the stored setting", async () => {
+    page = await startSettings({ settings: { launchOnStartup: false }, autostartEnabled: true });
+    expect(launchBox()).toBeChecked();
+    endSettings(page);
+    page = await startSettings({ settings: { launchOnStartup: true }, autostartEnabled: false });
+    expect(launchBox()).not.toBeChecked();
+  });
+
+  it.each([
+    [true, "autostart:enable", "Quillmet se iniciará con la sesión."],
+    [false, "autostart:disable", "Inicio con la sesión desactivado."],
+  ])("a change to %s goes to the shell, then is stored", async (enabled, cmd, text) => {
+    page = await startSettings({
+      settings: { launchOnStartup: !enabled },
+      autostartEnabled: !enabled,
+    });
+    fireEvent.click(launchBox());
+    await page.flush();
+    expect(page.host.callsOf(cmd)).toHaveLength(1);
+    expect(page.autostart.enabled).toBe(enabled);
+    expect(page.storage.document().settings).toMatchObject({ launchOnStartup: enabled });
+    expect((launchBox() as HTMLInputElement).checked).toBe(enabled);
+    expect(shownNotice()).toEqual({ kind: "success", text });
+  });
+
+  it("leaves the box and the setting as they were when the shell refuses", async () => {
+    page = await startSettings();
+    page.host.handle("autostart:enable", () => {
+      throw "No se pudo activar el inicio con la sesión: Permission denied (os error 13)";
+    });
+    fireEvent.click(launchBox());
+    await page.flush();
+    expect(launchBox()).not.toBeChecked();
+    expect(page.storage.document().settings).toMatchObject({ launchOnStartup: false });
+    expect(page.storage.saves()).toEqual([]);
+    expect(shownNotice()).toEqual({
+      kind: "error",
+      text: "No se pudo cambiar el inicio con la sesión.",
+    });
+  });
+
+  it("ignores a late report once the user changed the box", async () => {
+    page = await startSettings({
+      prepare: ({ host }) =>
+        host.handle(
+          "autostart:is_enabled",
+          () => new Promise((resolve) => setTimeout(() => resolve(false), 1000)),
+        ),
+    });
+    fireEvent.click(launchBox());
+    await page.flush();
+    expect(launchBox()).toBeChecked();
+    await page.flush(1000);
+    expect(launchBox()).toBeChecked();
+  });
+});

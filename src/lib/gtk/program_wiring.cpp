@@ -1,0 +1,127 @@
+#include "lib/gtk/program_wiring.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "lib/command_table.hpp"
+#include "lib/gtk/gtk_host_services.hpp"
+#include "lib/gtk/tray_host.hpp"
+#include "lib/host_state.hpp"
+#include "lib/setup.hpp"
+#include "lib/storage_adapter.hpp"
+#include "lib/tray_menu.hpp"
+#include "lib/window_control.hpp"
+#include "shell/gtk/desktop_shell.hpp"
+#include "shell/gtk/process_launcher.hpp"
+#include "shell/permissions.hpp"
+
+namespace quillmet::gtk {
+
+using shell::CallInfo;
+using shell::CallOrigin;
+using shell::CallSource;
+using shell::CloseDecision;
+using shell::Desktop;
+using shell::DesktopHooks;
+using shell::FileDialogKind;
+using shell::run_on_main_thread;
+using shell::gtk::DesktopShell;
+using shell::gtk::launch_program;
+
+namespace {
+
+// Everything the program keeps for the life of the desktop. The hooks share
+// it; it goes when the shell drops its hooks. The state refers to the window
+// services and the tray reports into the state, hence the order.
+struct Program {
+    GtkHostServices services;
+    HostState state{services};
+    std::unique_ptr<GtkTrayHost> tray;
+};
+
+// Tasks from the monitor thread run on the main thread only while the
+// program they were meant for still exists: a test process runs one desktop
+// after another on the same main loop.
+MainThreadDispatch dispatch_while_alive(const std::shared_ptr<Program>& program) {
+    return [weak = std::weak_ptr<Program>(program)](std::function<void()> task) {
+        run_on_main_thread([weak, task = std::move(task)] {
+            if (auto alive = weak.lock()) task();
+        });
+    };
+}
+
+Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, Desktop& desktop,
+                    const std::string& identifier, const ProgramSeams& seams) {
+    auto* shell = dynamic_cast<DesktopShell*>(&desktop);
+    if (!shell) return fail("El programa necesita el escritorio GTK");
+    HostState& state = program.state;
+
+    program.services.attach(*shell, [&state](std::string_view label, const WindowEvent& event) {
+        (void)handle_window_event(state, label, event);
+    });
+    program.tray = std::make_unique<GtkTrayHost>(shell::gtk::TrayIcon::Callbacks{
+        .on_menu_entry = [&state](std::string_view id) { handle_tray_menu_event(state, id); },
+        .on_icon_event = [&state](TrayIconEvent event) { handle_tray_icon_event(state, event); },
+    });
+
+    SetupEnvironment environment;
+    if (seams.executable_path) {
+        environment.executable_path = *seams.executable_path;
+    } else {
+        environment.executable_path = current_executable_path();
+    }
+    environment.application_data_folder = user_data_folder(identifier);
+    environment.open_storage = library_storage_opener(
+        [](const std::vector<std::string>& arguments) { return launch_program(arguments); });
+    environment.tray = program.tray.get();
+    environment.dispatch_to_main = dispatch_while_alive(shared);
+    environment.list_processes = seams.list_processes;
+    environment.monitor_sleeper = seams.monitor_sleeper;
+    return setup_app(state, environment);
+}
+
+}  // namespace
+
+DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams) {
+    auto program = std::make_shared<Program>();
+    DesktopHooks hooks;
+
+    hooks.commands = [program](const CallInfo& caller, std::string_view command,
+                               nlohmann::json args) -> std::optional<Result<std::string>> {
+        CommandContext call{program->state, caller.window_label};
+        const CommandBody body{std::move(args)};
+        return dispatch_command(call, command, body);
+    };
+
+    // The bridge serves only the application's own address, so every call
+    // that gets here comes from a local page; the window holds one view.
+    hooks.permissions = [table = context.permissions](std::string_view window_label,
+                                                      std::string_view operation) {
+        return check_permission(table, operation,
+                                CallSource{window_label, window_label, CallOrigin::local});
+    };
+
+    hooks.setup = [program, identifier = std::string(context.identity.identifier),
+                   seams = std::move(seams)](Desktop& desktop) {
+        return set_up(*program, program, desktop, identifier, seams);
+    };
+
+    hooks.close_requested = [program](Desktop&, std::string_view label) {
+        const CloseResponse response = handle_window_event(
+            program->state, label, WindowEvent{WindowEventKind::close_requested, {}, {}});
+        return response == CloseResponse::allow ? CloseDecision::allow : CloseDecision::prevent;
+    };
+
+    hooks.second_instance = [program](Desktop&) { show_main_window(program->state); };
+
+    hooks.dialog_path_chosen = [program](std::string_view label, FileDialogKind kind,
+                                         std::string_view path) {
+        record_dialog_path(program->state, label, kind, path);
+    };
+
+    hooks.exiting = [program](Desktop&) { shutdown_host(program->state); };
+    return hooks;
+}
+
+}  // namespace quillmet::gtk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "shell/file_operations.hpp"
+#include "shell/result.hpp"
+
+namespace quillmet::shell {
+
+inline constexpr std::string_view no_parent_folder_text = "La ruta no tiene carpeta padre";
+
+// Puts `bytes` in place of `target` so that, whatever happens and whenever the
+// power goes, the target holds either its old or its new content, never a
+// torn one: the bytes go to a new temporary file beside the target, which is
+// flushed to disk, then renamed over the target, and the folder is flushed.
+// When that rename fails, the old file is moved to a side file and the rename
+// is tried once more; the side file is removed on success and moved back when
+// the target has gone. A new target gets mode 0600, a replaced one keeps its
+// mode. The temporary file of a failed write is removed. Errors read
+// "<message> (os error N)".
+Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
+                          std::string_view bytes);
+
+// Creates a file that did not exist, under `folder`/`prefix``stem``suffix`,
+// trying a new stem when the name is taken. Returns the descriptor and path.
+struct CreatedFile {
+    int descriptor = -1;
+    std::filesystem::path path;
+};
+SystemResult<CreatedFile> create_unique_file(FileOperations& files,
+                                             const std::filesystem::path& folder,
+                                             std::string_view prefix, std::string_view suffix,
+                                             mode_t mode);
+
+}  // namespace quillmet::shell

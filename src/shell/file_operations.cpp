@@ -1,0 +1,180 @@
+#include "shell/file_operations.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace quillmet::shell {
+namespace {
+
+std::unexpected<int> last_error() { return std::unexpected(errno); }
+
+// Closes a descriptor that this file opened itself when the scope ends.
+class OwnedDescriptor {
+  public:
+    explicit OwnedDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    ~OwnedDescriptor() {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    int get() const { return m_descriptor; }
+
+  private:
+    int m_descriptor;
+};
+
+}  // namespace
+
+SystemResult<std::string> FileOperations::read_file(const std::filesystem::path& path,
+                                                    std::size_t max_size) {
+    // Non-blocking and never the controlling terminal: whatever stands at the
+    // path, opening it cannot stall the main thread. Only a regular file is
+    // then read.
+    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) {
+        return last_error();
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return last_error();
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return std::unexpected(EISDIR);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(EINVAL);
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > max_size) {
+        return std::unexpected(EFBIG);
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        if (count == 0) {
+            break;
+        }
+        // A file that grows while it is read still stops at the limit.
+        if (content.size() + static_cast<std::size_t>(count) > max_size) {
+            return std::unexpected(EFBIG);
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
+SystemResult<FileStatus> FileOperations::status(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return last_error();
+    }
+    return FileStatus{info.st_mode, static_cast<std::uint64_t>(info.st_size)};
+}
+
+SystemResult<void> FileOperations::create_directories(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return std::unexpected(error.value());
+    }
+    // libstdc++ reports success for an existing path that is not a folder.
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return last_error();
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return std::unexpected(ENOTDIR);
+    }
+    return {};
+}
+
+SystemResult<int> FileOperations::create_exclusive(const std::filesystem::path& path, mode_t mode) {
+    int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (descriptor < 0) {
+        return last_error();
+    }
+    return descriptor;
+}
+
+SystemResult<void> FileOperations::write_all(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::set_mode(int descriptor, mode_t mode) {
+    if (::fchmod(descriptor, mode) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::sync(int descriptor) {
+    if (::fsync(descriptor) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::close(int descriptor) {
+    // The descriptor is gone whatever close answers, so it is never retried.
+    if (::close(descriptor) != 0 && errno != EINTR) {
+        return last_error();
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::rename(const std::filesystem::path& from,
+                                          const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::remove_file(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::sync_directory(const std::filesystem::path& folder) {
+    OwnedDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) {
+        return last_error();
+    }
+    if (::fsync(directory.get()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+FileOperations& system_file_operations() {
+    static FileOperations operations;
+    return operations;
+}
+
+}  // namespace quillmet::shell

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillmet::shell {
+
+// Failures of the system calls below are errno values; the callers decide
+// which of them the page sees and how.
+template <typename T>
+using SystemResult = std::expected<T, int>;
+
+struct FileStatus {
+    mode_t mode = 0;         // type and permission bits, as stat reports them
+    std::uint64_t size = 0;  // in bytes
+};
+
+// The file system as the atomic replace and the storage use it. Every step of a write goes
+// through here, so tests can make any one of them fail (or stop the process
+// at that point) without touching the real permissions of a folder.
+class FileOperations {
+  public:
+    virtual ~FileOperations() = default;
+
+    // The whole content of a regular file of at most `max_size` bytes. A
+    // folder is refused with EISDIR, any other file that is not regular
+    // (a device, a pipe) with EINVAL, a larger file with EFBIG; none of them
+    // is read at all.
+    virtual SystemResult<std::string> read_file(const std::filesystem::path& path,
+                                                std::size_t max_size);
+    // Metadata of the file a path names, following symbolic links.
+    virtual SystemResult<FileStatus> status(const std::filesystem::path& path);
+    // Creates the folder and every missing parent; an existing folder is fine.
+    virtual SystemResult<void> create_directories(const std::filesystem::path& folder);
+    // Creates a new file that did not exist, never through a symbolic link;
+    // returns its open descriptor.
+    virtual SystemResult<int> create_exclusive(const std::filesystem::path& path, mode_t mode);
+    virtual SystemResult<void> write_all(int descriptor, std::string_view bytes);
+    virtual SystemResult<void> set_mode(int descriptor, mode_t mode);
+    virtual SystemResult<void> sync(int descriptor);
+    virtual SystemResult<void> close(int descriptor);
+    // Replaces an existing file of the target's name.
+    virtual SystemResult<void> rename(const std::filesystem::path& from,
+                                      const std::filesystem::path& to);
+    // Removes a file (never a folder).
+    virtual SystemResult<void> remove_file(const std::filesystem::path& path);
+    // Makes the folder's entries (a rename into it) durable.
+    virtual SystemResult<void> sync_directory(const std::filesystem::path& folder);
+};
+
+// The real file system.
+FileOperations& system_file_operations();
+
+}  // namespace quillmet::shell

@@ -1,0 +1,350 @@
+// Export and import through the real native dialogs: export the sessions as
+// CSV to a file typed into the save dialog, empty the history, import the
+// file back in merge mode and find the same sessions on disk; then a replace
+// import of a file with broken settings is refused and the data file stays
+// as it was.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { By, until as driverUntil } from "selenium-webdriver";
+import { startQuillmet } from "./support/quillmet.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, probe, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const sessions = [
+  {
+    id: "sess_3",
+    projectId: "proj-coding",
+    startedAt: "2026-12-14T16:00:00.000Z",
+    endedAt: "2026-12-14T16:25:00.000Z",
+    durationSec: 1500,
+    type: "pomodoro",
+    note: 'Revisión "final"; con punto y coma\ny una segunda línea',
+    taskId: "task_1",
+    focusRating: 4,
+    focusNote: "=SUMA(A1:A9)",
+    distractions: [{ at: "2026-12-14T16:10:00.000Z", category: "móvil" }],
+    blockerWarnings: 1,
+  },
+  {
+    id: "sess_2",
+    projectId: "proj-deepwork",
+    startedAt: "2026-12-14T10:00:00.000Z",
+    endedAt: "2026-12-14T10:05:00.000Z",
+    durationSec: 300,
+    type: "shortBreak",
+    note: "'apóstrofo y -guion",
+    distractions: [],
+    blockerWarnings: 0,
+  },
+  {
+    id: "sess_1",
+    projectId: "proj-deepwork",
+    startedAt: "2026-12-13T08:00:00.000Z",
+    endedAt: "2026-12-13T08:50:00.000Z",
+    durationSec: 3000,
+    type: "stopwatch",
+    distractions: [],
+    blockerWarnings: 0,
+  },
+];
+
+const storedDocument = {
+  schemaVersion: 2,
+  projects: [
+    {
+      id: "proj-deepwork",
+      name: "Deep Work",
+      color: "#8B5CF6",
+      createdAt: "2026-01-01T00:00:00.000Z",
+    },
+    {
+      id: "proj-coding",
+      name: "Código",
+      color: "#06B6D4",
+      createdAt: "2026-01-01T00:00:00.000Z",
+    },
+  ],
+  tasks: [
+    {
+      id: "task_1",
+      title: "Informe anual",
+      projectId: "proj-coding",
+      status: "en curso",
+      createdAt: "2026-12-01T08:00:00.000Z",
+      completedAt: null,
+      order: 0,
+    },
+  ],
+  sessions,
+  presets: [],
+  settings: { colorTheme: "aurora", theme: "dark" },
+  activeTimer: null,
+};
+
+function desktopEnvironment(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
+  return {
+    ...process.env,
+    DISPLAY: `:${display}`,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+  };
+}
+
+/** One xdotool run; keys chained after a search would go to the window directly, which GTK ignores. */
+function xdotool(environment, ...args) {
+  // A window that closes while xdotool walks the tree makes it print an X error; that is no failure.
+  return execFileSync("xdotool", args, {
+    env: environment,
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "ignore"],
+  }).trim();
+}
+
+function visibleWindows(environment, namePattern) {
+  try {
+    return xdotool(
+      environment,
+      "search",
+      "--onlyvisible",
+      "--name",
+      namePattern,
+    )
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return []; // xdotool ends with 1 when nothing matches
+  }
+}
+
+/** Types a path into the file dialog with this title and confirms it. */
+async function chooseInFileDialog(environment, titlePattern, path) {
+  const [dialog] = await until(`the dialog ${titlePattern}`, () => {
+    const found = visibleWindows(environment, titlePattern);
+    return found.length ? found : null;
+  });
+  xdotool(environment, "windowactivate", "--sync", dialog);
+  await sleep(300);
+  xdotool(environment, "key", "ctrl+l");
+  await sleep(200);
+  xdotool(environment, "key", "ctrl+a");
+  xdotool(environment, "type", "--delay", "20", path);
+  await sleep(300);
+  xdotool(environment, "key", "Return");
+  await until(
+    "the dialog to close",
+    () => visibleWindows(environment, titlePattern).length === 0,
+  );
+}
+
+/** Answers yes to the yes/no question that opens after `before` was listed. */
+async function answerYes(environment, before) {
+  const question = await until("the question", () =>
+    visibleWindows(environment, "^Quillmet$").find(
+      (id) => !before.includes(id),
+    ),
+  );
+  xdotool(environment, "windowactivate", "--sync", question);
+  await sleep(300);
+  // Focus starts on "No".
+  xdotool(environment, "key", "Tab");
+  xdotool(environment, "key", "Return");
+  await until(
+    "the question to close",
+    () => !visibleWindows(environment, "^Quillmet$").includes(question),
+  );
+}
+
+/** Clicks an element; right after the window maps, the driver may still find it not interactable. */
+async function click(driver, xpath) {
+  await until(`a click on ${xpath}`, async () => {
+    try {
+      await (await driver.findElement(By.xpath(xpath))).click();
+      return true;
+    } catch (error) {
+      if (
+        error.name === "ElementNotInteractableError" ||
+        error.name === "NoSuchElementError"
+      ) {
+        return false;
+      }
+      throw error;
+    }
+  });
+}
+
+const clickButton = (driver, text) =>
+  click(driver, `//button[normalize-space(.)="${text}"]`);
+
+async function noticeText(driver) {
+  const notices = await driver.findElements(
+    By.css('[role="status"], [role="alert"]'),
+  );
+  return notices.length ? notices[0].getText() : "";
+}
+
+async function openDataTab(driver) {
+  // The page shows itself once the stored theme is applied.
+  await until("the page to become visible", () =>
+    driver.executeScript(
+      'return document.documentElement.style.visibility === "visible"',
+    ),
+  );
+  await clickButton(driver, "Ajustes");
+  await click(
+    driver,
+    '//*[@role="tab"][normalize-space(.)="Datos & Respaldo"]',
+  );
+  await driver.wait(
+    driverUntil.elementLocated(
+      By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+    ),
+    10_000,
+  );
+}
+
+test("a CSV export, written through the save dialog, imports back in merge mode with the same sessions", async () => {
+  const app = await startQuillmet({
+    files: {
+      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+    },
+  });
+  try {
+    const environment = desktopEnvironment(app.work);
+    const exportPath = join(app.work, "sesiones.csv");
+    await app.inWindow("main", async (driver) => {
+      await openDataTab(driver);
+      await click(driver, '//label[contains(., "CSV para Excel")]');
+      await clickButton(driver, "Exportar CSV");
+      await chooseInFileDialog(
+        environment,
+        "^Exportar datos de Quillmet \\(CSV\\)$",
+        exportPath,
+      );
+      assert.equal(
+        await until("the export notice", () => noticeText(driver)),
+        `Archivo exportado con éxito en: ${exportPath}`,
+      );
+    });
+    const exported = readFileSync(exportPath);
+    assert.deepEqual([...exported.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+    // The note's own line break stays inside its quoted value: one line per session after the header.
+    const lines = exported.toString("utf8").split("\r\n");
+    assert.equal(lines.length, 1 + sessions.length);
+    assert.ok(
+      lines[1].includes(
+        '"Revisión ""final""; con punto y coma\ny una segunda línea"',
+      ),
+    );
+    assert.ok(
+      lines[1].includes(`"'=SUMA(A1:A9)"`),
+      "formula-like cells are guarded",
+    );
+
+    await app.inWindow("main", async (driver) => {
+      const before = visibleWindows(environment, "^Quillmet$");
+      await clickButton(driver, "Vaciar sesiones");
+      await answerYes(environment, before);
+      await until(
+        "the history to be emptied",
+        async () =>
+          (await noticeText(driver)) === "Historial de sesiones vaciado.",
+      );
+    });
+    assert.deepEqual(app.readDataJson("quillmet.json").sessions, []);
+
+    await app.inWindow("main", async (driver) => {
+      await clickButton(
+        driver,
+        "Seleccionar archivo para importar (JSON / CSV)",
+      );
+      await chooseInFileDialog(
+        environment,
+        "^Importar datos a Quillmet \\(Modo Fusi.+n\\)$",
+        exportPath,
+      );
+      assert.equal(
+        await until("the import notice", () => noticeText(driver)),
+        "Datos importados con éxito (3 sesiones nuevas añadidas, 0 actualizadas). Recargando almacén...",
+      );
+    });
+    assert.deepEqual(app.readDataJson("quillmet.json").sessions, sessions);
+
+    // The page reloads and comes back with the imported sessions.
+    await app.inWindow("main", async (driver) => {
+      await until(
+        "the reload",
+        async () =>
+          !(await driver.findElements(By.xpath('//*[@role="tab"]'))).length,
+      );
+      await openDataTab(driver);
+    });
+  } finally {
+    await app.stop();
+  }
+});
+
+test("a replace import of a file with broken settings is refused and nothing is saved", async () => {
+  const app = await startQuillmet({
+    files: {
+      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+      "broken.json": JSON.stringify({
+        ...storedDocument,
+        sessions: [],
+        settings: { closeToTray: "no" },
+      }),
+    },
+  });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await app.inWindow("main", async (driver) => {
+      await openDataTab(driver);
+      // One click on the path selects all of it, ready to copy.
+      await click(driver, '//*[@aria-label="Ruta del archivo de datos"]');
+      assert.equal(
+        await driver.executeScript("return window.getSelection().toString()"),
+        join(app.dataFolder, "quillmet.json"),
+      );
+    });
+    const storedBefore = app.readDataFile("quillmet.json");
+    await app.inWindow("main", async (driver) => {
+      await click(
+        driver,
+        '//label[contains(., "Sobreescribe todos los datos")]',
+      );
+      const before = visibleWindows(environment, "^Quillmet$");
+      await clickButton(
+        driver,
+        "Seleccionar archivo para importar (JSON / CSV)",
+      );
+      await answerYes(environment, before);
+      await chooseInFileDialog(
+        environment,
+        "^Importar datos a Quillmet \\(Reemplazar Todo\\)$",
+        join(app.work, "broken.json"),
+      );
+      assert.equal(
+        await until("the import error", () => noticeText(driver)),
+        'Error de importación: Ajuste "closeToTray" inválido: debe ser un valor verdadero o falso.',
+      );
+    });
+    await sleep(2_000);
+    assert.equal(app.readDataFile("quillmet.json"), storedBefore);
+    assert.deepEqual(app.readDataJson("quillmet.json").sessions, sessions);
+  } finally {
+    await app.stop();
+  }
+});

@@ -1,0 +1,276 @@
+// The full-screen focus mode and the recovery of an interrupted timer, in the
+// real program: F11 puts the main window in full screen (as the window
+// manager sees it) with the focus mode in it, and Escape brings it back; a
+// timer running when the program is quit from the tray is offered again at
+// the next start in the same HOME, and resuming it continues the same phase.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { startQuillmet } from "./support/quillmet.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, probe, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const storedDocument = {
+  schemaVersion: 2,
+  projects: [
+    {
+      id: "proj-deepwork",
+      name: "Deep Work",
+      color: "#8B5CF6",
+      createdAt: "2026-01-01T00:00:00.000Z",
+    },
+  ],
+  tasks: [],
+  sessions: [],
+  presets: [],
+  settings: { sound: false },
+  activeTimer: null,
+};
+
+const dataFiles = {
+  "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+};
+
+/** The test desktop's display and bus, which the harness writes into its folder. */
+function desktopEnvironment(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
+  return {
+    ...process.env,
+    DISPLAY: `:${display}`,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+  };
+}
+
+function run(command, args, environment) {
+  return execFileSync(command, args, {
+    env: environment,
+    encoding: "utf8",
+  });
+}
+
+/** The titles of the desktop's top-level windows. */
+function windowTitles(environment) {
+  return run("wmctrl", ["-l"], environment)
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => line.split(/\s+/).slice(3).join(" "));
+}
+
+/** The X window of the main window, which is the one mapped at start. */
+function mainWindowId(environment) {
+  const ids = run(
+    "xdotool",
+    ["search", "--onlyvisible", "--name", "Quillmet"],
+    environment,
+  )
+    .split("\n")
+    .filter(Boolean);
+  assert.equal(ids.length, 1, `visible windows: ${ids}`);
+  return ids[0];
+}
+
+/** Whether the window manager holds the window in full screen. */
+function isFullscreenOnScreen(environment, id) {
+  return run("xprop", ["-id", id, "_NET_WM_STATE"], environment).includes(
+    "_NET_WM_STATE_FULLSCREEN",
+  );
+}
+
+/** Clicks "Salir" in the tray menu, as a person quits the program. */
+function quitFromTray(environment) {
+  const names = run(
+    "gdbus",
+    [
+      "call",
+      "--session",
+      "--dest",
+      "org.freedesktop.DBus",
+      "--object-path",
+      "/org/freedesktop/DBus",
+      "--method",
+      "org.freedesktop.DBus.ListNames",
+    ],
+    environment,
+  );
+  const item = names.match(/org\.kde\.StatusNotifierItem-\d+-1/)?.[0];
+  assert.ok(item, `no tray item on the bus: ${names}`);
+  // Entries in menu order: 1 "Abrir Quillmet", 2 "Salir".
+  run(
+    "gdbus",
+    [
+      "call",
+      "--session",
+      "--dest",
+      item,
+      "--object-path",
+      "/MenuBar",
+      "--method",
+      "com.canonical.dbusmenu.Event",
+      "2",
+      "clicked",
+      "<0>",
+      "0",
+    ],
+    environment,
+  );
+}
+
+function pageVisible(app) {
+  return until("the page to become visible", () =>
+    app.script(
+      "main",
+      "return document.documentElement.style.visibility === 'visible';",
+    ),
+  );
+}
+
+function press(app, key) {
+  return app.inWindow("main", (driver) =>
+    driver.actions().keyDown(key).keyUp(key).perform(),
+  );
+}
+
+/** The focus mode's footer, present only while the focus mode is shown. */
+const focusFooter = By.xpath(
+  "//p[text()='Esc para salir · Ctrl+Shift+F para alternar modo foco']",
+);
+
+function focusModeShown(app) {
+  return app.inWindow("main", async (driver) => {
+    return (await driver.findElements(focusFooter)).length > 0;
+  });
+}
+
+test("F11 enters the focus mode in full screen and Escape leaves it", async () => {
+  const app = await startQuillmet({ files: dataFiles });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await pageVisible(app);
+    const id = mainWindowId(environment);
+    assert.equal(isFullscreenOnScreen(environment, id), false);
+    assert.equal(await focusModeShown(app), false);
+
+    await press(app, Key.F11);
+    await until("full screen", () => isFullscreenOnScreen(environment, id));
+    await until("the focus mode", () => focusModeShown(app));
+    const clock = await app.inWindow("main", (driver) =>
+      driver.findElement(By.css("[role='timer']")).getText(),
+    );
+    assert.equal(clock, "25:00");
+
+    await press(app, Key.ESCAPE);
+    await until(
+      "the window to leave full screen",
+      () => !isFullscreenOnScreen(environment, id),
+    );
+    await until(
+      "the focus mode to close",
+      async () => !(await focusModeShown(app)),
+    );
+  } finally {
+    await app.stop();
+  }
+});
+
+test("a timer running at quit is offered at the next start and resumes where it was", async () => {
+  const first = await startQuillmet({ files: dataFiles });
+  let second;
+  try {
+    let environment = desktopEnvironment(first.work);
+    await pageVisible(first);
+    await press(first, Key.SPACE);
+    await until("the title to count", () =>
+      windowTitles(environment).find((title) =>
+        /^\d\d:\d\d - Deep Work \| Quillmet$/.test(title),
+      ),
+    );
+    // Past the first heartbeats, so the stored stretch is several seconds long.
+    await sleep(7_000);
+    quitFromTray(environment);
+    await until(
+      "the program to end",
+      () => !windowTitles(environment).length,
+      10_000,
+    );
+    await first.stop({ keepFiles: true });
+    const quit = first.readDataJson("quillmet.json").activeTimer;
+    assert.equal(quit?.status, "running", JSON.stringify(quit));
+    const storedSeconds = Math.floor(
+      (quit.lastHeartbeat - quit.startedTimestamp) / 1000,
+    );
+    assert.ok(storedSeconds >= 5, `stored stretch ${storedSeconds} s`);
+
+    second = await startQuillmet({ work: first.work });
+    environment = desktopEnvironment(second.work);
+    await pageVisible(second);
+    // Read once the window has its size: before that the dialog is laid out
+    // in no room at all.
+    const offer = await until("the recovery offer", () =>
+      second.script(
+        "main",
+        // Until its first full layout the text of a just-mapped window can
+        // come out in part, so the offer is read once its title is there.
+        `const dialog = document.querySelector("[role=dialog]");
+         return dialog && window.innerWidth > 0 && dialog.getBoundingClientRect().width > 0 &&
+           dialog.innerText.includes("Sesión previa detectada")
+           ? dialog.innerText
+           : null;`,
+      ),
+    );
+    assert.match(offer, /Sesión previa detectada/);
+    assert.match(offer, /Proyecto:\s*Deep Work/);
+    assert.match(offer, new RegExp(`0 minutos \\(${storedSeconds}s\\)`));
+
+    await until("the resume button to take the click", () =>
+      second.inWindow("main", (driver) =>
+        driver
+          .findElement(
+            By.xpath("//button[normalize-space()='Reanudar sesión en curso']"),
+          )
+          .click()
+          .then(
+            () => true,
+            () => false,
+          ),
+      ),
+    );
+    const left = 25 * 60 - storedSeconds;
+    const pausedClock = `${String(Math.floor(left / 60)).padStart(2, "0")}:${String(left % 60).padStart(2, "0")}`;
+    await until("the paused title", () =>
+      windowTitles(environment).includes(
+        `⏸ ${pausedClock} - Deep Work | Quillmet`,
+      ),
+    );
+    const resumed = second.readDataJson("quillmet.json").activeTimer;
+    assert.equal(resumed?.status, "paused", JSON.stringify(resumed));
+    assert.equal(resumed.accumulatedElapsedSec, storedSeconds);
+    assert.equal(resumed.blockerSessionKey, quit.blockerSessionKey);
+
+    await press(second, Key.SPACE);
+    await until("the title to count on", () =>
+      windowTitles(environment).find((title) =>
+        /^\d\d:\d\d - Deep Work \| Quillmet$/.test(title),
+      ),
+    );
+    const running = second.readDataJson("quillmet.json").activeTimer;
+    assert.equal(running?.status, "running", JSON.stringify(running));
+    assert.equal(running.accumulatedElapsedSec, storedSeconds);
+  } finally {
+    await second?.stop();
+    await first.stop();
+  }
+});

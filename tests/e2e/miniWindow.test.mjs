@@ -1,0 +1,204 @@
+// Mini mode as a person uses it: start the timer, switch to the mini window
+// from the title bar, watch its clock keep step with the main timer, pause
+// from the mini window, and find the pause in the main window and on disk.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { startQuillmet } from "./support/quillmet.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, probe, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const storedDocument = {
+  schemaVersion: 2,
+  projects: [
+    {
+      id: "proj-deepwork",
+      name: "Deep Work",
+      color: "#22C55E",
+      createdAt: "2026-01-01T00:00:00.000Z",
+    },
+  ],
+  tasks: [],
+  sessions: [],
+  presets: [],
+  settings: { colorTheme: "aurora", theme: "dark" },
+  activeTimer: null,
+};
+
+function desktopEnvironment(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
+  return {
+    ...process.env,
+    DISPLAY: `:${display}`,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+  };
+}
+
+/** Titles of the windows on screen (hidden windows are not listed). */
+function shownTitles(environment) {
+  return execFileSync("wmctrl", ["-l"], { env: environment, encoding: "utf8" })
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => line.split(/\s+/).slice(3).join(" "));
+}
+
+/**
+ * The main window's title while a timer runs, shown or hidden: the page
+ * writes its clock there ("24:59 - Deep Work | Quillmet").
+ */
+function mainTitle(environment) {
+  const run = (args) =>
+    execFileSync("xdotool", args, {
+      env: environment,
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+  let ids;
+  try {
+    ids = run(["search", "--name", " \\| Quillmet$"])
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return null; // no such window yet: xdotool ends with 1
+  }
+  for (const id of ids) {
+    const name = run(["getwindowname", id]).trim();
+    if (name !== "Quillmet Mini") return name;
+  }
+  return null;
+}
+
+const seconds = (clock) => {
+  const [minutes, rest] = clock.split(":").map(Number);
+  return minutes * 60 + rest;
+};
+
+const clockOf = (title) => title?.match(/(\d+:\d\d) - /)?.[1] ?? null;
+
+test("mini mode from the title bar follows the main timer and pauses it", async () => {
+  const app = await startQuillmet({
+    files: {
+      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+    },
+  });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await until("the main page to show", () =>
+      app.script(
+        "main",
+        "return document.documentElement.style.visibility === 'visible';",
+      ),
+    );
+    await app.inWindow("main", (driver) =>
+      driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform(),
+    );
+    await until("the main timer to run", () => clockOf(mainTitle(environment)));
+
+    await app.inWindow("main", async (driver) => {
+      const button = await driver.findElement(
+        By.css('header.titlebar-drag button[title="Modo Mini Flotante"]'),
+      );
+      await button.click();
+    });
+    await until("the mini window to replace the main window", () => {
+      const titles = shownTitles(environment);
+      return (
+        titles.includes("Quillmet Mini") &&
+        !titles.some((title) => title.endsWith("| Quillmet"))
+      );
+    });
+
+    const readMini = () =>
+      app.script(
+        "mini",
+        `const clock = document.querySelector('[role="timer"]');
+         const card = document.querySelector(".mini-window-card");
+         return {
+           clock: clock ? clock.textContent : null,
+           project: card ? card.textContent.includes("Deep Work") : false,
+           toggle: [...document.querySelectorAll("button")].map((b) => b.title)
+             .find((title) => title === "Pausar" || title === "Iniciar") ?? null,
+         };`,
+      );
+
+    const seen = new Set();
+    for (let sample = 0; sample < 3; sample += 1) {
+      const main = clockOf(mainTitle(environment));
+      const mini = await readMini();
+      assert.ok(main, "the main window's title shows no clock");
+      assert.match(mini.clock, /^\d\d:\d\d$/);
+      assert.ok(mini.project, "the mini card names the project");
+      assert.equal(mini.toggle, "Pausar");
+      const drift = Math.abs(seconds(main) - seconds(mini.clock));
+      assert.ok(drift <= 1, `main ${main}, mini ${mini.clock}`);
+      seen.add(mini.clock);
+      await sleep(1_100);
+    }
+    assert.ok(seen.size >= 2, `the mini clock did not move: ${[...seen]}`);
+
+    await app.inWindow("mini", async (driver) => {
+      await (
+        await driver.findElement(By.css('button[title="Pausar"]'))
+      ).click();
+    });
+    const paused = await until(
+      "the mini window to show the pause",
+      async () => {
+        const mini = await readMini();
+        return mini.toggle === "Iniciar" ? mini : null;
+      },
+      1_000 + 5_000,
+    );
+    const pausedTitle = await until("the main page to pause", () => {
+      const title = mainTitle(environment);
+      return title?.startsWith("⏸ ") ? title : null;
+    });
+    assert.ok(
+      Math.abs(seconds(clockOf(pausedTitle)) - seconds(paused.clock)) <= 1,
+      `main ${pausedTitle}, mini ${paused.clock}`,
+    );
+    await sleep(1_500);
+    assert.equal(
+      (await readMini()).clock,
+      paused.clock,
+      "a paused clock moved",
+    );
+
+    const stored = await until("the pause in the data file", () => {
+      const document = app.readDataJson("quillmet.json");
+      return document?.activeTimer?.status === "paused" ? document : null;
+    });
+    assert.equal(stored.activeTimer.type, "pomodoro");
+    assert.equal(stored.activeTimer.startedTimestamp, null);
+
+    // WebDriver's click on this button never returned here: the click hides
+    // the window it was made in. The page presses it itself instead.
+    await app.script(
+      "mini",
+      `document.querySelector('button[title="Restaurar Quillmet"]').click();`,
+    );
+    await until("the main window to come back, paused", () => {
+      const titles = shownTitles(environment);
+      return (
+        !titles.includes("Quillmet Mini") &&
+        titles.some((title) => title.startsWith("⏸ "))
+      );
+    });
+  } finally {
+    await app.stop();
+  }
+});

@@ -1,0 +1,274 @@
+// The settings that reach the desktop, used in the real program as a person
+// uses them: the global play/pause shortcut registered from its tab starts
+// and pauses the timer while the main window is hidden in the tray, and the
+// start-with-the-session switch writes and removes the autostart entry.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { By } from "selenium-webdriver";
+import { startQuillmet } from "./support/quillmet.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const watcherScript = fileURLToPath(
+  new URL("../support/peers/status_notifier_watcher.py", import.meta.url),
+);
+
+async function until(what, probe, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+/** The test desktop's display and bus, which the harness writes into its folder. */
+function desktopEnvironment(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
+  return {
+    ...process.env,
+    DISPLAY: `:${display}`,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+  };
+}
+
+function xdotool(environment, ...args) {
+  return execFileSync("xdotool", args, { env: environment, encoding: "utf8" });
+}
+
+/** Visible top-level windows titled exactly `title`. */
+function visibleWindows(environment, title) {
+  try {
+    return xdotool(
+      environment,
+      "search",
+      "--onlyvisible",
+      "--name",
+      `^${title}$`,
+    )
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    return []; // xdotool ends with 1 when nothing matches
+  }
+}
+
+/** A panel's tray host on the test bus, so closing hides to the tray. */
+function startTrayWatcher(environment) {
+  const child = spawn("/usr/bin/python3", [watcherScript], {
+    env: environment,
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  let output = "";
+  child.stdout.on("data", (chunk) => {
+    output += chunk;
+  });
+  return {
+    registered: () =>
+      until("the tray item to register", () => /registered /.test(output)),
+    stop: () => {
+      child.stdin.end();
+      child.kill("SIGTERM");
+    },
+  };
+}
+
+const xpathText = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
+
+async function waitForPage(app) {
+  await until("the page to become visible", () =>
+    app.script(
+      "main",
+      "return document.documentElement.style.visibility === 'visible';",
+    ),
+  );
+}
+
+/**
+ * Clicks once the element can take it: just after the page shows itself the
+ * window may still be mapping, and WebDriver then calls it not interactable.
+ */
+async function clickWhenReady(driver, locator) {
+  await until("the element to take the click", async () => {
+    try {
+      await driver.findElement(locator).click();
+      return true;
+    } catch (error) {
+      if (error.name === "ElementNotInteractableError") return false;
+      throw error;
+    }
+  });
+}
+
+/** Picks a section in the navigation sidebar. */
+function navigateTo(driver, section) {
+  return clickWhenReady(
+    driver,
+    By.xpath(`//nav//button[normalize-space()=${xpathText(section)}]`),
+  );
+}
+
+/** The checkbox of the settings row whose title is `title`. */
+function toggleOf(driver, title) {
+  return driver.findElement(
+    By.xpath(
+      `//label[.//span[normalize-space()=${xpathText(title)}]]//input[@type="checkbox"]`,
+    ),
+  );
+}
+
+async function noticeText(driver) {
+  const notices = await driver.findElements(
+    By.css('[role="status"], [role="alert"]'),
+  );
+  return notices.length ? notices[0].getText() : "";
+}
+
+async function openSettings(driver, tab) {
+  await navigateTo(driver, "Ajustes");
+  await driver
+    .findElement(
+      By.xpath(`//*[@role="tab" and normalize-space()=${xpathText(tab)}]`),
+    )
+    .click();
+}
+
+test("the global shortcut from its tab starts and pauses the timer with the window in the tray", async () => {
+  const app = await startQuillmet();
+  const environment = desktopEnvironment(app.work);
+  const watcher = startTrayWatcher(environment);
+  try {
+    await watcher.registered();
+    await waitForPage(app);
+    await app.inWindow("main", async (driver) => {
+      await openSettings(driver, "Atajos de Teclado");
+      const field = await driver.findElement(
+        By.css('input[placeholder="CommandOrControl+Alt+Space"]'),
+      );
+      assert.equal(
+        await field.getAttribute("value"),
+        "CommandOrControl+Alt+Space",
+      );
+      await toggleOf(driver, "Activar atajo en segundo plano").click();
+      await until(
+        "the registration notice",
+        async () =>
+          (await noticeText(driver)) ===
+          'Atajo global registrado: "CommandOrControl+Alt+Space"',
+      );
+    });
+    const settings = await until("the setting to be stored", () => {
+      const stored = app.readDataJson("quillmet.json")?.settings;
+      return stored?.enableGlobalShortcuts === true ? stored : null;
+    });
+    assert.equal(
+      settings.globalPlayPauseShortcut,
+      "CommandOrControl+Alt+Space",
+    );
+
+    // Closing the main window sends it to the tray; nothing of it is on screen.
+    const [mainWindow] = visibleWindows(environment, "Quillmet");
+    assert.ok(mainWindow, "the main window is not on screen");
+    xdotool(environment, "windowactivate", "--sync", mainWindow);
+    xdotool(environment, "key", "alt+F4");
+    await until(
+      "the main window to hide",
+      () => !visibleWindows(environment, "Quillmet").length,
+    );
+
+    const storedTimer = () =>
+      app.readDataJson("quillmet.json")?.activeTimer ?? null;
+    xdotool(environment, "key", "ctrl+alt+space");
+    const running = await until("the timer to run", () =>
+      storedTimer()?.status === "running" ? storedTimer() : null,
+    );
+    assert.equal(running.type, "pomodoro");
+
+    await sleep(1_500);
+    xdotool(environment, "key", "ctrl+alt+space");
+    const paused = await until("the timer to pause", () =>
+      storedTimer()?.status === "paused" ? storedTimer() : null,
+    );
+    assert.ok(paused.accumulatedElapsedSec >= 1, JSON.stringify(paused));
+    assert.equal(visibleWindows(environment, "Quillmet").length, 0);
+  } finally {
+    watcher.stop();
+    await app.stop();
+  }
+});
+
+test("the start-with-the-session switch writes and removes the autostart entry", async () => {
+  const app = await startQuillmet();
+  try {
+    await waitForPage(app);
+    const entry = join(
+      app.home,
+      ".config",
+      "autostart",
+      "app.quillmet.Quillmet.desktop",
+    );
+    const title = "Iniciar automáticamente con la sesión";
+    await app.inWindow("main", async (driver) => {
+      await openSettings(driver, "General");
+      const box = await toggleOf(driver, title);
+      assert.equal(await box.isSelected(), false);
+      await box.click();
+      await until(
+        "the success notice",
+        async () =>
+          (await noticeText(driver)) === "Quillmet se iniciará con la sesión.",
+      );
+      assert.equal(await toggleOf(driver, title).isSelected(), true);
+    });
+
+    assert.ok(existsSync(entry), `no autostart entry at ${entry}`);
+    const text = readFileSync(entry, "utf8");
+    assert.match(text, /^\[Desktop Entry\]$/m);
+    assert.match(
+      text,
+      new RegExp(`^Exec=.*${join(app.work, "bin", "quillmet")}`, "m"),
+    );
+    await until(
+      "the setting to be stored",
+      () =>
+        app.readDataJson("quillmet.json")?.settings?.launchOnStartup === true,
+    );
+
+    // The box shows the desktop's entry when the view opens again, even when
+    // something else removed it.
+    rmSync(entry);
+    await app.inWindow("main", async (driver) => {
+      await navigateTo(driver, "Temporizador");
+      await openSettings(driver, "General");
+      await until(
+        "the box to follow the desktop",
+        async () => !(await toggleOf(driver, title).isSelected()),
+      );
+      await toggleOf(driver, title).click();
+      await until(
+        "the on notice",
+        async () =>
+          (await noticeText(driver)) === "Quillmet se iniciará con la sesión.",
+      );
+      assert.ok(existsSync(entry), "the entry was not written again");
+      await toggleOf(driver, title).click();
+      await until(
+        "the off notice",
+        async () =>
+          (await noticeText(driver)) === "Inicio con la sesión desactivado.",
+      );
+    });
+    assert.equal(existsSync(entry), false);
+    assert.equal(
+      app.readDataJson("quillmet.json").settings.launchOnStartup,
+      false,
+    );
+  } finally {
+    await app.stop();
+  }
+});

@@ -1,0 +1,203 @@
+// A phase ends while the program sits in the tray: a one-minute countdown is
+// started in the real program, the main window is closed to the tray, and
+// when the minute is over the session is in quillmet.json and the desktop's
+// notification server has received the phase-end notice. The panel and the
+// notification server are test peers on the desktop's private bus.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { By, until as driverUntil } from "selenium-webdriver";
+import { startQuillmet } from "./support/quillmet.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const peers = fileURLToPath(new URL("../support/peers/", import.meta.url));
+
+async function until(what, probe, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
+    await sleep(200);
+  }
+}
+
+const storedDocument = {
+  schemaVersion: 2,
+  projects: [
+    {
+      id: "proj-deepwork",
+      name: "Deep Work",
+      color: "#8B5CF6",
+      createdAt: "2026-01-01T00:00:00.000Z",
+    },
+  ],
+  tasks: [],
+  sessions: [],
+  presets: [],
+  settings: { sound: false, enableFocusRating: false },
+  activeTimer: null,
+};
+
+function desktopEnvironment(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
+  return {
+    ...process.env,
+    DISPLAY: `:${display}`,
+    DBUS_SESSION_BUS_ADDRESS: bus,
+  };
+}
+
+/** Starts a peer script on the desktop's bus; its output lines are collected. */
+function startPeer(script, environment) {
+  const child = spawn("/usr/bin/python3", [join(peers, script)], {
+    env: environment,
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const lines = [];
+  createInterface({ input: child.stdout }).on("line", (line) =>
+    lines.push(line),
+  );
+  return {
+    lines,
+    stop() {
+      child.stdin.end();
+      if (child.exitCode === null) child.kill("SIGTERM");
+    },
+  };
+}
+
+/**
+ * Clicks an element as soon as it takes clicks: a window that has just been
+ * mapped may still refuse them for a moment.
+ */
+async function clickWhenReady(driver, locator) {
+  await until("a clickable element", async () => {
+    try {
+      await driver.findElement(locator).click();
+      return true;
+    } catch (error) {
+      if (error.name === "ElementNotInteractableError") return false;
+      throw error;
+    }
+  });
+}
+
+/** Ids of the program's windows that are mapped on screen. */
+function visibleWindows(environment) {
+  try {
+    return execFileSync(
+      "xdotool",
+      ["search", "--onlyvisible", "--name", "Quillmet$"],
+      { env: environment, encoding: "utf8" },
+    )
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    // xdotool ends with 1 when nothing matches.
+    return [];
+  }
+}
+
+test("a countdown that ends while the window is in the tray is recorded and notified", async () => {
+  const app = await startQuillmet({
+    files: {
+      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+    },
+  });
+  const environment = desktopEnvironment(app.work);
+  const panel = startPeer("status_notifier_watcher.py", environment);
+  const notifications = startPeer("notification_server.py", environment);
+  try {
+    await until("the notification server", () =>
+      notifications.lines.includes("ready"),
+    );
+    await until("the tray icon to register", () =>
+      panel.lines.some((line) => line.startsWith("registered")),
+    );
+
+    await until("the page to become visible", () =>
+      app.script(
+        "main",
+        'return document.documentElement.style.visibility === "visible";',
+      ),
+    );
+    await app.inWindow("main", async (driver) => {
+      await clickWhenReady(
+        driver,
+        By.xpath("//button[normalize-space()='Cuenta Atrás']"),
+      );
+      // The slider's shortest step is five minutes. So that the phase ends
+      // within the test, the slider reports one minute, as it would had the
+      // user dragged it there.
+      await driver.executeScript(`
+        const slider = document.querySelector('input[type="range"]');
+        slider.min = "1";
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(slider, "1");
+        slider.dispatchEvent(new Event("input", { bubbles: true }));`);
+      await driver.wait(
+        driverUntil.elementLocated(
+          By.xpath("//*[@role='timer' and normalize-space()='01:00']"),
+        ),
+        5_000,
+      );
+      await driver.findElement(By.css("button[aria-label='Iniciar']")).click();
+    });
+    const [mainWindow] = await until("the countdown in the title", () => {
+      const ids = visibleWindows(environment);
+      return ids.length === 1 ? ids : null;
+    });
+    // Closing the main window sends it to the tray.
+    execFileSync("wmctrl", ["-i", "-c", mainWindow], { env: environment });
+    await until(
+      "the window to leave the screen",
+      () => !visibleWindows(environment).length,
+    );
+    const hiddenAt = Date.now();
+
+    const notice = await until(
+      "the phase-end notification",
+      () =>
+        notifications.lines
+          .filter((line) => line.startsWith("{"))
+          .map((line) => JSON.parse(line))
+          .find((item) => item.summary === "¡Sesión de Enfoque Completada!"),
+      90_000,
+    );
+    assert.equal(
+      notice.body,
+      "Gran trabajo. Tómate un respiro para despejar tu mente.",
+    );
+    // A notice of a phase that ended on time, not when the window came back.
+    assert.ok(Date.now() - hiddenAt < 75_000);
+
+    const stored = await until("the session in the data file", () => {
+      const document = app.readDataJson("quillmet.json");
+      return document?.sessions?.length ? document : null;
+    });
+    assert.equal(stored.sessions.length, 1);
+    assert.deepEqual(
+      {
+        type: stored.sessions[0].type,
+        durationSec: stored.sessions[0].durationSec,
+        projectId: stored.sessions[0].projectId,
+      },
+      { type: "countdown", durationSec: 60, projectId: "proj-deepwork" },
+    );
+    assert.equal(stored.activeTimer, null);
+    assert.deepEqual(
+      visibleWindows(environment),
+      [],
+      "the window stays in the tray",
+    );
+  } finally {
+    panel.stop();
+    notifications.stop();
+    await app.stop();
+  }
+});

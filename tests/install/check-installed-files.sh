@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a Linux desktop
+# reads from it: the desktop entry, the AppStream metainfo that names it as
+# its launchable, and the icons (scalable and every drawn size), each under
+# the application identifier.
+#   check-installed-files.sh <build folder>
+set -euo pipefail
+build=$(realpath "$1")
+prefix=$(mktemp -d /tmp/quillmet-install.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+share="$prefix/share"
+id=app.quillmet.Quillmet
+
+failed=0
+expect_file() {
+    if [ ! -f "$1" ]; then
+        echo "missing after install: ${1#"$prefix"/}"
+        failed=1
+    fi
+}
+expect_file "$prefix/bin/quillmet"
+expect_file "$share/applications/$id.desktop"
+expect_file "$share/metainfo/$id.metainfo.xml"
+expect_file "$share/icons/hicolor/scalable/apps/$id.svg"
+for size in 16 32 48 64 128 256 512; do
+    expect_file "$share/icons/hicolor/${size}x${size}/apps/$id.png"
+done
+[ "$failed" -eq 0 ] || exit 1
+
+desktop-file-validate "$share/applications/$id.desktop"
+appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
+# The whole tree: the metainfo's launchable must be the desktop entry that
+# was installed beside it.
+appstreamcli validate-tree --no-net "$prefix"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml"
+grep -q '<name>Quillmet</name>' "$share/metainfo/$id.metainfo.xml"
+echo "installed files valid"

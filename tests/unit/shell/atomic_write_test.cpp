@@ -1,0 +1,237 @@
+#include "shell/atomic_write.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "file_test_support.hpp"
+
+namespace quillmet::shell {
+namespace {
+
+using testing::FaultyFileOperations;
+using testing::folder_entries;
+using testing::read_text;
+using testing::Step;
+using testing::TemporaryFolder;
+using testing::write_text;
+
+const std::vector<std::string> only_target = {"quillmet.json"};
+
+TEST(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
+    TemporaryFolder folder;
+    FaultyFileOperations files;
+    const auto target = folder.path() / "sub" / "quillmet.json";
+    ASSERT_TRUE(atomic_write(files, target, "first"));
+    ASSERT_TRUE(atomic_write(files, target, "second"));
+    EXPECT_EQ(read_text(target), "second");
+    EXPECT_EQ(folder_entries(target.parent_path()), only_target);
+}
+
+TEST(AtomicWrite, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    TemporaryFolder folder;
+    FaultyFileOperations files;
+    write_text(folder.path() / "quillmet.json", "old");
+    ASSERT_TRUE(atomic_write(files, folder.path() / "quillmet.json", "new"));
+    std::vector<Step> steps = files.steps();
+    auto position = [&](Step step) {
+        return std::find(steps.begin(), steps.end(), step) - steps.begin();
+    };
+    EXPECT_LT(position(Step::write_all), position(Step::sync));
+    EXPECT_LT(position(Step::sync), position(Step::close));
+    EXPECT_LT(position(Step::close), position(Step::rename));
+    EXPECT_LT(position(Step::rename), position(Step::sync_directory));
+    EXPECT_EQ(files.count(Step::rename), 1);
+}
+
+TEST(AtomicWrite, AFailedStepBeforeTheRenameKeepsTheOldFileAndRemovesTheTemporary) {
+    struct Case {
+        Step step;
+        int error;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {Step::create_directories, EACCES, "Permission denied (os error 13)"},
+        {Step::create_exclusive, EROFS, "Read-only file system (os error 30)"},
+        {Step::set_mode, EPERM, "Operation not permitted (os error 1)"},
+        {Step::write_all, ENOSPC, "No space left on device (os error 28)"},
+        {Step::sync, EIO, "Input/output error (os error 5)"},
+        {Step::close, EDQUOT, "Disk quota exceeded (os error 122)"},
+    };
+    for (const Case& test : cases) {
+        TemporaryFolder folder;
+        FaultyFileOperations files;
+        const auto target = folder.path() / "quillmet.json";
+        write_text(target, "old");
+        files.fail_at(test.step, test.error);
+        Result<void> written = atomic_write(files, target, "new");
+        ASSERT_FALSE(written) << test.text;
+        EXPECT_EQ(written.error().message, test.text);
+        EXPECT_EQ(read_text(target), "old") << test.text;
+        EXPECT_EQ(folder_entries(folder.path()), only_target) << test.text;
+    }
+}
+
+TEST(AtomicWrite, RenameBranches) {
+    struct Case {
+        const char* name;
+        bool target_exists;
+        std::vector<std::pair<int, int>> rename_faults;  // occurrence, errno
+        bool side_removal_fails;
+        std::string error;  // empty: success
+        std::string content;
+        std::size_t side_files;
+    };
+    const std::vector<Case> cases = {
+        {"new target, rename fails",
+         false,
+         {{1, EACCES}},
+         false,
+         "Permission denied (os error 13)",
+         "",
+         0},
+        {"first rename fails, second works", true, {{1, EBUSY}}, false, "", "new", 0},
+        {"side file cannot be removed", true, {{1, EBUSY}}, true, "", "new", 1},
+        {"target cannot be moved aside",
+         true,
+         {{1, EBUSY}, {2, EPERM}},
+         false,
+         "Operation not permitted (os error 1)",
+         "old",
+         0},
+        {"second rename fails, old file moved back",
+         true,
+         {{1, EBUSY}, {3, EXDEV}},
+         false,
+         "Invalid cross-device link (os error 18)",
+         "old",
+         0},
+        {"second rename meets an existing file: first error",
+         true,
+         {{1, EBUSY}, {3, EEXIST}},
+         false,
+         "Device or resource busy (os error 16)",
+         "old",
+         0},
+    };
+    for (const Case& test : cases) {
+        TemporaryFolder folder;
+        FaultyFileOperations files;
+        const auto target = folder.path() / "quillmet.json";
+        if (test.target_exists) {
+            write_text(target, "old");
+        }
+        // One rule per step: the faults are applied in order of occurrence.
+        std::map<int, int> faults(test.rename_faults.begin(), test.rename_faults.end());
+        int calls = 0;
+        struct RenameFaults : FaultyFileOperations {
+            std::map<int, int>* faults;
+            int* calls;
+            SystemResult<void> rename(const std::filesystem::path& from,
+                                      const std::filesystem::path& to) override {
+                auto fault = faults->find(++*calls);
+                if (fault != faults->end()) {
+                    return std::unexpected(fault->second);
+                }
+                return FaultyFileOperations::rename(from, to);
+            }
+        } renames;
+        renames.faults = &faults;
+        renames.calls = &calls;
+        if (test.side_removal_fails) {
+            renames.fail_at(Step::remove_file, EBUSY, 1, true);
+        }
+        Result<void> written = atomic_write(renames, target, "new");
+        if (test.error.empty()) {
+            EXPECT_TRUE(written) << test.name << ": " << written.error().message;
+        } else {
+            ASSERT_FALSE(written) << test.name;
+            EXPECT_EQ(written.error().message, test.error) << test.name;
+        }
+        std::vector<std::string> entries = folder_entries(folder.path());
+        std::size_t temporaries = 0;
+        std::size_t sides = 0;
+        for (const std::string& name : entries) {
+            temporaries += name.ends_with(".tmp");
+            sides += name.ends_with(".previous");
+        }
+        EXPECT_EQ(temporaries, 0u) << test.name;
+        EXPECT_EQ(sides, test.side_files) << test.name;
+        if (test.content.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(target)) << test.name;
+        } else {
+            EXPECT_EQ(read_text(target), test.content) << test.name;
+        }
+    }
+}
+
+TEST(AtomicWrite, RefusesATargetWithoutAFolder) {
+    Result<void> written = atomic_write(system_file_operations(), "quillmet.json", "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, "La ruta no tiene carpeta padre");
+}
+
+TEST(CreateUniqueFile, NeverWritesThroughAPlantedLinkAndTriesANewName) {
+    TemporaryFolder folder;
+    const auto outside = folder.path() / "outside";
+    write_text(outside, "untouched");
+    const auto planted = folder.path() / "link";
+    std::filesystem::create_symlink(outside, planted);
+    EXPECT_EQ(system_file_operations().create_exclusive(planted, 0600).error(), EEXIST);
+    EXPECT_EQ(read_text(outside), "untouched");
+
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EEXIST);
+    SystemResult<CreatedFile> created =
+        create_unique_file(files, folder.path(), ".q-", ".tmp", 0600);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(files.count(Step::create_exclusive), 2);
+    EXPECT_NE(files.calls()[0].detail, created->path.string());
+    ::close(created->descriptor);
+}
+
+// A process killed at a step of the write (power cut, crash) leaves the target
+// whole: the old content before the rename, the new one after it.
+TEST(AtomicWrite, AProcessKilledMidWayLeavesACompleteFile) {
+    const std::string old_content(200000, 'o');
+    const std::string new_content(300000, 'n');
+    struct Case {
+        Step killed_at;
+        const std::string* expected;
+    };
+    const std::vector<Case> cases = {{Step::rename, &old_content},
+                                     {Step::sync_directory, &new_content}};
+    for (const Case& test : cases) {
+        TemporaryFolder folder;
+        const auto target = folder.path() / "quillmet.json";
+        write_text(target, old_content);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FaultyFileOperations files;
+            files.before = [&](Step step, const std::string&) {
+                if (step == test.killed_at) {
+                    ::raise(SIGKILL);
+                }
+            };
+            (void)atomic_write(files, target, new_content);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(read_text(target), *test.expected);
+        // What the killed write left is a complete temporary file, never a
+        // part of one in place of the target.
+        for (const std::string& name : folder_entries(folder.path())) {
+            if (name.ends_with(".tmp")) {
+                EXPECT_EQ(read_text(folder.path() / name), new_content);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillmet::shell
