@@ -338,3 +338,32 @@ describe("weekly trend", () => {
     expect(sunday.weeklyTrend[0].label).toBe("03/02");
   });
 });
+
+describe("kept sums", () => {
+  // The sums of a list are kept between reports; they must follow the list.
+  it("follow a record replaced in the list, a rating changed in place and another week", () => {
+    const sessions = [rated("2025-03-11T09:00", 2), rated("2025-03-11T10:00", 4)];
+    expect(focusAnalytics(sessions, projects, [], now).averageRating).toBe(3);
+    sessions[0] = rated("2025-03-11T09:00", 5);
+    expect(focusAnalytics(sessions, projects, [], now).averageRating).toBe(4.5);
+    sessions[1].focusRating = 1;
+    expect(focusAnalytics(sessions, projects, [], now)).toMatchObject({
+      averageRating: 3,
+      byTimeBand: [{ label: "06–11 h", average: 3, count: 2 }],
+    });
+    const nextWeek = focusAnalytics(sessions, projects, [], new Date("2025-03-19T12:00"));
+    expect(nextWeek.weeklyTrend.map((week) => week.count)).toEqual([0, 0, 0, 0, 0, 0, 2, 0]);
+  });
+
+  it("hand out groups that a caller may change without changing the next report", () => {
+    const sessions = [
+      rated("2025-03-11T09:00", 4, { distractions: noted(["2025-03-11T09:10", "ruido"]) }),
+    ];
+    const first = focusAnalytics(sessions, projects, [], now);
+    first.distractionsByCategory[0].count = 99;
+    first.byTimeBand[0].average = 0;
+    const second = focusAnalytics(sessions, projects, [], now);
+    expect(second.distractionsByCategory).toEqual([{ label: "ruido", count: 1 }]);
+    expect(second.byTimeBand[0].average).toBe(4);
+  });
+});

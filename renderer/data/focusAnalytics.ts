@@ -173,17 +173,6 @@ function addUp(work: readonly SessionTimes[]): FocusSums {
   return sums;
 }
 
-/** The fields of a session the sums read besides its times, to notice a record changed in place. */
-function markOf(session: Session): unknown[] {
-  return [
-    session.type,
-    session.focusRating,
-    session.distractions,
-    session.projectId,
-    session.taskId,
-  ];
-}
-
 interface KeptSums {
   work: SessionTimes[];
   marks: unknown[];
@@ -193,6 +182,21 @@ interface KeptSums {
 const keptSums = new WeakMap<readonly unknown[], KeptSums>();
 
 const marksPerSession = 5;
+
+/** The fields of each session that the sums read besides its times, to notice a record changed in place. */
+function marksOf(work: readonly SessionTimes[]): unknown[] {
+  const marks = new Array<unknown>(work.length * marksPerSession);
+  for (let index = 0; index < work.length; index += 1) {
+    const { session } = work[index];
+    const at = index * marksPerSession;
+    marks[at] = session.type;
+    marks[at + 1] = session.focusRating;
+    marks[at + 2] = session.distractions;
+    marks[at + 3] = session.projectId;
+    marks[at + 4] = session.taskId;
+  }
+  return marks;
+}
 
 /**
  * The sums of a list, kept while its work sessions and what the sums read
@@ -219,7 +223,7 @@ function sumsOf(sessions: readonly Session[], work: SessionTimes[]): FocusSums {
     if (same) return kept.sums;
   }
   const sums = addUp(work);
-  keptSums.set(sessions, { work, marks: work.flatMap((times) => markOf(times.session)), sums });
+  keptSums.set(sessions, { work, marks: marksOf(work), sums });
   return sums;
 }
 

@@ -2,8 +2,8 @@
 // statistics view reads it instead of walking all sessions again: the
 // view asks for seven figures over up to four periods on each render, and
 // a history of 100,000 sessions made that seven walks of every record.
-// The index is kept per list and rebuilt when any element of the list, or
-// the time zone, changed since it was made.
+// The index is kept per list and rebuilt when any element of the list (its
+// times, type or project), or the time zone, changed since it was made.
 import { sessionTimesOf, type SessionTimes } from "./calendarSessionTimes";
 import { isUsableWork } from "./statisticsWork";
 import type { Session } from "./types";
@@ -36,6 +36,8 @@ export interface WorkIndex {
 
 interface Kept {
   entries: (SessionTimes | null)[];
+  /** Type and project id of each entry's session when the index was built. */
+  marks: unknown[];
   index: WorkIndex;
 }
 
@@ -45,9 +47,29 @@ export function projectKeyOf(session: Session): ProjectKey {
   return typeof session.projectId === "string" ? session.projectId : undefined;
 }
 
-function sameEntries(a: readonly unknown[], b: readonly unknown[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let index = 0; index < a.length; index += 1) if (a[index] !== b[index]) return false;
+function marksOf(entries: readonly (SessionTimes | null)[]): unknown[] {
+  const marks = new Array<unknown>(entries.length * 2);
+  entries.forEach((times, index) => {
+    marks[index * 2] = times?.session.type;
+    marks[index * 2 + 1] = times?.session.projectId;
+  });
+  return marks;
+}
+
+/** Whether the list holds the same records as when the index was built, with the same type and project. */
+function unchanged(kept: Kept, entries: readonly (SessionTimes | null)[]): boolean {
+  if (kept.entries.length !== entries.length) return false;
+  for (let index = 0; index < entries.length; index += 1) {
+    const times = entries[index];
+    if (times !== kept.entries[index]) return false;
+    if (
+      times &&
+      (times.session.type !== kept.marks[index * 2] ||
+        times.session.projectId !== kept.marks[index * 2 + 1])
+    ) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -85,9 +107,9 @@ function build(entries: readonly (SessionTimes | null)[]): WorkIndex {
 export function workIndexOf(sessions: readonly Session[]): WorkIndex {
   const entries = sessionTimesOf(sessions);
   const known = kept.get(sessions);
-  if (known && sameEntries(known.entries, entries)) return known.index;
+  if (known && unchanged(known, entries)) return known.index;
   const index = build(entries);
-  kept.set(sessions, { entries: entries.slice(), index });
+  kept.set(sessions, { entries: entries.slice(), marks: marksOf(entries), index });
   return index;
 }
 
