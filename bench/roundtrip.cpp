@@ -1,9 +1,18 @@
 // Cost of a page's command round trip (page -> host -> page) in the real
 // webview, through the program's hooks: the no-op `get_app_version`, and
 // `get_storage_data` answering a document of 10,000 sessions (first call
-// reads the file, later calls come from the cache). Needs a display: run it
-// through bench/roundtrip.sh, which starts the private test desktop.
+// reads the file, later calls come from the cache), and the heartbeat save of
+// a running timer at 10,000 sessions with its answer read two ways: parsed
+// whole, and as the page's storage bridge reads it (renderer/app/bridges/
+// storageReply.ts: the document is left as text until someone reads it),
+// each with the web process's main-thread CPU per call. Needs a display: run
+// it through bench/roundtrip.sh, which starts the private test desktop.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "functional/commands_support.hpp"
@@ -42,18 +51,56 @@ std::string document_with_sessions(int count) {
     return json{{"schemaVersion", 2}, {"sessions", sessions}}.dump();
 }
 
+// CPU time (ns) of the main threads of this process's web processes: the
+// thread the page's script runs on.
+long long page_thread_ns() {
+    long long total = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || line.find("WebKitWebProces") == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string state, parent;
+        fields >> state >> parent;
+        if (parent != self) continue;
+        std::ifstream schedstat(entry.path() / "task" / pid / "schedstat");
+        long long ns = 0;
+        if (schedstat >> ns) total += ns;
+    }
+    return total;
+}
+
+// How the answer is read in the page, after it arrives.
+constexpr std::string_view parse_whole = "JSON.parse(reply)";
+// What the storage bridge does for an answer nobody reads the document of.
+constexpr std::string_view parse_without_document = R"((() => {
+  const end = reply.lastIndexOf(',"isFallback":');
+  const rest = JSON.parse('{"ok":true,"value":{"success":true' + reply.slice(end));
+  rest.value.documentText = reply.slice(42, end);
+  return rest;
+})())";
+
 // Times `count` calls made one after another from inside the page, so the
 // figure holds only the round trips, not the harness's script calls.
-json time_calls(WebKitWebView* view, std::string_view command, int count) {
+json time_calls(WebKitWebView* view, std::string_view command, int count,
+                const json& args = json::object(), std::string_view read = parse_whole) {
     const std::string script = R"(
 const times = [];
 for (let i = 0; i < )" + std::to_string(count) +
                                R"(; i++) {
   const start = performance.now();
-  // Parsed as the page's own bridge does, so the figure is what a caller waits.
-  const envelope = JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(
+  const reply = await window.webkit.messageHandlers.quillmet.postMessage(
       { cmd: )" + json(std::string(command)).dump() +
-                               R"(, args: {} }));
+                               R"(, args: )" + args.dump() + R"( });
+  // Read as the page's own bridge does, so the figure is what a caller waits.
+  const envelope = )" + std::string(read) +
+                               R"(;
   times.push(performance.now() - start);
   if (!envelope.ok) throw envelope.error;
 }
@@ -70,12 +117,33 @@ return { count: times.length, mean: sum / times.length, p50: times[Math.floor(ti
     return *result;
 }
 
+// A heartbeat's save (the running timer only) repeated `count` times, with
+// the page's main-thread CPU per call.
+json time_heartbeats(WebKitWebView* view, int count, std::string_view read) {
+    const json timer = {{"status", "running"},
+                        {"type", "pomodoro"},
+                        {"startedAt", "2026-01-05T09:00:00.000Z"},
+                        {"accumulatedElapsedSec", 0},
+                        {"targetDurationSec", 1500},
+                        {"projectId", "proj-deepwork"}};
+    const long long before = page_thread_ns();
+    json figures =
+        time_calls(view, "save_storage_data", count, {{"data", {{"activeTimer", timer}}}}, read);
+    const long long after = page_thread_ns();
+    if (!figures.is_null()) figures["pageThreadMs"] = double(after - before) / 1e6 / count;
+    return figures;
+}
+
 void print(std::string_view what, const json& figures) {
     if (figures.is_null()) return;
     std::printf("%-44s n=%-5d mean %8.3f ms  p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms\n",
                 std::string(what).c_str(), figures.at("count").get<int>(),
                 figures.at("mean").get<double>(), figures.at("p50").get<double>(),
                 figures.at("p99").get<double>(), figures.at("max").get<double>());
+    if (figures.contains("pageThreadMs")) {
+        std::printf("%-44s page main-thread CPU %8.3f ms per call\n", "",
+                    figures.at("pageThreadMs").get<double>());
+    }
 }
 
 }  // namespace
@@ -93,10 +161,15 @@ int main() {
         json warm = time_calls(main, "get_storage_data", 30);
         time_calls(main, "get_app_version", 200);  // warm-up
         json version = time_calls(main, "get_app_version", 3000);
-        failures = cold.is_null() + warm.is_null() + version.is_null();
+        json whole = time_heartbeats(main, 30, parse_whole);
+        json lazy = time_heartbeats(main, 30, parse_without_document);
+        failures =
+            cold.is_null() + warm.is_null() + version.is_null() + whole.is_null() + lazy.is_null();
         print("get_app_version round trip", version);
         print("get_storage_data, 10,000 sessions, first", cold);
         print("get_storage_data, 10,000 sessions, cached", warm);
+        print("heartbeat save, 10,000 sessions, parsed whole", whole);
+        print("heartbeat save, document left unparsed", lazy);
     });
     return failures == 0 ? 0 : 1;
 }

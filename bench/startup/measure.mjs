@@ -1,11 +1,22 @@
 // Start-up cost of Quillmet against the same built page in a Chromium app
-// window: time from process start to the page's first paint (and to the
-// moment the page makes itself visible, where it does), and the memory of
-// the whole process tree once idle. Run inside a desktop (startup.sh does).
+// window, in one run: from the process start to each phase (host ready: its
+// window is mapped; web process started; page script running; document
+// loaded; visible on screen: the page's pixels in the X server, watched by
+// screen_watch.py), and the memory of the whole process tree once idle.
+// Quillmet starts with the default document and with 10,000 sessions. Run
+// inside a desktop (startup.sh does).
 //
 //   node --experimental-websocket measure.mjs <automation build> <dist folder>
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import {
+  copyFileSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { createServer as createNetServer } from "node:net";
@@ -19,6 +30,7 @@ const require = createRequire(
 const { Builder } = require("selenium-webdriver");
 
 const [binary, dist] = process.argv.slice(2);
+const watcherPath = fileURLToPath(new URL("screen_watch.py", import.meta.url));
 const runs = Number(process.env.QUILLMET_BENCH_RUNS ?? 5);
 const idleMs = 5000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -119,18 +131,103 @@ function findPid(name, after) {
   return null;
 }
 
+// Starts the screen watcher and resolves once it has read the empty screen;
+// `result()` then gives the moments it saw.
+async function watchScreen() {
+  const watcher = spawn("/usr/bin/python3", [watcherPath, "20"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const seen = {};
+  let text = "";
+  let ready;
+  const isReady = new Promise((resolve) => (ready = resolve));
+  const ended = new Promise((resolve) => watcher.once("exit", resolve));
+  watcher.stdout.on("data", (chunk) => {
+    text += chunk;
+    for (const line of text.split("\n")) {
+      const [name, value] = line.trim().split(" ");
+      if (name === "ready") ready();
+      else if (name && value) seen[name] = Number(value);
+    }
+  });
+  await isReady;
+  return {
+    async result(timeoutMs = 15_000) {
+      await Promise.race([ended, sleep(timeoutMs)]);
+      watcher.kill();
+      return seen;
+    },
+  };
+}
+
+// Start of the first child process whose command line matches.
+function childStartedAt(root, matches) {
+  for (const pid of processTree(root)) {
+    if (pid === root) continue;
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      if (matches(command)) return startedAt(pid);
+    } catch {
+      // gone
+    }
+  }
+  return null;
+}
+
 const pageTimes = `
   const paint = {};
   for (const entry of performance.getEntriesByType("paint")) paint[entry.name] = entry.startTime;
+  const navigation = performance.getEntriesByType("navigation")[0];
+  const loaded = performance.getEntriesByName("quillmet:document-loaded")[0];
   return {
     origin: performance.timeOrigin,
+    scriptRunning: navigation ? navigation.domInteractive : null,
+    documentLoaded: loaded ? loaded.startTime : null,
     firstPaint: paint["first-paint"] ?? null,
     firstContentfulPaint: paint["first-contentful-paint"] ?? null,
     visible: getComputedStyle(document.documentElement).visibility === "visible",
     now: performance.now(),
   };`;
 
-async function measureQuillmet() {
+function documentWithSessions(count) {
+  const sessions = [];
+  for (let index = 0; index < count; index++) {
+    const month = String(1 + (index % 12)).padStart(2, "0");
+    const day = String(1 + (index % 28)).padStart(2, "0");
+    const hour = String(8 + (index % 10)).padStart(2, "0");
+    const started = `2025-${month}-${day}T${hour}:00:00.000Z`;
+    sessions.push({
+      id: `sess_${1760000000000 + index}_ab12c`,
+      projectId: "proj-deepwork",
+      startedAt: started,
+      endedAt: `2025-${month}-${day}T${hour}:25:00.000Z`,
+      durationSec: 1500,
+      type: "pomodoro",
+      note: `Sesión de trabajo número ${index}`,
+      distractions: [{ id: `d${index}`, category: "móvil", at: started }],
+      blockerWarnings: index % 3,
+      focusRating: 1 + (index % 5),
+    });
+  }
+  return JSON.stringify({ schemaVersion: 2, sessions });
+}
+
+// The program keeps its data beside its executable: each run gets a copy in
+// a folder of its own, with the given document (or none).
+function programCopy(document) {
+  const folder = mkdtempSync(join(tmpdir(), "quillmet-bench-startup-"));
+  const copy = join(folder, "quillmet");
+  copyFileSync(binary, copy);
+  if (document) {
+    mkdirSync(join(folder, "data"));
+    writeFileSync(join(folder, "data", "quillmet.json"), document);
+  }
+  return { folder, copy };
+}
+
+async function measureQuillmet(document) {
+  const { folder, copy } = programCopy(document);
+  const screen = await watchScreen();
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
     stdio: "ignore",
@@ -150,12 +247,13 @@ async function measureQuillmet() {
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: "quillmet",
-        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+        "webkitgtk:browserOptions": { binary: copy, args: ["--automation"] },
       })
       .build();
     try {
       const pid = findPid("quillmet", driverProcess.pid);
       const start = startedAt(pid);
+      const webProcess = childStartedAt(pid, (command) => command.includes("WebKitWebProcess"));
       let times;
       let visibleAt = null;
       const deadline = Date.now() + 10_000;
@@ -168,19 +266,35 @@ async function measureQuillmet() {
         }
         await sleep(10);
       } while (Date.now() < deadline);
+      if (document) {
+        // The stored document arrives later than the first paint.
+        for (let i = 0; i < 300 && times.documentLoaded === null; i++) {
+          await sleep(20);
+          times = await driver.executeScript(pageTimes);
+        }
+      }
+      const seen = await screen.result();
       await sleep(idleMs);
-      return summarise(start, times, visibleAt, memory(pid));
+      return summarise(start, times, visibleAt, memory(pid), seen, webProcess);
     } finally {
       await driver.quit().catch(() => undefined);
     }
   } finally {
     driverProcess.kill();
+    rmSync(folder, { recursive: true, force: true });
   }
 }
 
-function summarise(start, times, visibleAt, mem) {
+function summarise(start, times, visibleAt, mem, seen, webProcess) {
   const paint = times.firstPaint ?? times.firstContentfulPaint;
+  const since = (moment) => (moment === null || moment === undefined ? null : moment - start);
+  const onPage = (mark) => (mark === null || mark === undefined ? null : times.origin + mark - start);
   return {
+    hostReadyMs: since(seen.mapped),
+    webProcessMs: since(webProcess),
+    scriptRunningMs: onPage(times.scriptRunning),
+    documentLoadedMs: onPage(times.documentLoaded),
+    onScreenMs: since(seen.content),
     firstPaintMs: paint === null ? null : times.origin + paint - start,
     visibleMs: visibleAt === null ? null : visibleAt - start,
     rssMiB: mem.rss,
@@ -255,6 +369,7 @@ async function cdpEvaluate(debugPort, expression) {
 async function measureChromium(server) {
   const profile = mkdtempSync(join(tmpdir(), "quillmet-bench-chromium-"));
   const debugPort = await freePort();
+  const screen = await watchScreen();
   const chromium = spawn(
     "chromium",
     [
@@ -280,12 +395,16 @@ async function measureChromium(server) {
       if (times?.firstPaint !== null && times?.firstPaint !== undefined) break;
       await sleep(10);
     } while (Date.now() < deadline);
+    const renderer = childStartedAt(chromium.pid, (command) => command.includes("--type=renderer"));
+    const seen = await screen.result();
     await sleep(idleMs);
     return summarise(
       start,
       times,
       times.visible ? times.origin + times.now : null,
       memory(chromium.pid),
+      seen,
+      renderer,
     );
   } finally {
     // The browser's helpers write into the profile until they end too.
@@ -309,36 +428,49 @@ function median(values) {
   return known[Math.floor(known.length / 2)];
 }
 
+const phases = [
+  ["hostReadyMs", "host ready"],
+  ["webProcessMs", "web process"],
+  ["scriptRunningMs", "script"],
+  ["documentLoadedMs", "document"],
+  ["onScreenMs", "on screen"],
+];
+
 function report(name, results) {
   const figures = {};
-  for (const key of ["firstPaintMs", "visibleMs", "rssMiB", "pssMiB"]) {
+  for (const key of [...phases.map(([key]) => key), "firstPaintMs", "rssMiB", "pssMiB"]) {
     figures[key] = median(results.map((result) => result[key]));
   }
-  const show = (value, unit) =>
-    value === null ? "n/a" : `${value.toFixed(0)} ${unit}`;
+  const show = (value, unit) => (value === null ? "n/a" : `${value.toFixed(0)} ${unit}`);
   console.log(
-    `${name.padEnd(10)} first paint ${show(figures.firstPaintMs, "ms").padStart(8)}` +
-      `  visible ${show(figures.visibleMs, "ms").padStart(8)}` +
-      `  RSS ${show(figures.rssMiB, "MiB").padStart(8)}  PSS ${show(figures.pssMiB, "MiB").padStart(8)}`,
+    `${name.padEnd(20)}` +
+      phases.map(([key, label]) => ` ${label} ${show(figures[key], "ms")}`).join(",") +
+      `; first paint ${show(figures.firstPaintMs, "ms")}` +
+      `; RSS ${show(figures.rssMiB, "MiB")}, PSS ${show(figures.pssMiB, "MiB")}`,
   );
   return figures;
 }
 
 const server = await serve(dist);
+const large = documentWithSessions(10_000);
 const quillmet = [];
+const quillmetLarge = [];
 const chromium = [];
 for (let run = 0; run < runs; run++) {
-  quillmet.push(await measureQuillmet());
+  quillmet.push(await measureQuillmet(null));
   chromium.push(await measureChromium(server));
+  quillmetLarge.push(await measureQuillmet(large));
 }
 server.close();
 console.log(
-  `median of ${runs} runs each; memory ${idleMs / 1000} s after the first paint`,
+  `median of ${runs} runs each, ms from the process start; memory ${idleMs / 1000} s after`,
 );
 const ours = report("Quillmet", quillmet);
-const theirs = report("Chromium", chromium);
+report("Quillmet 10,000", quillmetLarge);
+const theirs = report("Chromium --app", chromium);
 const ratio = (a, b) => (a === null || b === null ? "n/a" : (a / b).toFixed(2));
 console.log(
-  `ratio Quillmet/Chromium: first paint ${ratio(ours.firstPaintMs, theirs.firstPaintMs)}, ` +
+  `ratio Quillmet/Chromium: on screen ${ratio(ours.onScreenMs, theirs.onScreenMs)}, ` +
+    `first paint ${ratio(ours.firstPaintMs, theirs.firstPaintMs)}, ` +
     `RSS ${ratio(ours.rssMiB, theirs.rssMiB)}, PSS ${ratio(ours.pssMiB, theirs.pssMiB)}`,
 );

@@ -199,11 +199,12 @@ async function run(label, files) {
     await app.inWindow("main", async (driver) => {
       const deadline = Date.now() + 30_000;
       for (;;) {
+        // A click before the document has loaded starts nothing: click
+        // until the button has turned into "Pausar".
         const started = await driver.executeScript(
-          `const button = document.querySelector('button[aria-label="Iniciar"]');
-           if (!button) return false;
-           button.click();
-           return true;`,
+          `if (document.querySelector('button[aria-label="Pausar"]')) return true;
+           document.querySelector('button[aria-label="Iniciar"]')?.click();
+           return false;`,
         );
         if (started) break;
         if (Date.now() > deadline) throw new Error("no start button");

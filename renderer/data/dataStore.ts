@@ -268,6 +268,9 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
           pendingRecoveredTimer: isRecoverableTimer(storedTimer) ? storedTimer : null,
           error: null,
         });
+        // A mark on the page's timeline: the start-up benchmark reads when
+        // the stored document arrived.
+        performance.mark?.("quillmet:document-loaded");
       } catch (error) {
         set({ isLoaded: true, isLoading: false, error: rejectionText(error, loadFailedText) });
       }
