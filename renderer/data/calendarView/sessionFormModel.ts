@@ -260,6 +260,19 @@ export function sessionChanges(
   return changes;
 }
 
+/**
+ * The fields that give an edited session back what it held when the form
+ * loaded it, after `changes` were laid over it: each changed field gets its
+ * loaded value, and one it did not have is removed again.
+ */
+export function restoringChanges(loaded: Session, changes: Partial<Session>): Partial<Session> {
+  const restored: Record<string, unknown> = {};
+  for (const key of Object.keys(changes)) {
+    if (key !== "id") restored[key] = (loaded as unknown as Record<string, unknown>)[key];
+  }
+  return restored as Partial<Session>;
+}
+
 export interface SelectOption {
   value: string;
   label: string;
