@@ -7,7 +7,7 @@ import { useDataStore } from "../dataStore";
 import type { NewSession, Session } from "../types";
 import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "./ModalFrame";
-import { SelectBox } from "./SelectBox";
+import { SelectBox } from "../../app/SelectBox";
 import {
   categoryOptions,
   checkSessionForm,
