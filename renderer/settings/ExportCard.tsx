@@ -1,6 +1,7 @@
 import clsx from "clsx";
-import { ChevronDown, Download, Filter } from "lucide-react";
+import { Download, Filter } from "lucide-react";
 import { useId, useState } from "react";
+import { SelectBox } from "../app/SelectBox";
 import { useDataStore } from "../data/dataStore";
 import { isObject } from "../data/records";
 import type { Project } from "../data/types";
@@ -98,25 +99,18 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
         </div>
         <label className="flex flex-col gap-1 text-xs text-slate-400">
           Proyecto:
-          <span className="relative">
-            {/* Drawn by the page: the toolkit's own list button is light on every theme. */}
-            <select
-              value={projectId}
-              onChange={(event) => setProjectId(event.target.value)}
-              className={clsx(fieldClass, "appearance-none pr-9 cursor-pointer")}
-            >
-              <option value={allProjects}>Todos los proyectos</option>
-              {projects.filter(isProject).map((project, place) => (
-                <option key={`${project.id}-${place}`} value={project.id}>
-                  {String(project.name ?? project.id)}
-                </option>
-              ))}
-            </select>
-            <ChevronDown
-              aria-hidden="true"
-              className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
-            />
-          </span>
+          <SelectBox
+            value={projectId}
+            onChange={(event) => setProjectId(event.target.value)}
+            className={clsx(fieldClass, "cursor-pointer")}
+          >
+            <option value={allProjects}>Todos los proyectos</option>
+            {projects.filter(isProject).map((project, place) => (
+              <option key={`${project.id}-${place}`} value={project.id}>
+                {String(project.name ?? project.id)}
+              </option>
+            ))}
+          </SelectBox>
         </label>
       </div>
       <button

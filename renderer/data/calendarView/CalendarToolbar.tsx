@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, Columns2, Funnel, Grid3x3, Plus } from "luci
 import { ModeButton } from "./ModeButton";
 import type { Project } from "../types";
 import type { CalendarMode } from "./calendarViewModel";
-import { SelectBox } from "./SelectBox";
+import { SelectBox } from "../../app/SelectBox";
 
 export const allProjects = "all";
 

@@ -1,7 +1,8 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { localIso } from "../calendarFixtures";
+import { useDataStore } from "../dataStore";
 import type { Project, Session, Task } from "../types";
 import { SessionForm } from "./SessionForm";
 import {
@@ -382,6 +383,31 @@ describe("a save that fails", () => {
     const stored = kit!.storedSessions();
     expect(stored).toHaveLength(1);
     expect(stored[0].note).toBe("Segundo intento");
+  });
+
+  it("saves nothing when the form is closed after a failed save, neither later", async () => {
+    const recorded = sessionFor("2025-03-05T09:00", 1500, { note: "Original" });
+    const cases = [
+      { editing: null, close: "Cancelar", expected: [recorded] },
+      { editing: recorded, close: "Cerrar", expected: [recorded] },
+    ];
+    for (const { editing, close, expected } of cases) {
+      const { user, onClose } = await openForm({ sessions: [recorded], editing });
+      kit!.storage.answerFailure("No queda espacio en el disco");
+      await retype(user, "Nota o resumen:", "Cambio que no se guardó");
+      await user.click(editing ? submitEdit() : submitNew());
+      await waitFor(() => expect(errorBox()).toHaveTextContent("No queda espacio en el disco"));
+
+      await user.click(screen.getByRole("button", { name: close }));
+      await waitFor(() => expect(onClose).toHaveBeenCalled());
+      expect(useDataStore.getState().sessions).toEqual(expected);
+      // The next save that succeeds writes what the page holds: the abandoned change is not in it.
+      kit!.storage.answerFailure(null);
+      await act(() => useDataStore.getState().saveData());
+      expect(kit!.storedSessions()).toEqual(expected);
+      cleanup();
+      tearDownCalendar(kit);
+    }
   });
 
   it("shows the shell's refusal the same way", async () => {

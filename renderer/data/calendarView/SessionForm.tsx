@@ -7,7 +7,7 @@ import { useDataStore } from "../dataStore";
 import type { NewSession, Session } from "../types";
 import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "./ModalFrame";
-import { SelectBox } from "./SelectBox";
+import { SelectBox } from "../../app/SelectBox";
 import {
   categoryOptions,
   checkSessionForm,
@@ -22,6 +22,7 @@ import {
   projectOptions,
   quickDurations,
   ratingOptions,
+  restoringChanges,
   sessionChanges,
   taskOptions,
   typeOptions,
@@ -71,6 +72,11 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
   // A new session whose save failed is already in the page's list: a second
   // attempt saves that record again instead of adding a copy.
   const addedId = useRef<string | null>(null);
+  // The fields of saves that failed. Such a change stays in the page's
+  // lists, from where the next successful save would write it; a form
+  // closed without a successful save has saved nothing, so closing removes
+  // the new session or gives the edited one its loaded fields again.
+  const failedChanges = useRef<Partial<Session> | null>(null);
 
   const limits = useMemo(() => fieldLimits(loaded), [loaded]);
   const today = toDateKey(new Date());
@@ -91,6 +97,20 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
     setError(null);
     const result = checkSessionForm(next, new Date());
     if (result.ok) setOverlap(overlapsExistingSession(sessions, result.start, result.end, ownId));
+  };
+
+  const close = async () => {
+    const failed = failedChanges.current;
+    failedChanges.current = null;
+    if (failed) {
+      const undo = editingSession
+        ? updateSession(editingSession.id, restoringChanges(editingSession, failed))
+        : addedId.current !== null
+          ? deleteSession(addedId.current)
+          : null;
+      await undo?.catch(() => undefined);
+    }
+    onClose();
   };
 
   const submit = async (event: FormEvent<HTMLFormElement>) => {
@@ -119,16 +139,19 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
         if (stored) addedId.current = stored.id;
       }
     } catch (failure) {
+      failedChanges.current = { ...failedChanges.current, ...changes };
       setError(failure instanceof Error ? failure.message : String(failure));
       setSaving(false);
       return;
     }
     const storeError = useDataStore.getState().error;
     if (storeError !== null) {
+      failedChanges.current = { ...failedChanges.current, ...changes };
       setError(storeError);
       setSaving(false);
       return;
     }
+    failedChanges.current = null;
     onClose();
   };
 
@@ -154,7 +177,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           type="button"
           title="Cerrar"
           aria-label="Cerrar"
-          onClick={onClose}
+          onClick={() => void close()}
           className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
         >
           <X aria-hidden="true" className="w-5 h-5" />
@@ -374,7 +397,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           <div className="flex-1" />
           <button
             type="button"
-            onClick={onClose}
+            onClick={() => void close()}
             className="glass-btn px-4 py-2 rounded-xl text-sm text-slate-200"
           >
             Cancelar

@@ -121,12 +121,15 @@ function pad2(value: number): string {
   return String(value).padStart(2, "0");
 }
 
+/** "HH:MM" of a date's local time, 24-hour, as the calendar and the form show times. */
+export function localClockText(date: Date): string {
+  return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
+}
+
 /** "HH:MM" of an instant in local time; "--:--" when the text is not a time. */
 export function clockText(iso: unknown): string {
   const ms = instantOf(iso);
-  if (Number.isNaN(ms)) return "--:--";
-  const date = new Date(ms);
-  return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
+  return Number.isNaN(ms) ? "--:--" : localClockText(new Date(ms));
 }
 
 /** "22:30 - 01:15": the session's real local times. */

@@ -3,6 +3,7 @@
 import { localDate, toDateKey } from "../calendar";
 import { instantOf } from "../calendarSpans";
 import { isObject } from "../records";
+import { localClockText } from "./calendarViewModel";
 import {
   defaultDistractionCategory,
   distractionCategories,
@@ -60,14 +61,6 @@ export const overlapText =
   "Aviso: El horario seleccionado se solapa con otra sesión ya registrada.";
 export const deleteQuestion = "¿Estás seguro de que deseas eliminar esta sesión del historial?";
 
-function pad2(value: number): string {
-  return String(value).padStart(2, "0");
-}
-
-function clockOf(date: Date): string {
-  return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
-}
-
 function isArchived(project: Project): boolean {
   return project.isArchived === true;
 }
@@ -85,7 +78,7 @@ export function newSessionValues(
     projectId: typeof project?.id === "string" ? project.id : "",
     taskId: "",
     dateKey: toDateKey(day),
-    startTime: clockOf(now),
+    startTime: localClockText(now),
     durationText: "25",
     type: "pomodoro",
     note: "",
@@ -114,7 +107,7 @@ export function editedSessionValues(session: Session): SessionFormValues {
     projectId: textOf(session.projectId),
     taskId: textOf(session.taskId),
     dateKey: start ? toDateKey(start) : "",
-    startTime: start ? clockOf(start) : "",
+    startTime: start ? localClockText(start) : "",
     durationText: Number.isFinite(duration) ? String(Math.round(duration / 60)) : "",
     type: textOf(session.type),
     note: textOf(session.note),
@@ -258,6 +251,19 @@ export function sessionChanges(
     );
   }
   return changes;
+}
+
+/**
+ * The fields that give an edited session back what it held when the form
+ * loaded it, after `changes` were laid over it: each changed field gets its
+ * loaded value, and one it did not have is removed again.
+ */
+export function restoringChanges(loaded: Session, changes: Partial<Session>): Partial<Session> {
+  const restored: Record<string, unknown> = {};
+  for (const key of Object.keys(changes)) {
+    if (key !== "id") restored[key] = (loaded as unknown as Record<string, unknown>)[key];
+  }
+  return restored as Partial<Session>;
 }
 
 export interface SelectOption {
