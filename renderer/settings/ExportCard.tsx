@@ -30,6 +30,13 @@ function isProject(project: unknown): project is Project {
 const fieldClass =
   "w-full min-w-0 rounded-lg bg-slate-900/60 [color-scheme:dark] border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
 
+/**
+ * An empty date field shows today's date in the engine's placeholder grey,
+ * which on light panels reads as a chosen date: the export would seem
+ * limited to today. An empty filter is drawn faint instead.
+ */
+const emptyDateClass = "[&::-webkit-datetime-edit]:opacity-40";
+
 /** The card "Exportación de Datos": format, optional filters and the export button. */
 export function ExportCard({ showSuccess, showError }: SettingsNotices) {
   const projects = useDataStore((state) => state.projects);
@@ -84,7 +91,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
               type="date"
               value={startDate}
               onChange={(event) => setStartDate(event.target.value)}
-              className={fieldClass}
+              className={clsx(fieldClass, startDate === "" && emptyDateClass)}
             />
           </label>
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
@@ -93,7 +100,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
               type="date"
               value={endDate}
               onChange={(event) => setEndDate(event.target.value)}
-              className={fieldClass}
+              className={clsx(fieldClass, endDate === "" && emptyDateClass)}
             />
           </label>
         </div>

@@ -348,3 +348,77 @@ test("a replace import of a file with broken settings is refused and nothing is 
     await app.stop();
   }
 });
+
+/**
+ * The spread between the darkest and the lightest pixel that the X server
+ * shows inside a page element of the main window (0 to 255, on the grey of
+ * each pixel), its border left out.
+ */
+async function screenContrast(environment, element) {
+  const [window] = visibleWindows(environment, "^Quillmet$");
+  const origin = Object.fromEntries(
+    xdotool(environment, "getwindowgeometry", "--shell", window)
+      .split("\n")
+      .map((line) => line.split("=")),
+  );
+  const rect = await element.getRect();
+  const inset = 4;
+  const box = [
+    Number(origin.X) + Math.round(rect.x) + inset,
+    Number(origin.Y) + Math.round(rect.y) + inset,
+    Math.round(rect.width) - 2 * inset,
+    Math.round(rect.height) - 2 * inset,
+  ];
+  const script = `
+import sys
+import gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+x, y, w, h = map(int, sys.argv[1:5])
+pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, w, h)
+data, stride, channels = pixbuf.get_pixels(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
+greys = [sum(data[row * stride + col * channels + c] for c in range(3)) // 3
+         for row in range(h) for col in range(w)]
+print(max(greys) - min(greys))
+`;
+  return Number(
+    execFileSync("/usr/bin/python3", ["-c", script, ...box.map(String)], {
+      env: environment,
+      encoding: "utf8",
+    }).trim(),
+  );
+}
+
+test("an empty date filter does not look like a chosen date", async () => {
+  const app = await startQuillmet({
+    files: {
+      "bin/data/quillmet.json": JSON.stringify({
+        ...storedDocument,
+        settings: { colorTheme: "aurora", theme: "light" },
+      }),
+    },
+  });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await app.inWindow("main", async (driver) => {
+      await openDataTab(driver);
+      await sleep(1_000);
+      // The engine fills an empty date field with today's date; the
+      // project list beside it holds a real choice in the same colours.
+      const emptyDate = await driver.findElement(
+        By.xpath('//label[contains(., "Desde:")]//input'),
+      );
+      const chosenProject = await driver.findElement(
+        By.xpath('//label[contains(., "Proyecto:")]//select'),
+      );
+      const emptyContrast = await screenContrast(environment, emptyDate);
+      const chosenContrast = await screenContrast(environment, chosenProject);
+      assert.ok(
+        emptyContrast < chosenContrast * 0.6,
+        `empty date field ${emptyContrast}, chosen project ${chosenContrast}`,
+      );
+    });
+  } finally {
+    await app.stop();
+  }
+});
