@@ -269,6 +269,26 @@ describe("saves", () => {
   });
 
   it.each([
+    ["ends the stored timer", {}, null],
+    ["keeps the stored timer the engine holds", { keepActiveTimer: true }, pausedTimer],
+  ])("keeping the offered phase %s in the same save as the session", async (_l, options, timer) => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    const kept = {
+      projectId: "p1",
+      startedAt: "2026-12-15T08:00:00.000Z",
+      endedAt: "2026-12-15T08:20:00.000Z",
+      durationSec: 1200,
+      type: "pomodoro" as const,
+      note: "[Sesión recuperada]",
+    };
+    const stored = await state.keepRecoveredTimer(kept, options);
+    expect(stored).toMatchObject({ ...kept, id: expect.stringMatching(/^sess_/) });
+    expect(store.getState().pendingRecoveredTimer).toBeNull();
+    expect(storage.saves()).toHaveLength(1);
+    expect(storage.lastSave()).toMatchObject({ sessions: [stored], activeTimer: timer });
+  });
+
+  it.each([
     ["a whole save", (s: DataState) => s.saveData(), saveFailedText],
     ["an active-timer save", (s: DataState) => s.saveActiveTimer(null), timerSaveFailedText],
   ])("%s answered with failure sets error until the next success", async (_l, save, text) => {

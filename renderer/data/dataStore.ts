@@ -86,6 +86,17 @@ export interface DataState {
    * `keepActiveTimer` says that the engine now holds the stored timer.
    */
   clearRecoveredTimer(options?: { keepActiveTimer?: boolean }): void;
+  /**
+   * Records the offered timer's phase as a session and ends the offer. The
+   * session and the null active timer go out in one save, so a stop between
+   * two writes can never offer the recorded phase again and record it twice.
+   * With `keepActiveTimer` the stored timer stays (the engine holds it).
+   * Resolves to the stored session, or null when the change was refused.
+   */
+  keepRecoveredTimer(
+    session: NewSession,
+    options?: { keepActiveTimer?: boolean },
+  ): Promise<Session | null>;
   setPendingRatingSession(sessionId: string | null): void;
 
   /** Resolves to the stored session, or null when the change was refused. */
@@ -314,6 +325,16 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
       clearRecoveredTimer(options = {}) {
         set({ pendingRecoveredTimer: null });
         if (options.keepActiveTimer !== true) void get().saveActiveTimer(null);
+      },
+
+      async keepRecoveredTimer(session, options = {}) {
+        const stored = withoutUndefined({ ...session, id: newId("sess") }) as Session;
+        const done = await changeRecords((state) => ({
+          sessions: [stored, ...state.sessions],
+          activeTimer: options.keepActiveTimer === true ? state.activeTimer : null,
+        }));
+        set({ pendingRecoveredTimer: null });
+        return done ? stored : null;
       },
 
       setPendingRatingSession(sessionId) {

@@ -60,10 +60,16 @@ describe("the goals tab", () => {
     ]);
   });
 
-  it("shows a goal stored as no number at its default and stores nothing", async () => {
-    page = await startSettings({ settings: { dailyGoalMin: "mucho" as unknown as number } });
-    await page.openTab("Objetivos");
-    expect(screen.getByText("4.0 horas (240 min)")).toBeInTheDocument();
-    expect(page.storage.saves()).toEqual([]);
-  });
+  // The timer view reads such a daily goal as 240 minutes; this tab must show
+  // the goal that is in use, not a 0 or negative one beside a slider at 30.
+  it.each([["mucho"], [0], [-60]])(
+    "shows a daily goal stored as %j at its default and stores nothing",
+    async (stored) => {
+      page = await startSettings({ settings: { dailyGoalMin: stored as unknown as number } });
+      await page.openTab("Objetivos");
+      expect(screen.getByText("4.0 horas (240 min)")).toBeInTheDocument();
+      expect(daily()).toHaveValue("240");
+      expect(page.storage.saves()).toEqual([]);
+    },
+  );
 });

@@ -2,6 +2,7 @@ import { Flame } from "lucide-react";
 import { useDataStore } from "../data/dataStore";
 import { defaultSettings } from "../data/defaults";
 import type { Settings } from "../data/types";
+import { dailyGoalMinutes } from "../timer/dailyGoal";
 import { SettingsCard } from "./SettingsCard";
 import {
   dailyGoalRange,
@@ -23,7 +24,9 @@ export function GoalsTab() {
 
   // Every movement saves at once; a failed save shows in the data tab.
   const save = (changes: Partial<Settings>) => void updateSettings(changes);
-  const daily = storedNumber(settings.dailyGoalMin, defaults.dailyGoalMin);
+  // The goal the timer view measures against: a stored 0, negative or
+  // non-number goal is read there as the default, so it is shown as such.
+  const daily = dailyGoalMinutes(settings.dailyGoalMin);
   const weekly = storedNumber(settings.weeklyGoalMin, defaults.weeklyGoalMin);
   const streak = streakMinutes(settings.streakMinMinutes);
 

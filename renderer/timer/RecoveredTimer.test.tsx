@@ -95,6 +95,11 @@ describe("the recovery offer", () => {
     expect(restarted.storage.document().activeTimer).toBeNull();
     expect(restarted.useTimerStore.getState().status).toBe("idle");
     expect(restarted.useDataStore.getState().pendingRatingSessionId).toBeNull();
+    // One write holds both: a stop between two writes would find the session
+    // stored beside the offered timer, offer it again and record it twice.
+    const saves = restarted.storage.saves();
+    expect(saves).toHaveLength(1);
+    expect(saves[0]).toMatchObject({ sessions: [sessions[0]], activeTimer: null });
   });
 
   it.each([

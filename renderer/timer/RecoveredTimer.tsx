@@ -47,11 +47,21 @@ export function RecoveredTimer() {
     if (busy) return;
     setBusy(true);
     const session = keptSession(offered, Date.now());
-    try {
-      if (session) await useDataStore.getState().addSession(session);
-    } finally {
+    if (!session) {
       setBusy(false);
       close();
+      return;
+    }
+    // The session and the end of the stored timer are one save: written
+    // apart, a stop between them would offer the phase again and record it
+    // a second time.
+    const keepStored = useTimerStore.getState().status !== "idle";
+    try {
+      await useDataStore.getState().keepRecoveredTimer(session, { keepActiveTimer: keepStored });
+    } finally {
+      setBusy(false);
+      // Only a throw on the way leaves the offer open.
+      if (useDataStore.getState().pendingRecoveredTimer) close();
     }
   };
 
