@@ -103,6 +103,17 @@ void set_default_icon(const config::WindowIcon& icon) {
     if (written && closed && pixbuf) gtk_window_set_default_icon(pixbuf);
 }
 
+bool primary_button_held(GtkWindow* window) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!gdk_window) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return false;
+    GdkModifierType mask{};
+    gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
+    return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
 void on_window_destroyed(GtkWidget*, gpointer user_data) {
     auto* entry = static_cast<DesktopShell::WindowEntry*>(user_data);
     entry->window = nullptr;
@@ -441,6 +452,10 @@ Result<void> DesktopShell::start_dragging(std::string_view label) {
     WindowEntry* entry = find(label);
     if (!entry) return fail("window not found");
     if (!entry->last_press) return fail("no pointer press to drag from");
+    // A quick click is released before the page's call arrives. It has
+    // nothing to move, and a move begun now would wait for the next press:
+    // the window manager would take the second press of a double click.
+    if (!primary_button_held(entry->window)) return {};
     const PointerPress& press = *entry->last_press;
     gtk_window_begin_move_drag(entry->window, press.button, press.x_root, press.y_root, press.time);
     return {};
