@@ -1,7 +1,6 @@
 // Small builders for the tests of the calendar, statistics and analytics
 // modules. Times are written as local wall-clock texts ("2025-03-07T22:30")
 // so the cases read as the user would see them; the stored texts are UTC.
-import { afterAll, beforeAll } from "vitest";
 import { localDate } from "./calendarDates";
 import type { Project, Session } from "./types";
 
@@ -11,22 +10,7 @@ import type { Project, Session } from "./types";
 // clock changes say so with `inZone`.
 process.env.TZ ??= "Europe/Madrid";
 
-/**
- * Runs the cases of the enclosing block in one time zone, for cases written
- * for that zone's clock changes. Tables are built before the block runs, so
- * their times must be texts that the cases read themselves.
- */
-export function inZone(zone: string): void {
-  let previous: string | undefined;
-  beforeAll(() => {
-    previous = process.env.TZ;
-    process.env.TZ = zone;
-  });
-  afterAll(() => {
-    if (previous === undefined) delete process.env.TZ;
-    else process.env.TZ = previous;
-  });
-}
+export { inZone } from "../test/zone";
 
 /** The stored ISO text of a local wall-clock time. */
 export function localIso(local: string): string {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { withZone } from "../test/zone";
 import { buildCsvExport, formatMinutes, guardCell } from "./csvExport";
 import { exchangeDocument, projects, session, tasks } from "./exchangeFixtures";
 import { filterSessions } from "./exportFilter";
@@ -8,8 +9,7 @@ const header =
   "ID;Fecha Inicio;Fecha Fin;Duración (min);Tipo;Proyecto;Nota;Tarea;Valoración;Distracciones;Nota de concentración;Avisos de distracción";
 
 describe("filterSessions", () => {
-  // 00:30 local time; in the test zone (Madrid, two hours east of UTC in
-  // summer) that is 22:30 UTC of the day before.
+  // 00:30 local time.
   const afterMidnight = session("late", { startedAt: new Date(2024, 5, 16, 0, 30).toISOString() });
   const sessions = [
     session("may", { startedAt: "2024-05-01T08:00:00.000Z" }),
@@ -20,9 +20,15 @@ describe("filterSessions", () => {
     filterSessions(sessions, filter).map((kept) => kept.id);
 
   it("places a session on its local day, not its UTC date", () => {
-    expect(afterMidnight.startedAt.slice(0, 10)).toBe("2024-06-15");
-    expect(ids({ startDate: "2024-06-16", endDate: "2024-06-16" })).toEqual(["late"]);
-    expect(ids({ startDate: "2024-06-15", endDate: "2024-06-15" })).toEqual([]);
+    // In Madrid, east of UTC, 00:30 local time is 22:30 UTC of the day before.
+    withZone("Europe/Madrid", () => {
+      const late = session("late", { startedAt: new Date(2024, 5, 16, 0, 30).toISOString() });
+      const kept = (filter: Parameters<typeof filterSessions>[1]) =>
+        filterSessions([late], filter).map((entry) => entry.id);
+      expect(late.startedAt.slice(0, 10)).toBe("2024-06-15");
+      expect(kept({ startDate: "2024-06-16", endDate: "2024-06-16" })).toEqual(["late"]);
+      expect(kept({ startDate: "2024-06-15", endDate: "2024-06-15" })).toEqual([]);
+    });
   });
 
   it.each([

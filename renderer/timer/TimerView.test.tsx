@@ -308,8 +308,10 @@ describe("the daily goal", () => {
   it("starts a new day at local midnight", async () => {
     page = await openTimerTab({ sessions: [workSession("s-1", START_MS - 60_000, 3600)] });
     expect(screen.getByText("1.0h / 4.0h (25%)")).toBeInTheDocument();
-    // From 10:00 in Madrid to just past midnight.
-    await page.flush(14 * hour + 60_000);
+    // To just past the next local midnight, whatever the zone.
+    const opened = new Date(START_MS);
+    const midnight = new Date(opened.getFullYear(), opened.getMonth(), opened.getDate() + 1);
+    await page.flush(midnight.getTime() - START_MS + 60_000);
     expect(screen.getByText("0.0h / 4.0h (0%)")).toBeInTheDocument();
   });
 

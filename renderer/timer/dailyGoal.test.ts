@@ -1,3 +1,4 @@
+import { withZone } from "../test/zone";
 import { describe, expect, it } from "vitest";
 import type { Session } from "../data/types";
 import { dailyGoalMinutes, dailyGoalProgress, todayWorkSeconds } from "./dailyGoal";
@@ -44,13 +45,15 @@ describe("the daily goal", () => {
 
   it("counts today's part of work sessions only, a session over midnight included", () => {
     // Local dates in Europe/Madrid (UTC+1 in December).
-    const sessions = [
-      session("2026-12-14T22:30:00.000Z", "2026-12-14T23:30:00.000Z"),
-      session("2026-12-15T08:00:00.000Z", "2026-12-15T08:25:00.000Z", "countdown"),
-      session("2026-12-15T08:25:00.000Z", "2026-12-15T08:30:00.000Z", "shortBreak"),
-      session("2026-12-13T08:00:00.000Z", "2026-12-13T09:00:00.000Z", "stopwatch"),
-      session("not a date", "2026-12-15T09:00:00.000Z"),
-    ];
-    expect(todayWorkSeconds(sessions, "2026-12-15")).toBe(30 * 60 + 25 * 60);
+    withZone("Europe/Madrid", () => {
+      const sessions = [
+        session("2026-12-14T22:30:00.000Z", "2026-12-14T23:30:00.000Z"),
+        session("2026-12-15T08:00:00.000Z", "2026-12-15T08:25:00.000Z", "countdown"),
+        session("2026-12-15T08:25:00.000Z", "2026-12-15T08:30:00.000Z", "shortBreak"),
+        session("2026-12-13T08:00:00.000Z", "2026-12-13T09:00:00.000Z", "stopwatch"),
+        session("not a date", "2026-12-15T09:00:00.000Z"),
+      ];
+      expect(todayWorkSeconds(sessions, "2026-12-15")).toBe(30 * 60 + 25 * 60);
+    });
   });
 });

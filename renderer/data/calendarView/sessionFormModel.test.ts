@@ -1,3 +1,4 @@
+import { withZone } from "../../test/zone";
 import { describe, expect, it } from "vitest";
 import { localIso, project, projectA, projectB, sessionFor } from "../calendarFixtures";
 import type { Session, Task } from "../types";
@@ -140,7 +141,10 @@ describe("checks", () => {
   });
 
   it("builds the start on the local clock, also on the day it changes", () => {
-    expect(sessionStart("2025-03-30", "03:30")?.toISOString()).toBe("2025-03-30T01:30:00.000Z");
+    // Madrid's clock moves from 02:00 to 03:00 that night.
+    withZone("Europe/Madrid", () => {
+      expect(sessionStart("2025-03-30", "03:30")?.toISOString()).toBe("2025-03-30T01:30:00.000Z");
+    });
     expect(sessionStart("2025-03-30", "1:30")).toBeNull();
   });
 });
