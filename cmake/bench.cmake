@@ -16,7 +16,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp)
         ${CMAKE_SOURCE_DIR}/tests/functional/commands_support.cpp
         ${CMAKE_SOURCE_DIR}/tests/functional/shell/shell_support.cpp)
     target_include_directories(roundtrip_webview PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(roundtrip_webview PRIVATE quillmet_shell_gtk quillmet_page_assets
+    target_link_libraries(roundtrip_webview PRIVATE quillmet_lib_gtk quillmet_page_assets
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest)
     target_compile_definitions(roundtrip_webview PRIVATE QUILLMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

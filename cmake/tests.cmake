@@ -42,13 +42,16 @@ if(QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES)
         ${CMAKE_SOURCE_DIR}/tests/functional/shell/shell_support.cpp)
 endif()
 
-function(quillmet_functional_tests target test_name)
+# `layer` is what the group tests: the shell's groups link the shell and its
+# configuration alone, so the build itself shows that the shell stands
+# without the program's library and storage.
+function(quillmet_functional_tests target test_name layer)
     if(NOT ARGN)
         return()
     endif()
     add_executable(${target} ${ARGN})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${target} PRIVATE quillmet_shell_gtk quillmet_page_assets
+    target_link_libraries(${target} PRIVATE ${layer} quillmet_page_assets
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE QUILLMET_BINARY="$<TARGET_FILE:quillmet>"
         QUILLMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -58,9 +61,13 @@ function(quillmet_functional_tests target test_name)
     set_tests_properties(${test_name} PROPERTIES LABELS functional TIMEOUT 900)
 endfunction()
 
-quillmet_functional_tests(functional_tests functional ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
-quillmet_functional_tests(functional_shell_tests functional_shell ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})
-quillmet_functional_tests(functional_program_tests functional_program ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
+set(QUILLMET_SHELL_LAYER quillmet_shell_gtk quillmet_config)
+quillmet_functional_tests(functional_tests functional "${QUILLMET_SHELL_LAYER}"
+    ${QUILLMET_FUNCTIONAL_TEST_SOURCES})
+quillmet_functional_tests(functional_shell_tests functional_shell "${QUILLMET_SHELL_LAYER}"
+    ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})
+quillmet_functional_tests(functional_program_tests functional_program quillmet_lib_gtk
+    ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
 
 # What `cmake --install` puts in place, checked as a desktop reads it. No
 # display needed, so it runs with the unit tests.

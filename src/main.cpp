@@ -1,3 +1,3 @@
-#include "lib/app_run.hpp"
+#include "lib/gtk/app_run.hpp"
 
 int main(int argc, char** argv) { return quillmet::run(argc, argv); }

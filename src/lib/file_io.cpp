@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "lib/system_error_text.hpp"
+#include "shell/system_error_text.hpp"
 
 namespace quillmet {
+
+using shell::system_error_text;
 namespace {
 
 FileError file_error(int code) { return FileError{code, system_error_text(code)}; }

@@ -7,11 +7,13 @@
 
 #include "lib/process_scan.hpp"
 #include "lib/screen_placement.hpp"
-#include "lib/system_error_text.hpp"
 #include "lib/window_control.hpp"
+#include "shell/system_error_text.hpp"
 #include "storage/data_folder.hpp"
 
 namespace quillmet {
+
+using shell::system_error_text;
 namespace {
 
 Result<void> apply_main_window(HostState& state) {

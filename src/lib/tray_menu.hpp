@@ -5,21 +5,13 @@
 
 #include "lib/host_state.hpp"
 #include "shell/result.hpp"
+#include "shell/tray.hpp"
 
 namespace quillmet {
 
-struct TrayMenuEntry {
-    std::string_view id;
-    std::string_view text;
-};
-
-// What the tray shows: one level of enabled entries, no separators, no
-// accelerators, no icons; the image is the application icon.
-struct TrayModel {
-    std::string_view title;
-    std::string_view tooltip;
-    std::span<const TrayMenuEntry> entries;
-};
+using shell::TrayIconEvent;
+using shell::TrayMenuEntry;
+using shell::TrayModel;
 
 inline constexpr std::string_view tray_open_id = "open";
 inline constexpr std::string_view tray_quit_id = "quit";
@@ -45,7 +37,6 @@ void handle_tray_menu_event(HostState& state, std::string_view id);
 
 // A primary click on the icon (activation) shows the main window; the menu
 // opens on the secondary click by itself; nothing else acts.
-enum class TrayIconEvent { activate, secondary_activate, context_menu, scroll };
 void handle_tray_icon_event(HostState& state, TrayIconEvent event);
 
 }  // namespace quillmet

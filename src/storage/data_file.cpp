@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
-#include "storage/atomic_write.hpp"
+#include "shell/atomic_write.hpp"
+#include "shell/unique_stem.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
 #include "storage/os_error.hpp"
-#include "storage/unique_stem.hpp"
 
 namespace quillmet::storage {
+
+using shell::atomic_write;
+using shell::unique_stem;
 
 Result<nlohmann::json> parse_data_text(std::string_view bytes) {
     if (!is_valid_utf8(bytes)) {

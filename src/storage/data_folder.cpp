@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "storage/atomic_write.hpp"
+#include "shell/atomic_write.hpp"
 #include "storage/os_error.hpp"
 
 namespace quillmet::storage {
+
+using shell::create_unique_file;
+using shell::CreatedFile;
+using shell::SystemResult;
 
 Result<void> check_folder_writable(FileOperations& files, const std::filesystem::path& folder) {
     if (auto created = files.create_directories(folder); !created) {

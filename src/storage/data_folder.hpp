@@ -4,10 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/file_operations.hpp"
 #include "shell/result.hpp"
-#include "storage/file_operations.hpp"
 
 namespace quillmet::storage {
+
+using shell::FileOperations;
 
 inline constexpr std::string_view application_identifier = "app.quillmet.Quillmet";
 inline constexpr std::string_view no_home_folder_text =

@@ -10,11 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/file_operations.hpp"
 #include "shell/result.hpp"
 #include "storage/document_text.hpp"
-#include "storage/file_operations.hpp"
 
 namespace quillmet::storage {
+
+using shell::FileOperations;
+using shell::system_file_operations;
 
 inline constexpr std::string_view poisoned_text = "El estado del almacenamiento está bloqueado";
 

@@ -57,7 +57,7 @@ void let_scans_run() {
 TEST(BlockerMonitor, OneWarningPerApplicationAndSessionKey) {
     ProgramFolder folder;
     NamedProcess discord(folder.root(), "discord");
-    shell::gtk::ProgramSeams seams;
+    gtk::ProgramSeams seams;
     seams.monitor_sleeper = [] { g_usleep(5000); };
 
     run_program(

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "functional/shell/shell_support.hpp"
-#include "shell/gtk/program_wiring.hpp"
+#include "lib/gtk/program_wiring.hpp"
 
 namespace quillmet::program_test {
 
@@ -62,7 +62,7 @@ nlohmann::json received(WebKitWebView* view, std::string_view event);
 // Answers the exit code.
 int run_program(const ProgramFolder& folder,
                 const std::function<void(shell::gtk::DesktopShell&)>& body,
-                shell::gtk::ProgramSeams seams = {});
+                gtk::ProgramSeams seams = {});
 
 // The saved record of a window in window-bounds.json, if there is one.
 std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::string_view label);

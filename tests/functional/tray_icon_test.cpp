@@ -11,6 +11,9 @@
 namespace quillmet::modules_test {
 namespace {
 
+using shell::TrayIconEvent;
+using shell::TrayMenuEntry;
+using shell::TrayModel;
 using shell::gtk::TrayIcon;
 
 constexpr const char* watcher_xml = R"xml(<node>

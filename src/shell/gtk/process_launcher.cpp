@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "storage/os_error.hpp"
+#include "shell/system_error_text.hpp"
 
 namespace quillmet::shell::gtk {
 namespace {
@@ -62,7 +62,7 @@ int errno_of_spawn_error(int code) {
 
 Result<void> launch_program(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments.front().empty()) {
-        return fail(storage::os_error_text(EINVAL));
+        return fail(system_error_text(EINVAL));
     }
     std::vector<gchar*> argv;
     argv.reserve(arguments.size() + 1);
@@ -83,10 +83,10 @@ Result<void> launch_program(const std::vector<std::string>& arguments) {
     }
     if (error && error->domain == G_SPAWN_ERROR) {
         if (int code = errno_of_spawn_error(error->code); code != 0) {
-            return fail(storage::os_error_text(code));
+            return fail(system_error_text(code));
         }
     }
-    return fail(error ? std::string(error->message) : storage::os_error_text(EIO));
+    return fail(error ? std::string(error->message) : system_error_text(EIO));
 }
 
 }  // namespace quillmet::shell::gtk

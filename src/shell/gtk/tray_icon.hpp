@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/tray_menu.hpp"
+#include "shell/result.hpp"
+#include "shell/tray.hpp"
 
 namespace quillmet::shell::gtk {
 
@@ -20,7 +21,7 @@ namespace quillmet::shell::gtk {
 // Without a watcher the program runs without a tray and says so once on
 // standard error; when a watcher appears later (a panel that starts or
 // restarts) the item registers with it.
-class TrayIcon final : public TrayHost {
+class TrayIcon final {
   public:
     struct Callbacks {
         std::function<void(std::string_view entry_id)> on_menu_entry;
@@ -28,19 +29,19 @@ class TrayIcon final : public TrayHost {
     };
 
     explicit TrayIcon(Callbacks callbacks);
-    ~TrayIcon() override;
+    ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     // Starts exporting; the bus work goes on asynchronously. Fails only when
     // called twice.
-    Result<void> create_tray(const TrayModel& model) override;
+    Result<void> create_tray(const TrayModel& model);
 
     // The bus name the item is exported under.
     std::string bus_name() const;
     // Whether the current watcher has accepted the item.
     bool registered() const;
-    bool is_shown() const override { return registered(); }
+    bool is_shown() const { return registered(); }
 
     struct State;
 

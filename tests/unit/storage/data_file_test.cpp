@@ -12,6 +12,7 @@ namespace quillmet::storage {
 namespace {
 
 using nlohmann::json;
+using shell::system_file_operations;
 using testing::folder_entries;
 using testing::read_text;
 using testing::TemporaryFolder;

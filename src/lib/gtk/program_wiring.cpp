@@ -1,22 +1,34 @@
-#include "shell/gtk/program_wiring.hpp"
+#include "lib/gtk/program_wiring.hpp"
 
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "lib/command_table.hpp"
+#include "lib/gtk/gtk_host_services.hpp"
+#include "lib/gtk/tray_host.hpp"
 #include "lib/host_state.hpp"
 #include "lib/setup.hpp"
 #include "lib/storage_adapter.hpp"
 #include "lib/tray_menu.hpp"
 #include "lib/window_control.hpp"
 #include "shell/gtk/desktop_shell.hpp"
-#include "shell/gtk/gtk_host_services.hpp"
 #include "shell/gtk/process_launcher.hpp"
-#include "shell/gtk/tray_icon.hpp"
 #include "shell/permissions.hpp"
 
-namespace quillmet::shell::gtk {
+namespace quillmet::gtk {
+
+using shell::CallInfo;
+using shell::CallOrigin;
+using shell::CallSource;
+using shell::CloseDecision;
+using shell::Desktop;
+using shell::DesktopHooks;
+using shell::FileDialogKind;
+using shell::run_on_main_thread;
+using shell::gtk::DesktopShell;
+using shell::gtk::launch_program;
+
 namespace {
 
 // Everything the program keeps for the life of the desktop. The hooks share
@@ -25,7 +37,7 @@ namespace {
 struct Program {
     GtkHostServices services;
     HostState state{services};
-    std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<GtkTrayHost> tray;
 };
 
 // Tasks from the monitor thread run on the main thread only while the
@@ -48,7 +60,7 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
     program.services.attach(*shell, [&state](std::string_view label, const WindowEvent& event) {
         (void)handle_window_event(state, label, event);
     });
-    program.tray = std::make_unique<TrayIcon>(TrayIcon::Callbacks{
+    program.tray = std::make_unique<GtkTrayHost>(shell::gtk::TrayIcon::Callbacks{
         .on_menu_entry = [&state](std::string_view id) { handle_tray_menu_event(state, id); },
         .on_icon_event = [&state](TrayIconEvent event) { handle_tray_icon_event(state, event); },
     });
@@ -112,4 +124,4 @@ DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams
     return hooks;
 }
 
-}  // namespace quillmet::shell::gtk
+}  // namespace quillmet::gtk

@@ -1,4 +1,4 @@
-#include "storage/file_operations.hpp"
+#include "shell/file_operations.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace quillmet::storage {
+namespace quillmet::shell {
 namespace {
 
 std::unexpected<int> last_error() { return std::unexpected(errno); }
@@ -177,4 +177,4 @@ FileOperations& system_file_operations() {
     return operations;
 }
 
-}  // namespace quillmet::storage
+}  // namespace quillmet::shell

@@ -1,4 +1,4 @@
-#include "storage/atomic_write.hpp"
+#include "shell/atomic_write.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "storage_test_support.hpp"
+#include "file_test_support.hpp"
 
-namespace quillmet::storage {
+namespace quillmet::shell {
 namespace {
 
 using testing::FaultyFileOperations;
@@ -234,4 +234,4 @@ TEST(AtomicWrite, AProcessKilledMidWayLeavesACompleteFile) {
 }
 
 }  // namespace
-}  // namespace quillmet::storage
+}  // namespace quillmet::shell

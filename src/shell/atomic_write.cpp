@@ -1,4 +1,4 @@
-#include "storage/atomic_write.hpp"
+#include "shell/atomic_write.hpp"
 
 #include <sys/stat.h>
 
@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "storage/os_error.hpp"
-#include "storage/unique_stem.hpp"
+#include "shell/system_error_text.hpp"
+#include "shell/unique_stem.hpp"
 
-namespace quillmet::storage {
+namespace quillmet::shell {
 namespace {
 
 // Names are unique by process and clock; a clash means someone else made the
@@ -95,7 +95,7 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
         return fail(std::string(no_parent_folder_text));
     }
     if (auto created = files.create_directories(folder); !created) {
-        return fail(os_error_text(created.error()));
+        return fail(system_error_text(created.error()));
     }
 
     SystemResult<FileStatus> target_status = files.status(target);
@@ -107,18 +107,18 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
     SystemResult<CreatedFile> temporary =
         create_unique_file(files, folder, ".quillmet-", ".tmp", new_file_mode);
     if (!temporary) {
-        return fail(os_error_text(temporary.error()));
+        return fail(system_error_text(temporary.error()));
     }
     const std::filesystem::path temporary_path = temporary->path;
     if (auto filled = fill_temporary(files, temporary->descriptor, bytes, kept_mode); !filled) {
         (void)files.remove_file(temporary_path);
-        return fail(os_error_text(filled.error()));
+        return fail(system_error_text(filled.error()));
     }
 
     if (!target_status) {
         if (auto renamed = files.rename(temporary_path, target); !renamed) {
             (void)files.remove_file(temporary_path);
-            return fail(os_error_text(renamed.error()));
+            return fail(system_error_text(renamed.error()));
         }
         flush_folder(files, folder);
         return {};
@@ -134,7 +134,7 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
     const std::filesystem::path side = free_side_name(files, folder);
     if (auto aside = files.rename(target, side); !aside) {
         (void)files.remove_file(temporary_path);
-        return fail(os_error_text(aside.error()));
+        return fail(system_error_text(aside.error()));
     }
     if (auto second = files.rename(temporary_path, target); second) {
         (void)files.remove_file(side);
@@ -147,8 +147,8 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
         (void)files.remove_file(temporary_path);
         flush_folder(files, folder);
         int reported = second.error() == EEXIST ? first.error() : second.error();
-        return fail(os_error_text(reported));
+        return fail(system_error_text(reported));
     }
 }
 
-}  // namespace quillmet::storage
+}  // namespace quillmet::shell

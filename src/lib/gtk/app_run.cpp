@@ -1,13 +1,13 @@
-#include "lib/app_run.hpp"
+#include "lib/gtk/app_run.hpp"
 
 #include <string_view>
 
 #include "config/app_config.hpp"
+#include "lib/gtk/program_wiring.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/desktop.hpp"
 #include "shell/embedded_assets.hpp"
 #include "shell/embedded_icon.hpp"
-#include "shell/gtk/program_wiring.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet {
@@ -45,7 +45,7 @@ int run(int argc, char** argv) {
         config::build_app_context(shell::PageAssetTable(shell::embedded_page_assets()),
                                   config::WindowIcon{shell::embedded_window_icon()});
 
-    shell::DesktopHooks hooks = shell::gtk::program_hooks(context);
+    shell::DesktopHooks hooks = gtk::program_hooks(context);
     hooks.permissions = permission_check(context);
     return shell::run_desktop(context, std::move(hooks), options);
 }

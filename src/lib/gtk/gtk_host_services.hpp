@@ -14,8 +14,12 @@
 #include "lib/window_control.hpp"
 
 namespace quillmet::shell::gtk {
-
 class DesktopShell;
+}  // namespace quillmet::shell::gtk
+
+namespace quillmet::gtk {
+
+using shell::gtk::DesktopShell;
 
 // The program's window services over the GTK desktop's windows.
 //
@@ -102,4 +106,4 @@ class GtkHostServices final : public HostServices {
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-}  // namespace quillmet::shell::gtk
+}  // namespace quillmet::gtk

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmet::storage {
+namespace quillmet::shell {
 
 // Failures of the system calls below are errno values; the callers decide
 // which of them the page sees and how.
@@ -20,7 +20,7 @@ struct FileStatus {
     std::uint64_t size = 0;  // in bytes
 };
 
-// The file system as the storage code uses it. Every step of a write goes
+// The file system as the atomic replace and the storage use it. Every step of a write goes
 // through here, so tests can make any one of them fail (or stop the process
 // at that point) without touching the real permissions of a folder.
 class FileOperations {
@@ -56,4 +56,4 @@ class FileOperations {
 // The real file system.
 FileOperations& system_file_operations();
 
-}  // namespace quillmet::storage
+}  // namespace quillmet::shell

@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_host_services.hpp"
+#include "lib/gtk/gtk_host_services.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,10 @@
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/module_handles.hpp"
 
-namespace quillmet::shell::gtk {
+namespace quillmet::gtk {
 namespace {
+
+using shell::gtk::GCharPtr;
 
 using Watched = GtkHostServices::Watched;
 
@@ -438,4 +440,4 @@ Result<void> GtkHostServices::emit_to_all(std::string_view event, const nlohmann
     return {};
 }
 
-}  // namespace quillmet::shell::gtk
+}  // namespace quillmet::gtk

@@ -7,7 +7,7 @@
 #include "lib/blocker_thread.hpp"
 #include "shell/desktop.hpp"
 
-namespace quillmet::shell::gtk {
+namespace quillmet::gtk {
 
 // What a test puts in place of the system; empty members mean the real one.
 struct ProgramSeams {
@@ -23,6 +23,6 @@ struct ProgramSeams {
 // thread, tray, restored windows), the window events, the close requests,
 // the hand-over of a second launch, the paths chosen in dialogs and the
 // joining of the monitor thread at exit.
-DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams = {});
+shell::DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams = {});
 
-}  // namespace quillmet::shell::gtk
+}  // namespace quillmet::gtk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quillmet::shell {
+
+struct TrayMenuEntry {
+    std::string_view id;
+    std::string_view text;
+};
+
+// What the tray shows: one level of enabled entries, no separators, no
+// accelerators, no icons; the image is the application icon.
+struct TrayModel {
+    std::string_view title;
+    std::string_view tooltip;
+    std::span<const TrayMenuEntry> entries;
+};
+
+// What happens to the icon itself; the menu's entries are reported by id.
+enum class TrayIconEvent { activate, secondary_activate, context_menu, scroll };
+
+}  // namespace quillmet::shell
