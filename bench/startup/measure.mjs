@@ -231,6 +231,7 @@ function programCopy(document) {
 async function measureQuillmet(document) {
   const { folder, copy } = programCopy(document);
   trace(`quillmet ${document ? "large" : "default"}: start`);
+  let pid = null;
   const screen = await watchScreen();
   trace("screen watched");
   const port = await freePort();
@@ -256,7 +257,7 @@ async function measureQuillmet(document) {
       })
       .build();
     try {
-      const pid = findPid("quillmet", driverProcess.pid);
+      pid = findPid("quillmet", driverProcess.pid);
       const start = startedAt(pid);
       trace("session open");
       const webProcess = childStartedAt(pid, (command) =>
@@ -291,6 +292,10 @@ async function measureQuillmet(document) {
     }
   } finally {
     driverProcess.kill();
+    // A program still running would take the next launch over as its second
+    // instance: wait for it to end.
+    for (let i = 0; pid !== null && i < 100 && alive(pid); i++) await sleep(50);
+    if (pid !== null && alive(pid)) process.kill(pid, "SIGKILL");
     rmSync(folder, { recursive: true, force: true });
   }
 }
