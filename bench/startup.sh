@@ -14,4 +14,4 @@ if [ ! -x "$binary" ] || ! command -v chromium >/dev/null; then
 fi
 "$root/tests/support/with-desktop.sh" \
     node --experimental-websocket --no-warnings "$root/bench/startup/measure.mjs" \
-    "$binary" "$root/dist/renderer" 2>/dev/null
+    "$binary" "$root/dist/renderer" 2>"${QUILLMET_BENCH_LOG:-/dev/null}"

@@ -33,6 +33,9 @@ const [binary, dist] = process.argv.slice(2);
 const watcherPath = fileURLToPath(new URL("screen_watch.py", import.meta.url));
 const runs = Number(process.env.QUILLMET_BENCH_RUNS ?? 5);
 const idleMs = 5000;
+// Progress on standard error, for a run that stalls.
+const trace = (what) =>
+  process.stderr.write(`${new Date().toISOString()} ${what}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const clockTicks = 100;
@@ -227,7 +230,10 @@ function programCopy(document) {
 
 async function measureQuillmet(document) {
   const { folder, copy } = programCopy(document);
+  trace(`quillmet ${document ? "large" : "default"}: start`);
+  let pid = null;
   const screen = await watchScreen();
+  trace("screen watched");
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
     stdio: "ignore",
@@ -251,9 +257,12 @@ async function measureQuillmet(document) {
       })
       .build();
     try {
-      const pid = findPid("quillmet", driverProcess.pid);
+      pid = findPid("quillmet", driverProcess.pid);
       const start = startedAt(pid);
-      const webProcess = childStartedAt(pid, (command) => command.includes("WebKitWebProcess"));
+      trace("session open");
+      const webProcess = childStartedAt(pid, (command) =>
+        command.includes("WebKitWebProcess"),
+      );
       let times;
       let visibleAt = null;
       const deadline = Date.now() + 10_000;
@@ -273,7 +282,9 @@ async function measureQuillmet(document) {
           times = await driver.executeScript(pageTimes);
         }
       }
+      trace("page timed");
       const seen = await screen.result();
+      trace(`screen ${JSON.stringify(seen)}`);
       await sleep(idleMs);
       return summarise(start, times, visibleAt, memory(pid), seen, webProcess);
     } finally {
@@ -281,14 +292,20 @@ async function measureQuillmet(document) {
     }
   } finally {
     driverProcess.kill();
+    // A program still running would take the next launch over as its second
+    // instance: wait for it to end.
+    for (let i = 0; pid !== null && i < 100 && alive(pid); i++) await sleep(50);
+    if (pid !== null && alive(pid)) process.kill(pid, "SIGKILL");
     rmSync(folder, { recursive: true, force: true });
   }
 }
 
 function summarise(start, times, visibleAt, mem, seen, webProcess) {
   const paint = times.firstPaint ?? times.firstContentfulPaint;
-  const since = (moment) => (moment === null || moment === undefined ? null : moment - start);
-  const onPage = (mark) => (mark === null || mark === undefined ? null : times.origin + mark - start);
+  const since = (moment) =>
+    moment === null || moment === undefined ? null : moment - start;
+  const onPage = (mark) =>
+    mark === null || mark === undefined ? null : times.origin + mark - start;
   return {
     hostReadyMs: since(seen.mapped),
     webProcessMs: since(webProcess),
@@ -395,7 +412,9 @@ async function measureChromium(server) {
       if (times?.firstPaint !== null && times?.firstPaint !== undefined) break;
       await sleep(10);
     } while (Date.now() < deadline);
-    const renderer = childStartedAt(chromium.pid, (command) => command.includes("--type=renderer"));
+    const renderer = childStartedAt(chromium.pid, (command) =>
+      command.includes("--type=renderer"),
+    );
     const seen = await screen.result();
     await sleep(idleMs);
     return summarise(
@@ -438,13 +457,21 @@ const phases = [
 
 function report(name, results) {
   const figures = {};
-  for (const key of [...phases.map(([key]) => key), "firstPaintMs", "rssMiB", "pssMiB"]) {
+  for (const key of [
+    ...phases.map(([key]) => key),
+    "firstPaintMs",
+    "rssMiB",
+    "pssMiB",
+  ]) {
     figures[key] = median(results.map((result) => result[key]));
   }
-  const show = (value, unit) => (value === null ? "n/a" : `${value.toFixed(0)} ${unit}`);
+  const show = (value, unit) =>
+    value === null ? "n/a" : `${value.toFixed(0)} ${unit}`;
   console.log(
     `${name.padEnd(20)}` +
-      phases.map(([key, label]) => ` ${label} ${show(figures[key], "ms")}`).join(",") +
+      phases
+        .map(([key, label]) => ` ${label} ${show(figures[key], "ms")}`)
+        .join(",") +
       `; first paint ${show(figures.firstPaintMs, "ms")}` +
       `; RSS ${show(figures.rssMiB, "MiB")}, PSS ${show(figures.pssMiB, "MiB")}`,
   );
