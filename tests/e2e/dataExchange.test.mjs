@@ -172,7 +172,15 @@ async function answerYes(environment, before) {
 async function click(driver, xpath) {
   await until(`a click on ${xpath}`, async () => {
     try {
-      await (await driver.findElement(By.xpath(xpath))).click();
+      const element = await driver.findElement(By.xpath(xpath));
+      // A person brings a control to the middle of the view before pressing
+      // it; at the top edge the floating notice of the settings view may lie
+      // over it, and the press would land on the notice.
+      await driver.executeScript(
+        'arguments[0].scrollIntoView({ block: "center" });',
+        element,
+      );
+      await element.click();
       return true;
     } catch (error) {
       if (
