@@ -1,8 +1,7 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import {
   applyTheme,
   isThemeId,
-  revealingAttribute,
   normalizeColorTheme,
   themeIds,
   themeTable,
@@ -20,8 +19,6 @@ afterEach(() => {
   root.removeAttribute("style");
   root.removeAttribute("data-color-theme");
   root.removeAttribute("data-color-effect");
-  root.removeAttribute(revealingAttribute);
-  vi.restoreAllMocks();
 });
 
 describe("theme ids", () => {
@@ -146,28 +143,5 @@ describe("applyTheme", () => {
     expect(root.getAttribute("data-color-theme")).toBe("sepia");
     expect(property("--accent-primary")).toBe("#8B5CF6");
     expect(root.style.visibility).toBe("visible");
-  });
-
-  it("holds transitions off from showing the page until its first frame is resolved", () => {
-    const frames: FrameRequestCallback[] = [];
-    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => {
-      frames.push(callback);
-      return frames.length;
-    });
-    const nextFrame = () => frames.shift()?.(performance.now());
-    root.style.visibility = "hidden";
-
-    applyTheme("aurora", "dark");
-    expect(root.style.visibility).toBe("visible");
-    expect(root.hasAttribute(revealingAttribute)).toBe(true);
-    nextFrame();
-    expect(root.hasAttribute(revealingAttribute)).toBe(true);
-    nextFrame();
-    expect(root.hasAttribute(revealingAttribute)).toBe(false);
-
-    // A theme changed on the shown page eases as before.
-    applyTheme("oled", "dark");
-    expect(root.hasAttribute(revealingAttribute)).toBe(false);
-    expect(frames).toEqual([]);
   });
 });

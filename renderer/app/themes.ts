@@ -275,28 +275,5 @@ export function applyTheme(themeId: string, mode: ColorMode): void {
   for (const token of themeTokenNames) {
     root.style.setProperty(tokenPropertyName(token), tokens[token]);
   }
-  if (root.style.visibility !== "visible") revealWithoutTransitions(root);
-}
-
-/** Marks the document element while the page is shown for the first time. */
-export const revealingAttribute = "data-revealing";
-
-/**
- * Shows the hidden page in one step. Visibility is inherited, so showing the
- * root would start a visibility transition on every element that eases `all`
- * (most buttons). Such a transition holds its element hidden until the frame
- * after the next is drawn, which in software rendering on a busy machine can
- * take a good part of a second: the first frame would lack those buttons and
- * they would ignore clicks. The attribute stops transitions (motion.css) until
- * the first frame of the shown page has resolved its styles, then goes, so
- * later changes ease again.
- */
-function revealWithoutTransitions(root: HTMLElement): void {
-  root.setAttribute(revealingAttribute, "");
   root.style.visibility = "visible";
-  // The first callback runs before that frame's styles are resolved, the
-  // second one after them.
-  requestAnimationFrame(() => {
-    requestAnimationFrame(() => root.removeAttribute(revealingAttribute));
-  });
 }
