@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -98,10 +98,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
   try {
     const environment = desktopEnvironment(app.work);
     await until("the main page to show", () =>
-      app.script(
-        "main",
-        "return document.documentElement.style.visibility === 'visible';",
-      ),
+      app.script("main", pageReadyScript),
     );
     await app.inWindow("main", (driver) =>
       driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform(),

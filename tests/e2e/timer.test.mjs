@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -116,6 +116,7 @@ test("Space starts the timer, and the running timer is stored when the program e
       return seen;
     });
     assert.deepEqual(appearance, { theme: "lumivale-aero", mode: "dark" });
+    await waitForPageReady(app);
     assert.ok(windowTitles(environment).includes("Quillmet"));
 
     await app.inWindow("main", (driver) =>
