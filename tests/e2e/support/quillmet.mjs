@@ -50,7 +50,9 @@ function startDesktop(work) {
     let buffer = "";
     const timer = setTimeout(
       () => reject(new Error("the test desktop did not start")),
-      20_000,
+      // Generous: on a loaded machine Xvfb, openbox and the bus each take
+      // seconds to answer.
+      60_000,
     );
     child.once("exit", (code) =>
       reject(new Error(`the test desktop ended (${code})`)),
@@ -185,7 +187,7 @@ export async function startQuillmet(options = {}) {
     driverProcess.stderr.on("data", (chunk) => {
       driverErrors = (driverErrors + chunk).slice(-4000);
     });
-    await waitForPort(port, 10_000);
+    await waitForPort(port, 30_000);
 
     driver = await new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
@@ -195,7 +197,7 @@ export async function startQuillmet(options = {}) {
       })
       .build();
 
-    const handles = await windowHandles(driver, 15_000);
+    const handles = await windowHandles(driver, 30_000);
     return {
       driver,
       work,
