@@ -49,7 +49,13 @@ function startDesktop(work) {
     const environment = {};
     let buffer = "";
     const timer = setTimeout(
-      () => reject(new Error("the test desktop did not start")),
+      () => {
+        // Not waited for any more: closing its input ends it and its X
+        // server, as at the end of a test.
+        child.stdin.end();
+        child.kill("SIGTERM");
+        reject(new Error("the test desktop did not start"));
+      },
       // Generous: on a loaded machine Xvfb, openbox and the bus each take
       // seconds to answer.
       60_000,
