@@ -48,12 +48,24 @@ function desktopEnvironment(work) {
   };
 }
 
-/** Titles of the windows on screen (hidden windows are not listed). */
+/**
+ * Titles of the windows on screen (hidden windows are not listed); none when
+ * a window went away while wmctrl read the list (it then fails with
+ * BadWindow), so the probe asks again.
+ */
 function shownTitles(environment) {
-  return execFileSync("wmctrl", ["-l"], { env: environment, encoding: "utf8" })
-    .split("\n")
-    .filter(Boolean)
-    .map((line) => line.split(/\s+/).slice(3).join(" "));
+  try {
+    return execFileSync("wmctrl", ["-l"], {
+      env: environment,
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+    })
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split(/\s+/).slice(3).join(" "));
+  } catch {
+    return [];
+  }
 }
 
 /**
