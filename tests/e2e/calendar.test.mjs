@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -94,19 +94,6 @@ async function answerNo(environment, windowsBefore) {
   );
 }
 
-/** Clicks once the element takes clicks: right after the page shows, it may not yet. */
-async function click(element) {
-  await until("a clickable element", async () => {
-    try {
-      await element.click();
-      return true;
-    } catch (error) {
-      if (error.name !== "ElementNotInteractableError") throw error;
-      return false;
-    }
-  });
-}
-
 /** An XPath test for an element's whole text; XPath literals have no escapes. */
 function xpathText(text) {
   const literal = text.includes("'") ? `"${text}"` : `'${text}'`;
@@ -124,12 +111,10 @@ test("a session added by hand is stored and listed, and a deletion answered no k
     const { driver } = app;
     await driver.switchTo().window(app.handles.main);
     await until("the page to become visible", () =>
-      driver.executeScript(
-        "return document.documentElement.style.visibility === 'visible'",
-      ),
+      driver.executeScript(pageReadyScript),
     );
 
-    await click(await driver.findElement(By.css("button[title='Calendario']")));
+    await driver.findElement(By.css("button[title='Calendario']")).click();
     await until(
       "the calendar",
       async () =>

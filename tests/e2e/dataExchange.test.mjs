@@ -9,7 +9,11 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By, until as driverUntil } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import {
+  clickWhereSteady,
+  pageReadyScript,
+  startQuillmet,
+} from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -168,27 +172,19 @@ async function answerYes(environment, before) {
   );
 }
 
-/** Clicks an element; right after the window maps, the driver may still find it not interactable. */
+/**
+ * Clicks an element once it is on the page, and only where it stays: a
+ * notice that moves to the panel's top when the heading scrolls away shifts
+ * the cards below it a frame after the scroll.
+ */
 async function click(driver, xpath) {
   await until(`a click on ${xpath}`, async () => {
     try {
       const element = await driver.findElement(By.xpath(xpath));
-      // A person brings a control to the middle of the view before pressing
-      // it; at the top edge the floating notice of the settings view may lie
-      // over it, and the press would land on the notice.
-      await driver.executeScript(
-        'arguments[0].scrollIntoView({ block: "center" });',
-        element,
-      );
-      await element.click();
+      await clickWhereSteady(driver, element);
       return true;
     } catch (error) {
-      if (
-        error.name === "ElementNotInteractableError" ||
-        error.name === "NoSuchElementError"
-      ) {
-        return false;
-      }
+      if (error.name === "NoSuchElementError") return false;
       throw error;
     }
   });
@@ -207,9 +203,7 @@ async function noticeText(driver) {
 async function openDataTab(driver) {
   // The page shows itself once the stored theme is applied.
   await until("the page to become visible", () =>
-    driver.executeScript(
-      'return document.documentElement.style.visibility === "visible"',
-    ),
+    driver.executeScript(pageReadyScript),
   );
   await clickButton(driver, "Ajustes");
   await click(

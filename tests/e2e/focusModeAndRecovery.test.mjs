@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -138,32 +138,7 @@ function quitFromTray(environment) {
 
 function pageVisible(app) {
   return until("the page to become visible", () =>
-    app.script(
-      "main",
-      "return document.documentElement.style.visibility === 'visible';",
-    ),
-  );
-}
-
-/**
- * Waits until the page is shown and takes input: for a moment after it
- * becomes visible the engine still refuses clicks, and keys pressed then are
- * lost. A click on the timer's own tab in the navigation changes nothing.
- */
-async function pageReady(app) {
-  await pageVisible(app);
-  await until("the page to take input", () =>
-    app.inWindow("main", (driver) =>
-      driver
-        .findElement(
-          By.xpath("//aside//button[normalize-space()='Temporizador']"),
-        )
-        .click()
-        .then(
-          () => true,
-          () => false,
-        ),
-    ),
+    app.script("main", pageReadyScript),
   );
 }
 
@@ -188,7 +163,7 @@ test("F11 enters the focus mode in full screen and Escape leaves it", async () =
   const app = await startQuillmet({ files: dataFiles });
   try {
     const environment = desktopEnvironment(app.work);
-    await pageReady(app);
+    await pageVisible(app);
     const id = mainWindowId(environment);
     assert.equal(isFullscreenOnScreen(environment, id), false);
     assert.equal(await focusModeShown(app), false);
@@ -220,7 +195,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
   let second;
   try {
     let environment = desktopEnvironment(first.work);
-    await pageReady(first);
+    await pageVisible(first);
     await press(first, Key.SPACE);
     await until("the title to count", () =>
       windowTitles(environment)?.find((title) =>
@@ -245,8 +220,6 @@ test("a timer running at quit is offered at the next start and resumes where it 
 
     second = await startQuillmet({ work: first.work });
     environment = desktopEnvironment(second.work);
-    // The offer is modal, so the page's readiness shows in the dialog's
-    // own button taking the click, below.
     await pageVisible(second);
     const offer = await until("the recovery offer", () =>
       second.script(
@@ -258,18 +231,12 @@ test("a timer running at quit is offered at the next start and resumes where it 
     assert.match(offer, /Proyecto:Deep Work/);
     assert.match(offer, new RegExp(`0 minutos \\(${storedSeconds}s\\)`));
 
-    await until("the resume button to take the click", () =>
-      second.inWindow("main", (driver) =>
-        driver
-          .findElement(
-            By.xpath("//button[normalize-space()='Reanudar sesión en curso']"),
-          )
-          .click()
-          .then(
-            () => true,
-            () => false,
-          ),
-      ),
+    await second.inWindow("main", (driver) =>
+      driver
+        .findElement(
+          By.xpath("//button[normalize-space()='Reanudar sesión en curso']"),
+        )
+        .click(),
     );
     const left = 25 * 60 - storedSeconds;
     const pausedClock = `${String(Math.floor(left / 60)).padStart(2, "0")}:${String(left % 60).padStart(2, "0")}`;

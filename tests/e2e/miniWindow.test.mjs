@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -48,12 +48,24 @@ function desktopEnvironment(work) {
   };
 }
 
-/** Titles of the windows on screen (hidden windows are not listed). */
+/**
+ * Titles of the windows on screen (hidden windows are not listed); none when
+ * a window went away while wmctrl read the list (it then fails with
+ * BadWindow), so the probe asks again.
+ */
 function shownTitles(environment) {
-  return execFileSync("wmctrl", ["-l"], { env: environment, encoding: "utf8" })
-    .split("\n")
-    .filter(Boolean)
-    .map((line) => line.split(/\s+/).slice(3).join(" "));
+  try {
+    return execFileSync("wmctrl", ["-l"], {
+      env: environment,
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+    })
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split(/\s+/).slice(3).join(" "));
+  } catch {
+    return [];
+  }
 }
 
 /**
@@ -98,10 +110,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
   try {
     const environment = desktopEnvironment(app.work);
     await until("the main page to show", () =>
-      app.script(
-        "main",
-        "return document.documentElement.style.visibility === 'visible';",
-      ),
+      app.script("main", pageReadyScript),
     );
     await app.inWindow("main", (driver) =>
       driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform(),

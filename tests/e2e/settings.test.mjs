@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const watcherScript = fileURLToPath(
@@ -82,35 +82,17 @@ const xpathText = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
 
 async function waitForPage(app) {
   await until("the page to become visible", () =>
-    app.script(
-      "main",
-      "return document.documentElement.style.visibility === 'visible';",
-    ),
+    app.script("main", pageReadyScript),
   );
-}
-
-/**
- * Clicks once the element can take it: just after the page shows itself the
- * window may still be mapping, and WebDriver then calls it not interactable.
- */
-async function clickWhenReady(driver, locator) {
-  await until("the element to take the click", async () => {
-    try {
-      await driver.findElement(locator).click();
-      return true;
-    } catch (error) {
-      if (error.name === "ElementNotInteractableError") return false;
-      throw error;
-    }
-  });
 }
 
 /** Picks a section in the navigation sidebar. */
 function navigateTo(driver, section) {
-  return clickWhenReady(
-    driver,
-    By.xpath(`//nav//button[normalize-space()=${xpathText(section)}]`),
-  );
+  return driver
+    .findElement(
+      By.xpath(`//nav//button[normalize-space()=${xpathText(section)}]`),
+    )
+    .click();
 }
 
 /** The checkbox of the settings row whose title is `title`. */

@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -97,10 +97,7 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
   try {
     const environment = desktopEnvironment(app.work);
     await until("the page to become visible", () =>
-      app.script(
-        "main",
-        "return document.documentElement.style.visibility === 'visible';",
-      ),
+      app.script("main", pageReadyScript),
     );
     // The navigation takes clicks once the page has settled after showing.
     await until("the tasks tab to open", () =>

@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -50,12 +50,23 @@ function desktopEnvironment(work) {
   };
 }
 
-/** The titles of the desktop's top-level windows. */
+/**
+ * The titles of the desktop's top-level windows, or null when a window went
+ * away while wmctrl read the list (it then fails with BadWindow).
+ */
 function windowTitles(environment) {
-  return execFileSync("wmctrl", ["-l"], { env: environment, encoding: "utf8" })
-    .split("\n")
-    .filter(Boolean)
-    .map((line) => line.split(/\s+/).slice(3).join(" "));
+  try {
+    return execFileSync("wmctrl", ["-l"], {
+      env: environment,
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+    })
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => line.split(/\s+/).slice(3).join(" "));
+  } catch {
+    return null;
+  }
 }
 
 /** Clicks "Salir" in the tray menu, as a person quits the program. */
@@ -116,13 +127,17 @@ test("Space starts the timer, and the running timer is stored when the program e
       return seen;
     });
     assert.deepEqual(appearance, { theme: "lumivale-aero", mode: "dark" });
-    assert.ok(windowTitles(environment).includes("Quillmet"));
+    await waitForPageReady(app);
+    const titles = await until("the window list", () =>
+      windowTitles(environment),
+    );
+    assert.ok(titles.includes("Quillmet"));
 
     await app.inWindow("main", (driver) =>
       driver.actions().keyDown(Key.SPACE).keyUp(Key.SPACE).perform(),
     );
     const counting = await until("the title to count", () =>
-      windowTitles(environment).find((title) =>
+      windowTitles(environment)?.find((title) =>
         /^\d\d:\d\d - Deep Work \| Quillmet$/.test(title),
       ),
     );
@@ -134,7 +149,7 @@ test("Space starts the timer, and the running timer is stored when the program e
     quitFromTray(environment);
     await until(
       "the program to end",
-      () => !windowTitles(environment).length,
+      () => windowTitles(environment)?.length === 0,
       10_000,
     );
     const endedAt = Date.now();

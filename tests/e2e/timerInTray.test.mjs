@@ -11,7 +11,7 @@ import { createInterface } from "node:readline";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By, until as driverUntil } from "selenium-webdriver";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const peers = fileURLToPath(new URL("../support/peers/", import.meta.url));
@@ -72,22 +72,6 @@ function startPeer(script, environment) {
   };
 }
 
-/**
- * Clicks an element as soon as it takes clicks: a window that has just been
- * mapped may still refuse them for a moment.
- */
-async function clickWhenReady(driver, locator) {
-  await until("a clickable element", async () => {
-    try {
-      await driver.findElement(locator).click();
-      return true;
-    } catch (error) {
-      if (error.name === "ElementNotInteractableError") return false;
-      throw error;
-    }
-  });
-}
-
 /** Ids of the program's windows that are mapped on screen. */
 function visibleWindows(environment) {
   try {
@@ -122,16 +106,12 @@ test("a countdown that ends while the window is in the tray is recorded and noti
     );
 
     await until("the page to become visible", () =>
-      app.script(
-        "main",
-        'return document.documentElement.style.visibility === "visible";',
-      ),
+      app.script("main", pageReadyScript),
     );
     await app.inWindow("main", async (driver) => {
-      await clickWhenReady(
-        driver,
-        By.xpath("//button[normalize-space()='Cuenta Atrás']"),
-      );
+      await driver
+        .findElement(By.xpath("//button[normalize-space()='Cuenta Atrás']"))
+        .click();
       // The slider's shortest step is five minutes. So that the phase ends
       // within the test, the slider reports one minute, as it would had the
       // user dragged it there.

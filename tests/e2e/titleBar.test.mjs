@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { startQuillmet } from "./support/quillmet.mjs";
+import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -43,10 +43,7 @@ test("the title bar maximizes on a double click, restores on the next, and drags
       return line.split(/\s+/).slice(2, 6).map(Number);
     };
     await until("the main page to show", () =>
-      app.script(
-        "main",
-        "return document.documentElement.style.visibility === 'visible';",
-      ),
+      app.script("main", pageReadyScript),
     );
     const [x, y, width, height] = geometry();
     const screen = execFileSync("xdotool", ["getdisplaygeometry"], {

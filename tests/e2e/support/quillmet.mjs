@@ -49,8 +49,16 @@ function startDesktop(work) {
     const environment = {};
     let buffer = "";
     const timer = setTimeout(
-      () => reject(new Error("the test desktop did not start")),
-      20_000,
+      () => {
+        // Not waited for any more: closing its input ends it and its X
+        // server, as at the end of a test.
+        child.stdin.end();
+        child.kill("SIGTERM");
+        reject(new Error("the test desktop did not start"));
+      },
+      // Generous: on a loaded machine Xvfb, openbox and the bus each take
+      // seconds to answer.
+      60_000,
     );
     child.once("exit", (code) =>
       reject(new Error(`the test desktop ended (${code})`)),
@@ -185,7 +193,7 @@ export async function startQuillmet(options = {}) {
     driverProcess.stderr.on("data", (chunk) => {
       driverErrors = (driverErrors + chunk).slice(-4000);
     });
-    await waitForPort(port, 10_000);
+    await waitForPort(port, 30_000);
 
     driver = await new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
@@ -195,7 +203,7 @@ export async function startQuillmet(options = {}) {
       })
       .build();
 
-    const handles = await windowHandles(driver, 15_000);
+    const handles = await windowHandles(driver, 30_000);
     return {
       driver,
       work,
@@ -247,4 +255,62 @@ async function windowHandles(driver, timeoutMs) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   throw new Error(`the windows did not appear: ${JSON.stringify(found)}`);
+}
+
+// Scrolls the element into the middle of its scroller, then answers its
+// place once two frames in a row have drawn it at the same spot.
+const settledPlaceScript = `
+  const [element, done] = arguments;
+  element.scrollIntoView({ block: "center", inline: "nearest" });
+  const place = () => {
+    const box = element.getBoundingClientRect();
+    return [box.left, box.top, box.width, box.height].join(",");
+  };
+  let last = place();
+  let steadyFrames = 0;
+  const deadline = performance.now() + 5000;
+  const check = () => {
+    const now = place();
+    steadyFrames = now === last ? steadyFrames + 1 : 0;
+    last = now;
+    if (steadyFrames >= 2 || performance.now() > deadline) done(now);
+    else requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);`;
+
+/**
+ * Clicks `element` once the page has stopped moving it: a scroll into view
+ * can make a view re-render (a heading that leaves sight, a list that loads
+ * more) and shift the element a frame later, after the driver has chosen
+ * where to press.
+ */
+export async function clickWhereSteady(driver, element) {
+  await driver.executeAsyncScript(settledPlaceScript, element);
+  await element.click();
+}
+
+// True once the page has shown itself and nothing it shows is still hidden
+// by a transition. Showing the root (the theme is in place) changes the
+// inherited visibility of every element, and each element that eases `all`
+// gets a visibility transition that keeps it hidden, deaf to clicks, until
+// its first frame has been drawn; on a busy machine drawing in software that
+// can take a good part of a second.
+export const pageReadyScript = `
+  if (document.documentElement.style.visibility !== "visible") return false;
+  return !document
+    .getAnimations()
+    .some((animation) => animation.transitionProperty === "visibility");`;
+
+/** Waits until the page of window `label` is shown and takes clicks and keys. */
+export async function waitForPageReady(
+  app,
+  label = "main",
+  timeoutMs = 20_000,
+) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await app.script(label, pageReadyScript).catch(() => false))) {
+    if (Date.now() > deadline)
+      throw new Error(`the ${label} page did not become ready for input`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
