@@ -10,21 +10,11 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import { sleep, until } from "./support/waiting.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const watcherScript = fileURLToPath(
   new URL("../support/peers/status_notifier_watcher.py", import.meta.url),
 );
-
-async function until(what, probe, timeoutMs = 15_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 /** The test desktop's display and bus, which the harness writes into its folder. */
 function desktopEnvironment(work) {

@@ -12,19 +12,9 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By, until as driverUntil } from "selenium-webdriver";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import { until } from "./support/waiting.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const peers = fileURLToPath(new URL("../support/peers/", import.meta.url));
-
-async function until(what, probe, timeoutMs = 15_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
-    await sleep(200);
-  }
-}
 
 const storedDocument = {
   schemaVersion: 2,

@@ -8,18 +8,10 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import { sleep, until as waitUntil } from "./support/waiting.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(what, probe, timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`gave up waiting for ${what}`);
-    await sleep(100);
-  }
-}
+const until = (what, probe, timeoutMs = 10_000) =>
+  waitUntil(what, probe, timeoutMs);
 
 function desktopEnvironment(work) {
   const display = readFileSync(join(work, "display"), "utf8").trim();
