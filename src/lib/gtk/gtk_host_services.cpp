@@ -112,6 +112,44 @@ void guarded(std::string_view what, Body&& body) {
     }
 }
 
+// Reports a move or resize once per change: a restack or a repeated notice
+// is neither.
+void report_geometry(Watched& watched, WindowPosition position, WindowSize size) {
+    const bool moved = watched.last_position != position;
+    const bool resized = watched.last_size != size;
+    watched.last_position = position;
+    watched.last_size = size;
+    if (!moved && !resized) return;
+    watched.owner->report(
+        watched,
+        WindowEvent{resized ? WindowEventKind::resized : WindowEventKind::moved, position, size});
+}
+
+gboolean on_settle(gpointer data) {
+    auto* watched = static_cast<Watched*>(data);
+    watched->settle_source = 0;
+    guarded("al releer la posición de una ventana", [&] {
+        if (!watched->window || !is_mapped(watched->window)) return;
+        const int scale = scale_of(watched->window);
+        const GdkRectangle frame = outer_frame(*watched);
+        report_geometry(*watched,
+                        WindowPosition{to_physical(frame.x, scale), to_physical(frame.y, scale)},
+                        WindowSize{to_physical_extent(frame.width, scale),
+                                   to_physical_extent(frame.height, scale)});
+    });
+    return G_SOURCE_REMOVE;
+}
+
+// A configure notice tells where the window stood when it was sent; a window
+// manager may still move the frame afterwards without a notice that reaches
+// the window (seen while it places a restored window), so the frame is read
+// again once the notices have stopped, and a final place still gets saved.
+void schedule_settle(Watched& watched) {
+    constexpr guint settle_delay_ms = 250;
+    if (watched.settle_source) g_source_remove(watched.settle_source);
+    watched.settle_source = g_timeout_add(settle_delay_ms, on_settle, &watched);
+}
+
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
     auto* watched = static_cast<Watched*>(data);
     guarded("al mover una ventana", [&] {
@@ -124,15 +162,8 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
                                       to_physical(event->y - margins.top, scale)};
         const WindowSize size{to_physical_extent(event->width + margins.width, scale),
                               to_physical_extent(event->height + margins.height, scale)};
-        const bool moved = watched->last_position != position;
-        const bool resized = watched->last_size != size;
-        watched->last_position = position;
-        watched->last_size = size;
-        // A restack or a repeated notice is neither a move nor a resize.
-        if (!moved && !resized) return;
-        watched->owner->report(
-            *watched, WindowEvent{resized ? WindowEventKind::resized : WindowEventKind::moved,
-                                  position, size});
+        report_geometry(*watched, position, size);
+        schedule_settle(*watched);
     });
     return FALSE;
 }
@@ -161,8 +192,14 @@ gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
     return FALSE;
 }
 
+void cancel_settle(Watched& watched) {
+    if (watched.settle_source) g_source_remove(watched.settle_source);
+    watched.settle_source = 0;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
     auto* watched = static_cast<Watched*>(data);
+    cancel_settle(*watched);
     watched->window = nullptr;
     watched->handlers.clear();
 }
@@ -194,6 +231,7 @@ gboolean on_posted_close(gpointer data) {
 GtkHostServices::~GtkHostServices() {
     *m_alive = false;
     for (Watched& watched : m_windows) {
+        cancel_settle(watched);
         if (!watched.window) continue;
         for (gulong handler : watched.handlers)
             g_signal_handler_disconnect(watched.window, handler);

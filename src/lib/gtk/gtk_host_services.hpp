@@ -90,6 +90,9 @@ class GtkHostServices final : public HostServices {
         // Logical position to give back when a hidden window is shown.
         std::optional<std::pair<int, int>> hidden_position;
         std::vector<gulong> handlers;
+        // The re-read of the frame shortly after the last configure notice,
+        // 0 when none is due.
+        guint settle_source = 0;
     };
 
     void report(Watched& watched, const WindowEvent& event);
