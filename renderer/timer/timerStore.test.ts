@@ -491,16 +491,10 @@ describe("heartbeat", () => {
 });
 
 describe("choosing type, preset, countdown, project and task", () => {
-  it("cancels a running phase when another type is chosen, and keeps it for the same type", async () => {
+  it("cancels a running phase when another type is chosen", async () => {
     const t = createTimerHarness();
     t.store.getState().start();
     t.run(2 * MINUTE);
-    t.store.getState().setTimerType("pomodoro");
-    expect(t.store.getState().status).toBe("running");
-    t.store.getState().pause();
-    t.store.getState().setTimerType("pomodoro");
-    expect(t.store.getState().status).toBe("paused");
-
     t.store.getState().setTimerType("countdown");
     await settle();
     expect(t.data.sessionWrites()).toEqual([
@@ -511,6 +505,26 @@ describe("choosing type, preset, countdown, project and task", () => {
       status: "idle",
       targetDurationSec: 1800,
     });
+    expect(t.data.state.activeTimer).toBeNull();
+  });
+
+  it("cancels a running or paused phase when its own type is chosen again", async () => {
+    const t = createTimerHarness();
+    t.store.getState().start();
+    t.run(2 * MINUTE);
+    t.store.getState().setTimerType("pomodoro");
+    expect(t.store.getState()).toMatchObject({ type: "pomodoro", status: "idle", elapsedSec: 0 });
+
+    t.store.getState().start();
+    t.run(30_000);
+    t.store.getState().pause();
+    t.store.getState().setTimerType("pomodoro");
+    await settle();
+    expect(t.store.getState().status).toBe("idle");
+    // Only the first phase had the minute that makes a record.
+    expect(t.data.sessionWrites()).toEqual([
+      expect.objectContaining({ type: "pomodoro", note: "[Sesión cancelada]" }),
+    ]);
     expect(t.data.state.activeTimer).toBeNull();
   });
 

@@ -258,11 +258,10 @@ export function createTimerStore(deps: TimerDeps) {
       setTimerType(type) {
         if (!isPhaseType(type)) return;
         const state = get();
-        if (state.status !== "idle") {
-          // Choosing the current type again is no reason to cancel the phase.
-          if (type === state.type) return;
-          get().reset();
-        }
+        // Choosing the current type again is how the tabs start that type
+        // afresh: a running or paused phase is cancelled (and recorded as
+        // such once it has a minute) like for any other type.
+        if (state.status !== "idle") get().reset();
         const presets = data().presets;
         const preset = presets.find((item) => item.id === state.selectedPresetId) ?? presets[0];
         const target = targetForChosenType(type, presetValues(preset));
