@@ -10,7 +10,6 @@
 #include "storage/document.hpp"
 #include "storage/document_text.hpp"
 #include "storage/json_reader.hpp"
-#include "storage/os_error.hpp"
 
 namespace quillmet::storage {
 namespace {
