@@ -1,8 +1,10 @@
 import clsx from "clsx";
-import { Archive, Check, Pen, Sparkles, Trash, X } from "lucide-react";
-import { useId, useRef, useState, type FormEvent } from "react";
+import { Archive, Check, Pen, Sparkles, Trash } from "lucide-react";
+import { useRef, useState, type FormEvent } from "react";
+import { IconButton } from "../app/IconButton";
+import { ManagerDialog } from "../app/ManagerDialog";
+import { ManagerForm } from "../app/ManagerForm";
 import { confirmDialog } from "../app/nativeDialogs";
-import { ModalFrame } from "../timer/ModalFrame";
 import { useDataStore } from "./dataStore";
 import { projectPalette } from "./defaults";
 import {
@@ -42,7 +44,6 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
   const [showArchived, setShowArchived] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const titleId = useId();
   const nameRef = useRef<HTMLInputElement>(null);
 
   if (!isOpen) return null;
@@ -101,47 +102,26 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
   };
 
   return (
-    <ModalFrame labelledBy={titleId} onEscape={onClose} initialFocus={nameRef} className="max-w-lg">
-      <div className="flex items-center justify-between mb-5">
-        <div className="flex items-center gap-2">
-          <Sparkles aria-hidden="true" className="w-5 h-5 text-violet-300" />
-          <h2 id={titleId} className="text-lg font-semibold text-white">
-            Gestión de Proyectos
-          </h2>
-        </div>
-        <button
-          type="button"
-          title="Cerrar"
-          aria-label="Cerrar"
-          onClick={onClose}
-          className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-400 hover:text-white hover:bg-white/10"
-        >
-          <X aria-hidden="true" className="w-4 h-4" />
-        </button>
-      </div>
-
-      <form
-        onSubmit={submit}
-        aria-labelledby={`${titleId}-form`}
-        className="glass-subtle rounded-xl p-4 mb-5 flex flex-col gap-3"
-      >
-        <div className="flex items-center justify-between">
-          <h3 id={`${titleId}-form`} className="text-sm font-semibold text-slate-200">
-            {editing ? "Editar Proyecto" : "Nuevo Proyecto"}
-          </h3>
-          {editing && (
-            <button
-              type="button"
-              onClick={() => {
+    <ManagerDialog
+      icon={Sparkles}
+      title="Gestión de Proyectos"
+      onClose={onClose}
+      initialFocus={nameRef}
+      className="max-w-lg"
+    >
+      <ManagerForm
+        heading={editing ? "Editar Proyecto" : "Nuevo Proyecto"}
+        onCancelEditing={
+          editing
+            ? () => {
                 leaveEditing();
                 setError(null);
-              }}
-              className="text-xs text-cyan-400 hover:underline"
-            >
-              Cancelar edición
-            </button>
-          )}
-        </div>
+              }
+            : undefined
+        }
+        onSubmit={submit}
+        error={error}
+      >
         <div className="flex gap-2">
           <input
             ref={nameRef}
@@ -185,12 +165,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
             })}
           </div>
         </div>
-        {error !== null && (
-          <p role="alert" className="text-sm text-rose-300">
-            {error}
-          </p>
-        )}
-      </form>
+      </ManagerForm>
 
       <div className="flex items-center justify-between mb-2">
         <h3 className="text-sm font-semibold text-slate-200">
@@ -228,52 +203,36 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
                   Archivado
                 </span>
               )}
-              <button
-                type="button"
+              <IconButton
+                icon={Pen}
                 title="Editar proyecto"
-                aria-label={`Editar proyecto ${project.name}`}
+                label={`Editar proyecto ${project.name}`}
                 onClick={() => startEditing(project)}
                 className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-300 hover:text-white hover:bg-white/10"
-              >
-                <Pen aria-hidden="true" className="w-4 h-4" />
-              </button>
-              <button
-                type="button"
+              />
+              <IconButton
+                icon={Archive}
                 title={archived ? "Desarchivar proyecto" : "Archivar proyecto"}
-                aria-label={`${archived ? "Desarchivar" : "Archivar"} proyecto ${project.name}`}
+                label={`${archived ? "Desarchivar" : "Archivar"} proyecto ${project.name}`}
                 onClick={() => void toggleArchived(project)}
                 className={clsx(
                   "w-8 h-8 rounded-lg flex items-center justify-center hover:bg-white/10",
                   archived ? "text-amber-300" : "text-slate-300 hover:text-white",
                 )}
-              >
-                <Archive aria-hidden="true" className="w-4 h-4" />
-              </button>
+              />
               {deletable && (
-                <button
-                  type="button"
+                <IconButton
+                  icon={Trash}
                   title="Eliminar proyecto"
-                  aria-label={`Eliminar proyecto ${project.name}`}
+                  label={`Eliminar proyecto ${project.name}`}
                   onClick={() => void remove(project)}
                   className="w-8 h-8 rounded-lg flex items-center justify-center text-rose-300 hover:bg-rose-500/15"
-                >
-                  <Trash aria-hidden="true" className="w-4 h-4" />
-                </button>
+                />
               )}
             </li>
           );
         })}
       </ul>
-
-      <div className="flex justify-end">
-        <button
-          type="button"
-          onClick={onClose}
-          className="glass-btn px-4 py-2 rounded-xl text-sm font-medium text-slate-200"
-        >
-          Cerrar
-        </button>
-      </div>
-    </ModalFrame>
+    </ManagerDialog>
   );
 }

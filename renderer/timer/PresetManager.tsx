@@ -1,11 +1,13 @@
 import clsx from "clsx";
-import { Pen, SlidersHorizontal, Trash, X } from "lucide-react";
-import { useId, useRef, useState, type FormEvent } from "react";
+import { Pen, SlidersHorizontal, Trash } from "lucide-react";
+import { useRef, useState, type FormEvent } from "react";
+import { IconButton } from "../app/IconButton";
+import { ManagerDialog } from "../app/ManagerDialog";
+import { ManagerForm } from "../app/ManagerForm";
 import { confirmDialog } from "../app/nativeDialogs";
 import { useDataStore } from "../data/dataStore";
 import { saveError } from "../data/saveOutcome";
 import type { Preset } from "../data/types";
-import { ModalFrame } from "./ModalFrame";
 import {
   canSubmitPreset,
   initialPresetForm,
@@ -37,9 +39,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
   const addPreset = useDataStore((state) => state.addPreset);
   const updatePreset = useDataStore((state) => state.updatePreset);
   const deletePreset = useDataStore((state) => state.deletePreset);
-  const titleId = useId();
   const nameRef = useRef<HTMLInputElement>(null);
-  const fieldIds = useId();
 
   const editing = editingId !== null && presets.some((preset) => preset.id === editingId);
 
@@ -86,44 +86,28 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
 
   if (!isOpen) return null;
   return (
-    <ModalFrame labelledBy={titleId} onEscape={onClose} initialFocus={nameRef} className="max-w-xl">
-      <div className="flex items-center justify-between mb-5">
-        <div className="flex items-center gap-2">
-          <SlidersHorizontal aria-hidden="true" className="w-5 h-5 text-violet-300" />
-          <h2 id={titleId} className="text-lg font-semibold text-white">
-            Gestión de Presets
-          </h2>
-        </div>
-        <button
-          type="button"
-          title="Cerrar"
-          aria-label="Cerrar"
-          onClick={onClose}
-          className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-400 hover:text-white hover:bg-white/10"
-        >
-          <X aria-hidden="true" className="w-4 h-4" />
-        </button>
-      </div>
-
-      <form
+    <ManagerDialog
+      icon={SlidersHorizontal}
+      title="Gestión de Presets"
+      onClose={onClose}
+      initialFocus={nameRef}
+      className="max-w-xl"
+    >
+      <ManagerForm
+        heading={editing ? "Editar Preset" : "Nuevo Preset"}
+        onCancelEditing={editing ? leaveEditing : undefined}
         onSubmit={submit}
-        className="glass-subtle rounded-xl p-4 mb-5 flex flex-col gap-3"
-        aria-labelledby={`${fieldIds}-heading`}
+        error={error}
+        footer={
+          <button
+            type="submit"
+            disabled={!isNameFilled(form) || saving}
+            className="self-end px-4 py-2 rounded-xl text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 disabled:opacity-50 disabled:cursor-not-allowed"
+          >
+            {editing ? "Actualizar Preset" : "Guardar Preset"}
+          </button>
+        }
       >
-        <div className="flex items-center justify-between">
-          <h3 id={`${fieldIds}-heading`} className="text-sm font-semibold text-slate-200">
-            {editing ? "Editar Preset" : "Nuevo Preset"}
-          </h3>
-          {editing && (
-            <button
-              type="button"
-              onClick={leaveEditing}
-              className="text-xs text-cyan-400 hover:underline"
-            >
-              Cancelar edición
-            </button>
-          )}
-        </div>
         <label className="flex flex-col gap-1 text-xs text-slate-400">
           Nombre del preset:
           <input
@@ -152,19 +136,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
             </label>
           ))}
         </div>
-        {error !== null && (
-          <p role="alert" className="text-sm text-rose-300">
-            {error}
-          </p>
-        )}
-        <button
-          type="submit"
-          disabled={!isNameFilled(form) || saving}
-          className="self-end px-4 py-2 rounded-xl text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 disabled:opacity-50 disabled:cursor-not-allowed"
-        >
-          {editing ? "Actualizar Preset" : "Guardar Preset"}
-        </button>
-      </form>
+      </ManagerForm>
 
       <ul className="flex flex-col gap-2 mb-5" aria-label="Presets">
         {presets.map((preset) => (
@@ -182,40 +154,26 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
               <div className="text-xs text-slate-400">{presetSummary(preset)}</div>
             </div>
             <div className="flex items-center gap-1 shrink-0">
-              <button
-                type="button"
+              <IconButton
+                icon={Pen}
                 title="Editar preset"
-                aria-label={`Editar preset ${preset.name}`}
+                label={`Editar preset ${preset.name}`}
                 onClick={() => startEditing(preset)}
                 className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-300 hover:text-white hover:bg-white/10"
-              >
-                <Pen aria-hidden="true" className="w-4 h-4" />
-              </button>
+              />
               {presets.length > 1 && (
-                <button
-                  type="button"
+                <IconButton
+                  icon={Trash}
                   title="Eliminar preset"
-                  aria-label={`Eliminar preset ${preset.name}`}
+                  label={`Eliminar preset ${preset.name}`}
                   onClick={() => void remove(preset)}
                   className="w-8 h-8 rounded-lg flex items-center justify-center text-rose-300 hover:bg-rose-500/15"
-                >
-                  <Trash aria-hidden="true" className="w-4 h-4" />
-                </button>
+                />
               )}
             </div>
           </li>
         ))}
       </ul>
-
-      <div className="flex justify-end">
-        <button
-          type="button"
-          onClick={onClose}
-          className="glass-btn px-4 py-2 rounded-xl text-sm font-medium text-slate-200"
-        >
-          Cerrar
-        </button>
-      </div>
-    </ModalFrame>
+    </ManagerDialog>
   );
 }

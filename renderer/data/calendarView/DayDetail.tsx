@@ -1,5 +1,6 @@
 import { Calendar, Plus, X } from "lucide-react";
 import { useMemo } from "react";
+import { IconButton } from "../../app/IconButton";
 import { confirmDialog } from "../../app/nativeDialogs";
 import { buildDayDetail, formatDuration, parseDateKey, projectsById } from "../calendar";
 import { useDataStore } from "../dataStore";
@@ -74,15 +75,13 @@ function DayDetailPanel({
             Total trabajado: {formatDuration(summary.totalDurationSec)}
           </p>
         </div>
-        <button
-          type="button"
-          title="Cerrar"
-          aria-label="Cerrar"
+        <IconButton
+          icon={X}
+          label="Cerrar"
           onClick={onClose}
           className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
-        >
-          <X aria-hidden="true" className="w-5 h-5" />
-        </button>
+          iconClassName="w-5 h-5"
+        />
       </header>
 
       <div className="flex-1 min-h-0 overflow-y-auto space-y-4 pr-1">

@@ -1,4 +1,5 @@
 import { CircleAlert, Pen, Star, Trash } from "lucide-react";
+import { IconButton } from "../../app/IconButton";
 import { formatDuration } from "../calendar";
 import { unknownProjectColor, type DaySessionEntry } from "../calendarDayDetail";
 import type { Project, Task } from "../types";
@@ -62,24 +63,18 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
         <span className="text-sm font-mono tabular-nums text-slate-200 mr-1">
           {formatDuration(entry.dayDurationSec)}
         </span>
-        <button
-          type="button"
-          title="Editar sesión"
-          aria-label="Editar sesión"
+        <IconButton
+          icon={Pen}
+          label="Editar sesión"
           onClick={onEdit}
           className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
-        >
-          <Pen aria-hidden="true" className="w-4 h-4" />
-        </button>
-        <button
-          type="button"
-          title="Eliminar sesión"
-          aria-label="Eliminar sesión"
+        />
+        <IconButton
+          icon={Trash}
+          label="Eliminar sesión"
           onClick={onDelete}
           className="p-1.5 rounded-lg text-slate-400 hover:text-rose-300 hover:bg-rose-500/10"
-        >
-          <Trash aria-hidden="true" className="w-4 h-4" />
-        </button>
+        />
       </div>
     </li>
   );
