@@ -1,17 +1,19 @@
 import clsx from "clsx";
 import { Calendar, Trash, X } from "lucide-react";
 import { useId, useMemo, useRef, useState, type FormEvent } from "react";
+import { IconButton } from "../../app/IconButton";
 import { confirmDialog } from "../../app/nativeDialogs";
 import { overlapsExistingSession, toDateKey } from "../calendar";
 import { useDataStore } from "../dataStore";
 import type { NewSession, Session } from "../types";
+import { CountInput } from "./CountInput";
 import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "./ModalFrame";
+import { SessionField } from "./SessionField";
 import { SelectBox } from "../../app/SelectBox";
 import {
   categoryOptions,
   checkSessionForm,
-  clampCount,
   deleteQuestion,
   editedSessionValues,
   fieldLimits,
@@ -47,7 +49,6 @@ export function SessionForm(props: SessionFormProps) {
 
 const fieldClass =
   "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
-const labelClass = "block text-xs font-medium text-slate-400 mb-1";
 
 function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormProps) {
   const projects = useDataStore((state) => state.projects);
@@ -173,15 +174,13 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
         <h2 id={fieldId("title")} className="flex-1 text-lg font-semibold text-white">
           {editingSession ? "Editar Sesión" : "Añadir Sesión Manual"}
         </h2>
-        <button
-          type="button"
-          title="Cerrar"
-          aria-label="Cerrar"
+        <IconButton
+          icon={X}
+          label="Cerrar"
           onClick={() => void close()}
           className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
-        >
-          <X aria-hidden="true" className="w-5 h-5" />
-        </button>
+          iconClassName="w-5 h-5"
+        />
       </header>
 
       <form
@@ -193,10 +192,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           {error !== null && <FormNotice tone="error">{error}</FormNotice>}
           {overlap && <FormNotice tone="warning">{overlapText}</FormNotice>}
 
-          <div>
-            <label htmlFor={fieldId("project")} className={labelClass}>
-              Proyecto:
-            </label>
+          <SessionField id={fieldId("project")} label="Proyecto:">
             <SelectBox
               id={fieldId("project")}
               className={clsx(fieldClass, "w-full")}
@@ -204,12 +200,9 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               onChange={(event) => setAndRecheck({ projectId: event.target.value })}
               options={projectChoices}
             />
-          </div>
+          </SessionField>
 
-          <div>
-            <label htmlFor={fieldId("task")} className={labelClass}>
-              Tarea:
-            </label>
+          <SessionField id={fieldId("task")} label="Tarea:">
             <SelectBox
               id={fieldId("task")}
               className={clsx(fieldClass, "w-full")}
@@ -221,13 +214,10 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               }}
               options={taskChoices}
             />
-          </div>
+          </SessionField>
 
           <div className="grid grid-cols-2 gap-3">
-            <div>
-              <label htmlFor={fieldId("date")} className={labelClass}>
-                Fecha:
-              </label>
+            <SessionField id={fieldId("date")} label="Fecha:">
               <input
                 id={fieldId("date")}
                 type="date"
@@ -236,11 +226,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 value={values.dateKey}
                 onChange={(event) => setAndRecheck({ dateKey: event.target.value })}
               />
-            </div>
-            <div>
-              <label htmlFor={fieldId("time")} className={labelClass}>
-                Hora de inicio:
-              </label>
+            </SessionField>
+            <SessionField id={fieldId("time")} label="Hora de inicio:">
               <input
                 id={fieldId("time")}
                 type="time"
@@ -248,14 +235,11 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 value={values.startTime}
                 onChange={(event) => setAndRecheck({ startTime: event.target.value })}
               />
-            </div>
+            </SessionField>
           </div>
 
           <div className="grid grid-cols-2 gap-3">
-            <div>
-              <label htmlFor={fieldId("duration")} className={labelClass}>
-                Duración (minutos):
-              </label>
+            <SessionField id={fieldId("duration")} label="Duración (minutos):">
               <input
                 id={fieldId("duration")}
                 type="number"
@@ -284,11 +268,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                   </button>
                 ))}
               </div>
-            </div>
-            <div>
-              <label htmlFor={fieldId("type")} className={labelClass}>
-                Tipo de sesión:
-              </label>
+            </SessionField>
+            <SessionField id={fieldId("type")} label="Tipo de sesión:">
               <SelectBox
                 id={fieldId("type")}
                 className={clsx(fieldClass, "w-full")}
@@ -296,13 +277,10 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 onChange={(event) => set({ type: event.target.value })}
                 options={typeOptions(values.type)}
               />
-            </div>
+            </SessionField>
           </div>
 
-          <div>
-            <label htmlFor={fieldId("note")} className={labelClass}>
-              Nota o resumen:
-            </label>
+          <SessionField id={fieldId("note")} label="Nota o resumen:">
             <input
               id={fieldId("note")}
               type="text"
@@ -311,13 +289,10 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               value={values.note}
               onChange={(event) => set({ note: event.target.value })}
             />
-          </div>
+          </SessionField>
 
           <div className="grid grid-cols-2 gap-3">
-            <div>
-              <label htmlFor={fieldId("rating")} className={labelClass}>
-                Valoración de concentración:
-              </label>
+            <SessionField id={fieldId("rating")} label="Valoración de concentración:">
               <SelectBox
                 id={fieldId("rating")}
                 className={clsx(fieldClass, "w-full")}
@@ -334,23 +309,15 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 value={values.focusNote}
                 onChange={(event) => set({ focusNote: event.target.value })}
               />
-            </div>
-            <div>
-              <label htmlFor={fieldId("distractions")} className={labelClass}>
-                Distracciones registradas:
-              </label>
+            </SessionField>
+            <SessionField id={fieldId("distractions")} label="Distracciones registradas:">
               <div className="flex gap-2">
-                <input
+                <CountInput
                   id={fieldId("distractions")}
-                  type="number"
                   className={clsx(fieldClass, "w-20 shrink-0")}
-                  min={0}
                   max={limits.distractions}
-                  step={1}
                   value={values.distractionCount}
-                  onChange={(event) =>
-                    set({ distractionCount: clampCount(event.target.value, limits.distractions) })
-                  }
+                  onChange={(distractionCount) => set({ distractionCount })}
                 />
                 <SelectBox
                   aria-label="Categoría de las distracciones"
@@ -361,26 +328,18 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                   options={categoryOptions(values.distractionCategory)}
                 />
               </div>
-            </div>
+            </SessionField>
           </div>
 
-          <div>
-            <label htmlFor={fieldId("warnings")} className={labelClass}>
-              Avisos de aplicaciones a evitar:
-            </label>
-            <input
+          <SessionField id={fieldId("warnings")} label="Avisos de aplicaciones a evitar:">
+            <CountInput
               id={fieldId("warnings")}
-              type="number"
               className={clsx(fieldClass, "w-32")}
-              min={0}
               max={limits.blockerWarnings}
-              step={1}
               value={values.blockerWarnings}
-              onChange={(event) =>
-                set({ blockerWarnings: clampCount(event.target.value, limits.blockerWarnings) })
-              }
+              onChange={(blockerWarnings) => set({ blockerWarnings })}
             />
-          </div>
+          </SessionField>
         </div>
 
         <footer className="flex items-center gap-2 mt-3 pt-3 border-t border-white/10 shrink-0">
