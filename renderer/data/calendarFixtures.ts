@@ -2,7 +2,7 @@
 // modules. Times are written as local wall-clock texts ("2025-03-07T22:30")
 // so the cases read as the user would see them; the stored texts are UTC.
 import { localDate } from "./calendarDates";
-import type { Project, Session } from "./types";
+import type { Project, Session, Task } from "./types";
 
 // The npm script runs the cases in Madrid and again in Santiago de Chile,
 // whose clock changes at midnight; this keeps a direct run of vitest in a
@@ -65,6 +65,19 @@ export function project(id: string, name: string, color = "#10B981"): Project {
 
 export const projectA = project("proj-a", "Alfa", "#6366F1");
 export const projectB = project("proj-b", "Beta", "#F59E0B");
+
+/** A pending task, unless `fields` say otherwise. */
+export function task(id: string, title: string, fields: Partial<Task> = {}): Task {
+  return {
+    id,
+    title,
+    status: "pendiente",
+    createdAt: "2025-01-01T00:00:00.000Z",
+    completedAt: null,
+    order: 0,
+    ...fields,
+  };
+}
 
 /** One day's piece of a span: the day's local midnight and date parts, and its rounded seconds. */
 export type DayPieceVisitor = (

@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Project, Session, Settings } from "../types";
 import { CalendarView } from "./CalendarView";
 import {
+  calendarKit,
   project,
   projectA,
   projectB,
@@ -11,15 +12,7 @@ import {
   sessionFor,
   setUpCalendar,
   tearDownCalendar,
-  type CalendarKit,
 } from "./calendarTestKit";
-
-let kit: CalendarKit | undefined;
-
-afterEach(() => {
-  tearDownCalendar(kit);
-  kit = undefined;
-});
 
 async function showCalendar(
   document: {
@@ -29,7 +22,7 @@ async function showCalendar(
     settings?: Partial<Settings> | Record<string, unknown>;
   } = {},
 ) {
-  kit = await setUpCalendar({
+  await setUpCalendar({
     now: document.now ?? "2025-03-07T12:00",
     projects: document.projects ?? [projectA, projectB],
     sessions: document.sessions ?? [],
@@ -133,7 +126,7 @@ describe("moving in time", () => {
     await user.click(screen.getByRole("button", { name: "Hoy" }));
     expect(title()).toBe("Enero 2025");
 
-    tearDownCalendar(kit);
+    tearDownCalendar();
     document.body.innerHTML = "";
     const again = await showCalendar({ now: "2025-03-31T12:00" });
     await again.click(screen.getByRole("button", { name: "Anterior (Flecha izquierda)" }));
@@ -282,7 +275,7 @@ describe("handing over between the modals", () => {
     expect(within(form).getByLabelText("Hora de inicio:")).toHaveValue("12:00");
     await user.click(within(form).getByRole("button", { name: "Crear sesión" }));
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(kit!.storedSessions()).toHaveLength(1);
+    expect(calendarKit().storedSessions()).toHaveLength(1);
     expect(cell("2 Marzo: 25m")).toBeInTheDocument();
   });
 

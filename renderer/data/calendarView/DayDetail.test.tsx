@@ -1,41 +1,27 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { localIso } from "../calendarFixtures";
-import type { Session, Task } from "../types";
+import type { Session } from "../types";
 import { DayDetail, deleteSessionQuestion } from "./DayDetail";
 import {
+  calendarKit,
   projectA,
   projectB,
   sessionAt,
   sessionFor,
   setUpCalendar,
-  tearDownCalendar,
-  type CalendarKit,
+  task,
 } from "./calendarTestKit";
 
-let kit: CalendarKit | undefined;
-
-afterEach(() => {
-  tearDownCalendar(kit);
-  kit = undefined;
-});
-
-const report: Task = {
-  id: "task-report",
-  title: "Informe",
-  status: "archivada",
-  createdAt: "2025-01-01T00:00:00.000Z",
-  completedAt: null,
-  order: 0,
-};
+const report = task("task-report", "Informe", { status: "archivada" });
 
 async function showDay(
   dateKey: string,
   sessions: Session[],
   options: { filterProjectId?: string } = {},
 ) {
-  kit = await setUpCalendar({
+  await setUpCalendar({
     now: "2025-03-20T12:00",
     projects: [projectA, projectB],
     tasks: [report],
@@ -153,7 +139,7 @@ describe("what the day shows", () => {
   });
 
   it("shows nothing while closed or without a day", async () => {
-    kit = await setUpCalendar({ now: "2025-03-20T12:00" });
+    await setUpCalendar({ now: "2025-03-20T12:00" });
     const handlers = { onClose: vi.fn(), onAddSession: vi.fn(), onEditSession: vi.fn() };
     const { rerender } = render(<DayDetail isOpen={false} dateKey="2025-03-07" {...handlers} />);
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -185,22 +171,22 @@ describe("actions", () => {
   it("keeps the session when the question is answered no", async () => {
     const session = sessionFor("2025-03-07T09:00", 1500);
     const { user } = await showDay("2025-03-07", [session]);
-    const savesBefore = kit!.storage.saves().length;
+    const savesBefore = calendarKit().storage.saves().length;
     await user.click(screen.getByRole("button", { name: "Eliminar sesión" }));
-    await waitFor(() => expect(kit!.questions).toEqual([deleteSessionQuestion]));
+    await waitFor(() => expect(calendarKit().questions).toEqual([deleteSessionQuestion]));
     expect(rows()).toHaveLength(1);
-    expect(kit!.storage.saves()).toHaveLength(savesBefore);
-    expect(kit!.storedSessions()).toEqual([session]);
+    expect(calendarKit().storage.saves()).toHaveLength(savesBefore);
+    expect(calendarKit().storedSessions()).toEqual([session]);
   });
 
   it("deletes the session on yes and stays open on the day without it", async () => {
     const kept = sessionFor("2025-03-07T11:00", 1500);
     const removed = sessionFor("2025-03-07T09:00", 1500);
     const { user, onClose } = await showDay("2025-03-07", [removed, kept]);
-    kit!.answerQuestions(true);
+    calendarKit().answerQuestions(true);
     await user.click(within(rows()[0]).getByRole("button", { name: "Eliminar sesión" }));
     await waitFor(() => expect(rows()).toHaveLength(1));
-    expect(kit!.storedSessions()).toEqual([kept]);
+    expect(calendarKit().storedSessions()).toEqual([kept]);
     expect(screen.getByText("Total trabajado: 25m")).toBeInTheDocument();
     expect(onClose).not.toHaveBeenCalled();
   });

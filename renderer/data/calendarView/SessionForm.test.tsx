@@ -1,38 +1,22 @@
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { localIso } from "../calendarFixtures";
 import { useDataStore } from "../dataStore";
 import type { Project, Session, Task } from "../types";
 import { SessionForm } from "./SessionForm";
 import {
+  calendarKit,
   project,
   projectA,
   projectB,
   sessionAt,
   sessionFor,
   setUpCalendar,
+  task,
   tearDownCalendar,
-  type CalendarKit,
 } from "./calendarTestKit";
 import { deleteQuestion, overlapText } from "./sessionFormModel";
-
-let kit: CalendarKit | undefined;
-
-afterEach(() => {
-  tearDownCalendar(kit);
-  kit = undefined;
-});
-
-const task = (id: string, title: string, fields: Partial<Task> = {}): Task => ({
-  id,
-  title,
-  status: "pendiente",
-  createdAt: "2025-01-01T00:00:00.000Z",
-  completedAt: null,
-  order: 0,
-  ...fields,
-});
 
 interface FormSetUp {
   now?: string;
@@ -44,7 +28,7 @@ interface FormSetUp {
 }
 
 async function openForm(setUp: FormSetUp = {}) {
-  kit = await setUpCalendar({
+  await setUpCalendar({
     now: setUp.now ?? "2025-03-07T14:37:25",
     projects: setUp.projects ?? [projectA, projectB],
     tasks: setUp.tasks ?? [],
@@ -91,7 +75,7 @@ describe("a new session", () => {
     ).toHaveTextContent("Sin valorar");
     await user.click(submitNew());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    const [stored] = kit!.storedSessions();
+    const [stored] = calendarKit().storedSessions();
     expect(stored).toEqual({
       id: expect.stringMatching(/^sess_/),
       projectId: projectA.id,
@@ -121,7 +105,7 @@ describe("a new session", () => {
     await retype(user, "Avisos de aplicaciones a evitar:", "2");
     await user.click(submitNew());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()[0]).toMatchObject({
+    expect(calendarKit().storedSessions()[0]).toMatchObject({
       projectId: projectB.id,
       taskId: "task-b",
       startedAt: localIso("2025-03-07T09:00"),
@@ -179,7 +163,7 @@ describe("checks", () => {
     await user.click(submitNew());
     expect(errorBox()).toHaveTextContent(text);
     expect(onClose).not.toHaveBeenCalled();
-    expect(kit!.storedSessions()).toEqual([]);
+    expect(calendarKit().storedSessions()).toEqual([]);
   });
 
   it("asks for a project first when there is none", async () => {
@@ -200,7 +184,7 @@ describe("checks", () => {
     await user.click(submitNew());
     expect(errorBox()).toBeNull();
     expect(onClose).not.toHaveBeenCalled();
-    expect(kit!.storage.saves()).toEqual([]);
+    expect(calendarKit().storage.saves()).toEqual([]);
   });
 
   it("clears the error when a field that moves the session changes", async () => {
@@ -228,7 +212,7 @@ describe("overlap warning", () => {
     await user.click(screen.getByRole("button", { name: "25m" }));
     await user.click(submitNew());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()).toHaveLength(2);
+    expect(calendarKit().storedSessions()).toHaveLength(2);
   });
 
   it("never warns an edited session about itself", async () => {
@@ -260,7 +244,7 @@ describe("an edited session", () => {
     expect(screen.getByLabelText("Categoría de las distracciones")).toHaveValue("ruido");
     await user.click(submitEdit());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()[0]).toEqual({
+    expect(calendarKit().storedSessions()[0]).toEqual({
       ...recorded,
       startedAt: localIso("2025-03-05T09:10"),
       endedAt: localIso("2025-03-05T09:36"),
@@ -277,7 +261,7 @@ describe("an edited session", () => {
     await user.selectOptions(field("Valoración de concentración:"), "");
     await user.click(submitEdit());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    const [stored] = kit!.storedSessions();
+    const [stored] = calendarKit().storedSessions();
     expect(stored.id).toBe(recorded.id);
     expect("note" in stored).toBe(false);
     expect("focusRating" in stored).toBe(false);
@@ -294,7 +278,7 @@ describe("an edited session", () => {
     await user.selectOptions(screen.getByLabelText("Categoría de las distracciones"), "otra");
     await user.click(submitEdit());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()[0].distractions).toEqual(
+    expect(calendarKit().storedSessions()[0].distractions).toEqual(
       ["09:00:00", "09:08:20", "09:16:40"].map((time) => ({
         at: localIso(`2025-03-05T${time}`),
         category: "otra",
@@ -331,7 +315,7 @@ describe("an edited session", () => {
     await user.type(field("Nota o resumen:"), "Nota nueva");
     await user.click(submitEdit());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()[0]).toMatchObject({
+    expect(calendarKit().storedSessions()[0]).toMatchObject({
       projectId: "proj-gone",
       taskId: "task-old",
       type: "meditacion",
@@ -346,7 +330,7 @@ describe("an edited session", () => {
     await user.type(field("Nota o resumen:"), "Jornada larga");
     await user.click(submitEdit());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()[0]).toMatchObject({
+    expect(calendarKit().storedSessions()[0]).toMatchObject({
       durationSec: 13 * 3600,
       endedAt: localIso("2025-03-05T21:00"),
       note: "Jornada larga",
@@ -357,30 +341,30 @@ describe("an edited session", () => {
     const recorded = sessionFor("2025-03-05T09:00", 1500);
     const { user, onClose } = await openForm({ sessions: [recorded], editing: recorded });
     await user.click(screen.getByRole("button", { name: "Eliminar sesión" }));
-    await waitFor(() => expect(kit!.questions).toEqual([deleteQuestion]));
+    await waitFor(() => expect(calendarKit().questions).toEqual([deleteQuestion]));
     expect(onClose).not.toHaveBeenCalled();
-    expect(kit!.storedSessions()).toEqual([recorded]);
+    expect(calendarKit().storedSessions()).toEqual([recorded]);
 
-    kit!.answerQuestions(true);
+    calendarKit().answerQuestions(true);
     await user.click(screen.getByRole("button", { name: "Eliminar sesión" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(kit!.storedSessions()).toEqual([]);
+    expect(calendarKit().storedSessions()).toEqual([]);
   });
 });
 
 describe("a save that fails", () => {
   it("keeps the form open with the store's error, and a retry saves no copy", async () => {
     const { user, onClose } = await openForm();
-    kit!.storage.answerFailure("No queda espacio en el disco");
+    calendarKit().storage.answerFailure("No queda espacio en el disco");
     await user.click(submitNew());
     await waitFor(() => expect(errorBox()).toHaveTextContent("No queda espacio en el disco"));
     expect(onClose).not.toHaveBeenCalled();
 
-    kit!.storage.answerFailure(null);
+    calendarKit().storage.answerFailure(null);
     await user.type(field("Nota o resumen:"), "Segundo intento");
     await user.click(submitNew());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    const stored = kit!.storedSessions();
+    const stored = calendarKit().storedSessions();
     expect(stored).toHaveLength(1);
     expect(stored[0].note).toBe("Segundo intento");
   });
@@ -393,7 +377,7 @@ describe("a save that fails", () => {
     ];
     for (const { editing, close, expected } of cases) {
       const { user, onClose } = await openForm({ sessions: [recorded], editing });
-      kit!.storage.answerFailure("No queda espacio en el disco");
+      calendarKit().storage.answerFailure("No queda espacio en el disco");
       await retype(user, "Nota o resumen:", "Cambio que no se guardó");
       await user.click(editing ? submitEdit() : submitNew());
       await waitFor(() => expect(errorBox()).toHaveTextContent("No queda espacio en el disco"));
@@ -402,18 +386,18 @@ describe("a save that fails", () => {
       await waitFor(() => expect(onClose).toHaveBeenCalled());
       expect(useDataStore.getState().sessions).toEqual(expected);
       // The next save that succeeds writes what the page holds: the abandoned change is not in it.
-      kit!.storage.answerFailure(null);
+      calendarKit().storage.answerFailure(null);
       await act(() => useDataStore.getState().saveData());
-      expect(kit!.storedSessions()).toEqual(expected);
+      expect(calendarKit().storedSessions()).toEqual(expected);
       cleanup();
-      tearDownCalendar(kit);
+      tearDownCalendar();
     }
   });
 
   it("shows the shell's refusal the same way", async () => {
     const recorded = sessionFor("2025-03-05T09:00", 1500);
     const { user, onClose } = await openForm({ sessions: [recorded], editing: recorded });
-    kit!.storage.refuseCalls("El anfitrión no responde");
+    calendarKit().storage.refuseCalls("El anfitrión no responde");
     await user.click(submitEdit());
     await waitFor(() => expect(errorBox()).toHaveTextContent("El anfitrión no responde"));
     expect(onClose).not.toHaveBeenCalled();
@@ -425,5 +409,5 @@ it("closes without saving on Cancelar and on the close button", async () => {
   await user.click(screen.getByRole("button", { name: "Cancelar" }));
   await user.click(screen.getByRole("button", { name: "Cerrar" }));
   expect(onClose).toHaveBeenCalledTimes(2);
-  expect(kit!.storage.saves()).toEqual([]);
+  expect(calendarKit().storage.saves()).toEqual([]);
 });

@@ -1,18 +1,31 @@
 // Shared set-up of the calendar's component tests: a fake host with an
 // in-memory data folder, a document loaded into the store as at start-up,
 // the wall clock fixed at a chosen local time and the native yes/no
-// question answered as the test says.
+// question answered as the test says. A file that imports the kit gets the
+// store, the host and the clock back after each of its tests.
 import { act } from "@testing-library/react";
-import { vi } from "vitest";
+import { afterEach, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../../test/fakeStorage";
 import { useDataStore } from "../dataStore";
 import { defaultStorageData } from "../defaults";
 import type { Project, Session, Settings, StorageData, Task } from "../types";
 
-export { localIso, project, projectA, projectB, sessionAt, sessionFor } from "../calendarFixtures";
+export {
+  localIso,
+  project,
+  projectA,
+  projectB,
+  sessionAt,
+  sessionFor,
+  task,
+} from "../calendarFixtures";
 
 const pristineStore = useDataStore.getState();
+
+let current: CalendarKit | undefined;
+
+afterEach(() => tearDownCalendar());
 
 export interface CalendarKit {
   host: FakeHost;
@@ -52,7 +65,7 @@ export async function setUpCalendar(document: KitDocument): Promise<CalendarKit>
     return answer;
   });
   await act(() => useDataStore.getState().loadData());
-  return {
+  current = {
     host,
     storage,
     questions,
@@ -61,10 +74,19 @@ export async function setUpCalendar(document: KitDocument): Promise<CalendarKit>
     },
     storedSessions: () => (storage.document().sessions as Session[]) ?? [],
   };
+  return current;
 }
 
-export function tearDownCalendar(kit: CalendarKit | undefined): void {
-  kit?.host.uninstall();
+/** The kit of the running test. */
+export function calendarKit(): CalendarKit {
+  if (!current) throw new Error("setUpCalendar has not run in this test");
+  return current;
+}
+
+/** Ends the running test's kit; a test that sets up twice ends the first itself. */
+export function tearDownCalendar(): void {
+  current?.host.uninstall();
+  current = undefined;
   vi.useRealTimers();
   useDataStore.setState(pristineStore, true);
 }

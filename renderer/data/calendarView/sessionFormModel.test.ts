@@ -1,7 +1,7 @@
 import { withZone } from "../../test/zone";
 import { describe, expect, it } from "vitest";
-import { localIso, project, projectA, projectB, sessionFor } from "../calendarFixtures";
-import type { Session, Task } from "../types";
+import { localIso, project, projectA, projectB, sessionFor, task } from "../calendarFixtures";
+import type { Session } from "../types";
 import {
   categoryOptions,
   checkSessionForm,
@@ -22,18 +22,6 @@ import {
 
 const now = new Date("2025-03-07T14:37:20");
 const archived = { ...project("proj-old", "Antiguo"), isArchived: true };
-
-function task(id: string, title: string, fields: Partial<Task> = {}): Task {
-  return {
-    id,
-    title,
-    status: "pendiente",
-    createdAt: "2025-01-01T00:00:00.000Z",
-    completedAt: null,
-    order: 0,
-    ...fields,
-  };
-}
 
 function formValues(fields: Partial<SessionFormValues> = {}): SessionFormValues {
   return { ...newSessionValues([projectA], undefined, now), ...fields };
