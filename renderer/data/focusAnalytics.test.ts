@@ -1,21 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { localIso, projectA, projectB, project, sessionFor } from "./calendarFixtures";
+import { localIso, projectA, projectB, project, sessionFor, task } from "./calendarFixtures";
 import { distractionCounts, focusAnalytics, ratingGroups } from "./focusAnalytics";
-import type { Distraction, Session, Task } from "./types";
+import type { Distraction, Session } from "./types";
 
 const now = new Date("2025-03-12T12:00"); // a Wednesday; its week began on 10 March
 const projects = [projectA, projectB];
-
-function task(id: string, title: string): Task {
-  return {
-    id,
-    title,
-    status: "pendiente",
-    createdAt: "2025-01-01T00:00:00.000Z",
-    completedAt: null,
-    order: 0,
-  };
-}
 
 function rated(startLocal: string, focusRating: number, fields: Partial<Session> = {}): Session {
   return sessionFor(startLocal, 1500, { focusRating, ...fields });
