@@ -22,18 +22,12 @@ export function ManagerDialog({
   icon: Icon,
   title,
   onClose,
-  initialFocus,
-  className,
   children,
+  ...frame
 }: ManagerDialogProps) {
   const titleId = useId();
   return (
-    <ModalFrame
-      labelledBy={titleId}
-      onEscape={onClose}
-      initialFocus={initialFocus}
-      className={className}
-    >
+    <ModalFrame labelledBy={titleId} onEscape={onClose} {...frame}>
       <div className="flex items-center justify-between mb-5">
         <div className="flex items-center gap-2">
           <Icon aria-hidden="true" className="w-5 h-5 text-violet-300" />
