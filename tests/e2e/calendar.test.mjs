@@ -3,10 +3,15 @@
 // on screen and on disk.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
+import {
+  dataFiles,
+  deepWorkProject,
+  desktopEnvironment,
+  storedDocumentWith,
+  visibleWindows,
+} from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
 
@@ -25,15 +30,9 @@ const monthNames = [
   "Diciembre",
 ];
 
-const storedDocument = {
-  schemaVersion: 2,
+const storedDocument = storedDocumentWith({
   projects: [
-    {
-      id: "proj-deepwork",
-      name: "Deep Work",
-      color: "#8B5CF6",
-      createdAt: "2026-01-01T00:00:00.000Z",
-    },
+    deepWorkProject,
     {
       id: "proj-study",
       name: "Estudio",
@@ -41,32 +40,12 @@ const storedDocument = {
       createdAt: "2026-01-01T00:00:00.000Z",
     },
   ],
-  tasks: [],
-  sessions: [],
-  presets: [],
   settings: { colorTheme: "aurora", theme: "dark" },
-  activeTimer: null,
-};
-
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  return { ...process.env, DISPLAY: `:${display}` };
-}
+});
 
 /** Visible top-level windows titled exactly "Quillmet" (the main window and any question). */
-function quillmetWindows(environment) {
-  try {
-    return execFileSync(
-      "xdotool",
-      ["search", "--onlyvisible", "--name", "^Quillmet$"],
-      { env: environment, encoding: "utf8" },
-    )
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    return [];
-  }
-}
+const quillmetWindows = (environment) =>
+  visibleWindows(environment, "^Quillmet$");
 
 /** Answers the native yes/no question "no": it opens with the focus on "No". */
 async function answerNo(environment, windowsBefore) {
@@ -91,9 +70,7 @@ function xpathText(text) {
 
 test("a session added by hand is stored and listed, and a deletion answered no keeps it", async () => {
   const app = await startQuillmet({
-    files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-    },
+    files: dataFiles(storedDocument),
   });
   try {
     const environment = desktopEnvironment(app.work);

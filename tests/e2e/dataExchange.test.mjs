@@ -5,10 +5,17 @@
 // as it was.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { By, until as driverUntil } from "selenium-webdriver";
+import {
+  dataFiles,
+  deepWorkProject,
+  desktopEnvironment,
+  storedDocumentWith,
+  visibleWindows,
+} from "./support/desktopTools.mjs";
 import {
   clickWhereSteady,
   pageReadyScript,
@@ -54,15 +61,9 @@ const sessions = [
   },
 ];
 
-const storedDocument = {
-  schemaVersion: 2,
+const storedDocument = storedDocumentWith({
   projects: [
-    {
-      id: "proj-deepwork",
-      name: "Deep Work",
-      color: "#8B5CF6",
-      createdAt: "2026-01-01T00:00:00.000Z",
-    },
+    deepWorkProject,
     {
       id: "proj-coding",
       name: "Código",
@@ -82,20 +83,8 @@ const storedDocument = {
     },
   ],
   sessions,
-  presets: [],
   settings: { colorTheme: "aurora", theme: "dark" },
-  activeTimer: null,
-};
-
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
-  return {
-    ...process.env,
-    DISPLAY: `:${display}`,
-    DBUS_SESSION_BUS_ADDRESS: bus,
-  };
-}
+});
 
 /** One xdotool run; keys chained after a search would go to the window directly, which GTK ignores. */
 function xdotool(environment, ...args) {
@@ -105,22 +94,6 @@ function xdotool(environment, ...args) {
     encoding: "utf8",
     stdio: ["ignore", "pipe", "ignore"],
   }).trim();
-}
-
-function visibleWindows(environment, namePattern) {
-  try {
-    return xdotool(
-      environment,
-      "search",
-      "--onlyvisible",
-      "--name",
-      namePattern,
-    )
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    return []; // xdotool ends with 1 when nothing matches
-  }
 }
 
 /** Types a path into the file dialog with this title and confirms it. */
@@ -209,9 +182,7 @@ async function openDataTab(driver) {
 
 test("a CSV export, written through the save dialog, imports back in merge mode with the same sessions", async () => {
   const app = await startQuillmet({
-    files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-    },
+    files: dataFiles(storedDocument),
   });
   try {
     const environment = desktopEnvironment(app.work);
@@ -291,7 +262,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
 test("a replace import of a file with broken settings is refused and nothing is saved", async () => {
   const app = await startQuillmet({
     files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
+      ...dataFiles(storedDocument),
       "broken.json": JSON.stringify({
         ...storedDocument,
         sessions: [],

@@ -5,44 +5,22 @@
 // the next start in the same HOME, and resuming it continues the same phase.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
+import {
+  dataFiles,
+  desktopEnvironment,
+  quitFromTray,
+  storedDocumentWith,
+  visibleWindows,
+  windowTitles,
+} from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
 
-const storedDocument = {
-  schemaVersion: 2,
-  projects: [
-    {
-      id: "proj-deepwork",
-      name: "Deep Work",
-      color: "#8B5CF6",
-      createdAt: "2026-01-01T00:00:00.000Z",
-    },
-  ],
-  tasks: [],
-  sessions: [],
-  presets: [],
-  settings: { sound: false },
-  activeTimer: null,
-};
+const storedDocument = storedDocumentWith({ settings: { sound: false } });
 
-const dataFiles = {
-  "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-};
-
-/** The test desktop's display and bus, which the harness writes into its folder. */
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
-  return {
-    ...process.env,
-    DISPLAY: `:${display}`,
-    DBUS_SESSION_BUS_ADDRESS: bus,
-  };
-}
+const files = dataFiles(storedDocument);
 
 function run(command, args, environment) {
   return execFileSync(command, args, {
@@ -51,30 +29,9 @@ function run(command, args, environment) {
   });
 }
 
-/**
- * The titles of the desktop's top-level windows, or null when a window went
- * away while they were read (the tool then fails on it), so probes try again.
- */
-function windowTitles(environment) {
-  try {
-    return run("wmctrl", ["-l"], environment)
-      .split("\n")
-      .filter(Boolean)
-      .map((line) => line.split(/\s+/).slice(3).join(" "));
-  } catch {
-    return null;
-  }
-}
-
 /** The X window of the main window, which is the one mapped at start. */
 function mainWindowId(environment) {
-  const ids = run(
-    "xdotool",
-    ["search", "--onlyvisible", "--name", "Quillmet"],
-    environment,
-  )
-    .split("\n")
-    .filter(Boolean);
+  const ids = visibleWindows(environment, "Quillmet");
   assert.equal(ids.length, 1, `visible windows: ${ids}`);
   return ids[0];
 }
@@ -83,45 +40,6 @@ function mainWindowId(environment) {
 function isFullscreenOnScreen(environment, id) {
   return run("xprop", ["-id", id, "_NET_WM_STATE"], environment).includes(
     "_NET_WM_STATE_FULLSCREEN",
-  );
-}
-
-/** Clicks "Salir" in the tray menu, as a person quits the program. */
-function quitFromTray(environment) {
-  const names = run(
-    "gdbus",
-    [
-      "call",
-      "--session",
-      "--dest",
-      "org.freedesktop.DBus",
-      "--object-path",
-      "/org/freedesktop/DBus",
-      "--method",
-      "org.freedesktop.DBus.ListNames",
-    ],
-    environment,
-  );
-  const item = names.match(/org\.kde\.StatusNotifierItem-\d+-1/)?.[0];
-  assert.ok(item, `no tray item on the bus: ${names}`);
-  // Entries in menu order: 1 "Abrir Quillmet", 2 "Salir".
-  run(
-    "gdbus",
-    [
-      "call",
-      "--session",
-      "--dest",
-      item,
-      "--object-path",
-      "/MenuBar",
-      "--method",
-      "com.canonical.dbusmenu.Event",
-      "2",
-      "clicked",
-      "<0>",
-      "0",
-    ],
-    environment,
   );
 }
 
@@ -149,7 +67,7 @@ function focusModeShown(app) {
 }
 
 test("F11 enters the focus mode in full screen and Escape leaves it", async () => {
-  const app = await startQuillmet({ files: dataFiles });
+  const app = await startQuillmet({ files });
   try {
     const environment = desktopEnvironment(app.work);
     await pageVisible(app);
@@ -180,7 +98,7 @@ test("F11 enters the focus mode in full screen and Escape leaves it", async () =
 });
 
 test("a timer running at quit is offered at the next start and resumes where it was", async () => {
-  const first = await startQuillmet({ files: dataFiles });
+  const first = await startQuillmet({ files });
   let second;
   try {
     let environment = desktopEnvironment(first.work);

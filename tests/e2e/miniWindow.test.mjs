@@ -3,59 +3,22 @@
 // from the mini window, and find the pause in the main window and on disk.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
+import {
+  dataFiles,
+  deepWorkProject,
+  desktopEnvironment,
+  storedDocumentWith,
+  windowTitles,
+} from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
 
-const storedDocument = {
-  schemaVersion: 2,
-  projects: [
-    {
-      id: "proj-deepwork",
-      name: "Deep Work",
-      color: "#22C55E",
-      createdAt: "2026-01-01T00:00:00.000Z",
-    },
-  ],
-  tasks: [],
-  sessions: [],
-  presets: [],
+const storedDocument = storedDocumentWith({
+  projects: [{ ...deepWorkProject, color: "#22C55E" }],
   settings: { colorTheme: "aurora", theme: "dark" },
-  activeTimer: null,
-};
-
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
-  return {
-    ...process.env,
-    DISPLAY: `:${display}`,
-    DBUS_SESSION_BUS_ADDRESS: bus,
-  };
-}
-
-/**
- * Titles of the windows on screen (hidden windows are not listed); none when
- * a window went away while wmctrl read the list (it then fails with
- * BadWindow), so the probe asks again.
- */
-function shownTitles(environment) {
-  try {
-    return execFileSync("wmctrl", ["-l"], {
-      env: environment,
-      encoding: "utf8",
-      stdio: ["ignore", "pipe", "ignore"],
-    })
-      .split("\n")
-      .filter(Boolean)
-      .map((line) => line.split(/\s+/).slice(3).join(" "));
-  } catch {
-    return [];
-  }
-}
+});
 
 /**
  * The main window's title while a timer runs, shown or hidden: the page
@@ -92,9 +55,7 @@ const clockOf = (title) => title?.match(/(\d+:\d\d) - /)?.[1] ?? null;
 
 test("mini mode from the title bar follows the main timer and pauses it", async () => {
   const app = await startQuillmet({
-    files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-    },
+    files: dataFiles(storedDocument),
   });
   try {
     const environment = desktopEnvironment(app.work);
@@ -113,7 +74,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
       await button.click();
     });
     await until("the mini window to replace the main window", () => {
-      const titles = shownTitles(environment);
+      const titles = windowTitles(environment) ?? [];
       return (
         titles.includes("Quillmet Mini") &&
         !titles.some((title) => title.endsWith("| Quillmet"))
@@ -190,7 +151,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
       `document.querySelector('button[title="Restaurar Quillmet"]').click();`,
     );
     await until("the main window to come back, paused", () => {
-      const titles = shownTitles(environment);
+      const titles = windowTitles(environment) ?? [];
       return (
         !titles.includes("Quillmet Mini") &&
         titles.some((title) => title.startsWith("⏸ "))

@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
+import { desktopEnvironment, visibleWindows } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
 
@@ -16,37 +17,13 @@ const watcherScript = fileURLToPath(
   new URL("../support/peers/status_notifier_watcher.py", import.meta.url),
 );
 
-/** The test desktop's display and bus, which the harness writes into its folder. */
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
-  return {
-    ...process.env,
-    DISPLAY: `:${display}`,
-    DBUS_SESSION_BUS_ADDRESS: bus,
-  };
-}
-
 function xdotool(environment, ...args) {
   return execFileSync("xdotool", args, { env: environment, encoding: "utf8" });
 }
 
 /** Visible top-level windows titled exactly `title`. */
-function visibleWindows(environment, title) {
-  try {
-    return xdotool(
-      environment,
-      "search",
-      "--onlyvisible",
-      "--name",
-      `^${title}$`,
-    )
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    return []; // xdotool ends with 1 when nothing matches
-  }
-}
+const windowsTitled = (environment, title) =>
+  visibleWindows(environment, `^${title}$`);
 
 /** A panel's tray host on the test bus, so closing hides to the tray. */
 function startTrayWatcher(environment) {
@@ -144,13 +121,13 @@ test("the global shortcut from its tab starts and pauses the timer with the wind
     );
 
     // Closing the main window sends it to the tray; nothing of it is on screen.
-    const [mainWindow] = visibleWindows(environment, "Quillmet");
+    const [mainWindow] = windowsTitled(environment, "Quillmet");
     assert.ok(mainWindow, "the main window is not on screen");
     xdotool(environment, "windowactivate", "--sync", mainWindow);
     xdotool(environment, "key", "alt+F4");
     await until(
       "the main window to hide",
-      () => !visibleWindows(environment, "Quillmet").length,
+      () => !windowsTitled(environment, "Quillmet").length,
     );
 
     const storedTimer = () =>
@@ -167,7 +144,7 @@ test("the global shortcut from its tab starts and pauses the timer with the wind
       storedTimer()?.status === "paused" ? storedTimer() : null,
     );
     assert.ok(paused.accumulatedElapsedSec >= 1, JSON.stringify(paused));
-    assert.equal(visibleWindows(environment, "Quillmet").length, 0);
+    assert.equal(windowsTitled(environment, "Quillmet").length, 0);
   } finally {
     watcher.stop();
     await app.stop();

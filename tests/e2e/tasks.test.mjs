@@ -3,10 +3,13 @@
 // server's pointer and find the new order in the data file.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
+import {
+  dataFiles,
+  desktopEnvironment,
+  storedDocumentWith,
+} from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
 
@@ -21,8 +24,7 @@ function task(id, order, status = "pendiente") {
   };
 }
 
-const storedDocument = {
-  schemaVersion: 2,
+const storedDocument = storedDocumentWith({
   projects: [],
   tasks: [
     task("done", 0, "completada"),
@@ -30,16 +32,8 @@ const storedDocument = {
     task("b", 2),
     task("c", 3),
   ],
-  sessions: [],
-  presets: [],
   settings: { colorTheme: "aurora", theme: "dark" },
-  activeTimer: null,
-};
-
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  return { ...process.env, DISPLAY: `:${display}` };
-}
+});
 
 function xdotool(environment, ...args) {
   return execFileSync("xdotool", args, { env: environment, encoding: "utf8" });
@@ -79,9 +73,7 @@ function cardCentre(app, title) {
 
 test("dragging the first active task onto the third stores the order 2, 3, 1", async () => {
   const app = await startQuillmet({
-    files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-    },
+    files: dataFiles(storedDocument),
   });
   try {
     const environment = desktopEnvironment(app.work);

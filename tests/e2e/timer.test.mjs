@@ -2,106 +2,26 @@
 // program, see the window title count down, quit from the tray, and find the
 // timer in the data file with a heartbeat from the last five seconds.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
+import {
+  dataFiles,
+  desktopEnvironment,
+  quitFromTray,
+  storedDocumentWith,
+  windowTitles,
+} from "./support/desktopTools.mjs";
 import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
 
 // A stored document in the theme and mode that the page must come up in.
-const storedDocument = {
-  schemaVersion: 2,
-  projects: [
-    {
-      id: "proj-deepwork",
-      name: "Deep Work",
-      color: "#8B5CF6",
-      createdAt: "2026-01-01T00:00:00.000Z",
-    },
-  ],
-  tasks: [],
-  sessions: [],
-  presets: [],
+const storedDocument = storedDocumentWith({
   settings: { colorTheme: "lumivale-aero", theme: "dark" },
-  activeTimer: null,
-};
-
-/** The test desktop's display and bus, which the harness writes into its folder. */
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
-  return {
-    ...process.env,
-    DISPLAY: `:${display}`,
-    DBUS_SESSION_BUS_ADDRESS: bus,
-  };
-}
-
-/**
- * The titles of the desktop's top-level windows, or null when a window went
- * away while wmctrl read the list (it then fails with BadWindow).
- */
-function windowTitles(environment) {
-  try {
-    return execFileSync("wmctrl", ["-l"], {
-      env: environment,
-      encoding: "utf8",
-      stdio: ["ignore", "pipe", "ignore"],
-    })
-      .split("\n")
-      .filter(Boolean)
-      .map((line) => line.split(/\s+/).slice(3).join(" "));
-  } catch {
-    return null;
-  }
-}
-
-/** Clicks "Salir" in the tray menu, as a person quits the program. */
-function quitFromTray(environment) {
-  const names = execFileSync(
-    "gdbus",
-    [
-      "call",
-      "--session",
-      "--dest",
-      "org.freedesktop.DBus",
-      "--object-path",
-      "/org/freedesktop/DBus",
-      "--method",
-      "org.freedesktop.DBus.ListNames",
-    ],
-    { env: environment, encoding: "utf8" },
-  );
-  const item = names.match(/org\.kde\.StatusNotifierItem-\d+-1/)?.[0];
-  assert.ok(item, `no tray item on the bus: ${names}`);
-  // Entries in menu order: 1 "Abrir Quillmet", 2 "Salir".
-  execFileSync(
-    "gdbus",
-    [
-      "call",
-      "--session",
-      "--dest",
-      item,
-      "--object-path",
-      "/MenuBar",
-      "--method",
-      "com.canonical.dbusmenu.Event",
-      "2",
-      "clicked",
-      "<0>",
-      "0",
-    ],
-    { env: environment, encoding: "utf8" },
-  );
-}
+});
 
 test("Space starts the timer, and the running timer is stored when the program ends", async () => {
   const app = await startQuillmet({
-    files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-    },
+    files: dataFiles(storedDocument),
   });
   try {
     const environment = desktopEnvironment(app.work);

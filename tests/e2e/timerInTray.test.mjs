@@ -5,43 +5,25 @@
 // notification server are test peers on the desktop's private bus.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By, until as driverUntil } from "selenium-webdriver";
+import {
+  dataFiles,
+  desktopEnvironment,
+  storedDocumentWith,
+  visibleWindows,
+} from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { until } from "./support/waiting.mjs";
 
 const peers = fileURLToPath(new URL("../support/peers/", import.meta.url));
 
-const storedDocument = {
-  schemaVersion: 2,
-  projects: [
-    {
-      id: "proj-deepwork",
-      name: "Deep Work",
-      color: "#8B5CF6",
-      createdAt: "2026-01-01T00:00:00.000Z",
-    },
-  ],
-  tasks: [],
-  sessions: [],
-  presets: [],
+const storedDocument = storedDocumentWith({
   settings: { sound: false, enableFocusRating: false },
-  activeTimer: null,
-};
-
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
-  return {
-    ...process.env,
-    DISPLAY: `:${display}`,
-    DBUS_SESSION_BUS_ADDRESS: bus,
-  };
-}
+});
 
 /** Starts a peer script on the desktop's bus; its output lines are collected. */
 function startPeer(script, environment) {
@@ -63,26 +45,12 @@ function startPeer(script, environment) {
 }
 
 /** Ids of the program's windows that are mapped on screen. */
-function visibleWindows(environment) {
-  try {
-    return execFileSync(
-      "xdotool",
-      ["search", "--onlyvisible", "--name", "Quillmet$"],
-      { env: environment, encoding: "utf8" },
-    )
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    // xdotool ends with 1 when nothing matches.
-    return [];
-  }
-}
+const programWindows = (environment) =>
+  visibleWindows(environment, "Quillmet$");
 
 test("a countdown that ends while the window is in the tray is recorded and notified", async () => {
   const app = await startQuillmet({
-    files: {
-      "bin/data/quillmet.json": JSON.stringify(storedDocument, null, 2),
-    },
+    files: dataFiles(storedDocument),
   });
   const environment = desktopEnvironment(app.work);
   const panel = startPeer("status_notifier_watcher.py", environment);
@@ -119,14 +87,14 @@ test("a countdown that ends while the window is in the tray is recorded and noti
       await driver.findElement(By.css("button[aria-label='Iniciar']")).click();
     });
     const [mainWindow] = await until("the countdown in the title", () => {
-      const ids = visibleWindows(environment);
+      const ids = programWindows(environment);
       return ids.length === 1 ? ids : null;
     });
     // Closing the main window sends it to the tray.
     execFileSync("wmctrl", ["-i", "-c", mainWindow], { env: environment });
     await until(
       "the window to leave the screen",
-      () => !visibleWindows(environment).length,
+      () => !programWindows(environment).length,
     );
     const hiddenAt = Date.now();
 
@@ -161,7 +129,7 @@ test("a countdown that ends while the window is in the tray is recorded and noti
     );
     assert.equal(stored.activeTimer, null);
     assert.deepEqual(
-      visibleWindows(environment),
+      programWindows(environment),
       [],
       "the window stays in the tray",
     );

@@ -4,19 +4,13 @@
 // moved drags the window.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
+import { desktopEnvironment } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { sleep, until as waitUntil } from "./support/waiting.mjs";
 
 const until = (what, probe, timeoutMs = 10_000) =>
   waitUntil(what, probe, timeoutMs);
-
-function desktopEnvironment(work) {
-  const display = readFileSync(join(work, "display"), "utf8").trim();
-  return { ...process.env, DISPLAY: `:${display}` };
-}
 
 test("the title bar maximizes on a double click, restores on the next, and drags", async () => {
   const app = await startQuillmet();
