@@ -2,6 +2,7 @@ import { ChevronLeft, ChevronRight, Columns2, Funnel, Grid3x3, Plus } from "luci
 import { ModeButton } from "./ModeButton";
 import type { Project } from "../types";
 import type { CalendarMode } from "./calendarViewModel";
+import { IconButton } from "../../app/IconButton";
 import { SelectBox } from "../../app/SelectBox";
 
 export const allProjects = "all";
@@ -31,15 +32,12 @@ export function CalendarToolbar(props: CalendarToolbarProps) {
       <div className="flex items-center gap-3 min-w-0 flex-wrap">
         <h1 className="text-2xl font-bold text-white tracking-tight min-w-[12rem]">{title}</h1>
         <div className="flex items-center gap-1.5">
-          <button
-            type="button"
-            title="Anterior (Flecha izquierda)"
-            aria-label="Anterior (Flecha izquierda)"
+          <IconButton
+            icon={ChevronLeft}
+            label="Anterior (Flecha izquierda)"
             onClick={props.onPrevious}
             className={iconButton}
-          >
-            <ChevronLeft aria-hidden="true" className="w-4 h-4" />
-          </button>
+          />
           <button
             type="button"
             onClick={props.onToday}
@@ -47,15 +45,12 @@ export function CalendarToolbar(props: CalendarToolbarProps) {
           >
             Hoy
           </button>
-          <button
-            type="button"
-            title="Siguiente (Flecha derecha)"
-            aria-label="Siguiente (Flecha derecha)"
+          <IconButton
+            icon={ChevronRight}
+            label="Siguiente (Flecha derecha)"
             onClick={props.onNext}
             className={iconButton}
-          >
-            <ChevronRight aria-hidden="true" className="w-4 h-4" />
-          </button>
+          />
         </div>
       </div>
 

@@ -1,11 +1,14 @@
 import clsx from "clsx";
 import { Archive, ArchiveRestore, Check, Pencil, Trash2 } from "lucide-react";
 import type { DragEvent } from "react";
+import { IconButton } from "../../app/IconButton";
 import type { TaskProgress } from "../taskEstimation";
 import type { Project, Task } from "../types";
-import { IconButton } from "./IconButton";
 import { TaskEstimateProgress } from "./TaskEstimateProgress";
 import { extendedEstimate, hasEstimate, workLine } from "./taskList";
+
+const cardAction =
+  "p-2 rounded-lg text-slate-400 hover:text-white hover:bg-white/10 transition-colors";
 
 export interface TaskCardActions {
   onComplete: (task: Task) => void;
@@ -105,14 +108,21 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
               icon={Check}
               label="Marcar como completada"
               onClick={() => actions.onComplete(task)}
+              className={cardAction}
             />
           )}
-          <IconButton icon={Pencil} label="Editar tarea" onClick={() => actions.onEdit(task)} />
+          <IconButton
+            icon={Pencil}
+            label="Editar tarea"
+            onClick={() => actions.onEdit(task)}
+            className={cardAction}
+          />
           {archived && (
             <IconButton
               icon={ArchiveRestore}
               label="Reactivar tarea"
               onClick={() => actions.onReactivate(task)}
+              className={cardAction}
             />
           )}
           {!archived && !completed && (
@@ -120,13 +130,14 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
               icon={Archive}
               label="Archivar tarea"
               onClick={() => actions.onArchive(task)}
+              className={cardAction}
             />
           )}
           <IconButton
             icon={Trash2}
             label="Eliminar tarea"
             onClick={() => actions.onDelete(task)}
-            className="hover:text-rose-300"
+            className={clsx(cardAction, "hover:text-rose-300")}
           />
         </div>
       </div>
