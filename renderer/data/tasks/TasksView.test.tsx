@@ -9,6 +9,7 @@ import { useDataStore } from "../dataStore";
 import { defaultStorageData } from "../defaults";
 import type { Project, Session, Task } from "../types";
 import { TasksView } from "./TasksView";
+import { task } from "./taskFixtures";
 
 const pristineData = useDataStore.getState();
 const pristineTimer = useTimerStore.getState();
@@ -26,18 +27,6 @@ const projects: Project[] = [
     isArchived: true,
   },
 ];
-
-function task(id: string, order: number, fields: Partial<Task> = {}): Task {
-  return {
-    id,
-    title: id,
-    status: "pendiente",
-    createdAt: "2026-01-01T00:00:00.000Z",
-    completedAt: null,
-    order,
-    ...fields,
-  };
-}
 
 const pomodoros = (taskId: string, count: number) =>
   Array.from({ length: count }, () => sessionFor("2026-03-02T09:00", 1500, { taskId }));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Project, Task } from "../types";
+import type { Project } from "../types";
 import {
   displayOrder,
   estimateFromField,
@@ -9,18 +9,7 @@ import {
   projectChoices,
   titleCase,
 } from "./taskList";
-
-function task(id: string, order: number, fields: Partial<Task> = {}): Task {
-  return {
-    id,
-    title: id,
-    status: "pendiente",
-    createdAt: "2026-01-01T00:00:00.000Z",
-    completedAt: null,
-    order,
-    ...fields,
-  };
-}
+import { task } from "./taskFixtures";
 
 describe("formatTaskDuration", () => {
   it.each([
