@@ -111,12 +111,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
     );
     // Past the first heartbeats, so the stored stretch is several seconds long.
     await sleep(7_000);
-    quitFromTray(environment);
-    await until(
-      "the program to end",
-      () => windowTitles(environment)?.length === 0,
-      10_000,
-    );
+    await quitFromTray(environment);
     await first.stop({ keepFiles: true });
     const quit = first.readDataJson("quillmet.json").activeTimer;
     assert.equal(quit?.status, "running", JSON.stringify(quit));

@@ -55,12 +55,7 @@ test("Space starts the timer, and the running timer is stored when the program e
     // Past the first five-second heartbeat.
     await sleep(6_500);
     const quitAt = Date.now();
-    quitFromTray(environment);
-    await until(
-      "the program to end",
-      () => windowTitles(environment)?.length === 0,
-      10_000,
-    );
+    await quitFromTray(environment);
     const endedAt = Date.now();
 
     const stored = app.readDataJson("quillmet.json");

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { until } from "./waiting.mjs";
 
 /** The test desktop's display and bus, which the harness writes into its folder. */
 export function desktopEnvironment(work) {
@@ -76,8 +77,11 @@ function gdbusCall(environment, destination, objectPath, method, ...args) {
   );
 }
 
-/** Clicks "Salir" in the tray menu, as a person quits the program. */
-export function quitFromTray(environment) {
+/**
+ * Clicks "Salir" in the tray menu, as a person quits the program, and waits
+ * until none of its windows is left on the desktop.
+ */
+export async function quitFromTray(environment) {
   const names = gdbusCall(
     environment,
     "org.freedesktop.DBus",
@@ -96,6 +100,11 @@ export function quitFromTray(environment) {
     "clicked",
     "<0>",
     "0",
+  );
+  await until(
+    "the program to end",
+    () => windowTitles(environment)?.length === 0,
+    10_000,
   );
 }
 
