@@ -29,6 +29,7 @@ import {
   type Session,
   type Settings,
   type StorageResponse,
+  type StorageSaveOutcome,
   type Task,
 } from "./types";
 
@@ -42,6 +43,8 @@ export const notLoadedText =
 export interface StorageApi {
   getStorageData(): Promise<StorageResponse>;
   saveStorageData(data: object): Promise<StorageResponse>;
+  /** The same save answered without the document; a storage without it answers whole. */
+  saveStorageDataWithoutDocument?(data: object): Promise<StorageSaveOutcome>;
 }
 
 export interface DataStoreOptions {
@@ -189,12 +192,27 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
       });
     };
 
+    // The timer's own saves never read the stored document: they ask for the
+    // answer without it, which with a long history spares the page megabytes
+    // of text every few seconds.
+    const saveWithoutDocument = (data: object): Promise<StorageSaveOutcome> =>
+      storage.saveStorageDataWithoutDocument
+        ? storage.saveStorageDataWithoutDocument(data)
+        : storage.saveStorageData(data);
+
     // A save that the shell refuses ends in `error`, never in a rejection, so
     // no form or timer waits on a promise that nobody handles.
-    const send = async (data: object, failureText: string): Promise<StorageResponse> => {
+    const send = async (
+      data: object,
+      failureText: string,
+      answer: "document" | "outcome" = "document",
+    ): Promise<StorageResponse> => {
       let response: StorageResponse;
       try {
-        response = await storage.saveStorageData(data);
+        response =
+          answer === "outcome"
+            ? await saveWithoutDocument(data)
+            : await storage.saveStorageData(data);
       } catch (error) {
         const text = rejectionText(error, failureText);
         set({ error: text });
@@ -319,7 +337,7 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
 
       async saveActiveTimer(timer) {
         set({ activeTimer: timer });
-        await send({ activeTimer: timer }, timerSaveFailedText);
+        await send({ activeTimer: timer }, timerSaveFailedText, "outcome");
       },
 
       clearRecoveredTimer(options = {}) {
