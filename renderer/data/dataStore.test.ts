@@ -267,6 +267,21 @@ describe("saves", () => {
     expect(store.getState()).toMatchObject({ error: null, storagePath: "/datos" });
   });
 
+  it("wakes subscribers for an answer only when it changes what the store holds", async () => {
+    const state = await loadedStore();
+    await state.saveActiveTimer(null);
+    const changes: DataState[] = [];
+    const stop = store.subscribe((now) => changes.push(now));
+    await store.getState().saveActiveTimer(null);
+    // The timer's own change, nothing for the answer that repeats the path.
+    expect(changes).toHaveLength(1);
+    storage.answerFailure("Disco lleno");
+    await store.getState().saveActiveTimer(null);
+    expect(changes).toHaveLength(3);
+    expect(changes[2].error).toBe("Disco lleno");
+    stop();
+  });
+
   it("gives an import the whole stored document back", async () => {
     const state = await loadedStore(documentWith({ plugins: 1 }));
     const answer = await state.saveImportedDocument({ tasks: [task("t1", 0)] });

@@ -184,12 +184,23 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
 
   return create<DataState>()((set, get) => {
     const answerSave = (response: StorageResponse | null | undefined, failureText: string) => {
-      const path = nonEmptyText(response?.storagePath);
-      set({
+      const current = get();
+      const next = {
         isFallback: response?.isFallback === true,
-        storagePath: path ?? get().storagePath,
+        storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
         error: response?.success === true ? null : (nonEmptyText(response?.error) ?? failureText),
-      });
+      };
+      // Nearly every answer (each heartbeat's among them) repeats what the
+      // store holds; setting it anyway would wake every subscriber, the mini
+      // window's snapshot among them, for nothing.
+      if (
+        next.isFallback === current.isFallback &&
+        next.storagePath === current.storagePath &&
+        next.error === current.error
+      ) {
+        return;
+      }
+      set(next);
     };
 
     // The timer's own saves never read the stored document: they ask for the
