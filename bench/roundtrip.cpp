@@ -2,11 +2,14 @@
 // webview, through the program's hooks: the no-op `get_app_version`, and
 // `get_storage_data` answering a document of 10,000 sessions (first call
 // reads the file, later calls come from the cache), and the heartbeat save of
-// a running timer at 10,000 sessions with its answer read two ways: parsed
-// whole, and as the page's storage bridge reads it (renderer/app/bridges/
-// storageReply.ts: the document is left as text until someone reads it),
-// each with the web process's main-thread CPU per call. Needs a display: run
-// it through bench/roundtrip.sh, which starts the private test desktop.
+// a running timer at 10,000 sessions three ways: answered with the document
+// and parsed whole; answered with it and read as the storage bridge reads a
+// full answer (renderer/app/bridges/storageReply.ts: the document is left as
+// text until someone reads it); and as the timer sends it, asking for the
+// answer without the document (`includeData: false`). Each with the CPU of
+// the web process's main thread (the page's) and of the host's main thread
+// per call. Needs a display: run it through bench/roundtrip.sh, which starts
+// the private test desktop.
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,6 +79,15 @@ long long page_thread_ns() {
     return total;
 }
 
+// CPU time (ns) of this process's main thread: the host's, which runs the
+// commands.
+long long host_thread_ns() {
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(getpid()) + "/schedstat");
+    long long ns = 0;
+    schedstat >> ns;
+    return ns;
+}
+
 // How the answer is read in the page, after it arrives.
 constexpr std::string_view parse_whole = "JSON.parse(reply)";
 // What the storage bridge does for an answer nobody reads the document of.
@@ -118,19 +130,25 @@ return { count: times.length, mean: sum / times.length, p50: times[Math.floor(ti
 }
 
 // A heartbeat's save (the running timer only) repeated `count` times, with
-// the page's main-thread CPU per call.
-json time_heartbeats(WebKitWebView* view, int count, std::string_view read) {
+// the page's and the host's main-thread CPU per call.
+json time_heartbeats(WebKitWebView* view, int count, std::string_view read, bool include_document) {
     const json timer = {{"status", "running"},
                         {"type", "pomodoro"},
                         {"startedAt", "2026-01-05T09:00:00.000Z"},
                         {"accumulatedElapsedSec", 0},
                         {"targetDurationSec", 1500},
                         {"projectId", "proj-deepwork"}};
-    const long long before = page_thread_ns();
-    json figures =
-        time_calls(view, "save_storage_data", count, {{"data", {{"activeTimer", timer}}}}, read);
-    const long long after = page_thread_ns();
-    if (!figures.is_null()) figures["pageThreadMs"] = double(after - before) / 1e6 / count;
+    json args = {{"data", {{"activeTimer", timer}}}};
+    if (!include_document) args["includeData"] = false;
+    const long long page_before = page_thread_ns();
+    const long long host_before = host_thread_ns();
+    json figures = time_calls(view, "save_storage_data", count, args, read);
+    const long long page_after = page_thread_ns();
+    const long long host_after = host_thread_ns();
+    if (!figures.is_null()) {
+        figures["pageThreadMs"] = double(page_after - page_before) / 1e6 / count;
+        figures["hostThreadMs"] = double(host_after - host_before) / 1e6 / count;
+    }
     return figures;
 }
 
@@ -141,8 +159,9 @@ void print(std::string_view what, const json& figures) {
                 figures.at("mean").get<double>(), figures.at("p50").get<double>(),
                 figures.at("p99").get<double>(), figures.at("max").get<double>());
     if (figures.contains("pageThreadMs")) {
-        std::printf("%-44s page main-thread CPU %8.3f ms per call\n", "",
-                    figures.at("pageThreadMs").get<double>());
+        std::printf("%-44s main-thread CPU per call: page %8.3f ms, host %8.3f ms\n", "",
+                    figures.at("pageThreadMs").get<double>(),
+                    figures.at("hostThreadMs").get<double>());
     }
 }
 
@@ -161,15 +180,17 @@ int main() {
         json warm = time_calls(main, "get_storage_data", 30);
         time_calls(main, "get_app_version", 200);  // warm-up
         json version = time_calls(main, "get_app_version", 3000);
-        json whole = time_heartbeats(main, 30, parse_whole);
-        json lazy = time_heartbeats(main, 30, parse_without_document);
-        failures =
-            cold.is_null() + warm.is_null() + version.is_null() + whole.is_null() + lazy.is_null();
+        json whole = time_heartbeats(main, 30, parse_whole, true);
+        json lazy = time_heartbeats(main, 30, parse_without_document, true);
+        json outcome = time_heartbeats(main, 30, parse_whole, false);
+        failures = cold.is_null() + warm.is_null() + version.is_null() + whole.is_null() +
+                   lazy.is_null() + outcome.is_null();
         print("get_app_version round trip", version);
         print("get_storage_data, 10,000 sessions, first", cold);
         print("get_storage_data, 10,000 sessions, cached", warm);
         print("heartbeat save, 10,000 sessions, parsed whole", whole);
         print("heartbeat save, document left unparsed", lazy);
+        print("heartbeat save answered without document", outcome);
     });
     return failures == 0 ? 0 : 1;
 }

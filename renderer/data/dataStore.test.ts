@@ -251,6 +251,43 @@ describe("saves", () => {
     });
   });
 
+  it.each([
+    ["the timer's save", (s: DataState) => s.saveActiveTimer(pausedTimer as never), false],
+    ["the end of a recovery offer", (s: DataState) => s.clearRecoveredTimer(), false],
+    ["a whole save", (s: DataState) => s.saveData(), undefined],
+    ["a record change", (s: DataState) => s.addTask({ title: "Uno" }), undefined],
+    ["an import", (s: DataState) => s.saveImportedDocument({ tasks: [] }), undefined],
+  ])("%s asks for the answer's document only when it is read", async (_l, save, include) => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    storage.answerFailure(null);
+    await save(state);
+    await vi.waitFor(() => expect(host.callsOf("save_storage_data")).toHaveLength(1));
+    expect(host.callsOf("save_storage_data")[0].includeData).toBe(include);
+    // Whatever the answer carries, the store takes the outcome from it.
+    expect(store.getState()).toMatchObject({ error: null, storagePath: "/datos" });
+  });
+
+  it("wakes subscribers for an answer only when it changes what the store holds", async () => {
+    const state = await loadedStore();
+    await state.saveActiveTimer(null);
+    const changes: DataState[] = [];
+    const stop = store.subscribe((now) => changes.push(now));
+    await store.getState().saveActiveTimer(null);
+    // The timer's own change, nothing for the answer that repeats the path.
+    expect(changes).toHaveLength(1);
+    storage.answerFailure("Disco lleno");
+    await store.getState().saveActiveTimer(null);
+    expect(changes).toHaveLength(3);
+    expect(changes[2].error).toBe("Disco lleno");
+    stop();
+  });
+
+  it("gives an import the whole stored document back", async () => {
+    const state = await loadedStore(documentWith({ plugins: 1 }));
+    const answer = await state.saveImportedDocument({ tasks: [task("t1", 0)] });
+    expect(answer.data).toMatchObject({ plugins: 1, tasks: [task("t1", 0)], schemaVersion: 2 });
+  });
+
   it("clears the offered timer and stores null as the active timer", async () => {
     const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
     state.clearRecoveredTimer();

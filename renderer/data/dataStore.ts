@@ -29,6 +29,7 @@ import {
   type Session,
   type Settings,
   type StorageResponse,
+  type StorageSaveOutcome,
   type Task,
 } from "./types";
 
@@ -42,6 +43,8 @@ export const notLoadedText =
 export interface StorageApi {
   getStorageData(): Promise<StorageResponse>;
   saveStorageData(data: object): Promise<StorageResponse>;
+  /** The same save answered without the document; a storage without it answers whole. */
+  saveStorageDataWithoutDocument?(data: object): Promise<StorageSaveOutcome>;
 }
 
 export interface DataStoreOptions {
@@ -181,20 +184,46 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
 
   return create<DataState>()((set, get) => {
     const answerSave = (response: StorageResponse | null | undefined, failureText: string) => {
-      const path = nonEmptyText(response?.storagePath);
-      set({
+      const current = get();
+      const next = {
         isFallback: response?.isFallback === true,
-        storagePath: path ?? get().storagePath,
+        storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
         error: response?.success === true ? null : (nonEmptyText(response?.error) ?? failureText),
-      });
+      };
+      // Nearly every answer (each heartbeat's among them) repeats what the
+      // store holds; setting it anyway would wake every subscriber, the mini
+      // window's snapshot among them, for nothing.
+      if (
+        next.isFallback === current.isFallback &&
+        next.storagePath === current.storagePath &&
+        next.error === current.error
+      ) {
+        return;
+      }
+      set(next);
     };
+
+    // The timer's own saves never read the stored document: they ask for the
+    // answer without it, which with a long history spares the page megabytes
+    // of text every few seconds.
+    const saveWithoutDocument = (data: object): Promise<StorageSaveOutcome> =>
+      storage.saveStorageDataWithoutDocument
+        ? storage.saveStorageDataWithoutDocument(data)
+        : storage.saveStorageData(data);
 
     // A save that the shell refuses ends in `error`, never in a rejection, so
     // no form or timer waits on a promise that nobody handles.
-    const send = async (data: object, failureText: string): Promise<StorageResponse> => {
+    const send = async (
+      data: object,
+      failureText: string,
+      answer: "document" | "outcome" = "document",
+    ): Promise<StorageResponse> => {
       let response: StorageResponse;
       try {
-        response = await storage.saveStorageData(data);
+        response =
+          answer === "outcome"
+            ? await saveWithoutDocument(data)
+            : await storage.saveStorageData(data);
       } catch (error) {
         const text = rejectionText(error, failureText);
         set({ error: text });
@@ -319,7 +348,7 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
 
       async saveActiveTimer(timer) {
         set({ activeTimer: timer });
-        await send({ activeTimer: timer }, timerSaveFailedText);
+        await send({ activeTimer: timer }, timerSaveFailedText, "outcome");
       },
 
       clearRecoveredTimer(options = {}) {

@@ -191,6 +191,9 @@ export interface StorageResponse {
   storagePath?: string;
 }
 
+/** Answer of a save that asked for no document back: all but `data`. */
+export type StorageSaveOutcome = Omit<StorageResponse, "data">;
+
 /** What the page keeps in local storage so the next start paints the right theme. */
 export interface AppearancePrefs {
   theme: ThemeMode;

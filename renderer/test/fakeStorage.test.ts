@@ -59,6 +59,16 @@ describe("installFakeStorage", () => {
     expect(storage.saves()).toEqual([{ settings: { b: 2 } }]);
   });
 
+  it("leaves the document out of a save that asks for no answer document", async () => {
+    const storage = installFakeStorage(host, {
+      document: { tasks: [1] },
+      storagePath: "/d/q.json",
+    });
+    const saved = await storageBridge.saveStorageDataWithoutDocument({ activeTimer: null });
+    expect(saved).toEqual({ success: true, isFallback: false, storagePath: "/d/q.json" });
+    expect(storage.document()).toEqual({ tasks: [1], activeTimer: null, schemaVersion: 2 });
+  });
+
   it("answers failures without changing the document and refuses calls when asked", async () => {
     const storage = installFakeStorage(host, { document: { tasks: [1] } });
     storage.answerFailure("Disco lleno");

@@ -1,7 +1,8 @@
 // An in-memory data folder behind the fake host's two storage commands. It
 // keeps one document and answers as the host does: a save merges the sent
 // object into the stored one (settings key by key, every other top-level key
-// replaced whole), sets schemaVersion 2 and answers with the whole document.
+// replaced whole), sets schemaVersion 2 and answers with the whole document,
+// or without it when the call says `includeData: false`.
 import { defaultStorageData } from "../data/defaults";
 import type { StorageData, StorageResponse } from "../data/types";
 import type { FakeHost } from "./fakeHost";
@@ -82,7 +83,9 @@ export function installFakeStorage(host: FakeHost, options: FakeStorageOptions =
     if (failure) return answer();
     mergeStorageData(stored, args.data);
     stored.schemaVersion = 2;
-    return answer();
+    const response = answer();
+    if (args.includeData === false) delete response.data;
+    return response;
   });
 
   return {

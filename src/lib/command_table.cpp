@@ -84,7 +84,13 @@ Reply get_storage_data_command(Call& call) {
 Reply save_storage_data_command(Call& call) {
     QUILLMET_READ(storage, read_storage(call, "state"));
     QUILLMET_READ(data, call.arguments.any("data"));
-    return (*storage)->save_response_json(*data);
+    // `includeData: false` asks for the answer without the stored document:
+    // the running timer's heartbeat never reads it, and with a long history
+    // carrying it into the page costs far more than the save itself.
+    QUILLMET_READ(include_data, call.arguments.optional_flag("includeData"));
+    return (*storage)->save_response_json(*data, include_data->value_or(true)
+                                                     ? SaveReply::with_document
+                                                     : SaveReply::without_document);
 }
 
 Reply open_data_folder_command(Call& call) {

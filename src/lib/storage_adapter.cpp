@@ -13,8 +13,11 @@ std::string LibraryStorage::load_response_json() {
     return storage::storage_response_text(storage::get_storage_data(m_state));
 }
 
-std::string LibraryStorage::save_response_json(const nlohmann::json& data) {
-    return storage::storage_response_text(storage::save_storage_data(m_state, data));
+std::string LibraryStorage::save_response_json(const nlohmann::json& data, SaveReply reply) {
+    return storage::storage_response_text(storage::save_storage_data(
+        m_state, data,
+        reply == SaveReply::with_document ? storage::SaveAnswer::with_document
+                                          : storage::SaveAnswer::without_document));
 }
 
 Result<std::filesystem::path> LibraryStorage::data_folder() {

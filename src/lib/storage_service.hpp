@@ -12,6 +12,9 @@ namespace quillmet {
 
 enum class TraySetting { minimize_to_tray, close_to_tray };
 
+// Whether a save answers with the whole stored document or without it.
+enum class SaveReply { with_document, without_document };
+
 // The document storage as the commands and window handlers use it. The
 // storage library does the work; this seam lets the host's logic be tested
 // without files and keeps the storage's own types out of the command table.
@@ -22,8 +25,9 @@ class StorageService {
     // `get_storage_data`: the StorageResponse as compact JSON text, keys in
     // the response's own order. Storage problems come inside the response.
     virtual std::string load_response_json() = 0;
-    // `save_storage_data` with the page's `data`, whatever JSON it is.
-    virtual std::string save_response_json(const nlohmann::json& data) = 0;
+    // `save_storage_data` with the page's `data`, whatever JSON it is; the
+    // answer leaves `data` out when asked to.
+    virtual std::string save_response_json(const nlohmann::json& data, SaveReply reply) = 0;
     // The chosen data folder (fails only when the storage lock is broken).
     virtual Result<std::filesystem::path> data_folder() = 0;
     // Shows the data folder in the file manager.

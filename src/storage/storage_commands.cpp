@@ -247,14 +247,18 @@ Result<std::shared_ptr<json>> save(Contents& contents, json data) {
     return store(contents, std::move(*document));
 }
 
-StorageResponse answer(Contents& contents, Result<std::shared_ptr<json>> outcome) {
+StorageResponse answer(Contents& contents, Result<std::shared_ptr<json>> outcome,
+                       SaveAnswer answer_with = SaveAnswer::with_document) {
     StorageResponse response;
     response.is_fallback = contents.is_fallback;
     response.storage_path = data_file_of(contents).string();
     if (outcome) {
         response.success = true;
-        response.data_text = std::make_shared<const std::string>(contents.text.compact(**outcome));
-        response.data = std::move(*outcome);
+        if (answer_with == SaveAnswer::with_document) {
+            response.data_text =
+                std::make_shared<const std::string>(contents.text.compact(**outcome));
+            response.data = std::move(*outcome);
+        }
     } else {
         response.error = std::move(outcome.error().message);
     }
@@ -275,9 +279,11 @@ StorageResponse get_storage_data(StorageState& state) {
     return response ? std::move(*response) : poisoned_answer();
 }
 
-StorageResponse save_storage_data(StorageState& state, nlohmann::json data) {
-    std::optional<StorageResponse> response = state.with_lock(
-        [&data](Contents& contents) { return answer(contents, save(contents, std::move(data))); });
+StorageResponse save_storage_data(StorageState& state, nlohmann::json data,
+                                  SaveAnswer answer_with) {
+    std::optional<StorageResponse> response = state.with_lock([&](Contents& contents) {
+        return answer(contents, save(contents, std::move(data)), answer_with);
+    });
     return response ? std::move(*response) : poisoned_answer();
 }
 

@@ -20,10 +20,16 @@ inline constexpr std::string_view save_too_deep_text =
 // `success` false and the text in `error`.
 StorageResponse get_storage_data(StorageState& state);
 
+// Whether a save's answer carries the stored document. A caller that never
+// reads it (the running timer's heartbeat) is spared megabytes of text.
+enum class SaveAnswer { with_document, without_document };
+
 // The save: merges `data` (an object, whole or partial document) into the
 // current document, stores it with schema 2 through the backup copy and the
-// atomic replace, and answers with the whole stored document.
-StorageResponse save_storage_data(StorageState& state, nlohmann::json data);
+// atomic replace, and answers with the whole stored document (or, when asked,
+// with the outcome alone: no `data`, the rest as usual).
+StorageResponse save_storage_data(StorageState& state, nlohmann::json data,
+                                  SaveAnswer answer_with = SaveAnswer::with_document);
 
 enum class TraySetting { minimize_to_tray, close_to_tray };
 

@@ -7,9 +7,10 @@
 
 namespace quillmet::storage {
 
-// The answer of both storage commands. `data` is set only on success and
-// `error` only on failure; `data` shares the cached document, so an answer is
-// meant to be turned into text at once and then dropped.
+// The answer of both storage commands. `data` is set only on success (and
+// left out of a save answered without the document) and `error` only on
+// failure; `data` shares the cached document, so an answer is meant to be
+// turned into text at once and then dropped.
 struct StorageResponse {
     bool success = false;
     std::shared_ptr<const nlohmann::json> data;

@@ -64,6 +64,16 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
         ASSERT_TRUE(saved.ok) << saved.error;
         EXPECT_EQ(saved.value.at("success"), true);
         EXPECT_EQ(json::parse(read_file(folder.data_file())).at("activeTimer"), timer);
+        EXPECT_TRUE(saved.value.contains("data"));
+        // The timer's heartbeat: stored the same, answered without the document.
+        const json beat = {{"phase", "pomodoro"}, {"remaining", 1495}};
+        Reply light = invoke(main, "save_storage_data",
+                             {{"data", {{"activeTimer", beat}}}, {"includeData", false}});
+        ASSERT_TRUE(light.ok) << light.error;
+        EXPECT_EQ(light.value, (json{{"success", true},
+                                     {"isFallback", false},
+                                     {"storagePath", loaded.value.at("storagePath")}}));
+        EXPECT_EQ(json::parse(read_file(folder.data_file())).at("activeTimer"), beat);
 
         EXPECT_EQ(invoke(main, "get_app_version").value, "1.0.0");
 

@@ -93,6 +93,12 @@ const ArgumentCase argument_cases[] = {
      json{{"data", nullptr}},
      {},
      R"({"success":true})"},
+    {"save_include_data_not_boolean",
+     "main",
+     "save_storage_data",
+     json{{"data", json::object()}, {"includeData", "no"}},
+     invalid("includeData", "save_storage_data", "type must be boolean, but is string"),
+     {}},
     {"storage_ignores_body_null",
      "mini",
      "get_storage_data",
@@ -225,6 +231,22 @@ TEST(CommandTable, RefusedCallsChangeNothing) {
     EXPECT_TRUE(host.host.calls.empty());
     ASSERT_FALSE(host.call("main", "save_storage_data", json::object())->has_value());
     EXPECT_TRUE(host.storage->saved.empty());
+}
+
+TEST(CommandTable, OnlyAnExplicitFalseLeavesTheDocumentOutOfASave) {
+    Registered host;
+    const json data = {{"activeTimer", nullptr}};
+    const std::vector<std::pair<json, SaveReply>> cases = {
+        {json{{"data", data}}, SaveReply::with_document},
+        {json{{"data", data}, {"includeData", true}}, SaveReply::with_document},
+        {json{{"data", data}, {"includeData", nullptr}}, SaveReply::with_document},
+        {json{{"data", data}, {"includeData", false}}, SaveReply::without_document},
+    };
+    for (const auto& [args, reply] : cases) {
+        ASSERT_TRUE(host.call("main", "save_storage_data", args)->has_value()) << args;
+        EXPECT_EQ(host.storage->save_replies.back(), reply) << args;
+        EXPECT_EQ(host.storage->saved.back(), data) << args;
+    }
 }
 
 TEST(CommandTable, WithoutSetupOnlyTheStatefulSevenAreRefused) {

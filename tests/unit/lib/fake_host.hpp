@@ -182,6 +182,7 @@ class FakeStorage : public StorageService {
     std::optional<nlohmann::json> document = nlohmann::json{{"settings", nlohmann::json::object()}};
     std::filesystem::path folder;
     std::vector<nlohmann::json> saved;
+    std::vector<SaveReply> save_replies;
     int loads = 0;
     std::optional<std::string> open_failure;
     int opened = 0;
@@ -190,8 +191,9 @@ class FakeStorage : public StorageService {
         ++loads;
         return R"({"success":true,"data":)" + (document ? document->dump() : "null") + "}";
     }
-    std::string save_response_json(const nlohmann::json& data) override {
+    std::string save_response_json(const nlohmann::json& data, SaveReply reply) override {
         saved.push_back(data);
+        save_replies.push_back(reply);
         return R"({"success":true})";
     }
     Result<std::filesystem::path> data_folder() override { return folder; }

@@ -52,6 +52,16 @@ TEST_F(LibraryStorageFixture, CommandsReachTheStorageLibrary) {
     EXPECT_EQ(saved["success"], true);
     EXPECT_EQ(saved["data"]["settings"]["closeToTray"], false);
 
+    // The heartbeat's form: stored as any save, answered without the document.
+    json beat =
+        call("main", "save_storage_data",
+             json{{"data", {{"activeTimer", {{"status", "running"}}}}}, {"includeData", false}});
+    EXPECT_EQ(beat, (json{{"success", true},
+                          {"isFallback", false},
+                          {"storagePath", (folder / "bin" / "data" / "quillmet.json").string()}}));
+    EXPECT_EQ(call("main", "get_storage_data", json::object())["data"]["activeTimer"]["status"],
+              "running");
+
     call("main", "open_data_folder", json::object());
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0].back(), (folder / "bin" / "data").string());

@@ -460,6 +460,37 @@ TEST(StorageResponseText, FieldsComeInTheirOrder) {
               std::string::npos);
 }
 
+TEST(SaveStorageData, AnAnswerWithoutTheDocumentSavesTheSameAndLeavesOnlyDataOut) {
+    const json heartbeat = {{"activeTimer", {{"status", "running"}, {"lastHeartbeat", 7u}}}};
+    // With and without a cached document (a save before any load reads the file).
+    for (bool loaded_first : {true, false}) {
+        Folder folder;
+        write_text(folder.data(), v2_bytes);
+        StorageState state(folder.temporary.path(), DataFolderKind::fallback);
+        if (loaded_first) {
+            ASSERT_TRUE(get_storage_data(state).success);
+        }
+
+        StorageResponse saved = save_storage_data(state, heartbeat, SaveAnswer::without_document);
+        ASSERT_TRUE(saved.success) << saved.error;
+        EXPECT_FALSE(saved.data || saved.data_text) << loaded_first;
+        EXPECT_EQ(storage_response_text(saved),
+                  "{\"success\":true,\"isFallback\":true,\"storagePath\":" +
+                      json(folder.data().string()).dump() + "}");
+
+        // Nothing of the save is lost: the file and the next answer hold it.
+        const json stored = json::parse(read_text(folder.data()));
+        EXPECT_EQ(stored["activeTimer"], heartbeat["activeTimer"]) << loaded_first;
+        EXPECT_EQ(stored["sessions"][0]["id"], "from-v2") << loaded_first;
+        EXPECT_EQ(*get_storage_data(state).data, stored) << loaded_first;
+
+        // A refused save still says why.
+        StorageResponse refused = save_storage_data(state, 5, SaveAnswer::without_document);
+        EXPECT_FALSE(refused.success);
+        EXPECT_EQ(refused.error, save_not_object_text);
+    }
+}
+
 TEST(StorageResponse, AnAnswerKeepsItsDocumentWhileLaterSavesChangeTheCache) {
     Folder folder;
     StorageState state(folder.temporary.path(), DataFolderKind::primary);
