@@ -37,6 +37,23 @@ function clickPeriod(host: HTMLElement, label: string): void {
   act(() => button?.click());
 }
 
+/** A rated pomodoro that has just ended, as the timer records it. */
+function finishedSession(serial: number): Session {
+  const endMs = NOW.getTime() - 60_000;
+  return {
+    id: `sess_new_${serial}`,
+    projectId: "proj_1",
+    startedAt: new Date(endMs - 1_500_000).toISOString(),
+    endedAt: new Date(endMs).toISOString(),
+    durationSec: 1500,
+    type: "pomodoro",
+    note: "",
+    blockerWarnings: 0,
+    focusRating: 4,
+    distractions: [],
+  };
+}
+
 afterAll(() => {
   restoreCharts();
   Date.now = realNow;
@@ -58,6 +75,14 @@ for (const count of [10_000, 100_000]) {
       year = !year;
       clickPeriod(open.host, year ? "Año" : "Mes");
     });
+
+    // The store puts each finished session at the head of a new list.
+    let current = sessions;
+    bench("a new session while the view is open", () => {
+      current = [finishedSession(current.length), ...current];
+      act(() => useDataStore.setState({ sessions: current }));
+    });
+    afterAll(() => closeView(open));
 
     bench(
       "opening the view, records never seen",

@@ -14,7 +14,8 @@ import {
   type RatingGroup,
 } from "./focusAnalyticsGroups";
 import { isObject } from "./records";
-import { hourLabel, workTimesOf } from "./statisticsWork";
+import { workIndexOf, type WorkIndex } from "./statisticsIndex";
+import { hourLabel } from "./statisticsWork";
 import type { Project, Session, Task } from "./types";
 
 export { distractionCounts, ratingGroups, ratingOf } from "./focusAnalyticsGroups";
@@ -61,17 +62,16 @@ export function timeBandLabel(hour: number): string {
   return timeBandLabels[Math.floor(hour / 6)];
 }
 
-function categoryCounts(work: readonly SessionTimes[]): CountGroup[] {
-  const counts = new Map<string, number>();
+/** Distractions by category, in order of first occurrence. */
+function categoryCounts(work: readonly SessionTimes[]): KeyedSums<string> {
+  const counts = new KeyedSums<string>();
   for (const { session } of work) {
     for (const distraction of distractionsOf(session)) {
       if (!isObject(distraction)) continue;
-      const category = typeof distraction.category === "string" ? distraction.category : "otra";
-      counts.set(category, (counts.get(category) ?? 0) + 1);
+      counts.add(typeof distraction.category === "string" ? distraction.category : "otra", 1);
     }
   }
-  // Stable sort: equal counts keep their order of first occurrence.
-  return [...counts].map(([label, count]) => ({ label, count })).sort((a, b) => b.count - a.count);
+  return counts;
 }
 
 function distractionBucket(session: Session): number {
@@ -121,7 +121,7 @@ interface FocusSums {
   byBucket: IndexedSums;
   byHour: IndexedSums;
   distractionsByProject: KeyedSums<string | undefined>;
-  distractionsByCategory: CountGroup[];
+  distractionsByCategory: KeyedSums<string>;
   /** Start instant and rating of each rated session with a readable start. */
   ratedStarts: Float64Array;
   ratedValues: Float64Array;
@@ -173,13 +173,36 @@ function addUp(work: readonly SessionTimes[]): FocusSums {
   return sums;
 }
 
+function concatenated(first: Float64Array, second: Float64Array): Float64Array {
+  const joined = new Float64Array(first.length + second.length);
+  joined.set(first);
+  joined.set(second, first.length);
+  return joined;
+}
+
+/** The sums of a list made of the sessions of `front` followed by those of `back`. */
+function joinedSums(front: FocusSums, back: FocusSums): FocusSums {
+  return {
+    ratedCount: front.ratedCount + back.ratedCount,
+    ratingSum: front.ratingSum + back.ratingSum,
+    byBand: front.byBand.followedBy(back.byBand),
+    byProject: front.byProject.followedBy(back.byProject),
+    byTask: front.byTask.followedBy(back.byTask),
+    byWeekday: front.byWeekday.followedBy(back.byWeekday),
+    byBucket: front.byBucket.followedBy(back.byBucket),
+    byHour: front.byHour.followedBy(back.byHour),
+    distractionsByProject: front.distractionsByProject.followedBy(back.distractionsByProject),
+    distractionsByCategory: front.distractionsByCategory.followedBy(back.distractionsByCategory),
+    ratedStarts: concatenated(front.ratedStarts, back.ratedStarts),
+    ratedValues: concatenated(front.ratedValues, back.ratedValues),
+  };
+}
+
 interface KeptSums {
   work: SessionTimes[];
   marks: unknown[];
   sums: FocusSums;
 }
-
-const keptSums = new WeakMap<readonly unknown[], KeptSums>();
 
 const marksPerSession = 5;
 
@@ -198,33 +221,63 @@ function marksOf(work: readonly SessionTimes[]): unknown[] {
   return marks;
 }
 
+const keptSums = new WeakMap<readonly unknown[], KeptSums>();
+/** The sums made last, which the sums of the next list may start from. */
+let latestSums: KeptSums | null = null;
+
+/**
+ * Whether the work sessions from `offset` on are those the kept sums were
+ * made from, with the same fields as then.
+ */
+function matches(kept: KeptSums, work: readonly SessionTimes[], offset: number): boolean {
+  if (work.length - offset !== kept.work.length) return false;
+  const { marks } = kept;
+  for (let index = 0; index < kept.work.length; index += 1) {
+    const times = work[index + offset];
+    const { session } = times;
+    const at = index * marksPerSession;
+    if (
+      times !== kept.work[index] ||
+      marks[at] !== session.type ||
+      marks[at + 1] !== session.focusRating ||
+      marks[at + 2] !== session.distractions ||
+      marks[at + 3] !== session.projectId ||
+      marks[at + 4] !== session.taskId ||
+      (Array.isArray(session.distractions) &&
+        times.distractionMs?.length !== session.distractions.length)
+    ) {
+      return false;
+    }
+  }
+  return true;
+}
+
 /**
  * The sums of a list, kept while its work sessions and what the sums read
  * of them stay the same: the statistics view asks again on every opening,
- * and a history of 100,000 sessions takes a noticeable moment to add up.
+ * and a history of 100,000 sessions takes a noticeable moment to add up. A
+ * list that is the last one with new sessions in front (as the store adds
+ * a finished session) adds up only the new ones.
  */
 function sumsOf(sessions: readonly Session[], work: SessionTimes[]): FocusSums {
   const kept = keptSums.get(sessions);
-  if (kept && kept.work.length === work.length) {
-    let same = true;
-    for (let index = 0; index < work.length && same; index += 1) {
-      const { session } = work[index];
-      const at = index * marksPerSession;
-      same =
-        work[index] === kept.work[index] &&
-        kept.marks[at] === session.type &&
-        kept.marks[at + 1] === session.focusRating &&
-        kept.marks[at + 2] === session.distractions &&
-        kept.marks[at + 3] === session.projectId &&
-        kept.marks[at + 4] === session.taskId &&
-        (!Array.isArray(session.distractions) ||
-          work[index].distractionMs?.length === session.distractions.length);
-    }
-    if (same) return kept.sums;
+  if (kept && matches(kept, work, 0)) return kept.sums;
+  const last = latestSums;
+  const added = last ? work.length - last.work.length : -1;
+  let next: KeptSums;
+  if (last && added >= 0 && matches(last, work, added)) {
+    const front = work.slice(0, added);
+    next = {
+      work,
+      marks: marksOf(front).concat(last.marks),
+      sums: added === 0 ? last.sums : joinedSums(addUp(front), last.sums),
+    };
+  } else {
+    next = { work, marks: marksOf(work), sums: addUp(work) };
   }
-  const sums = addUp(work);
-  keptSums.set(sessions, { work, marks: marksOf(work), sums });
-  return sums;
+  keptSums.set(sessions, next);
+  latestSums = next;
+  return next.sums;
 }
 
 export function focusAnalytics(
@@ -233,7 +286,18 @@ export function focusAnalytics(
   tasks: readonly Task[],
   now: Date = new Date(),
 ): FocusReport {
-  const sums = sumsOf(sessions, workTimesOf(sessions));
+  return focusAnalyticsOf(sessions, workIndexOf(sessions), projects, tasks, now);
+}
+
+/** The same from the list's work index, for a caller that keeps the index of its list. */
+export function focusAnalyticsOf(
+  sessions: readonly Session[],
+  index: WorkIndex,
+  projects: readonly Project[],
+  tasks: readonly Task[],
+  now: Date = new Date(),
+): FocusReport {
+  const sums = sumsOf(sessions, index.work);
   const knownProjects = projectsById(projects);
   const projectName = (id: string | undefined): string => {
     const project = id === undefined ? undefined : knownProjects.get(id);
@@ -262,7 +326,10 @@ export function focusAnalytics(
     worstTimeBand: ranked[ranked.length - 1] ?? null,
     distractionsByHour: sums.byHour.countGroups(hourLabel),
     distractionsByProject: sums.distractionsByProject.countGroups(projectName),
-    distractionsByCategory: sums.distractionsByCategory.map((group) => ({ ...group })),
+    // Largest count first; equal counts keep their order of first occurrence.
+    distractionsByCategory: [...sums.distractionsByCategory.sums]
+      .map(([label, { count }]) => ({ label, count }))
+      .sort((a, b) => b.count - a.count),
     // Listed as 0, 1, 2+ whatever order they occurred in.
     ratingByDistractionCount: [0, 1, 2].flatMap((bucket) => {
       const sum = sums.byBucket.get(bucket);

@@ -3,8 +3,17 @@
 // view asks for seven figures over up to four periods on each render, and
 // a history of 100,000 sessions made that seven walks of every record.
 // The index is kept per list and rebuilt when any element of the list (its
-// times, type or project), or the time zone, changed since it was made.
-import { sessionTimesOf, type SessionTimes } from "./calendarSessionTimes";
+// times, type or project), or the time zone, changed since it was made. A
+// list that is the last indexed one with new records in front of it (the
+// store puts each new session at the head of a new list) gets the last
+// index extended by those records instead of one built from every record.
+import {
+  sessionTimes,
+  sessionTimesOf,
+  timeZoneMark,
+  type SessionTimes,
+} from "./calendarSessionTimes";
+import { isObject } from "./records";
 import { isUsableWork } from "./statisticsWork";
 import type { Session } from "./types";
 
@@ -13,13 +22,17 @@ export type ProjectKey = string | undefined;
 
 export interface ProjectDaySum {
   seconds: number;
-  /** Position in the list of the first work session with time on the day. */
-  first: number;
+  /**
+   * Where the first work session of the list with time on the day stands,
+   * counted from the end of the list's work sessions (the last one is 0):
+   * a larger value is earlier in the list. Counted from the end so that
+   * records put in front of the list leave the values of the others alone.
+   */
+  rank: number;
 }
 
 export interface DayWork {
   seconds: number;
-  /** In order of first occurrence in the list. */
   projects: Map<ProjectKey, ProjectDaySum>;
 }
 
@@ -35,6 +48,8 @@ export interface WorkIndex {
 }
 
 interface Kept {
+  /** The time zone the day pieces were cut in. */
+  zone: string;
   entries: (SessionTimes | null)[];
   /** Type and project id of each entry's session when the index was built. */
   marks: unknown[];
@@ -42,6 +57,8 @@ interface Kept {
 }
 
 const kept = new WeakMap<readonly unknown[], Kept>();
+/** The index built last, which the next list may extend. */
+let latest: Kept | null = null;
 
 export function projectKeyOf(session: Session): ProjectKey {
   return typeof session.projectId === "string" ? session.projectId : undefined;
@@ -56,16 +73,28 @@ function marksOf(entries: readonly (SessionTimes | null)[]): unknown[] {
   return marks;
 }
 
-/** Whether the list holds the same records as when the index was built, with the same type and project. */
-function unchanged(kept: Kept, entries: readonly (SessionTimes | null)[]): boolean {
-  if (kept.entries.length !== entries.length) return false;
+/**
+ * Whether the elements of `sessions` from `offset` on are the records the
+ * kept entries were read from, with the same times, type and project. One
+ * walk over the list, with no lookup per record.
+ */
+function holds(known: Kept, sessions: readonly unknown[], offset: number): boolean {
+  const { entries, marks } = known;
+  if (sessions.length - offset !== entries.length) return false;
   for (let index = 0; index < entries.length; index += 1) {
+    const element = sessions[index + offset];
     const times = entries[index];
-    if (times !== kept.entries[index]) return false;
+    if (times === null) {
+      if (isObject(element)) return false;
+      continue;
+    }
+    const session = times.session;
     if (
-      times &&
-      (times.session.type !== kept.marks[index * 2] ||
-        times.session.projectId !== kept.marks[index * 2 + 1])
+      element !== session ||
+      times.startedAt !== session.startedAt ||
+      times.endedAt !== session.endedAt ||
+      session.type !== marks[index * 2] ||
+      session.projectId !== marks[index * 2 + 1]
     ) {
       return false;
     }
@@ -73,44 +102,105 @@ function unchanged(kept: Kept, entries: readonly (SessionTimes | null)[]): boole
   return true;
 }
 
-function build(entries: readonly (SessionTimes | null)[]): WorkIndex {
+/** The usable work sessions among entries, in list order. */
+function usableWork(entries: readonly (SessionTimes | null)[]): SessionTimes[] {
   const work: SessionTimes[] = [];
-  const byDay = new Map<number, DayWork>();
-  for (const times of entries) {
-    if (!times || !isUsableWork(times)) continue;
-    const position = work.length;
-    work.push(times);
+  for (const times of entries) if (times && isUsableWork(times)) work.push(times);
+  return work;
+}
+
+/**
+ * Adds work sessions to the day sums, from the last to the first, the last
+ * with rank `firstRank`. Days listed in `shared` belong to another index as
+ * well and are copied before their first change.
+ */
+function addToDays(
+  byDay: Map<number, DayWork>,
+  work: readonly SessionTimes[],
+  firstRank: number,
+  shared: Set<number> | null,
+): void {
+  let rank = firstRank;
+  for (let position = work.length - 1; position >= 0; position -= 1, rank += 1) {
+    const times = work[position];
     const key = projectKeyOf(times.session);
     const { pieces } = times;
-    for (let index = 0; index < pieces.length; index += 2) {
-      const day = pieces[index];
-      const seconds = pieces[index + 1];
+    for (let at = 0; at < pieces.length; at += 2) {
+      const day = pieces[at];
+      const seconds = pieces[at + 1];
       let dayWork = byDay.get(day);
-      if (!dayWork) {
+      if (dayWork && shared?.delete(day)) {
+        const projects = new Map<ProjectKey, ProjectDaySum>();
+        for (const [project, sum] of dayWork.projects) projects.set(project, { ...sum });
+        dayWork = { seconds: dayWork.seconds, projects };
+        byDay.set(day, dayWork);
+      } else if (!dayWork) {
         dayWork = { seconds: 0, projects: new Map() };
         byDay.set(day, dayWork);
       }
       dayWork.seconds += seconds;
+      // Walking towards the head, each later visit is earlier in the list.
       const sum = dayWork.projects.get(key);
-      if (sum) sum.seconds += seconds;
-      else dayWork.projects.set(key, { seconds, first: position });
+      if (sum) {
+        sum.seconds += seconds;
+        sum.rank = rank;
+      } else {
+        dayWork.projects.set(key, { seconds, rank });
+      }
     }
   }
-  const days = Float64Array.from(byDay.keys()).sort();
+}
+
+function sortedDays(byDay: Map<number, DayWork>): Float64Array {
+  return Float64Array.from(byDay.keys()).sort();
+}
+
+function build(entries: readonly (SessionTimes | null)[]): WorkIndex {
+  const work = usableWork(entries);
+  const byDay = new Map<number, DayWork>();
+  addToDays(byDay, work, 0, null);
   // Scanning the starts of a whole history takes well under a millisecond,
   // less than sorting them would.
   const starts = Float64Array.from(work, (times) => times.startMs);
-  return { work, byDay, days, starts };
+  return { work, byDay, days: sortedDays(byDay), starts };
+}
+
+/** The index of `base` with the work among `front` put in front of it; `base` is left as it was. */
+function extend(base: WorkIndex, front: readonly (SessionTimes | null)[]): WorkIndex {
+  const head = usableWork(front);
+  if (head.length === 0) return base;
+  const byDay = new Map(base.byDay);
+  addToDays(byDay, head, base.work.length, new Set(base.byDay.keys()));
+  const starts = new Float64Array(head.length + base.starts.length);
+  head.forEach((times, position) => {
+    starts[position] = times.startMs;
+  });
+  starts.set(base.starts, head.length);
+  const days = byDay.size === base.byDay.size ? base.days : sortedDays(byDay);
+  return { work: head.concat(base.work), byDay, days, starts };
 }
 
 /** The index of a session list, built on first use and kept while the list is unchanged. */
 export function workIndexOf(sessions: readonly Session[]): WorkIndex {
-  const entries = sessionTimesOf(sessions);
+  const zone = timeZoneMark();
   const known = kept.get(sessions);
-  if (known && unchanged(known, entries)) return known.index;
-  const index = build(entries);
-  kept.set(sessions, { entries: entries.slice(), marks: marksOf(entries), index });
-  return index;
+  if (known && known.zone === zone && holds(known, sessions, 0)) return known.index;
+  const added = latest ? sessions.length - latest.entries.length : 0;
+  if (latest && latest.zone === zone && added > 0 && holds(latest, sessions, added)) {
+    // Only the new records are read; the others are the last list's, checked just now.
+    const front = sessions.slice(0, added).map((session) => sessionTimes(session));
+    latest = {
+      zone,
+      entries: front.concat(latest.entries),
+      marks: marksOf(front).concat(latest.marks),
+      index: extend(latest.index, front),
+    };
+  } else {
+    const entries = sessionTimesOf(sessions);
+    latest = { zone, entries: entries.slice(), marks: marksOf(entries), index: build(entries) };
+  }
+  kept.set(sessions, latest);
+  return latest.index;
 }
 
 /** The first position in an ascending array whose value is at least `value`. */
