@@ -355,6 +355,18 @@ describe("kept sums", () => {
     expect(nextWeek.weeklyTrend.map((week) => week.count)).toEqual([0, 0, 0, 0, 0, 0, 2, 0]);
   });
 
+  it("follow a distraction added in place to a session's list", () => {
+    const sessions = [
+      rated("2025-03-11T09:00", 4, { distractions: noted(["2025-03-11T09:10", "ruido"]) }),
+    ];
+    expect(focusAnalytics(sessions, projects, [], now).distractionsByCategory).toHaveLength(1);
+    sessions[0].distractions!.push(...noted(["2025-03-11T09:20", "móvil"]));
+    expect(focusAnalytics(sessions, projects, [], now).distractionsByCategory).toEqual([
+      { label: "ruido", count: 1 },
+      { label: "móvil", count: 1 },
+    ]);
+  });
+
   it("of a list with new sessions in front are those of the whole list", () => {
     // The store puts each finished session at the head of a new list.
     const first = [

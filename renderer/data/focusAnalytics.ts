@@ -14,7 +14,7 @@ import {
   type RatingGroup,
 } from "./focusAnalyticsGroups";
 import { isObject } from "./records";
-import { workIndexOf, type WorkIndex } from "./statisticsIndex";
+import { growthOf, workIndexOf, type WorkIndex } from "./statisticsIndex";
 import { hourLabel } from "./statisticsWork";
 import type { Project, Session, Task } from "./types";
 
@@ -198,86 +198,24 @@ function joinedSums(front: FocusSums, back: FocusSums): FocusSums {
   };
 }
 
-interface KeptSums {
-  work: SessionTimes[];
-  marks: unknown[];
-  sums: FocusSums;
-}
-
-const marksPerSession = 5;
-
-/** The fields of each session that the sums read besides its times, to notice a record changed in place. */
-function marksOf(work: readonly SessionTimes[]): unknown[] {
-  const marks = new Array<unknown>(work.length * marksPerSession);
-  for (let index = 0; index < work.length; index += 1) {
-    const { session } = work[index];
-    const at = index * marksPerSession;
-    marks[at] = session.type;
-    marks[at + 1] = session.focusRating;
-    marks[at + 2] = session.distractions;
-    marks[at + 3] = session.projectId;
-    marks[at + 4] = session.taskId;
-  }
-  return marks;
-}
-
-const keptSums = new WeakMap<readonly unknown[], KeptSums>();
-/** The sums made last, which the sums of the next list may start from. */
-let latestSums: KeptSums | null = null;
+const keptSums = new WeakMap<WorkIndex, FocusSums>();
 
 /**
- * Whether the work sessions from `offset` on are those the kept sums were
- * made from, with the same fields as then.
+ * The sums of a list's work index, kept with the index: the index is made
+ * anew whenever a record changes in a way the sums would see, and the
+ * statistics view asks again on every opening, while a history of 100,000
+ * sessions takes a noticeable moment to add up. An index made from the one
+ * before by putting new sessions in front (as the store adds a finished
+ * session) gets the sums of those before plus the new ones.
  */
-function matches(kept: KeptSums, work: readonly SessionTimes[], offset: number): boolean {
-  if (work.length - offset !== kept.work.length) return false;
-  const { marks } = kept;
-  for (let index = 0; index < kept.work.length; index += 1) {
-    const times = work[index + offset];
-    const { session } = times;
-    const at = index * marksPerSession;
-    if (
-      times !== kept.work[index] ||
-      marks[at] !== session.type ||
-      marks[at + 1] !== session.focusRating ||
-      marks[at + 2] !== session.distractions ||
-      marks[at + 3] !== session.projectId ||
-      marks[at + 4] !== session.taskId ||
-      (Array.isArray(session.distractions) &&
-        times.distractionMs?.length !== session.distractions.length)
-    ) {
-      return false;
-    }
-  }
-  return true;
-}
-
-/**
- * The sums of a list, kept while its work sessions and what the sums read
- * of them stay the same: the statistics view asks again on every opening,
- * and a history of 100,000 sessions takes a noticeable moment to add up. A
- * list that is the last one with new sessions in front (as the store adds
- * a finished session) adds up only the new ones.
- */
-function sumsOf(sessions: readonly Session[], work: SessionTimes[]): FocusSums {
-  const kept = keptSums.get(sessions);
-  if (kept && matches(kept, work, 0)) return kept.sums;
-  const last = latestSums;
-  const added = last ? work.length - last.work.length : -1;
-  let next: KeptSums;
-  if (last && added >= 0 && matches(last, work, added)) {
-    const front = work.slice(0, added);
-    next = {
-      work,
-      marks: marksOf(front).concat(last.marks),
-      sums: added === 0 ? last.sums : joinedSums(addUp(front), last.sums),
-    };
-  } else {
-    next = { work, marks: marksOf(work), sums: addUp(work) };
-  }
-  keptSums.set(sessions, next);
-  latestSums = next;
-  return next.sums;
+function sumsOf(index: WorkIndex): FocusSums {
+  const kept = keptSums.get(index);
+  if (kept) return kept;
+  const growth = growthOf(index);
+  const before = growth && keptSums.get(growth.base);
+  const sums = before ? joinedSums(addUp(growth.front), before) : addUp(index.work);
+  keptSums.set(index, sums);
+  return sums;
 }
 
 export function focusAnalytics(
@@ -286,18 +224,17 @@ export function focusAnalytics(
   tasks: readonly Task[],
   now: Date = new Date(),
 ): FocusReport {
-  return focusAnalyticsOf(sessions, workIndexOf(sessions), projects, tasks, now);
+  return focusAnalyticsOf(workIndexOf(sessions), projects, tasks, now);
 }
 
 /** The same from the list's work index, for a caller that keeps the index of its list. */
 export function focusAnalyticsOf(
-  sessions: readonly Session[],
   index: WorkIndex,
   projects: readonly Project[],
   tasks: readonly Task[],
   now: Date = new Date(),
 ): FocusReport {
-  const sums = sumsOf(sessions, index.work);
+  const sums = sumsOf(index);
   const knownProjects = projectsById(projects);
   const projectName = (id: string | undefined): string => {
     const project = id === undefined ? undefined : knownProjects.get(id);

@@ -3,7 +3,8 @@
 // view asks for seven figures over up to four periods on each render, and
 // a history of 100,000 sessions made that seven walks of every record.
 // The index is kept per list and rebuilt when any element of the list (its
-// times, type or project), or the time zone, changed since it was made. A
+// times or any other field a figure reads), or the time zone, changed since
+// it was made; what is derived from an index can be kept with it. A
 // list that is the last indexed one with new records in front of it (the
 // store puts each new session at the head of a new list) gets the last
 // index extended by those records instead of one built from every record.
@@ -51,31 +52,56 @@ interface Kept {
   /** The time zone the day pieces were cut in. */
   zone: string;
   entries: (SessionTimes | null)[];
-  /** Type and project id of each entry's session when the index was built. */
+  /** What the figures read of each entry's session besides its times, when the index was built. */
   marks: unknown[];
   index: WorkIndex;
+}
+
+/** An index made from another by putting the work sessions `front` in front of its own. */
+export interface IndexGrowth {
+  index: WorkIndex;
+  base: WorkIndex;
+  front: SessionTimes[];
 }
 
 const kept = new WeakMap<readonly unknown[], Kept>();
 /** The index built last, which the next list may extend. */
 let latest: Kept | null = null;
+let lastGrowth: IndexGrowth | null = null;
 
 export function projectKeyOf(session: Session): ProjectKey {
   return typeof session.projectId === "string" ? session.projectId : undefined;
 }
 
+const marksPerEntry = 6;
+
+/**
+ * The fields of a session that the statistics and the focus analytics read
+ * besides its times, to notice a record changed in place. A distraction
+ * list is marked by its length as well, since one may grow in place.
+ */
 function marksOf(entries: readonly (SessionTimes | null)[]): unknown[] {
-  const marks = new Array<unknown>(entries.length * 2);
-  entries.forEach((times, index) => {
-    marks[index * 2] = times?.session.type;
-    marks[index * 2 + 1] = times?.session.projectId;
-  });
+  const marks = new Array<unknown>(entries.length * marksPerEntry);
+  for (let index = 0; index < entries.length; index += 1) {
+    const session = entries[index]?.session;
+    const at = index * marksPerEntry;
+    marks[at] = session?.type;
+    marks[at + 1] = session?.projectId;
+    marks[at + 2] = session?.focusRating;
+    marks[at + 3] = session?.taskId;
+    marks[at + 4] = session?.distractions;
+    marks[at + 5] = distractionCount(session);
+  }
   return marks;
+}
+
+function distractionCount(session: Session | undefined): number {
+  return Array.isArray(session?.distractions) ? session.distractions.length : -1;
 }
 
 /**
  * Whether the elements of `sessions` from `offset` on are the records the
- * kept entries were read from, with the same times, type and project. One
+ * kept entries were read from, with the same times and marked fields. One
  * walk over the list, with no lookup per record.
  */
 function holds(known: Kept, sessions: readonly unknown[], offset: number): boolean {
@@ -89,12 +115,17 @@ function holds(known: Kept, sessions: readonly unknown[], offset: number): boole
       continue;
     }
     const session = times.session;
+    const at = index * marksPerEntry;
     if (
       element !== session ||
       times.startedAt !== session.startedAt ||
       times.endedAt !== session.endedAt ||
-      session.type !== marks[index * 2] ||
-      session.projectId !== marks[index * 2 + 1]
+      session.type !== marks[at] ||
+      session.projectId !== marks[at + 1] ||
+      session.focusRating !== marks[at + 2] ||
+      session.taskId !== marks[at + 3] ||
+      session.distractions !== marks[at + 4] ||
+      distractionCount(session) !== marks[at + 5]
     ) {
       return false;
     }
@@ -169,6 +200,12 @@ function build(entries: readonly (SessionTimes | null)[]): WorkIndex {
 function extend(base: WorkIndex, front: readonly (SessionTimes | null)[]): WorkIndex {
   const head = usableWork(front);
   if (head.length === 0) return base;
+  const index = grown(base, head);
+  lastGrowth = { index, base, front: head };
+  return index;
+}
+
+function grown(base: WorkIndex, head: SessionTimes[]): WorkIndex {
   const byDay = new Map(base.byDay);
   addToDays(byDay, head, base.work.length, new Set(base.byDay.keys()));
   const starts = new Float64Array(head.length + base.starts.length);
@@ -201,6 +238,15 @@ export function workIndexOf(sessions: readonly Session[]): WorkIndex {
   }
   kept.set(sessions, latest);
   return latest.index;
+}
+
+/**
+ * How an index was made from the one before, when it was the last one made
+ * by putting new work sessions in front of another; what is derived from an
+ * index can then be derived from the other's and the new sessions alone.
+ */
+export function growthOf(index: WorkIndex): IndexGrowth | null {
+  return lastGrowth?.index === index ? lastGrowth : null;
 }
 
 /** The first position in an ascending array whose value is at least `value`. */

@@ -43,8 +43,8 @@ export function useStatsFigures(kind: PeriodKind, customStart: string, customEnd
   const minimum = streakMinimumMinutes({ streakMinMinutes });
   const streak = useMemo(() => streakStatsOf(index, minimum), [index, minimum]);
   const focus = useMemo(
-    () => focusAnalyticsOf(sessions, index, projects, tasks),
-    [sessions, index, projects, tasks],
+    () => focusAnalyticsOf(index, projects, tasks),
+    [index, projects, tasks],
   );
   const goalWork = useMemo(
     () => ({
