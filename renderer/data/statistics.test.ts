@@ -688,7 +688,7 @@ describe("period ends", () => {
 });
 
 describe("the kept work index", () => {
-  it("follows a type or a project changed in place on the same list", () => {
+  it("follows a type, a project or a time changed in place on the same list", () => {
     const week = days("2025-03-10", "2025-03-16");
     const sessions = [sessionFor("2025-03-11T09:00", 1200), sessionFor("2025-03-12T09:00", 600)];
     expect(periodSummary(sessions, projects, week).totalDurationSec).toBe(1800);
@@ -696,6 +696,10 @@ describe("the kept work index", () => {
     expect(periodSummary(sessions, projects, week).totalDurationSec).toBe(1200);
     sessions[0].projectId = "proj-b";
     expect(projectDistribution(sessions, projects, week)).toMatchObject([{ name: "Beta" }]);
+    const moved = sessionFor("2025-03-20T09:00", 1200);
+    sessions[0].startedAt = moved.startedAt;
+    sessions[0].endedAt = moved.endedAt;
+    expect(periodSummary(sessions, projects, week).totalDurationSec).toBe(0);
   });
 });
 

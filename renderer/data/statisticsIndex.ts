@@ -73,24 +73,29 @@ export function projectKeyOf(session: Session): ProjectKey {
   return typeof session.projectId === "string" ? session.projectId : undefined;
 }
 
-const marksPerEntry = 6;
+const marksPerEntry = 9;
 
 /**
- * The fields of a session that the statistics and the focus analytics read
- * besides its times, to notice a record changed in place. A distraction
- * list is marked by its length as well, since one may grow in place.
+ * The record behind each entry and its fields that the statistics and the
+ * focus analytics read, as they were when the index was built, to notice a
+ * record replaced or changed in place. A distraction list is marked by its
+ * length as well, since one may grow in place.
  */
 function marksOf(entries: readonly (SessionTimes | null)[]): unknown[] {
   const marks = new Array<unknown>(entries.length * marksPerEntry);
   for (let index = 0; index < entries.length; index += 1) {
-    const session = entries[index]?.session;
+    const times = entries[index];
+    const session = times?.session;
     const at = index * marksPerEntry;
-    marks[at] = session?.type;
-    marks[at + 1] = session?.projectId;
-    marks[at + 2] = session?.focusRating;
-    marks[at + 3] = session?.taskId;
-    marks[at + 4] = session?.distractions;
-    marks[at + 5] = distractionCount(session);
+    marks[at] = session ?? null;
+    marks[at + 1] = times?.startedAt;
+    marks[at + 2] = times?.endedAt;
+    marks[at + 3] = session?.type;
+    marks[at + 4] = session?.projectId;
+    marks[at + 5] = session?.focusRating;
+    marks[at + 6] = session?.taskId;
+    marks[at + 7] = session?.distractions;
+    marks[at + 8] = distractionCount(session);
   }
   return marks;
 }
@@ -102,30 +107,31 @@ function distractionCount(session: Session | undefined): number {
 /**
  * Whether the elements of `sessions` from `offset` on are the records the
  * kept entries were read from, with the same times and marked fields. One
- * walk over the list, with no lookup per record.
+ * walk over the list and the marks, with no lookup per record.
  */
 function holds(known: Kept, sessions: readonly unknown[], offset: number): boolean {
   const { entries, marks } = known;
   if (sessions.length - offset !== entries.length) return false;
   for (let index = 0; index < entries.length; index += 1) {
     const element = sessions[index + offset];
-    const times = entries[index];
-    if (times === null) {
+    const at = index * marksPerEntry;
+    const record = marks[at];
+    if (record === null) {
       if (isObject(element)) return false;
       continue;
     }
-    const session = times.session;
-    const at = index * marksPerEntry;
+    if (element !== record) return false;
+    const session = element as Session;
+    const distractions: unknown = session.distractions;
     if (
-      element !== session ||
-      times.startedAt !== session.startedAt ||
-      times.endedAt !== session.endedAt ||
-      session.type !== marks[at] ||
-      session.projectId !== marks[at + 1] ||
-      session.focusRating !== marks[at + 2] ||
-      session.taskId !== marks[at + 3] ||
-      session.distractions !== marks[at + 4] ||
-      distractionCount(session) !== marks[at + 5]
+      session.startedAt !== marks[at + 1] ||
+      session.endedAt !== marks[at + 2] ||
+      session.type !== marks[at + 3] ||
+      session.projectId !== marks[at + 4] ||
+      session.focusRating !== marks[at + 5] ||
+      session.taskId !== marks[at + 6] ||
+      distractions !== marks[at + 7] ||
+      (Array.isArray(distractions) ? distractions.length : -1) !== marks[at + 8]
     ) {
       return false;
     }
@@ -221,7 +227,10 @@ function grown(base: WorkIndex, head: SessionTimes[]): WorkIndex {
 export function workIndexOf(sessions: readonly Session[]): WorkIndex {
   const zone = timeZoneMark();
   const known = kept.get(sessions);
-  if (known && known.zone === zone && holds(known, sessions, 0)) return known.index;
+  if (known && known.zone === zone && holds(known, sessions, 0)) {
+    latest = known;
+    return known.index;
+  }
   const added = latest ? sessions.length - latest.entries.length : 0;
   if (latest && latest.zone === zone && added > 0 && holds(latest, sessions, added)) {
     // Only the new records are read; the others are the last list's, checked just now.

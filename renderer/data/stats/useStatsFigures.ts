@@ -42,10 +42,7 @@ export function useStatsFigures(kind: PeriodKind, customStart: string, customEnd
   const period = useMemo(() => periodFiguresOf(index, projects, range), [index, projects, range]);
   const minimum = streakMinimumMinutes({ streakMinMinutes });
   const streak = useMemo(() => streakStatsOf(index, minimum), [index, minimum]);
-  const focus = useMemo(
-    () => focusAnalyticsOf(index, projects, tasks),
-    [index, projects, tasks],
-  );
+  const focus = useMemo(() => focusAnalyticsOf(index, projects, tasks), [index, projects, tasks]);
   const goalWork = useMemo(
     () => ({
       today: workSecondsWithin(index, fixedRanges.today),
