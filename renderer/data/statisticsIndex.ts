@@ -51,8 +51,14 @@ export interface WorkIndex {
 interface Kept {
   /** The time zone the day pieces were cut in. */
   zone: string;
-  entries: (SessionTimes | null)[];
-  /** What the figures read of each entry's session besides its times, when the index was built. */
+  /** The length of the list. */
+  count: number;
+  /**
+   * Each record of the list and what the figures read of it, as when the
+   * index was made, from the list's last element to its first (see marksOf).
+   * A list grown in front adds to the end of the array its source list left,
+   * which that list never reads beyond its own count.
+   */
   marks: unknown[];
   index: WorkIndex;
 }
@@ -76,45 +82,56 @@ export function projectKeyOf(session: Session): ProjectKey {
 const marksPerEntry = 9;
 
 /**
- * The record behind each entry and its fields that the statistics and the
- * focus analytics read, as they were when the index was built, to notice a
- * record replaced or changed in place. A distraction list is marked by its
- * length as well, since one may grow in place.
+ * Appends the marks of list elements, given last first: the record, the
+ * times its facts were read from and the fields that the statistics and
+ * the focus analytics read, to notice a record replaced or changed in
+ * place. A distraction list is marked by its length as well, since one may
+ * grow in place. An element that is not a record is marked by null.
  */
-function marksOf(entries: readonly (SessionTimes | null)[]): unknown[] {
-  const marks = new Array<unknown>(entries.length * marksPerEntry);
-  for (let index = 0; index < entries.length; index += 1) {
-    const times = entries[index];
-    const session = times?.session;
-    const at = index * marksPerEntry;
-    marks[at] = session ?? null;
-    marks[at + 1] = times?.startedAt;
-    marks[at + 2] = times?.endedAt;
-    marks[at + 3] = session?.type;
-    marks[at + 4] = session?.projectId;
-    marks[at + 5] = session?.focusRating;
-    marks[at + 6] = session?.taskId;
-    marks[at + 7] = session?.distractions;
-    marks[at + 8] = distractionCount(session);
+function addMarks(marks: unknown[], lastFirst: readonly (SessionTimes | null)[]): void {
+  for (const times of lastFirst) {
+    if (!times) {
+      marks.push(
+        null,
+        undefined,
+        undefined,
+        undefined,
+        undefined,
+        undefined,
+        undefined,
+        undefined,
+        -1,
+      );
+      continue;
+    }
+    const { session } = times;
+    const distractions: unknown = session.distractions;
+    marks.push(
+      session,
+      times.startedAt,
+      times.endedAt,
+      session.type,
+      session.projectId,
+      session.focusRating,
+      session.taskId,
+      distractions,
+      Array.isArray(distractions) ? distractions.length : -1,
+    );
   }
-  return marks;
-}
-
-function distractionCount(session: Session | undefined): number {
-  return Array.isArray(session?.distractions) ? session.distractions.length : -1;
 }
 
 /**
  * Whether the elements of `sessions` from `offset` on are the records the
- * kept entries were read from, with the same times and marked fields. One
- * walk over the list and the marks, with no lookup per record.
+ * marks were made from, with the same times and marked fields. One walk
+ * over the list and the marks, with no lookup per record.
  */
 function holds(known: Kept, sessions: readonly unknown[], offset: number): boolean {
-  const { entries, marks } = known;
-  if (sessions.length - offset !== entries.length) return false;
-  for (let index = 0; index < entries.length; index += 1) {
-    const element = sessions[index + offset];
-    const at = index * marksPerEntry;
+  const { count, marks } = known;
+  if (sessions.length - offset !== count) return false;
+  const last = sessions.length - 1;
+  for (let step = 0; step < count; step += 1) {
+    const element = sessions[last - step];
+    const at = step * marksPerEntry;
     const record = marks[at];
     if (record === null) {
       if (isObject(element)) return false;
@@ -231,19 +248,19 @@ export function workIndexOf(sessions: readonly Session[]): WorkIndex {
     latest = known;
     return known.index;
   }
-  const added = latest ? sessions.length - latest.entries.length : 0;
+  const added = latest ? sessions.length - latest.count : 0;
   if (latest && latest.zone === zone && added > 0 && holds(latest, sessions, added)) {
     // Only the new records are read; the others are the last list's, checked just now.
     const front = sessions.slice(0, added).map((session) => sessionTimes(session));
-    latest = {
-      zone,
-      entries: front.concat(latest.entries),
-      marks: marksOf(front).concat(latest.marks),
-      index: extend(latest.index, front),
-    };
+    const size = latest.count * marksPerEntry;
+    const marks = latest.marks.length === size ? latest.marks : latest.marks.slice(0, size);
+    addMarks(marks, front.slice().reverse());
+    latest = { zone, count: sessions.length, marks, index: extend(latest.index, front) };
   } else {
     const entries = sessionTimesOf(sessions);
-    latest = { zone, entries: entries.slice(), marks: marksOf(entries), index: build(entries) };
+    const marks: unknown[] = [];
+    addMarks(marks, entries.slice().reverse());
+    latest = { zone, count: sessions.length, marks, index: build(entries) };
   }
   kept.set(sessions, latest);
   return latest.index;
