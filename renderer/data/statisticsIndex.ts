@@ -55,9 +55,10 @@ interface Kept {
   count: number;
   /**
    * Each record of the list and what the figures read of it, as when the
-   * index was made, from the list's last element to its first (see marksOf).
-   * A list grown in front adds to the end of the array its source list left,
-   * which that list never reads beyond its own count.
+   * index was made, from the list's last element to its first (see
+   * addMarks). A list grown in front appends the marks of its new records
+   * to the array of the list it grew from, unless another list did so
+   * first; that list never reads beyond its own count.
    */
   marks: unknown[];
   index: WorkIndex;
