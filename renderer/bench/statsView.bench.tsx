@@ -18,7 +18,12 @@ const restoreCharts = giveChartsASize(1000, 256);
 const realNow = Date.now;
 Date.now = () => NOW.getTime();
 
-function openView(sessions: Session[]): { root: Root; host: HTMLElement } {
+interface OpenView {
+  root: Root;
+  host: HTMLElement;
+}
+
+function openView(sessions: Session[]): OpenView {
   useDataStore.setState({ sessions, projects, tasks });
   const host = document.createElement("div");
   document.body.append(host);
@@ -27,7 +32,7 @@ function openView(sessions: Session[]): { root: Root; host: HTMLElement } {
   return { root, host };
 }
 
-function closeView({ root, host }: { root: Root; host: HTMLElement }): void {
+function closeView({ root, host }: OpenView): void {
   act(() => root.unmount());
   host.remove();
 }
@@ -35,6 +40,23 @@ function closeView({ root, host }: { root: Root; host: HTMLElement }): void {
 function clickPeriod(host: HTMLElement, label: string): void {
   const button = [...host.querySelectorAll("button")].find((item) => item.textContent === label);
   act(() => button?.click());
+}
+
+/** A rated pomodoro that has just ended, as the timer records it. */
+function finishedSession(serial: number): Session {
+  const endMs = NOW.getTime() - 60_000;
+  return {
+    id: `sess_new_${serial}`,
+    projectId: "proj_1",
+    startedAt: new Date(endMs - 1_500_000).toISOString(),
+    endedAt: new Date(endMs).toISOString(),
+    durationSec: 1500,
+    type: "pomodoro",
+    note: "",
+    blockerWarnings: 0,
+    focusRating: 4,
+    distractions: [],
+  };
 }
 
 afterAll(() => {
@@ -52,12 +74,40 @@ for (const count of [10_000, 100_000]) {
       closeView(openView(sessions));
     });
 
-    const open = openView(sessions);
+    // A view kept open through one bench's runs, and closed after them so
+    // that it does not draw again when a later bench changes the store.
+    let open: OpenView | null = null;
+    let current = sessions;
+    const whileOpen = {
+      setup: () => {
+        current = sessions;
+        open = openView(sessions);
+      },
+      teardown: () => {
+        if (open) closeView(open);
+        open = null;
+      },
+    };
+
     let year = false;
-    bench("switching between month and year", () => {
-      year = !year;
-      clickPeriod(open.host, year ? "Año" : "Mes");
-    });
+    bench(
+      "switching between month and year",
+      () => {
+        year = !year;
+        clickPeriod(open!.host, year ? "Año" : "Mes");
+      },
+      whileOpen,
+    );
+
+    // The store puts each finished session at the head of a new list.
+    bench(
+      "a new session while the view is open",
+      () => {
+        current = [finishedSession(current.length), ...current];
+        act(() => useDataStore.setState({ sessions: current }));
+      },
+      whileOpen,
+    );
 
     bench(
       "opening the view, records never seen",

@@ -66,6 +66,14 @@ function currentZone(): string {
 
 let zone = currentZone();
 
+/**
+ * A mark of the local time zone, for facts derived from the local days
+ * kept elsewhere: equal marks mean the same days.
+ */
+export function timeZoneMark(): string {
+  return currentZone();
+}
+
 /** Drops every kept fact when the time zone changed since the last look. */
 function checkZone(): void {
   const now = currentZone();

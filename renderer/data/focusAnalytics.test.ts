@@ -344,6 +344,52 @@ describe("kept sums", () => {
     expect(nextWeek.weeklyTrend.map((week) => week.count)).toEqual([0, 0, 0, 0, 0, 0, 2, 0]);
   });
 
+  it("follow a distraction added in place to a session's list", () => {
+    const sessions = [
+      rated("2025-03-11T09:00", 4, { distractions: noted(["2025-03-11T09:10", "ruido"]) }),
+    ];
+    expect(focusAnalytics(sessions, projects, [], now).distractionsByCategory).toHaveLength(1);
+    sessions[0].distractions!.push(...noted(["2025-03-11T09:20", "móvil"]));
+    expect(focusAnalytics(sessions, projects, [], now).distractionsByCategory).toEqual([
+      { label: "ruido", count: 1 },
+      { label: "móvil", count: 1 },
+    ]);
+  });
+
+  it("of a list with new sessions in front are those of the whole list", () => {
+    // The store puts each finished session at the head of a new list.
+    const first = [
+      rated("2025-03-11T09:00", 2, {
+        projectId: "proj-b",
+        distractions: noted(["2025-03-11T09:10", "ruido"]),
+      }),
+      rated("2025-03-10T19:00", 4, {
+        taskId: "t1",
+        distractions: noted(["2025-03-10T19:05", "móvil"]),
+      }),
+    ];
+    const before = focusAnalytics(first, projects, [], now);
+    const next = [
+      rated("2025-03-12T08:00", 5, { distractions: noted(["2025-03-12T08:01", "personas"]) }),
+      ...first,
+    ];
+    const withBreak = [sessionFor("2025-03-12T09:00", 300, { type: "shortBreak" }), ...next];
+    for (const list of [next, withBreak]) {
+      expect(focusAnalytics(list, projects, [], now)).toEqual(
+        focusAnalytics(structuredClone(list), projects, [], now),
+      );
+    }
+    // Equal counts keep the order in which they first occur in the list.
+    const report = focusAnalytics(next, projects, [], now);
+    expect(report.distractionsByCategory.map((group) => group.label)).toEqual([
+      "personas",
+      "ruido",
+      "móvil",
+    ]);
+    expect(report.byProject.map((group) => group.label)).toEqual(["Alfa", "Beta"]);
+    expect(focusAnalytics(first, projects, [], now)).toEqual(before);
+  });
+
   it("hand out groups that a caller may change without changing the next report", () => {
     const sessions = [
       rated("2025-03-11T09:00", 4, { distractions: noted(["2025-03-11T09:10", "ruido"]) }),

@@ -14,7 +14,8 @@ import {
   type RatingGroup,
 } from "./focusAnalyticsGroups";
 import { isObject } from "./records";
-import { hourLabel, workTimesOf } from "./statisticsWork";
+import { growthOf, workIndexOf, type WorkIndex } from "./statisticsIndex";
+import { hourLabel } from "./statisticsWork";
 import type { Project, Session, Task } from "./types";
 
 export { distractionCounts, ratingGroups, ratingOf } from "./focusAnalyticsGroups";
@@ -61,17 +62,16 @@ export function timeBandLabel(hour: number): string {
   return timeBandLabels[Math.floor(hour / 6)];
 }
 
-function categoryCounts(work: readonly SessionTimes[]): CountGroup[] {
-  const counts = new Map<string, number>();
+/** Distractions by category, in order of first occurrence. */
+function categoryCounts(work: readonly SessionTimes[]): KeyedSums<string> {
+  const counts = new KeyedSums<string>();
   for (const { session } of work) {
     for (const distraction of distractionsOf(session)) {
       if (!isObject(distraction)) continue;
-      const category = typeof distraction.category === "string" ? distraction.category : "otra";
-      counts.set(category, (counts.get(category) ?? 0) + 1);
+      counts.add(typeof distraction.category === "string" ? distraction.category : "otra", 1);
     }
   }
-  // Stable sort: equal counts keep their order of first occurrence.
-  return [...counts].map(([label, count]) => ({ label, count })).sort((a, b) => b.count - a.count);
+  return counts;
 }
 
 function distractionBucket(session: Session): number {
@@ -121,7 +121,7 @@ interface FocusSums {
   byBucket: IndexedSums;
   byHour: IndexedSums;
   distractionsByProject: KeyedSums<string | undefined>;
-  distractionsByCategory: CountGroup[];
+  distractionsByCategory: KeyedSums<string>;
   /** Start instant and rating of each rated session with a readable start. */
   ratedStarts: Float64Array;
   ratedValues: Float64Array;
@@ -173,57 +173,48 @@ function addUp(work: readonly SessionTimes[]): FocusSums {
   return sums;
 }
 
-interface KeptSums {
-  work: SessionTimes[];
-  marks: unknown[];
-  sums: FocusSums;
+function concatenated(first: Float64Array, second: Float64Array): Float64Array {
+  const joined = new Float64Array(first.length + second.length);
+  joined.set(first);
+  joined.set(second, first.length);
+  return joined;
 }
 
-const keptSums = new WeakMap<readonly unknown[], KeptSums>();
-
-const marksPerSession = 5;
-
-/** The fields of each session that the sums read besides its times, to notice a record changed in place. */
-function marksOf(work: readonly SessionTimes[]): unknown[] {
-  const marks = new Array<unknown>(work.length * marksPerSession);
-  for (let index = 0; index < work.length; index += 1) {
-    const { session } = work[index];
-    const at = index * marksPerSession;
-    marks[at] = session.type;
-    marks[at + 1] = session.focusRating;
-    marks[at + 2] = session.distractions;
-    marks[at + 3] = session.projectId;
-    marks[at + 4] = session.taskId;
-  }
-  return marks;
+/** The sums of a list made of the sessions of `front` followed by those of `back`. */
+function joinedSums(front: FocusSums, back: FocusSums): FocusSums {
+  return {
+    ratedCount: front.ratedCount + back.ratedCount,
+    ratingSum: front.ratingSum + back.ratingSum,
+    byBand: front.byBand.followedBy(back.byBand),
+    byProject: front.byProject.followedBy(back.byProject),
+    byTask: front.byTask.followedBy(back.byTask),
+    byWeekday: front.byWeekday.followedBy(back.byWeekday),
+    byBucket: front.byBucket.followedBy(back.byBucket),
+    byHour: front.byHour.followedBy(back.byHour),
+    distractionsByProject: front.distractionsByProject.followedBy(back.distractionsByProject),
+    distractionsByCategory: front.distractionsByCategory.followedBy(back.distractionsByCategory),
+    ratedStarts: concatenated(front.ratedStarts, back.ratedStarts),
+    ratedValues: concatenated(front.ratedValues, back.ratedValues),
+  };
 }
+
+const keptSums = new WeakMap<WorkIndex, FocusSums>();
 
 /**
- * The sums of a list, kept while its work sessions and what the sums read
- * of them stay the same: the statistics view asks again on every opening,
- * and a history of 100,000 sessions takes a noticeable moment to add up.
+ * The sums of a list's work index, kept with the index: the index is made
+ * anew whenever a record changes in a way the sums would see, and the
+ * statistics view asks again on every opening, while a history of 100,000
+ * sessions takes a noticeable moment to add up. An index made from the one
+ * before by putting new sessions in front (as the store adds a finished
+ * session) gets the sums of those before plus the new ones.
  */
-function sumsOf(sessions: readonly Session[], work: SessionTimes[]): FocusSums {
-  const kept = keptSums.get(sessions);
-  if (kept && kept.work.length === work.length) {
-    let same = true;
-    for (let index = 0; index < work.length && same; index += 1) {
-      const { session } = work[index];
-      const at = index * marksPerSession;
-      same =
-        work[index] === kept.work[index] &&
-        kept.marks[at] === session.type &&
-        kept.marks[at + 1] === session.focusRating &&
-        kept.marks[at + 2] === session.distractions &&
-        kept.marks[at + 3] === session.projectId &&
-        kept.marks[at + 4] === session.taskId &&
-        (!Array.isArray(session.distractions) ||
-          work[index].distractionMs?.length === session.distractions.length);
-    }
-    if (same) return kept.sums;
-  }
-  const sums = addUp(work);
-  keptSums.set(sessions, { work, marks: marksOf(work), sums });
+function sumsOf(index: WorkIndex): FocusSums {
+  const kept = keptSums.get(index);
+  if (kept) return kept;
+  const growth = growthOf(index);
+  const before = growth && keptSums.get(growth.base);
+  const sums = before ? joinedSums(addUp(growth.front), before) : addUp(index.work);
+  keptSums.set(index, sums);
   return sums;
 }
 
@@ -233,7 +224,17 @@ export function focusAnalytics(
   tasks: readonly Task[],
   now: Date = new Date(),
 ): FocusReport {
-  const sums = sumsOf(sessions, workTimesOf(sessions));
+  return focusAnalyticsOf(workIndexOf(sessions), projects, tasks, now);
+}
+
+/** The same from the list's work index, for a caller that keeps the index of its list. */
+export function focusAnalyticsOf(
+  index: WorkIndex,
+  projects: readonly Project[],
+  tasks: readonly Task[],
+  now: Date = new Date(),
+): FocusReport {
+  const sums = sumsOf(index);
   const knownProjects = projectsById(projects);
   const projectName = (id: string | undefined): string => {
     const project = id === undefined ? undefined : knownProjects.get(id);
@@ -262,7 +263,10 @@ export function focusAnalytics(
     worstTimeBand: ranked[ranked.length - 1] ?? null,
     distractionsByHour: sums.byHour.countGroups(hourLabel),
     distractionsByProject: sums.distractionsByProject.countGroups(projectName),
-    distractionsByCategory: sums.distractionsByCategory.map((group) => ({ ...group })),
+    // Largest count first; equal counts keep their order of first occurrence.
+    distractionsByCategory: [...sums.distractionsByCategory.sums]
+      .map(([label, { count }]) => ({ label, count }))
+      .sort((a, b) => b.count - a.count),
     // Listed as 0, 1, 2+ whatever order they occurred in.
     ratingByDistractionCount: [0, 1, 2].flatMap((bucket) => {
       const sum = sums.byBucket.get(bucket);

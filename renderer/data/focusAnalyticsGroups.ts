@@ -49,6 +49,22 @@ export class KeyedSums<K> {
     return this.sums.get(key);
   }
 
+  /** New sums: these followed by `later`, as if `later`'s values were added after these. */
+  followedBy(later: KeyedSums<K>): KeyedSums<K> {
+    const joined = new KeyedSums<K>();
+    for (const [key, { total, count }] of this.sums) joined.sums.set(key, { total, count });
+    for (const [key, { total, count }] of later.sums) {
+      const sum = joined.sums.get(key);
+      if (sum) {
+        sum.total += total;
+        sum.count += count;
+      } else {
+        joined.sums.set(key, { total, count });
+      }
+    }
+    return joined;
+  }
+
   /**
    * The sums merged by label. Walking the keys in order of first occurrence
    * puts each label where the first of its keys occurred.
@@ -107,6 +123,18 @@ export class IndexedSums extends KeyedSums<number> {
 
   override get(key: number): Sum | undefined {
     return this.counts[key] > 0 ? { total: this.totals[key], count: this.counts[key] } : undefined;
+  }
+
+  override followedBy(later: IndexedSums): IndexedSums {
+    const joined = new IndexedSums(this.totals.length);
+    for (const sums of [this, later]) {
+      for (const key of sums.order) {
+        if (joined.counts[key] === 0) joined.order.push(key);
+        joined.totals[key] += sums.totals[key];
+        joined.counts[key] += sums.counts[key];
+      }
+    }
+    return joined;
   }
 
   override byLabel(labelOf: (key: number) => string): Map<string, Sum> {

@@ -5,6 +5,7 @@ import {
   dailySeries,
   hourlyHistogram,
   isWorkType,
+  periodFigures,
   periodRange,
   periodSummary,
   projectDistribution,
@@ -687,7 +688,7 @@ describe("period ends", () => {
 });
 
 describe("the kept work index", () => {
-  it("follows a type or a project changed in place on the same list", () => {
+  it("follows a type, a project or a time changed in place on the same list", () => {
     const week = days("2025-03-10", "2025-03-16");
     const sessions = [sessionFor("2025-03-11T09:00", 1200), sessionFor("2025-03-12T09:00", 600)];
     expect(periodSummary(sessions, projects, week).totalDurationSec).toBe(1800);
@@ -695,5 +696,56 @@ describe("the kept work index", () => {
     expect(periodSummary(sessions, projects, week).totalDurationSec).toBe(1200);
     sessions[0].projectId = "proj-b";
     expect(projectDistribution(sessions, projects, week)).toMatchObject([{ name: "Beta" }]);
+    const moved = sessionFor("2025-03-20T09:00", 1200);
+    sessions[0].startedAt = moved.startedAt;
+    sessions[0].endedAt = moved.endedAt;
+    expect(periodSummary(sessions, projects, week).totalDurationSec).toBe(0);
+  });
+});
+
+describe("the work index of a list with new sessions in front", () => {
+  // The store adds a finished session at the head of a new list; the index
+  // of the new list starts from the last one. Its figures must be those of
+  // the same records indexed from scratch (copies are records never seen).
+  const week = days("2025-03-10", "2025-03-16");
+  const figuresOf = (sessions: Session[]) => ({
+    week: periodFigures(sessions, projects, week),
+    streak: streakStats(sessions, 10, local("2025-03-14T12:00")),
+  });
+  const fresh = (sessions: Session[]) => figuresOf(structuredClone(sessions));
+
+  it("gives the figures of the whole list, and leaves the last list's figures alone", () => {
+    const first = [
+      sessionFor("2025-03-12T10:00", 900, { projectId: "proj-b" }),
+      sessionFor("2025-03-12T09:00", 600),
+    ];
+    const before = figuresOf(first);
+    // Alfa now ties with Beta on the same day and comes first in the list.
+    const tied = [sessionFor("2025-03-12T11:00", 300), ...first];
+    // A break changes no figure; a session past midnight brings a new day.
+    const withBreak = [sessionFor("2025-03-12T12:00", 300, { type: "shortBreak" }), ...tied];
+    const newDay = [sessionFor("2025-03-13T23:30", 3600, { projectId: "proj-b" }), ...withBreak];
+    const twoAtOnce = [
+      sessionFor("2025-03-15T09:00", 600),
+      sessionFor("2025-03-15T08:00", 60),
+      ...newDay,
+    ];
+    for (const list of [tied, withBreak, newDay, twoAtOnce])
+      expect(figuresOf(list)).toEqual(fresh(list));
+    expect(figuresOf(tied).week.distribution.map((total) => total.name)).toEqual(["Alfa", "Beta"]);
+    expect(figuresOf(tied).week.summary.topProject?.name).toBe("Alfa");
+    expect(figuresOf(newDay).week.daily.map((point) => point.durationSec)).toEqual([
+      0, 0, 1800, 1800, 1800, 0, 0,
+    ]);
+    expect(figuresOf(first)).toEqual(before);
+  });
+
+  it("is built anew when an earlier record changed in place as the new one came", () => {
+    const first = [sessionFor("2025-03-12T09:00", 600), sessionFor("2025-03-11T09:00", 600)];
+    figuresOf(first);
+    first[1].type = "shortBreak";
+    const next = [sessionFor("2025-03-13T09:00", 600), ...first];
+    expect(figuresOf(next)).toEqual(fresh(next));
+    expect(figuresOf(next).week.summary.totalDurationSec).toBe(1200);
   });
 });

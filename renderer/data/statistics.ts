@@ -10,6 +10,8 @@ import { projectsById } from "./calendarDayDetail";
 import { roundPercent, roundTo } from "./decimalRounding";
 import type { PeriodRange } from "./statisticsPeriods";
 import { lowerBound, workIndexOf, type ProjectKey, type WorkIndex } from "./statisticsIndex";
+
+export { workIndexOf, type WorkIndex } from "./statisticsIndex";
 import { hourLabel, recordedSeconds } from "./statisticsWork";
 import type { Project, Session } from "./types";
 
@@ -104,22 +106,23 @@ interface PeriodSums {
 
 function periodSums(index: WorkIndex, range: PeriodRange): PeriodSums {
   const sums: PeriodSums = { total: 0, previousTotal: 0, byProject: new Map() };
+  // The rank of each project's first session in the period; larger is earlier in the list.
   const firstSeen = new Map<ProjectKey, number>();
   const projectSeconds = new Map<ProjectKey, number>();
   forEachDayWithin(index, range.start.getTime(), range.end.getTime(), (day) => {
     const dayWork = index.byDay.get(day)!;
     sums.total += dayWork.seconds;
-    for (const [key, { seconds, first }] of dayWork.projects) {
+    for (const [key, { seconds, rank }] of dayWork.projects) {
       projectSeconds.set(key, (projectSeconds.get(key) ?? 0) + seconds);
       const seen = firstSeen.get(key);
-      if (seen === undefined || first < seen) firstSeen.set(key, first);
+      if (seen === undefined || rank > seen) firstSeen.set(key, rank);
     }
   });
   forEachDayWithin(index, range.prevStart.getTime(), range.prevEnd.getTime(), (day) => {
     sums.previousTotal += index.byDay.get(day)!.seconds;
   });
   // A project's place is that of the first session in the list with time in the period.
-  const keys = [...firstSeen.keys()].sort((a, b) => firstSeen.get(a)! - firstSeen.get(b)!);
+  const keys = [...firstSeen.keys()].sort((a, b) => firstSeen.get(b)! - firstSeen.get(a)!);
   for (const key of keys) sums.byProject.set(key, projectSeconds.get(key)!);
   return sums;
 }
@@ -164,6 +167,15 @@ function summaryOf(
       ? ((sums.total - sums.previousTotal) / sums.previousTotal) * 100
       : null,
   };
+}
+
+/** The work seconds of a period's days, as its summary totals them. */
+export function workSecondsWithin(index: WorkIndex, range: PeriodRange): number {
+  let total = 0;
+  forEachDayWithin(index, range.start.getTime(), range.end.getTime(), (day) => {
+    total += index.byDay.get(day)!.seconds;
+  });
+  return total;
 }
 
 export function periodSummary(
@@ -281,7 +293,15 @@ export function periodFigures(
   projects: readonly Project[],
   range: PeriodRange,
 ): PeriodFigures {
-  const index = workIndexOf(sessions);
+  return periodFiguresOf(workIndexOf(sessions), projects, range);
+}
+
+/** The same from a list's work index, for a caller that keeps the index of its list. */
+export function periodFiguresOf(
+  index: WorkIndex,
+  projects: readonly Project[],
+  range: PeriodRange,
+): PeriodFigures {
   const known = projectsById(projects);
   const sums = periodSums(index, range);
   return {

@@ -2,7 +2,7 @@
 import { localDate } from "./calendarDates";
 import { dayInfo } from "./calendarSessionTimes";
 import { defaultStreakMinMinutes } from "./defaults";
-import { workIndexOf } from "./statisticsIndex";
+import { workIndexOf, type WorkIndex } from "./statisticsIndex";
 import type { Session } from "./types";
 
 export interface StreakSummary {
@@ -34,12 +34,21 @@ export function streakStats(
   minMinutes: number = defaultStreakMinMinutes,
   now: Date = new Date(),
 ): StreakSummary {
+  return streakStatsOf(workIndexOf(sessions), minMinutes, now);
+}
+
+/** The same from a list's work index, for a caller that keeps the index of its list. */
+export function streakStatsOf(
+  index: WorkIndex,
+  minMinutes: number = defaultStreakMinMinutes,
+  now: Date = new Date(),
+): StreakSummary {
   const minutes =
     Number.isFinite(minMinutes) && minMinutes > 0 ? minMinutes : defaultStreakMinMinutes;
   const minimumSec = minutes * 60;
 
   const qualifying = new Set<number>();
-  const { days, byDay } = workIndexOf(sessions);
+  const { days, byDay } = index;
   for (const dayStartMs of days) {
     if (byDay.get(dayStartMs)!.seconds >= minimumSec) qualifying.add(dayStartMs);
   }

@@ -1,6 +1,6 @@
 // Which sessions the statistics count, and how their time is read. Only
 // work phases count: completed, skipped or cancelled alike.
-import { sessionTimesOf, type SessionTimes } from "./calendarSessionTimes";
+import type { SessionTimes } from "./calendarSessionTimes";
 import { isObject } from "./records";
 import type { Session } from "./types";
 import { workPhaseTypes } from "./types";
@@ -34,15 +34,6 @@ export function hourLabel(hour: number): string {
 /** Whether a session's facts count in the statistics: a work session with a usable span. */
 export function isUsableWork(times: SessionTimes): boolean {
   return workTypes.has(times.session.type) && hasUsableSpan(times);
-}
-
-/** The kept time facts of the work sessions of a list, in list order. */
-export function workTimesOf(sessions: readonly Session[]): SessionTimes[] {
-  const work: SessionTimes[] = [];
-  for (const times of sessionTimesOf(sessions)) {
-    if (times && isUsableWork(times)) work.push(times);
-  }
-  return work;
 }
 
 /**

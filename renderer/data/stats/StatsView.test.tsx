@@ -5,18 +5,18 @@ import { giveChartsASize } from "../../test/chartSize";
 import { getByFullText, queryByFullText } from "../../test/textMatch";
 import { project, sessionFor } from "../calendarFixtures";
 import { useDataStore } from "../dataStore";
-import { focusAnalytics } from "../focusAnalytics";
-import { streakStats } from "../statistics";
+import { focusAnalyticsOf } from "../focusAnalytics";
+import { streakStatsOf } from "../statistics";
 import type { Session, Settings } from "../types";
 import { StatsView } from "./StatsView";
 
 vi.mock("../focusAnalytics", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../focusAnalytics")>();
-  return { ...actual, focusAnalytics: vi.fn(actual.focusAnalytics) };
+  return { ...actual, focusAnalyticsOf: vi.fn(actual.focusAnalyticsOf) };
 });
 vi.mock("../statistics", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../statistics")>();
-  return { ...actual, streakStats: vi.fn(actual.streakStats) };
+  return { ...actual, streakStatsOf: vi.fn(actual.streakStatsOf) };
 });
 
 const pristineStore = useDataStore.getState();
@@ -94,13 +94,14 @@ describe("StatsView periods", () => {
   it("switching the period recomputes neither the streak nor the concentration panel", async () => {
     const user = userEvent.setup();
     openWith([at("2026-12-15T09:00", 1500)]);
-    const streakCalls = vi.mocked(streakStats).mock.calls.length;
-    const focusCalls = vi.mocked(focusAnalytics).mock.calls.length;
+    const streakCalls = vi.mocked(streakStatsOf).mock.calls.length;
+    const focusCalls = vi.mocked(focusAnalyticsOf).mock.calls.length;
+    expect(Math.min(streakCalls, focusCalls)).toBeGreaterThan(0);
     await user.click(screen.getByRole("button", { name: "Año" }));
     await user.click(screen.getByRole("button", { name: "Hoy" }));
     expect(within(card("Horas Trabajadas por Día")).getByText("Hoy")).toBeInTheDocument();
-    expect(vi.mocked(streakStats).mock.calls.length).toBe(streakCalls);
-    expect(vi.mocked(focusAnalytics).mock.calls.length).toBe(focusCalls);
+    expect(vi.mocked(streakStatsOf).mock.calls.length).toBe(streakCalls);
+    expect(vi.mocked(focusAnalyticsOf).mock.calls.length).toBe(focusCalls);
   });
 
   it("keeps today's range from the opening, past midnight, while new work still counts", () => {

@@ -1,15 +1,20 @@
 // The figures of the statistics view, each recomputed only when its own
 // inputs change: switching the period recomputes the period's figures but
 // neither the streak nor the concentration panel, and a change of settings
-// other than the streak minimum recomputes nothing but the goals.
+// other than the streak minimum recomputes nothing but the goals. The
+// store hands out a new list whenever a session is added, edited or
+// removed, so the list's work index is looked up once per list here and
+// every figure reads that one, instead of each checking the whole list
+// against its index again.
 import { useMemo, useState } from "react";
 import { useDataStore } from "../dataStore";
-import { focusAnalytics } from "../focusAnalytics";
+import { focusAnalyticsOf } from "../focusAnalytics";
 import {
-  periodFigures,
+  periodFiguresOf,
   periodRange,
-  periodSummary,
-  streakStats,
+  streakStatsOf,
+  workIndexOf,
+  workSecondsWithin,
   type PeriodKind,
 } from "../statistics";
 import { dailyGoalSec, streakMinimumMinutes, weeklyGoalSec } from "./statsText";
@@ -33,22 +38,17 @@ export function useStatsFigures(kind: PeriodKind, customStart: string, customEnd
     [kind, customStart, customEnd],
   );
 
-  const period = useMemo(
-    () => periodFigures(sessions, projects, range),
-    [sessions, projects, range],
-  );
+  const index = useMemo(() => workIndexOf(sessions), [sessions]);
+  const period = useMemo(() => periodFiguresOf(index, projects, range), [index, projects, range]);
   const minimum = streakMinimumMinutes({ streakMinMinutes });
-  const streak = useMemo(() => streakStats(sessions, minimum), [sessions, minimum]);
-  const focus = useMemo(
-    () => focusAnalytics(sessions, projects, tasks),
-    [sessions, projects, tasks],
-  );
+  const streak = useMemo(() => streakStatsOf(index, minimum), [index, minimum]);
+  const focus = useMemo(() => focusAnalyticsOf(index, projects, tasks), [index, projects, tasks]);
   const goalWork = useMemo(
     () => ({
-      today: periodSummary(sessions, projects, fixedRanges.today).totalDurationSec,
-      week: periodSummary(sessions, projects, fixedRanges.week).totalDurationSec,
+      today: workSecondsWithin(index, fixedRanges.today),
+      week: workSecondsWithin(index, fixedRanges.week),
     }),
-    [sessions, projects, fixedRanges],
+    [index, fixedRanges],
   );
 
   return {
