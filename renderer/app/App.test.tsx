@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FocusModeProps, ResetConfirmProps } from "./appParts";
 import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
+import { TICK_MARGIN_MS } from "../timer/clock";
 
 let page: Page | undefined;
 afterEach(() => {
@@ -183,7 +184,7 @@ describe("keyboard shortcuts", () => {
     expect(screen.queryByTestId("reset-confirm")).toBeNull();
 
     pressKey("Space");
-    await started.flush(59_000);
+    await started.flush(59_000 + TICK_MARGIN_MS);
     pressKey("Escape");
     expect(screen.getByTestId("reset-confirm")).toHaveAttribute("data-elapsed", "59");
     fireEvent.click(screen.getByText("cancelar"));
@@ -328,18 +329,24 @@ describe("the focus mode", () => {
 });
 
 describe("the timer's clock and the windows", () => {
-  it("ticks every 250 ms only while the timer runs", async () => {
+  it("ticks once a second, just after each whole second of the running phase, only while it runs", async () => {
     page = await startPage();
     const tick = vi.fn();
     act(() => page!.useTimerStore.setState({ tick }));
-    await page.flush(1000);
+    await page.flush(1300);
     expect(tick).not.toHaveBeenCalled();
+    // Started 300 ms into a second of the wall clock: the ticks follow the
+    // phase's own seconds, not the wall clock's.
     act(() => page!.useTimerStore.getState().start());
-    await page.flush(1000);
-    expect(tick).toHaveBeenCalledTimes(4);
+    await page.flush(999);
+    expect(tick).not.toHaveBeenCalled();
+    await page.flush(TICK_MARGIN_MS + 1);
+    expect(tick).toHaveBeenCalledTimes(1);
+    await page.flush(2000);
+    expect(tick).toHaveBeenCalledTimes(3);
     act(() => page!.useTimerStore.getState().pause());
-    await page.flush(1000);
-    expect(tick).toHaveBeenCalledTimes(4);
+    await page.flush(5000);
+    expect(tick).toHaveBeenCalledTimes(3);
   });
 
   it("brings a running timer up to date as soon as the page is shown again", async () => {

@@ -18,7 +18,7 @@ import { useTimerStore } from "./useTimerStore";
 
 /** The ring, the cycle row, the countdown set-up and the controls. */
 export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
-  // Only what is drawn: the tick replaces the state four times a second.
+  // Only what is drawn: every tick replaces the state.
   const timer = useTimerStore(
     useShallow((state) => ({
       type: state.type,

@@ -386,9 +386,9 @@ export function createTimerStore(deps: TimerDeps) {
             ? undefined
             : data().projects.find((item) => item.id === state.selectedProjectId);
         const title = timerTitle({ ...state, projectName: project?.name });
-        // The clock ticks four times a second but its text changes once: the
-        // host is asked only for a new text, so a timer left running wakes
-        // the host no more than it must.
+        // A tick, a click or a late tick after a sleep may leave the text as
+        // it was: the host is asked only for a new text, so a timer left
+        // running wakes the host no more than it must.
         if (title === sentTitle) return;
         sentTitle = title;
         // The title is cosmetic; a refused call leaves the old one until the
