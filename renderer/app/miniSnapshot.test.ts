@@ -64,15 +64,26 @@ describe("whether the mini window needs a new snapshot", () => {
       same: false,
     },
   ])("$case", ({ next, same }) => {
-    expect(sameMiniReading(base, buildMiniSnapshot(next, data, STARTED + 11_020))).toBe(same);
+    // A little after the tick that read the next state.
+    const stretch =
+      next.startedTimestamp === null ? 11 : next.elapsedSec - next.accumulatedElapsedSec;
+    const now = (next.startedTimestamp ?? STARTED) + stretch * 1000 + 20;
+    expect(sameMiniReading(base, buildMiniSnapshot(next, data, now), now)).toBe(same);
+  });
+
+  it("when the clock was set back before the phase began, the main page's time is sent", () => {
+    // The running stretch counts as 0 s while the clock stands before its start.
+    const now = STARTED - 60_000;
+    const held = buildMiniSnapshot(running({ elapsedSec: 120 }), data, now);
+    expect(sameMiniReading(base, held, now)).toBe(false);
   });
 
   it("always for the first one, and for a standing clock whose seconds changed", () => {
-    expect(sameMiniReading(null, base)).toBe(false);
+    expect(sameMiniReading(null, base, STARTED)).toBe(false);
     const paused = running({ status: "paused", startedTimestamp: null });
     const standing = buildMiniSnapshot(paused, data, 1);
-    expect(sameMiniReading(standing, buildMiniSnapshot(paused, data, 99_000))).toBe(true);
+    expect(sameMiniReading(standing, buildMiniSnapshot(paused, data, 99_000), 99_000)).toBe(true);
     const reset = { ...paused, elapsedSec: 0 };
-    expect(sameMiniReading(standing, buildMiniSnapshot(reset, data, 99_000))).toBe(false);
+    expect(sameMiniReading(standing, buildMiniSnapshot(reset, data, 99_000), 99_000)).toBe(false);
   });
 });

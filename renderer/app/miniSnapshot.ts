@@ -2,6 +2,7 @@
 import type { DataState } from "../data/dataStore";
 import type { TimerState } from "../timer/types";
 import { currentModeClass } from "./appearance";
+import { elapsedAt } from "../window/miniClock";
 import type { MiniSnapshot } from "./bridges/types";
 
 const fallbackProjectName = "Quillmet";
@@ -48,11 +49,15 @@ export function buildMiniSnapshot(
 
 /**
  * True when the mini window would show the same from `next` as it shows,
- * counting on, from `previous`: a running clock that only moved on by whole
- * seconds needs no new snapshot, so a running timer sends none at all until
- * something else changes.
+ * counting on, from `previous`, now and later: a running clock that only
+ * moved on by whole seconds needs no new snapshot, so a running timer sends
+ * none at all until something else changes.
  */
-export function sameMiniReading(previous: MiniSnapshot | null, next: MiniSnapshot): boolean {
+export function sameMiniReading(
+  previous: MiniSnapshot | null,
+  next: MiniSnapshot,
+  nowMs: number,
+): boolean {
   if (previous === null) return false;
   const fields = [
     "type",
@@ -67,7 +72,10 @@ export function sameMiniReading(previous: MiniSnapshot | null, next: MiniSnapsho
   ] as const;
   if (fields.some((field) => previous[field] !== next[field])) return false;
   if (next.status !== "running") return previous.elapsedSec === next.elapsedSec;
-  // Both count on from the same start of the elapsed time.
+  // Both count on from the same start of the elapsed time, and agree now
+  // (a clock set back holds the main page's time where the count cannot).
   const startOf = (snapshot: MiniSnapshot) => snapshot.updatedAt - snapshot.elapsedSec * 1000;
-  return startOf(previous) === startOf(next);
+  return (
+    startOf(previous) === startOf(next) && elapsedAt(previous, nowMs) === elapsedAt(next, nowMs)
+  );
 }

@@ -73,6 +73,19 @@ describe("publishing the timer to the mini window", () => {
     });
   });
 
+  it("follows the light or dark mode of the page, however it was changed", async () => {
+    const { page } = await publisherIn();
+    act(() => page.useTimerStore.getState().start());
+    const { setModeClass } = await import("./appearance");
+    setModeClass("light");
+    await page.flush();
+    expect(snapshots(page).at(-1)).toMatchObject({ status: "running", mode: "light" });
+    const count = snapshots(page).length;
+    setModeClass("light");
+    await page.flush();
+    expect(snapshots(page)).toHaveLength(count);
+  });
+
   it("carries out the mini window's buttons on the timer", async () => {
     const { page } = await publisherIn();
     const action = (payload: unknown) =>

@@ -20,8 +20,9 @@ function publish(): void {
 }
 
 function publishChange(): void {
-  const snapshot = buildMiniSnapshot(useTimerStore.getState(), useDataStore.getState(), Date.now());
-  if (sameMiniReading(published, snapshot)) return;
+  const nowMs = Date.now();
+  const snapshot = buildMiniSnapshot(useTimerStore.getState(), useDataStore.getState(), nowMs);
+  if (sameMiniReading(published, snapshot, nowMs)) return;
   published = snapshot;
   void windowBridge.publishMiniSnapshot(snapshot);
 }
@@ -46,12 +47,17 @@ export function useMiniSnapshotPublisher(): void {
     const stopData = useDataStore.subscribe(publishChange);
     const stopActions = subscribe(windowBridge.onMiniAction, perform);
     const stopRequests = subscribe(windowBridge.onMiniRequest, publish);
+    // The light or dark mode lives on the document element, set after the
+    // settings change or when the system's changes: follow it there.
+    const modeWatch = new MutationObserver(publishChange);
+    modeWatch.observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
     publish();
     return () => {
       stopTimer();
       stopData();
       stopActions();
       stopRequests();
+      modeWatch.disconnect();
       published = null;
     };
   }, []);
