@@ -349,6 +349,27 @@ describe("the timer's clock and the windows", () => {
     expect(tick).toHaveBeenCalledTimes(3);
   });
 
+  it("draws only the clock again as it runs: the root and the active view stay as they are", async () => {
+    const started = await startWithParts();
+    const renders = vi.fn();
+    started.appParts.views.timer = () => {
+      renders();
+      return <div data-testid="view">timer</div>;
+    };
+    // Shown again, so that the counting view is the one drawn.
+    fireEvent.click(screen.getByText("Tareas"));
+    fireEvent.click(screen.getByText("Temporizador"));
+    await started.flush();
+    const before = renders.mock.calls.length;
+    pressKey("Space");
+    await started.flush(TICK_MARGIN_MS);
+    // Second by second, so that each tick is drawn on its own.
+    for (let second = 0; second < 30; second++) await started.flush(1000);
+    expect(started.useTimerStore.getState().elapsedSec).toBe(30);
+    // Starting changes the status once; thirty seconds of ticks change nothing above the clock.
+    expect(renders.mock.calls.length - before).toBeLessThanOrEqual(1);
+  });
+
   it("brings a running timer up to date as soon as the page is shown again", async () => {
     page = await startPage();
     act(() => page!.useTimerStore.getState().start());
