@@ -86,8 +86,8 @@ function documentWithSessions(count) {
   return JSON.stringify({ schemaVersion: 2, sessions });
 }
 
-function stat(pid, task = pid) {
-  const fields = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8")
+function stat(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
     .split(")")
     .pop()
     .trim()
@@ -129,17 +129,16 @@ function comm(pid) {
   }
 }
 
-// CPU time of the whole tree in clock ticks, and of the web process's main
-// thread in nanoseconds (schedstat counts it exactly).
+// CPU time of the whole tree in clock ticks (each process's own total, which
+// keeps the time of its threads that have ended meanwhile), and of the web
+// process's main thread in nanoseconds (schedstat counts it exactly).
 function cpu(root) {
   let ticks = 0;
   let pageNs = 0;
   const byName = {};
   for (const pid of tree(root)) {
     try {
-      let own = 0;
-      for (const task of readdirSync(`/proc/${pid}/task`))
-        own += stat(pid, task).ticks;
+      const own = stat(pid).ticks;
       ticks += own;
       byName[comm(pid)] = (byName[comm(pid)] ?? 0) + own;
       if (comm(pid).startsWith("WebKitWebProces")) {
