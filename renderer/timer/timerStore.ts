@@ -120,11 +120,21 @@ export function createTimerStore(deps: TimerDeps) {
       );
     }
 
-    /** Records a cancelled or skipped phase that ran long enough. */
+    /**
+     * Records a cancelled or skipped phase that ran long enough, with its time
+     * read from the clock now: the last tick may be most of a second old.
+     */
     function recordInterrupted(ending: "cancelled" | "skipped"): void {
       const state = get();
-      if (state.elapsedSec < MIN_RECORDED_SEC) return;
-      const durationSec = recordedSeconds(state, state.elapsedSec);
+      const elapsed =
+        state.status === "running"
+          ? Math.max(
+              state.elapsedSec,
+              elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, deps.now()),
+            )
+          : state.elapsedSec;
+      if (elapsed < MIN_RECORDED_SEC) return;
+      const durationSec = recordedSeconds(state, elapsed);
       const askForRating = ending === "skipped" && ratingWanted(state.type, durationSec);
       recordSession(buildSession(state, ending, durationSec, deps.now()), askForRating);
     }
