@@ -77,6 +77,31 @@ describe("showing the page", () => {
     expect(page.host.callsOf("get_storage_data")).toHaveLength(1);
   });
 
+  it("starts no phase from a key pressed before the document has arrived, so none is offered back", async () => {
+    page = await preparePage();
+    let answer!: () => void;
+    const stored = page.storage.document();
+    page.host.handle(
+      "get_storage_data",
+      () =>
+        new Promise((resolve) => {
+          answer = () =>
+            resolve({ success: true, data: stored, isFallback: false, storagePath: "/d" });
+        }),
+    );
+    render(<page.App />);
+    await page.flush(500);
+    pressKey("Space");
+    await page.flush(1000);
+    expect(page.useTimerStore.getState().status).toBe("idle");
+    answer();
+    await page.flush();
+    expect(page.useDataStore.getState().pendingRecoveredTimer).toBeNull();
+    expect(page.storage.document().activeTimer).toBeNull();
+    pressKey("Space");
+    expect(page.useTimerStore.getState().status).toBe("running");
+  });
+
   it("shows a page whose load failed in aurora, in the system's mode, and remembers the defaults", async () => {
     page = await preparePage({ prefersDark: false, settings: { colorTheme: "oled" } });
     window.localStorage.setItem(

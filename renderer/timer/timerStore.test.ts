@@ -190,6 +190,18 @@ describe("cancelling and skipping", () => {
     },
   );
 
+  it("starts nothing while the stored document is still being read", async () => {
+    const t = createTimerHarness();
+    t.data.state.isLoaded = false;
+    t.store.getState().start();
+    await settle();
+    expect(t.store.getState().status).toBe("idle");
+    expect(t.data.state.activeTimer ?? null).toBeNull();
+    t.data.state.isLoaded = true;
+    t.store.getState().start();
+    expect(t.store.getState().status).toBe("running");
+  });
+
   it("does not take a click event handed to reset or skip as a reason to drop the record", async () => {
     const t = createTimerHarness();
     t.store.getState().start();

@@ -173,9 +173,11 @@ export function createTimerStore(deps: TimerDeps) {
 
       start() {
         const state = get();
-        // Starting again while running would drop the running stretch, and a
-        // fresh phase must not take the place of the one offered for recovery.
-        if (state.status === "running" || recoveryOffered()) return;
+        // Starting again while running would drop the running stretch, a
+        // fresh phase must not take the place of the one offered for recovery,
+        // and none starts before the document is there to hold it (a key,
+        // the mini window or the global shortcut can ask that early).
+        if (state.status === "running" || recoveryOffered() || data().isLoaded === false) return;
         const nowMs = deps.now();
         const resuming = state.status === "paused";
         const blockerSessionKey = isWorkPhase(state.type)
