@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU of a running pomodoro (focused, minimized, hidden behind the mini
-# window) and the page's cost of a heartbeat save at 10,000 sessions; see
-# bench/timer/measure.mjs. Takes the build folder (uses its automation build).
+# window, closed to the tray) and the page's cost of a heartbeat save at
+# 10,000 sessions; see bench/timer/measure.mjs. Takes the build folder (uses
+# its automation build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")

@@ -1,20 +1,67 @@
 // What a running pomodoro costs: CPU of all the program's processes (host,
 // web and network processes) over a stretch with the main window focused,
-// minimized, and hidden behind the mini window, and the web process's main
-// thread alone (the page's own thread), with the default document and with
-// 10,000 sessions in it. Also checks that the timer stays exact, the
-// heartbeat save comes every 5 s and the title keeps counting meanwhile.
+// minimized, hidden behind the mini window and closed to the tray, and the
+// web process's main thread alone (the page's own thread), with the default
+// document and with 10,000 sessions in it. Also checks that the timer stays
+// exact, the heartbeat save comes every 5 s and the title keeps counting
+// meanwhile.
 //
-//   node measure.mjs <automation build>     (QUILLMET_BENCH_SECONDS, default 60)
-import { execFileSync } from "node:child_process";
+//   node measure.mjs <automation build>
+//     QUILLMET_BENCH_SECONDS    seconds per state (default 60)
+//     QUILLMET_BENCH_DOCUMENTS  "default", "large" or both (default both)
+import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
 import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 
 const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
 const ticksPerSecond = 100;
+const documents = (process.env.QUILLMET_BENCH_DOCUMENTS ?? "default,large")
+  .split(",")
+  .map((name) => name.trim());
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const trayWatcher = fileURLToPath(
+  new URL(
+    "../../tests/support/peers/status_notifier_watcher.py",
+    import.meta.url,
+  ),
+);
+
+async function waitFor(what, condition, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// A panel on the test desktop's bus, so the program has a tray to close to.
+function startTrayPanel(work) {
+  const display = readFileSync(join(work, "display"), "utf8").trim();
+  const bus = readFileSync(join(work, "bus"), "utf8").split("\n")[0].trim();
+  const child = spawn("/usr/bin/python3", [trayWatcher], {
+    env: {
+      ...process.env,
+      DISPLAY: `:${display}`,
+      DBUS_SESSION_BUS_ADDRESS: bus,
+    },
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const lines = [];
+  createInterface({ input: child.stdout }).on("line", (line) =>
+    lines.push(line),
+  );
+  return {
+    registered: () => lines.some((line) => line.startsWith("registered")),
+    stop() {
+      child.stdin.end();
+      if (child.exitCode === null) child.kill("SIGTERM");
+    },
+  };
+}
 
 function documentWithSessions(count) {
   const sessions = [];
@@ -39,8 +86,8 @@ function documentWithSessions(count) {
   return JSON.stringify({ schemaVersion: 2, sessions });
 }
 
-function stat(pid, task = pid) {
-  const fields = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8")
+function stat(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
     .split(")")
     .pop()
     .trim()
@@ -82,17 +129,16 @@ function comm(pid) {
   }
 }
 
-// CPU time of the whole tree in clock ticks, and of the web process's main
-// thread in nanoseconds (schedstat counts it exactly).
+// CPU time of the whole tree in clock ticks (each process's own total, which
+// keeps the time of its threads that have ended meanwhile), and of the web
+// process's main thread in nanoseconds (schedstat counts it exactly).
 function cpu(root) {
   let ticks = 0;
   let pageNs = 0;
   const byName = {};
   for (const pid of tree(root)) {
     try {
-      let own = 0;
-      for (const task of readdirSync(`/proc/${pid}/task`))
-        own += stat(pid, task).ticks;
+      const own = stat(pid).ticks;
       ticks += own;
       byName[comm(pid)] = (byName[comm(pid)] ?? 0) + own;
       if (comm(pid).startsWith("WebKitWebProces")) {
@@ -126,12 +172,32 @@ function programPid(path) {
 
 // The main window's title as the X server has it (the host sets it; the
 // page's document title stays as it is).
-function windowTitle(pid) {
+function displayOf(pid) {
   const environment = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
-  const display = environment
-    .find((entry) => entry.startsWith("DISPLAY="))
-    ?.slice(8);
-  const env = { ...process.env, DISPLAY: display };
+  return environment.find((entry) => entry.startsWith("DISPLAY="))?.slice(8);
+}
+
+/** Ids of the program's windows that are mapped on screen. */
+function visibleWindows(pid) {
+  try {
+    return execFileSync(
+      "xdotool",
+      ["search", "--onlyvisible", "--pid", String(pid)],
+      {
+        env: { ...process.env, DISPLAY: displayOf(pid) },
+        encoding: "utf8",
+      },
+    )
+      .split("\n")
+      .filter(Boolean);
+  } catch {
+    // xdotool ends with 1 when nothing matches.
+    return [];
+  }
+}
+
+function windowTitle(pid) {
+  const env = { ...process.env, DISPLAY: displayOf(pid) };
   const ids = execFileSync("xdotool", ["search", "--pid", String(pid)], {
     env,
     encoding: "utf8",
@@ -229,6 +295,28 @@ async function run(label, files) {
       "hidden (mini window)",
       await measureState(app, pid, dataFile, () => post("toggle_mini_mode")),
     ]);
+    // Back from the mini window, then closed to a tray that a panel shows.
+    await app.script(
+      "mini",
+      `return window.webkit.messageHandlers.quillmet.postMessage({cmd: "toggle_mini_mode", args: {}});`,
+    );
+    await waitFor("the main window", () => visibleWindows(pid).length === 1);
+    const panel = startTrayPanel(app.work);
+    try {
+      await waitFor("the tray icon", panel.registered);
+      rows.push([
+        "hidden (tray)",
+        await measureState(app, pid, dataFile, async () => {
+          await post("close_window");
+          await waitFor(
+            "the window to leave the screen",
+            () => !visibleWindows(pid).length,
+          );
+        }),
+      ]);
+    } finally {
+      panel.stop();
+    }
     for (const [state, row] of rows) {
       console.log(
         `${label.padEnd(16)} ${state.padEnd(21)} CPU ${row.cores.toFixed(4)} cores` +
@@ -245,17 +333,23 @@ async function run(label, files) {
 }
 
 console.log(`a running pomodoro, ${seconds} s per window state`);
-const empty = await run("default document", {});
-const large = await run("10,000 sessions", {
-  "bin/data/quillmet.json": documentWithSessions(10_000),
-});
-// The two runs differ only in the document each heartbeat save answers with.
-const [, emptyHidden] = empty[2];
-const [, largeHidden] = large[2];
-const perSave =
-  ((largeHidden.pageMsPerSecond - emptyHidden.pageMsPerSecond) *
-    largeHidden.wallSeconds) /
-  Math.max(1, largeHidden.saves);
-console.log(
-  `heartbeat save at 10,000 sessions: ${perSave.toFixed(2)} ms more page main-thread time per save`,
-);
+const empty = documents.includes("default")
+  ? await run("default document", {})
+  : null;
+const large = documents.includes("large")
+  ? await run("10,000 sessions", {
+      "bin/data/quillmet.json": documentWithSessions(10_000),
+    })
+  : null;
+if (empty && large) {
+  // The two runs differ only in the document each heartbeat save answers with.
+  const [, emptyHidden] = empty[3];
+  const [, largeHidden] = large[3];
+  const perSave =
+    ((largeHidden.pageMsPerSecond - emptyHidden.pageMsPerSecond) *
+      largeHidden.wallSeconds) /
+    Math.max(1, largeHidden.saves);
+  console.log(
+    `heartbeat save at 10,000 sessions: ${perSave.toFixed(2)} ms more page main-thread time per save`,
+  );
+}

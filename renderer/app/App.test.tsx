@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FocusModeProps, ResetConfirmProps } from "./appParts";
 import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
+import { TICK_MARGIN_MS } from "../timer/clock";
 
 let page: Page | undefined;
 afterEach(() => {
@@ -74,6 +75,31 @@ describe("showing the page", () => {
     expect(html().className).toBe("light");
     expect(storedAppearance()).toEqual({ theme: "light", colorTheme: "lumivale-aero" });
     expect(page.host.callsOf("get_storage_data")).toHaveLength(1);
+  });
+
+  it("starts no phase from a key pressed before the document has arrived, so none is offered back", async () => {
+    page = await preparePage();
+    let answer!: () => void;
+    const stored = page.storage.document();
+    page.host.handle(
+      "get_storage_data",
+      () =>
+        new Promise((resolve) => {
+          answer = () =>
+            resolve({ success: true, data: stored, isFallback: false, storagePath: "/d" });
+        }),
+    );
+    render(<page.App />);
+    await page.flush(500);
+    pressKey("Space");
+    await page.flush(1000);
+    expect(page.useTimerStore.getState().status).toBe("idle");
+    answer();
+    await page.flush();
+    expect(page.useDataStore.getState().pendingRecoveredTimer).toBeNull();
+    expect(page.storage.document().activeTimer).toBeNull();
+    pressKey("Space");
+    expect(page.useTimerStore.getState().status).toBe("running");
   });
 
   it("shows a page whose load failed in aurora, in the system's mode, and remembers the defaults", async () => {
@@ -183,7 +209,7 @@ describe("keyboard shortcuts", () => {
     expect(screen.queryByTestId("reset-confirm")).toBeNull();
 
     pressKey("Space");
-    await started.flush(59_000);
+    await started.flush(59_000 + TICK_MARGIN_MS);
     pressKey("Escape");
     expect(screen.getByTestId("reset-confirm")).toHaveAttribute("data-elapsed", "59");
     fireEvent.click(screen.getByText("cancelar"));
@@ -328,18 +354,45 @@ describe("the focus mode", () => {
 });
 
 describe("the timer's clock and the windows", () => {
-  it("ticks every 250 ms only while the timer runs", async () => {
+  it("ticks once a second, just after each whole second of the running phase, only while it runs", async () => {
     page = await startPage();
     const tick = vi.fn();
     act(() => page!.useTimerStore.setState({ tick }));
-    await page.flush(1000);
+    await page.flush(1300);
     expect(tick).not.toHaveBeenCalled();
+    // Started 300 ms into a second of the wall clock: the ticks follow the
+    // phase's own seconds, not the wall clock's.
     act(() => page!.useTimerStore.getState().start());
-    await page.flush(1000);
-    expect(tick).toHaveBeenCalledTimes(4);
+    await page.flush(999);
+    expect(tick).not.toHaveBeenCalled();
+    await page.flush(TICK_MARGIN_MS + 1);
+    expect(tick).toHaveBeenCalledTimes(1);
+    await page.flush(2000);
+    expect(tick).toHaveBeenCalledTimes(3);
     act(() => page!.useTimerStore.getState().pause());
-    await page.flush(1000);
-    expect(tick).toHaveBeenCalledTimes(4);
+    await page.flush(5000);
+    expect(tick).toHaveBeenCalledTimes(3);
+  });
+
+  it("draws only the clock again as it runs: the root and the active view stay as they are", async () => {
+    const started = await startWithParts();
+    const renders = vi.fn();
+    started.appParts.views.timer = () => {
+      renders();
+      return <div data-testid="view">timer</div>;
+    };
+    // Shown again, so that the counting view is the one drawn.
+    fireEvent.click(screen.getByText("Tareas"));
+    fireEvent.click(screen.getByText("Temporizador"));
+    await started.flush();
+    const before = renders.mock.calls.length;
+    pressKey("Space");
+    await started.flush(TICK_MARGIN_MS);
+    // Second by second, so that each tick is drawn on its own.
+    for (let second = 0; second < 30; second++) await started.flush(1000);
+    expect(started.useTimerStore.getState().elapsedSec).toBe(30);
+    // Starting changes the status once; thirty seconds of ticks change nothing above the clock.
+    expect(renders.mock.calls.length - before).toBeLessThanOrEqual(1);
   });
 
   it("brings a running timer up to date as soon as the page is shown again", async () => {

@@ -10,6 +10,7 @@ import { useDataStore } from "../data/dataStore";
 import { useGlobalShortcutListener } from "../settings/useGlobalShortcutListener";
 import { useGlobalShortcutRegistration } from "../settings/useGlobalShortcutRegistration";
 import { useSystemThemeListener } from "../settings/useSystemThemeListener";
+import { msUntilNextSecond, TICK_MARGIN_MS } from "../timer/clock";
 import { useTimerStore } from "../timer/useTimerStore";
 import { appParts } from "./appParts";
 import {
@@ -27,8 +28,6 @@ import { Sidebar, type TabId } from "./Sidebar";
 import { toggleTimer } from "./timerToggle";
 import { useHideControls } from "./useHideControls";
 import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
-
-export const tickIntervalMs = 250;
 
 /**
  * Leaves full screen (false) or switches it (no argument); the state follows
@@ -51,12 +50,14 @@ export function App() {
   const updateSettings = useDataStore((state) => state.updateSettings);
   const pendingRatingSessionId = useDataStore((state) => state.pendingRatingSessionId);
   const status = useTimerStore((state) => state.status);
-  const elapsedSec = useTimerStore((state) => state.elapsedSec);
 
   const [activeTab, setActiveTab] = useState<TabId>("timer");
   const [fullscreen, setFullscreen] = useState(false);
   const [controlsVisible, setControlsVisible] = useState(true);
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
+  // Followed only while the question is open: the root draws the whole page,
+  // and a running clock must not draw it again every second.
+  const elapsedSec = useTimerStore((state) => (resetConfirmOpen ? state.elapsedSec : 0));
 
   const hideAll = focusModeHideAll === true;
   const chromeHidden = fullscreen && hideAll;
@@ -69,12 +70,29 @@ export function App() {
     void loadData();
   }, [loadData]);
 
-  // 2. Tick while running. The engine reads the wall clock on each tick, so a
-  // late or missed tick loses nothing.
+  // 2. Tick while running, once a second, just after the running stretch
+  // reaches its next whole second: the clock then changes when it should and
+  // the page wakes no more often than the time it shows. The engine reads the
+  // wall clock on each tick, so a late or missed tick loses nothing.
   useEffect(() => {
     if (status !== "running") return undefined;
-    const interval = setInterval(() => useTimerStore.getState().tick(), tickIntervalMs);
-    return () => clearInterval(interval);
+    let active = true;
+    let timeout: ReturnType<typeof setTimeout> | undefined;
+    const schedule = () => {
+      const started = useTimerStore.getState().startedTimestamp;
+      timeout = setTimeout(
+        () => {
+          useTimerStore.getState().tick();
+          if (active) schedule();
+        },
+        msUntilNextSecond(started, Date.now()) + TICK_MARGIN_MS,
+      );
+    };
+    schedule();
+    return () => {
+      active = false;
+      clearTimeout(timeout);
+    };
   }, [status]);
 
   // 3. Mode class; "system" follows the preference at the time the settings change.

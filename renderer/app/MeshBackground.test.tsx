@@ -54,6 +54,7 @@ describe("MeshBackground layers", () => {
       "mesh-blob absolute",
       "mesh-blob absolute",
       "mesh-blob absolute",
+      "mesh-background-canvas",
       "aero-sky",
       "aero-cloud aero-cloud-one",
       "aero-cloud aero-cloud-two",
@@ -61,7 +62,7 @@ describe("MeshBackground layers", () => {
       "aero-bubbles",
       "aero-flare aero-flare-one",
       "aero-flare aero-flare-two",
-      "absolute inset-0",
+      "mesh-grain absolute",
     ]);
     expect(layer(".mesh-background-base").style.background).toBe("var(--mesh-gradient)");
     expect(blobs().map((blob) => (blob as HTMLElement).style.backgroundColor)).toEqual([

@@ -1,6 +1,7 @@
 import { useEffect, type CSSProperties } from "react";
+import { startBackgroundCanvas } from "./backgroundCanvas";
 import { watchBackgroundMotion } from "./backgroundMotion";
-import { stepBackgroundMotion } from "./backgroundSteps";
+import { backgroundStepsPerSecond, stepBackgroundMotion } from "./backgroundSteps";
 import { windowBridge } from "./bridges";
 
 export const bubbleCount = 12;
@@ -30,10 +31,16 @@ const grainStyle: CSSProperties = {
 export function MeshBackground() {
   useEffect(() => {
     const stopWatching = watchBackgroundMotion();
-    // Drawn in software, the motion moves in a few steps a second.
-    const stopStepping = windowBridge.isSoftwareRendering() ? stepBackgroundMotion() : undefined;
+    // Drawn in software, the motion moves in a few steps a second, and the
+    // soft layers are drawn on the canvas at a fraction of the pixels.
+    const software = windowBridge.isSoftwareRendering();
+    const canvas = software ? startBackgroundCanvas() : null;
+    const stopStepping = software
+      ? stepBackgroundMotion(window, backgroundStepsPerSecond, canvas?.paint)
+      : undefined;
     return () => {
       stopStepping?.();
+      canvas?.stop();
       stopWatching();
     };
   }, []);
@@ -56,6 +63,8 @@ export function MeshBackground() {
         className="mesh-blob absolute bottom-[-10%] left-[25%] w-[min(32vw,380px)] aspect-square rounded-full blur-[90px] animate-blob-float"
         style={{ backgroundColor: "var(--mesh-blob-3)" }}
       />
+      {/* Holds the base, the blobs and the grain where the page is drawn in software. */}
+      <canvas className="mesh-background-canvas" aria-hidden="true" />
       <div className="aero-sky" />
       <div className="aero-cloud aero-cloud-one" />
       <div className="aero-cloud aero-cloud-two" />
@@ -67,7 +76,10 @@ export function MeshBackground() {
       </div>
       <div className="aero-flare aero-flare-one" />
       <div className="aero-flare aero-flare-two" />
-      <div className="absolute inset-0 opacity-[0.035] mix-blend-overlay" style={grainStyle} />
+      <div
+        className="mesh-grain absolute inset-0 opacity-[0.035] mix-blend-overlay"
+        style={grainStyle}
+      />
     </div>
   );
 }

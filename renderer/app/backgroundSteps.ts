@@ -45,12 +45,14 @@ function heldAnimations(doc: Document): SteppedAnimation[] {
  * Marks the document element so the stylesheet holds the decorative
  * animations, and moves them on a few times a second while the background
  * may move (the motion mark says "running"); while it may not, nothing wakes
- * up and that time is skipped, as with a pause. Returns the function that
+ * up and that time is skipped, as with a pause. `afterStep` runs after each
+ * step (the canvas draws the moved layers then). Returns the function that
  * stops and lets the animations run freely again.
  */
 export function stepBackgroundMotion(
   win: Window = window,
   stepsPerSecond = backgroundStepsPerSecond,
+  afterStep: () => void = () => undefined,
 ): () => void {
   const root = win.document.documentElement;
   let timer: number | undefined;
@@ -60,6 +62,7 @@ export function stepBackgroundMotion(
     const now = win.performance.now();
     advanceAnimations(heldAnimations(win.document), now - last);
     last = now;
+    afterStep();
   };
   const follow = () => {
     const moving = root.getAttribute(backgroundMotionAttribute) === "running";

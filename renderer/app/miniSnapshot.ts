@@ -2,6 +2,7 @@
 import type { DataState } from "../data/dataStore";
 import type { TimerState } from "../timer/types";
 import { currentModeClass } from "./appearance";
+import { elapsedAt } from "../window/miniClock";
 import type { MiniSnapshot } from "./bridges/types";
 
 const fallbackProjectName = "Quillmet";
@@ -9,6 +10,18 @@ const fallbackProjectColor = "#8B5CF6";
 
 function nonEmptyText(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
+}
+
+/**
+ * The moment the timer's elapsed seconds were true: for a running clock the
+ * instant its running stretch reached them, so the mini window, counting on
+ * from it by the whole second, changes its clock exactly when the main page
+ * does, however late the snapshot was built or sent.
+ */
+function readingTime(timer: TimerState, nowMs: number): number {
+  if (timer.status !== "running" || timer.startedTimestamp === null) return nowMs;
+  const earlier = Math.max(0, timer.accumulatedElapsedSec);
+  return timer.startedTimestamp + (timer.elapsedSec - earlier) * 1000;
 }
 
 export function buildMiniSnapshot(
@@ -30,6 +43,39 @@ export function buildMiniSnapshot(
     theme: data.settings.theme,
     colorTheme: nonEmptyText(data.settings.colorTheme) ?? "aurora",
     mode: currentModeClass(),
-    updatedAt: nowMs,
+    updatedAt: readingTime(timer, nowMs),
   };
+}
+
+/**
+ * True when the mini window would show the same from `next` as it shows,
+ * counting on, from `previous`, now and later: a running clock that only
+ * moved on by whole seconds needs no new snapshot, so a running timer sends
+ * none at all until something else changes.
+ */
+export function sameMiniReading(
+  previous: MiniSnapshot | null,
+  next: MiniSnapshot,
+  nowMs: number,
+): boolean {
+  if (previous === null) return false;
+  const fields = [
+    "type",
+    "status",
+    "targetDurationSec",
+    "projectName",
+    "projectColor",
+    "distractionCount",
+    "theme",
+    "colorTheme",
+    "mode",
+  ] as const;
+  if (fields.some((field) => previous[field] !== next[field])) return false;
+  if (next.status !== "running") return previous.elapsedSec === next.elapsedSec;
+  // Both count on from the same start of the elapsed time, and agree now
+  // (a clock set back holds the main page's time where the count cannot).
+  const startOf = (snapshot: MiniSnapshot) => snapshot.updatedAt - snapshot.elapsedSec * 1000;
+  return (
+    startOf(previous) === startOf(next) && elapsedAt(previous, nowMs) === elapsedAt(next, nowMs)
+  );
 }

@@ -1,5 +1,5 @@
 import { act, renderHook } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ActiveTimer } from "../data/types";
 import { endPage, preparePage, START_MS, type Page } from "./rootTestKit";
 
@@ -53,6 +53,37 @@ describe("publishing the timer to the mini window", () => {
     const [, changed, requested] = snapshots(page);
     expect(changed).toMatchObject({ projectName: "Quillmet", projectColor: "#8B5CF6" });
     expect(requested).toEqual(changed);
+  });
+
+  it("sends nothing while a running clock only counts on, and the next change at once", async () => {
+    const { page } = await publisherIn();
+    act(() => page.useTimerStore.getState().start());
+    for (let second = 1; second <= 20; second++) {
+      vi.setSystemTime(START_MS + second * 1000);
+      act(() => page.useTimerStore.getState().tick());
+    }
+    expect(page.useTimerStore.getState().elapsedSec).toBe(20);
+    expect(snapshots(page).map((snapshot) => snapshot.status)).toEqual(["idle", "running"]);
+    act(() => page.useTimerStore.getState().recordDistraction("ruido"));
+    expect(snapshots(page).at(-1)).toMatchObject({
+      status: "running",
+      elapsedSec: 20,
+      distractionCount: 1,
+      updatedAt: START_MS + 20_000,
+    });
+  });
+
+  it("follows the light or dark mode of the page, however it was changed", async () => {
+    const { page } = await publisherIn();
+    act(() => page.useTimerStore.getState().start());
+    const { setModeClass } = await import("./appearance");
+    setModeClass("light");
+    await page.flush();
+    expect(snapshots(page).at(-1)).toMatchObject({ status: "running", mode: "light" });
+    const count = snapshots(page).length;
+    setModeClass("light");
+    await page.flush();
+    expect(snapshots(page)).toHaveLength(count);
   });
 
   it("carries out the mini window's buttons on the timer", async () => {

@@ -17,6 +17,7 @@ import {
   phaseLabel,
 } from "./focusModeView";
 import { formatRingClock } from "./clockFace";
+import { useShownTime } from "./useShownTime";
 import { useTimerStore } from "./useTimerStore";
 
 export function FocusMode({
@@ -27,9 +28,7 @@ export function FocusMode({
 }: FocusModeProps) {
   const type = useTimerStore((state) => state.type);
   const status = useTimerStore((state) => state.status);
-  const elapsedSec = useTimerStore((state) => state.elapsedSec);
-  const remainingSec = useTimerStore((state) => state.remainingSec);
-  const progress = useTimerStore((state) => state.progress);
+  const { elapsedSec, remainingSec, progress } = useShownTime();
   const selectedProjectId = useTimerStore((state) => state.selectedProjectId);
   const selectedTaskId = useTimerStore((state) => state.selectedTaskId);
   const project = useDataStore((state) =>

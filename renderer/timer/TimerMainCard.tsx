@@ -14,18 +14,17 @@ import {
   shownProject,
 } from "./timerFace";
 import { useShallow } from "zustand/react/shallow";
+import { useShownTime } from "./useShownTime";
 import { useTimerStore } from "./useTimerStore";
 
 /** The ring, the cycle row, the countdown set-up and the controls. */
 export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
-  // Only what is drawn: the tick replaces the state four times a second.
+  // Only what is drawn: every tick replaces the state. The clock's own
+  // values are read apart, and not at all while the page is hidden.
   const timer = useTimerStore(
     useShallow((state) => ({
       type: state.type,
       status: state.status,
-      progress: state.progress,
-      elapsedSec: state.elapsedSec,
-      remainingSec: state.remainingSec,
       targetDurationSec: state.targetDurationSec,
       currentCycle: state.currentCycle,
       selectedProjectId: state.selectedProjectId,
@@ -33,6 +32,7 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
       selectedPresetId: state.selectedPresetId,
     })),
   );
+  const time = useShownTime();
   const actions = useTimerStore.getState();
   const projects = useDataStore((state) => state.projects);
   const presets = useDataStore((state) => state.presets);
@@ -56,8 +56,8 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
       )}
       <TimerRing
         type={timer.type}
-        progress={timer.progress}
-        clockSec={timer.type === "stopwatch" ? timer.elapsedSec : timer.remainingSec}
+        progress={time.progress}
+        clockSec={timer.type === "stopwatch" ? time.elapsedSec : time.remainingSec}
         color={color}
         projectName={project?.name ?? "Quillmet"}
         projectColor={projectDotColor(project, colorTheme)}

@@ -3,10 +3,10 @@ import { useTimerStore } from "./useTimerStore";
 
 /**
  * The timer view's own reset question. It alone follows the elapsed seconds,
- * so the rest of the view is not drawn again at every second.
+ * and only while it is open, so nothing is drawn again at every second.
  */
 export function TimerResetQuestion({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
-  const elapsedSec = useTimerStore((state) => state.elapsedSec);
+  const elapsedSec = useTimerStore((state) => (isOpen ? state.elapsedSec : 0));
   return (
     <ResetConfirm
       isOpen={isOpen}

@@ -112,6 +112,30 @@ describe("the ring", () => {
     expect(screen.getByRole("timer")).toHaveTextContent("02:05");
   });
 
+  it("is not drawn while the page is hidden, and shows the time at once when it is shown", async () => {
+    const setVisibility = (value: DocumentVisibilityState) => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, value });
+      act(() => {
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+    };
+    try {
+      page = await openTimerTab();
+      await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+      await page.flush(3_100);
+      expect(screen.getByRole("timer")).toHaveTextContent("24:57");
+      setVisibility("hidden");
+      for (let second = 0; second < 10; second++) await page.flush(1000);
+      // The engine went on; the ring was left as it was.
+      expect(page.useTimerStore.getState().remainingSec).toBe(1487);
+      expect(screen.getByRole("timer")).toHaveTextContent("24:57");
+      setVisibility("visible");
+      expect(screen.getByRole("timer")).toHaveTextContent("24:47");
+    } finally {
+      Reflect.deleteProperty(document, "visibilityState");
+    }
+  });
+
   it("reads Ciclo 6 de 4 beyond the preset's cycles", async () => {
     page = await openTimerTab();
     setTimer(page, { currentCycle: 6 });

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { deriveTime, elapsedSeconds, heartbeatMark, stretchSeconds } from "./clock";
+import {
+  deriveTime,
+  elapsedSeconds,
+  heartbeatMark,
+  msUntilNextSecond,
+  stretchSeconds,
+} from "./clock";
 
 describe("elapsed time from the clock", () => {
   it.each([
@@ -36,5 +42,33 @@ describe("derived values", () => {
 
   it("changes the heartbeat mark every five seconds", () => {
     expect([0, 4, 5, 9, 10, 901].map(heartbeatMark)).toEqual([0, 0, 1, 1, 2, 180]);
+  });
+});
+
+describe("the next whole second of a running stretch", () => {
+  it.each([
+    { now: 1_000, started: 1_000, expected: 1000, case: "just started" },
+    { now: 1_001, started: 1_000, expected: 999, case: "a millisecond in" },
+    { now: 62_750, started: 1_000, expected: 250, case: "a minute and three quarters in" },
+    { now: 61_000, started: 1_000, expected: 1000, case: "on a whole second" },
+    {
+      now: 500,
+      started: 3_600_000,
+      expected: 1000,
+      case: "clock set backwards: looked at again soon",
+    },
+    { now: 5_000, started: null, expected: 1000, case: "no start time" },
+    { now: Number.NaN, started: 1_000, expected: 1000, case: "unusable clock value" },
+  ])("$case", ({ now, started, expected }) => {
+    expect(msUntilNextSecond(started, now)).toBe(expected);
+  });
+
+  it("lands where the elapsed seconds change", () => {
+    const started = 1_234;
+    for (const now of [1_234, 2_000, 9_999, 10_233, 10_234]) {
+      const next = now + msUntilNextSecond(started, now);
+      expect(stretchSeconds(next, started)).toBe(stretchSeconds(now, started) + 1);
+      expect(stretchSeconds(next - 1, started)).toBe(stretchSeconds(now, started));
+    }
   });
 });

@@ -42,6 +42,25 @@ export function deriveTime(type: PhaseType, targetSec: number, elapsedSec: numbe
   };
 }
 
+/**
+ * How long after a second boundary a tick is asked for: a timer that fires a
+ * hair early, or a wall clock read a hair behind the timer's own, must still
+ * find the new second.
+ */
+export const TICK_MARGIN_MS = 5;
+
+/**
+ * Milliseconds from `nowMs` until the running stretch started at `startedMs`
+ * reaches its next whole second, which is when the shown time next changes;
+ * never more than a second, so a clock set backwards is looked at again soon.
+ */
+export function msUntilNextSecond(startedMs: number | null, nowMs: number): number {
+  if (startedMs === null || !Number.isFinite(startedMs) || !Number.isFinite(nowMs)) return 1000;
+  const into = nowMs - startedMs;
+  if (into < 0) return 1000;
+  return 1000 - (into % 1000);
+}
+
 /** The five-second mark that elapsed time has reached; a new mark means a heartbeat. */
 export function heartbeatMark(elapsedSec: number): number {
   return Math.floor(elapsedSec / HEARTBEAT_PERIOD_SEC);

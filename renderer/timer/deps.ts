@@ -21,6 +21,12 @@ export interface TimerDataState {
   addSession(session: NewSession): Promise<Session | null>;
   setPendingRatingSession(sessionId: string | null): void;
   updateTask(taskId: string, changes: Partial<Task>): Promise<unknown>;
+  /**
+   * False while the stored document is still being read. A phase started
+   * then would be stored before the document arrives, and be offered back
+   * as one interrupted by a crash; absent where there is nothing to read.
+   */
+  isLoaded?: boolean;
   /** A stored timer offered for recovery and not yet answered; absent or null when none. */
   pendingRecoveredTimer?: ActiveTimer | null;
 }

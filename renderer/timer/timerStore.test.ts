@@ -166,6 +166,42 @@ describe("cancelling and skipping", () => {
     else expect(session).not.toHaveProperty("note");
   });
 
+  it.each(["reset", "skipPhase"] as const)(
+    "%s between two ticks records the time on the clock, not the last tick's",
+    async (end) => {
+      const t = createTimerHarness();
+      t.store.getState().start();
+      // The page ticks once a second, and the tick due at 91 s is late: the
+      // clock reads 91.9 s. And 60.7 s in, a phase that the last tick found
+      // shorter than a minute is not.
+      t.run(90 * 1000, 1000);
+      t.advance(1900);
+      t.store.getState()[end]();
+      await settle();
+      expect(t.data.sessionWrites().map((session) => session.durationSec)).toEqual([91]);
+
+      const short = createTimerHarness();
+      short.store.getState().start();
+      short.run(59 * 1000, 1000);
+      short.advance(1700);
+      short.store.getState()[end]();
+      await settle();
+      expect(short.data.sessionWrites().map((session) => session.durationSec)).toEqual([60]);
+    },
+  );
+
+  it("starts nothing while the stored document is still being read", async () => {
+    const t = createTimerHarness();
+    t.data.state.isLoaded = false;
+    t.store.getState().start();
+    await settle();
+    expect(t.store.getState().status).toBe("idle");
+    expect(t.data.state.activeTimer ?? null).toBeNull();
+    t.data.state.isLoaded = true;
+    t.store.getState().start();
+    expect(t.store.getState().status).toBe("running");
+  });
+
   it("does not take a click event handed to reset or skip as a reason to drop the record", async () => {
     const t = createTimerHarness();
     t.store.getState().start();

@@ -120,11 +120,21 @@ export function createTimerStore(deps: TimerDeps) {
       );
     }
 
-    /** Records a cancelled or skipped phase that ran long enough. */
+    /**
+     * Records a cancelled or skipped phase that ran long enough, with its time
+     * read from the clock now: the last tick may be most of a second old.
+     */
     function recordInterrupted(ending: "cancelled" | "skipped"): void {
       const state = get();
-      if (state.elapsedSec < MIN_RECORDED_SEC) return;
-      const durationSec = recordedSeconds(state, state.elapsedSec);
+      const elapsed =
+        state.status === "running"
+          ? Math.max(
+              state.elapsedSec,
+              elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, deps.now()),
+            )
+          : state.elapsedSec;
+      if (elapsed < MIN_RECORDED_SEC) return;
+      const durationSec = recordedSeconds(state, elapsed);
       const askForRating = ending === "skipped" && ratingWanted(state.type, durationSec);
       recordSession(buildSession(state, ending, durationSec, deps.now()), askForRating);
     }
@@ -163,9 +173,11 @@ export function createTimerStore(deps: TimerDeps) {
 
       start() {
         const state = get();
-        // Starting again while running would drop the running stretch, and a
-        // fresh phase must not take the place of the one offered for recovery.
-        if (state.status === "running" || recoveryOffered()) return;
+        // Starting again while running would drop the running stretch, a
+        // fresh phase must not take the place of the one offered for recovery,
+        // and none starts before the document is there to hold it (a key,
+        // the mini window or the global shortcut can ask that early).
+        if (state.status === "running" || recoveryOffered() || data().isLoaded === false) return;
         const nowMs = deps.now();
         const resuming = state.status === "paused";
         const blockerSessionKey = isWorkPhase(state.type)
@@ -385,9 +397,9 @@ export function createTimerStore(deps: TimerDeps) {
             ? undefined
             : data().projects.find((item) => item.id === state.selectedProjectId);
         const title = timerTitle({ ...state, projectName: project?.name });
-        // The clock ticks four times a second but its text changes once: the
-        // host is asked only for a new text, so a timer left running wakes
-        // the host no more than it must.
+        // A tick, a click or a late tick after a sleep may leave the text as
+        // it was: the host is asked only for a new text, so a timer left
+        // running wakes the host no more than it must.
         if (title === sentTitle) return;
         sentTitle = title;
         // The title is cosmetic; a refused call leaves the old one until the

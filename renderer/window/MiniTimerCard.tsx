@@ -4,19 +4,18 @@
 // act; what changed comes back with the next snapshot.
 import clsx from "clsx";
 import { CircleAlert, Maximize2, Minus, Pause, Play, SkipForward, X } from "lucide-react";
-import { useEffect, useState, type ChangeEvent } from "react";
+import type { ChangeEvent } from "react";
 import type { MiniAction, MiniSnapshot } from "../app/bridges/types";
 import { windowBridge } from "../app/bridges/windowBridge";
 import { createDragRegionHandler } from "./dragRegion";
 import { readMiniClock, showsDistractionRow } from "./miniClock";
+import { useMiniClockNow } from "./useMiniClockNow";
 
 export interface MiniTimerCardProps {
   snapshot: MiniSnapshot | null;
   connectionError: string | null;
   onAction: (action: MiniAction) => void;
 }
-
-const clockRefreshMs = 250;
 
 const categoryOptions = [
   { value: "pensamientos", label: "Pensamientos" },
@@ -51,17 +50,8 @@ const windowButtons = [
   },
 ] as const;
 
-function useNow(intervalMs: number): number {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const interval = setInterval(() => setNow(Date.now()), intervalMs);
-    return () => clearInterval(interval);
-  }, [intervalMs]);
-  return now;
-}
-
 export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimerCardProps) {
-  const now = useNow(clockRefreshMs);
+  const now = useMiniClockNow(snapshot);
   const clock = readMiniClock(snapshot, now);
   const running = snapshot?.status === "running";
   const distractionCount = snapshot?.distractionCount ?? 0;

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MiniSnapshot } from "../app/bridges/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
+import { TICK_MARGIN_MS } from "../timer/clock";
 import { MiniWindowApp } from "./MiniWindowApp";
 
 const NOW = Date.UTC(2026, 11, 15, 9, 0, 0);
@@ -121,11 +122,43 @@ describe("connecting to the main window", () => {
   it("keeps counting a running clock between snapshots and freezes a paused one", async () => {
     await openMini();
     await receive();
-    await flush(3000);
+    await flush(3000 + TICK_MARGIN_MS);
     expect(screen.getByRole("timer")).toHaveTextContent("23:17");
     await receive({ status: "paused", elapsedSec: 103, updatedAt: Date.now() });
     await flush(60_000);
     expect(screen.getByRole("timer")).toHaveTextContent("23:17");
+  });
+});
+
+describe("waking up", () => {
+  const setVisibility = (value: DocumentVisibilityState) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, value });
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+  };
+  afterEach(() => {
+    Reflect.deleteProperty(document, "visibilityState");
+  });
+
+  it("keeps no timer while hidden or while the clock stands, and is up to date when shown", async () => {
+    await openMini();
+    await receive({ status: "paused" });
+    // Past the connection's own five-second watch.
+    await flush(5000);
+    expect(vi.getTimerCount()).toBe(0);
+
+    await receive();
+    expect(vi.getTimerCount()).toBe(1);
+    setVisibility("hidden");
+    expect(vi.getTimerCount()).toBe(0);
+    await flush(90_000);
+    setVisibility("visible");
+    await flush();
+    expect(screen.getByRole("timer")).toHaveTextContent("21:50");
+    // Past the repaint that follows a window shown again.
+    await flush(200);
+    expect(vi.getTimerCount()).toBe(1);
   });
 });
 
