@@ -124,6 +124,28 @@ TEST(DesktopShell, AHiddenWindowLoadsItsPageAfterTheShownOneOrWhenShown) {
     });
 }
 
+// The test display offers no direct rendering, so its GL can only be
+// software: every view draws without compositing and each page is told.
+TEST(DesktopShell, ADisplayWithoutDirectRenderingIsDrawnInSoftware) {
+    const config::AppContext context =
+        test_context(shell::PageAssetTable(shell::embedded_page_assets()));
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        EXPECT_TRUE(shell.software_rendering());
+        gtk_widget_show_all(GTK_WIDGET(shell.window("mini")));
+        for (std::string_view label : {"main", "mini"}) {
+            WebKitWebView* view = shell.view(label);
+            EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(
+                          webkit_web_view_get_settings(view)),
+                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER)
+                << label;
+            ASSERT_TRUE(wait_for_page(view)) << label;
+            auto told = run_script(view, "return window.__QUILLMET_SOFTWARE_RENDERING__;");
+            ASSERT_TRUE(told) << told.error().message;
+            EXPECT_EQ(*told, true) << label;
+        }
+    });
+}
+
 TEST(DesktopShell, TasksFromOtherThreadsRunOnTheMainThread) {
     const config::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
