@@ -3,10 +3,14 @@
 // window is mapped; web process started; page script running; document
 // loaded; visible on screen: the page's pixels in the X server, watched by
 // screen_watch.py), and the memory of the whole process tree once idle.
-// Quillmet starts with the default document and with 10,000 sessions. Run
-// inside a desktop (startup.sh does).
+// Quillmet starts with the default document and with 10,000 sessions, once
+// through WebDriver (the test build, whose page can be asked for its own
+// timeline) and once as users start it (the program they run, started
+// directly like Chromium, with no driver or inspector in it: its figures
+// are the ones set against Chromium's). Run inside a desktop (startup.sh
+// does).
 //
-//   node --experimental-websocket measure.mjs <automation build> <dist folder>
+//   node --experimental-websocket measure.mjs <automation build> <dist folder> [<program>]
 import { spawn } from "node:child_process";
 import {
   copyFileSync,
@@ -29,7 +33,7 @@ const require = createRequire(
 );
 const { Builder } = require("selenium-webdriver");
 
-const [binary, dist] = process.argv.slice(2);
+const [binary, dist, program] = process.argv.slice(2);
 const watcherPath = fileURLToPath(new URL("screen_watch.py", import.meta.url));
 const runs = Number(process.env.QUILLMET_BENCH_RUNS ?? 5);
 const idleMs = 5000;
@@ -217,10 +221,10 @@ function documentWithSessions(count) {
 
 // The program keeps its data beside its executable: each run gets a copy in
 // a folder of its own, with the given document (or none).
-function programCopy(document) {
+function programCopy(document, source = binary) {
   const folder = mkdtempSync(join(tmpdir(), "quillmet-bench-startup-"));
   const copy = join(folder, "quillmet");
-  copyFileSync(binary, copy);
+  copyFileSync(source, copy);
   if (document) {
     mkdirSync(join(folder, "data"));
     writeFileSync(join(folder, "data", "quillmet.json"), document);
@@ -296,6 +300,43 @@ async function measureQuillmet(document) {
     // instance: wait for it to end.
     for (let i = 0; pid !== null && i < 100 && alive(pid); i++) await sleep(50);
     if (pid !== null && alive(pid)) process.kill(pid, "SIGKILL");
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The program as users start it: no driver, so only what the screen and
+// /proc show (window mapped, web process started, page on screen, memory).
+async function measureDirect(document) {
+  const { folder, copy } = programCopy(document, program);
+  trace(`quillmet direct ${document ? "large" : "default"}: start`);
+  const screen = await watchScreen();
+  const child = spawn(copy, [], { stdio: "ignore" });
+  const ended = new Promise((resolve) => child.once("exit", resolve));
+  try {
+    const start = startedAt(child.pid);
+    let webProcess = null;
+    for (let i = 0; i < 500 && webProcess === null; i++) {
+      webProcess = childStartedAt(child.pid, (command) =>
+        command.includes("WebKitWebProcess"),
+      );
+      if (webProcess === null) await sleep(10);
+    }
+    const seen = await screen.result();
+    trace(`screen ${JSON.stringify(seen)}`);
+    await sleep(idleMs);
+    const noPage = {
+      origin: 0,
+      scriptRunning: null,
+      documentLoaded: null,
+      firstPaint: null,
+      firstContentfulPaint: null,
+    };
+    return summarise(start, noPage, null, memory(child.pid), seen, webProcess);
+  } finally {
+    // SIGTERM ends the program as a session's end does.
+    child.kill();
+    await Promise.race([ended, sleep(5000)]);
+    if (alive(child.pid)) child.kill("SIGKILL");
     rmSync(folder, { recursive: true, force: true });
   }
 }
@@ -482,22 +523,33 @@ const server = await serve(dist);
 const large = documentWithSessions(10_000);
 const quillmet = [];
 const quillmetLarge = [];
+const direct = [];
+const directLarge = [];
 const chromium = [];
+const directRuns = program !== undefined;
+// In turn, so a drift in the machine's speed reaches every column alike.
 for (let run = 0; run < runs; run++) {
+  if (directRuns) direct.push(await measureDirect(null));
   quillmet.push(await measureQuillmet(null));
   chromium.push(await measureChromium(server));
+  if (directRuns) directLarge.push(await measureDirect(large));
   quillmetLarge.push(await measureQuillmet(large));
 }
 server.close();
 console.log(
   `median of ${runs} runs each, ms from the process start; memory ${idleMs / 1000} s after`,
 );
-const ours = report("Quillmet", quillmet);
-report("Quillmet 10,000", quillmetLarge);
+const driven = report("Quillmet (WebDriver)", quillmet);
+report("Quillmet 10,000 (WD)", quillmetLarge);
+const ours = directRuns ? report("Quillmet", direct) : driven;
+const oursLarge = directRuns ? report("Quillmet 10,000", directLarge) : null;
 const theirs = report("Chromium --app", chromium);
 const ratio = (a, b) => (a === null || b === null ? "n/a" : (a / b).toFixed(2));
-console.log(
-  `ratio Quillmet/Chromium: on screen ${ratio(ours.onScreenMs, theirs.onScreenMs)}, ` +
-    `first paint ${ratio(ours.firstPaintMs, theirs.firstPaintMs)}, ` +
-    `RSS ${ratio(ours.rssMiB, theirs.rssMiB)}, PSS ${ratio(ours.pssMiB, theirs.pssMiB)}`,
-);
+const ratios = (name, figures) =>
+  console.log(
+    `ratio ${name}/Chromium: on screen ${ratio(figures.onScreenMs, theirs.onScreenMs)}, ` +
+      `RSS ${ratio(figures.rssMiB, theirs.rssMiB)}, PSS ${ratio(figures.pssMiB, theirs.pssMiB)}`,
+  );
+ratios("Quillmet", ours);
+if (oursLarge) ratios("Quillmet 10,000", oursLarge);
+if (directRuns) ratios("Quillmet (WebDriver)", driven);

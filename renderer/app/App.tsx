@@ -62,12 +62,14 @@ export function App() {
   const hideAll = focusModeHideAll === true;
   const chromeHidden = fullscreen && hideAll;
 
-  // 1. Load, once. The guard keeps strict mode's second mount from loading again.
+  // 1. Load, once. The guard keeps strict mode's second mount from loading
+  // again; a document the page entry already asked for is not asked again.
   const loadStarted = useRef(false);
   useEffect(() => {
     if (loadStarted.current) return;
     loadStarted.current = true;
-    void loadData();
+    const { isLoaded, isLoading } = useDataStore.getState();
+    if (!isLoaded && !isLoading) void loadData();
   }, [loadData]);
 
   // 2. Tick while running, once a second, just after the running stretch

@@ -4,13 +4,19 @@ import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { App } from "./App";
 import { windowBridge } from "./bridges/windowBridge";
+import { useDataStore } from "../data/dataStore";
 import { MiniWindowApp } from "../window/MiniWindowApp";
 
 /** Mounts the root for this window on `#root`; a document without it mounts nothing. */
 export function mountPage(doc: Document = document): Root | null {
   const container = doc.getElementById("root");
   if (!container) return null;
+  const isMini = windowBridge.isMiniWindow();
+  // The main page asks for the stored document before its first render: the
+  // host answers while React builds the page, which stays hidden until the
+  // document is in.
+  if (!isMini) void useDataStore.getState().loadData();
   const root = createRoot(container);
-  root.render(<StrictMode>{windowBridge.isMiniWindow() ? <MiniWindowApp /> : <App />}</StrictMode>);
+  root.render(<StrictMode>{isMini ? <MiniWindowApp /> : <App />}</StrictMode>);
   return root;
 }

@@ -20,6 +20,12 @@ std::string LibraryStorage::save_response_json(const nlohmann::json& data, SaveR
                                           : storage::SaveAnswer::without_document));
 }
 
+void LibraryStorage::start_preload() {
+    if (m_preload.joinable()) return;
+    // The answer is dropped: what stays is the cached document and its text.
+    m_preload = std::jthread([this] { (void)storage::get_storage_data(m_state); });
+}
+
 Result<std::filesystem::path> LibraryStorage::data_folder() {
     return storage::storage_data_dir(m_state);
 }
@@ -35,15 +41,17 @@ bool LibraryStorage::tray_setting_enabled(TraySetting setting) {
                                                       : storage::TraySetting::close_to_tray);
 }
 
-StorageOpener library_storage_opener(storage::Launcher launcher) {
-    return [launcher = std::move(launcher)](
+StorageOpener library_storage_opener(storage::Launcher launcher, DocumentPreload preload) {
+    return [launcher = std::move(launcher), preload](
                const std::filesystem::path& primary,
                const std::filesystem::path& fallback) -> Result<std::unique_ptr<StorageService>> {
         auto state = storage::init_storage(primary, fallback);
         if (!state) {
             return std::unexpected(state.error());
         }
-        return std::make_unique<LibraryStorage>(std::move(*state), launcher);
+        auto storage = std::make_unique<LibraryStorage>(std::move(*state), launcher);
+        if (preload == DocumentPreload::at_open) storage->start_preload();
+        return storage;
     };
 }
 

@@ -72,8 +72,11 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
         environment.executable_path = current_executable_path();
     }
     environment.application_data_folder = user_data_folder(identifier);
+    // The document is read while the web process starts, not when the page
+    // first asks for it.
     environment.open_storage = library_storage_opener(
-        [](const std::vector<std::string>& arguments) { return launch_program(arguments); });
+        [](const std::vector<std::string>& arguments) { return launch_program(arguments); },
+        DocumentPreload::at_open);
     environment.tray = program.tray.get();
     environment.dispatch_to_main = dispatch_while_alive(shared);
     environment.list_processes = seams.list_processes;

@@ -1,6 +1,8 @@
 #include "shell/gtk/desktop_shell.hpp"
 
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 
 #include <csignal>
@@ -22,6 +24,8 @@ struct DesktopShell::WindowEntry {
     GtkWindow* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     std::optional<PointerPress> last_press;
+    bool page_requested = false;
+    gulong show_handler = 0;
 };
 
 namespace {
@@ -50,6 +54,23 @@ std::string object_path_for(std::string_view identifier) {
     return path;
 }
 
+// On X11, Mesa reaches a GPU only through the DRI2 or DRI3 extension and
+// NVIDIA's driver only through its own GLX; a display that offers none of
+// them (a virtual or remote one) can give only software GL, which is then
+// known without loading a GL driver at all.
+bool display_may_render_in_hardware() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return true;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (XQueryExtension(xdisplay, extension, &opcode, &event, &error)) return true;
+    }
+    return false;
+}
+
 // Reads the GL renderer once, through a GDK GL context made on a small
 // window of its own that is never shown and is destroyed at once. The probe
 // must not touch a window that shows a page: a GL context made on a window
@@ -57,6 +78,7 @@ std::string object_path_for(std::string_view identifier) {
 // drawing without compositing then never reaches the screen. No GL at all
 // counts as software: there is nothing to accelerate with either.
 bool renderer_is_software() {
+    if (!display_may_render_in_hardware()) return true;
     GdkWindowAttr attributes{};
     attributes.window_type = GDK_WINDOW_TOPLEVEL;
     attributes.wclass = GDK_INPUT_OUTPUT;
@@ -114,12 +136,6 @@ bool primary_button_held(GtkWindow* window) {
     return (mask & GDK_BUTTON1_MASK) != 0;
 }
 
-void on_window_destroyed(GtkWidget*, gpointer user_data) {
-    auto* entry = static_cast<DesktopShell::WindowEntry*>(user_data);
-    entry->window = nullptr;
-    entry->view = nullptr;
-}
-
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user_data) {
     auto* entry = static_cast<DesktopShell::WindowEntry*>(user_data);
     if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
@@ -158,6 +174,7 @@ DesktopShell::DesktopShell(const config::AppContext& context, DesktopHooks hooks
 
 DesktopShell::~DesktopShell() {
     for (guint source : m_signal_sources) g_source_remove(source);
+    stop_deferred_loads();
     for (auto& entry : m_windows) {
         if (entry->window) gtk_widget_destroy(GTK_WIDGET(entry->window));
     }
@@ -242,6 +259,7 @@ int DesktopShell::run() {
     if (m_hooks.exiting) guarded("al terminar", [&] { m_hooks.exiting(*this); });
     for (guint source : m_signal_sources) g_source_remove(source);
     m_signal_sources.clear();
+    stop_deferred_loads();
     for (auto& entry : m_windows) {
         if (entry->window) gtk_widget_destroy(GTK_WIDGET(entry->window));
     }
@@ -302,14 +320,92 @@ void DesktopShell::start() {
         }
     }
 
-    for (auto& entry : m_windows) {
-        webkit_web_view_load_uri(entry->view, config::start_address.data());
-    }
+    start_page_loads();
     for (auto& entry : m_windows) {
         if (!entry->definition->visible) continue;
         gtk_widget_show_all(GTK_WIDGET(entry->window));
         if (entry->definition->focused) gtk_window_present(entry->window);
     }
+}
+
+void DesktopShell::request_page(WindowEntry& entry) {
+    if (entry.page_requested || !entry.view) return;
+    entry.page_requested = true;
+    if (entry.show_handler != 0 && entry.window) {
+        g_signal_handler_disconnect(entry.window, entry.show_handler);
+    }
+    entry.show_handler = 0;
+    webkit_web_view_load_uri(entry.view, config::start_address.data());
+}
+
+void DesktopShell::start_page_loads() {
+    // Every window's page runs in the one web process, whose start-up goes
+    // first to what the user sees: a window that starts hidden loads its
+    // page once the shown windows' pages have loaded and had a moment to
+    // draw, or at once when it is shown before that.
+    bool any_shown = false;
+    for (auto& entry : m_windows) {
+        if (entry->definition->visible) any_shown = true;
+    }
+    for (auto& entry : m_windows) {
+        if (entry->definition->visible || !any_shown) {
+            request_page(*entry);
+            if (any_shown && m_first_load_handler == 0) {
+                m_first_load_view = entry->view;
+                m_first_load_handler = g_signal_connect(entry->view, "load-changed",
+                                                        G_CALLBACK(on_first_page_loaded), this);
+            }
+            continue;
+        }
+        entry->show_handler = g_signal_connect(entry->window, "show",
+                                               G_CALLBACK(on_hidden_window_shown), entry.get());
+    }
+}
+
+void DesktopShell::on_window_destroyed(GtkWidget*, gpointer user_data) {
+    auto* entry = static_cast<WindowEntry*>(user_data);
+    DesktopShell& shell = *entry->owner;
+    if (entry->view && entry->view == shell.m_first_load_view) {
+        // The view takes its handlers with it.
+        shell.m_first_load_view = nullptr;
+        shell.m_first_load_handler = 0;
+    }
+    entry->window = nullptr;
+    entry->view = nullptr;
+    entry->show_handler = 0;
+}
+
+void DesktopShell::stop_deferred_loads() {
+    if (m_deferred_load_source != 0) g_source_remove(m_deferred_load_source);
+    m_deferred_load_source = 0;
+    if (m_first_load_handler != 0 && m_first_load_view) {
+        g_signal_handler_disconnect(m_first_load_view, m_first_load_handler);
+    }
+    m_first_load_handler = 0;
+    m_first_load_view = nullptr;
+}
+
+void DesktopShell::on_hidden_window_shown(GtkWidget*, gpointer user_data) {
+    auto* entry = static_cast<WindowEntry*>(user_data);
+    entry->owner->request_page(*entry);
+}
+
+void DesktopShell::on_first_page_loaded(WebKitWebView* view, WebKitLoadEvent event,
+                                        gpointer user_data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto* shell = static_cast<DesktopShell*>(user_data);
+    g_signal_handler_disconnect(view, shell->m_first_load_handler);
+    shell->m_first_load_handler = 0;
+    shell->m_first_load_view = nullptr;
+    shell->m_deferred_load_source =
+        g_timeout_add(deferred_page_delay_ms, on_deferred_page_time, shell);
+}
+
+gboolean DesktopShell::on_deferred_page_time(gpointer user_data) {
+    auto* shell = static_cast<DesktopShell*>(user_data);
+    shell->m_deferred_load_source = 0;
+    for (auto& entry : shell->m_windows) shell->request_page(*entry);
+    return G_SOURCE_REMOVE;
 }
 
 Result<void> DesktopShell::create_web_context() {

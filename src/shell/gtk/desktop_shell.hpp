@@ -67,10 +67,22 @@ class DesktopShell final : public Desktop {
     WebKitWebView* create_view(const config::WindowDefinition& definition);
     WindowEntry* find(std::string_view label) const;
     void fatal(std::string_view message);
+    void start_page_loads();
+    void request_page(WindowEntry& entry);
+    void stop_deferred_loads();
 
     static void on_activate(GApplication* application, gpointer user_data);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer user_data);
     static gboolean on_terminate_signal(gpointer user_data);
+    static void on_window_destroyed(GtkWidget* widget, gpointer user_data);
+    static void on_hidden_window_shown(GtkWidget* widget, gpointer user_data);
+    static void on_first_page_loaded(WebKitWebView* view, WebKitLoadEvent event,
+                                     gpointer user_data);
+    static gboolean on_deferred_page_time(gpointer user_data);
+
+    // How long after the shown windows' pages have loaded the hidden ones
+    // start theirs.
+    static constexpr guint deferred_page_delay_ms = 1000;
 
     const config::AppContext& m_context;
     DesktopHooks m_hooks;
@@ -83,6 +95,9 @@ class DesktopShell final : public Desktop {
     SharedStateRegistry m_shared_state;
     std::vector<std::unique_ptr<WindowEntry>> m_windows;
     std::vector<guint> m_signal_sources;
+    WebKitWebView* m_first_load_view = nullptr;
+    gulong m_first_load_handler = 0;
+    guint m_deferred_load_source = 0;
     bool m_started = false;
     bool m_software_rendering = false;
     int m_exit_code = exit_success;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "functional/shell/shell_support.hpp"
+#include "shell/bridge.hpp"
 #include "shell/embedded_assets.hpp"
 
 namespace quillmet::shell_test {
@@ -95,6 +96,52 @@ TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
             // Nothing stored yet: the default theme, in the system's mode.
             EXPECT_EQ((*page)["theme"], "aurora") << label;
             EXPECT_TRUE((*page)["mode"] == "dark" || (*page)["mode"] == "light") << label;
+        }
+    });
+}
+
+// Both pages share one web process: the hidden window's page waits until
+// the shown one has loaded, unless the window is shown first.
+TEST(DesktopShell, AHiddenWindowLoadsItsPageAfterTheShownOneOrWhenShown) {
+    const config::AppContext context =
+        test_context(shell::PageAssetTable(shell::embedded_page_assets()));
+    auto page_requested = [](WebKitWebView* view) {
+        const char* uri = webkit_web_view_get_uri(view);
+        return uri != nullptr && shell::is_application_address(uri);
+    };
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        EXPECT_TRUE(page_requested(shell.view("main")));
+        EXPECT_FALSE(page_requested(shell.view("mini")));
+        ASSERT_TRUE(wait_for_page(shell.view("main")));
+        EXPECT_TRUE(wait_until([&] { return page_requested(shell.view("mini")); }));
+        EXPECT_TRUE(wait_for_page(shell.view("mini")));
+    });
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        ASSERT_FALSE(page_requested(shell.view("mini")));
+        gtk_widget_show_all(GTK_WIDGET(shell.window("mini")));
+        EXPECT_TRUE(page_requested(shell.view("mini")));
+        EXPECT_TRUE(wait_for_page(shell.view("mini")));
+    });
+}
+
+// The test display offers no direct rendering, so its GL can only be
+// software: every view draws without compositing and each page is told.
+TEST(DesktopShell, ADisplayWithoutDirectRenderingIsDrawnInSoftware) {
+    const config::AppContext context =
+        test_context(shell::PageAssetTable(shell::embedded_page_assets()));
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        EXPECT_TRUE(shell.software_rendering());
+        gtk_widget_show_all(GTK_WIDGET(shell.window("mini")));
+        for (std::string_view label : {"main", "mini"}) {
+            WebKitWebView* view = shell.view(label);
+            EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(
+                          webkit_web_view_get_settings(view)),
+                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER)
+                << label;
+            ASSERT_TRUE(wait_for_page(view)) << label;
+            auto told = run_script(view, "return window.__QUILLMET_SOFTWARE_RENDERING__;");
+            ASSERT_TRUE(told) << told.error().message;
+            EXPECT_EQ(*told, true) << label;
         }
     });
 }

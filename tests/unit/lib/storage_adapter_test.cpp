@@ -103,6 +103,39 @@ TEST_F(LibraryStorageFixture, TraySettingsAreReadThroughTheStorageLoad) {
     EXPECT_EQ(host.exit_code, 0);
 }
 
+// The document read at open runs beside the calls; whichever comes first, a
+// save is kept and every answer reads the stored file, good or refused.
+TEST(LibraryStorageOpener, ADocumentReadAtOpenLosesNothing) {
+    struct Case {
+        const char* stored;
+        bool loads;
+    };
+    for (const Case& c :
+         {Case{R"({"schemaVersion":2,"projects":[{"id":"p1","name":"Uno"}]})", true},
+          Case{"{ not json", false}}) {
+        TempFolder folder;
+        testing::write_text(folder / "bin" / "data" / storage::data_file_name, c.stored);
+        auto opener = library_storage_opener([](const auto&) { return Result<void>{}; },
+                                             DocumentPreload::at_open);
+        auto storage = opener(folder / "bin" / "data", folder / "share" / "data");
+        ASSERT_TRUE(storage) << storage.error().message;
+
+        json loaded = json::parse((*storage)->load_response_json());
+        EXPECT_EQ(loaded["success"], c.loads) << c.stored;
+        if (!c.loads) {
+            EXPECT_EQ(testing::read_text(folder / "bin" / "data" / storage::data_file_name),
+                      c.stored);
+            continue;
+        }
+        EXPECT_EQ(loaded["data"]["projects"][0]["name"], "Uno");
+        json saved = json::parse((*storage)->save_response_json(json{{"tasks", json::array()}}));
+        EXPECT_EQ(saved["success"], true);
+        json again = json::parse((*storage)->load_response_json());
+        EXPECT_EQ(again["data"]["projects"][0]["name"], "Uno");
+        EXPECT_TRUE(again["data"]["tasks"].is_array());
+    }
+}
+
 TEST(LibraryStorageOpener, AFileInPlaceOfThePrimaryFolderFallsBack) {
     TempFolder folder;
     testing::write_text(folder / "bin" / "data", "not a folder");
