@@ -15,33 +15,12 @@
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
+import { documentWithSessions } from "../support/documents.mjs";
 
 const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 45);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function documentWithSessions(count) {
-  const sessions = [];
-  for (let index = 0; index < count; index++) {
-    const month = String(1 + (index % 12)).padStart(2, "0");
-    const day = String(1 + (index % 28)).padStart(2, "0");
-    const hour = String(8 + (index % 10)).padStart(2, "0");
-    const started = `2025-${month}-${day}T${hour}:00:00.000Z`;
-    sessions.push({
-      id: `sess_${1760000000000 + index}_ab12c`,
-      projectId: "proj-deepwork",
-      startedAt: started,
-      endedAt: `2025-${month}-${day}T${hour}:25:00.000Z`,
-      durationSec: 1500,
-      type: "pomodoro",
-      note: `Sesión de trabajo número ${index}`,
-      distractions: [{ id: `d${index}`, category: "móvil", at: started }],
-      blockerWarnings: index % 3,
-      focusRating: 1 + (index % 5),
-    });
-  }
-  return JSON.stringify({ schemaVersion: 2, sessions });
-}
 
 function processes() {
   const found = [];
