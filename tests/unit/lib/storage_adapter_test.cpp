@@ -128,7 +128,8 @@ TEST(LibraryStorageOpener, ADocumentReadAtOpenLosesNothing) {
             continue;
         }
         EXPECT_EQ(loaded["data"]["projects"][0]["name"], "Uno");
-        json saved = json::parse((*storage)->save_response_json(json{{"tasks", json::array()}}));
+        json saved = json::parse((*storage)->save_response_json(json{{"tasks", json::array()}},
+                                                                SaveReply::with_document));
         EXPECT_EQ(saved["success"], true);
         json again = json::parse((*storage)->load_response_json());
         EXPECT_EQ(again["data"]["projects"][0]["name"], "Uno");
