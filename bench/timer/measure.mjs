@@ -9,6 +9,9 @@
 //   node measure.mjs <automation build>
 //     QUILLMET_BENCH_SECONDS    seconds per state (default 60)
 //     QUILLMET_BENCH_DOCUMENTS  "default", "large" or both (default both)
+//     QUILLMET_BENCH_STATES     which of "focused", "minimized", "mini",
+//                               "tray" to measure (default all); the others
+//                               are passed through without measuring
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -21,6 +24,9 @@ const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
 const ticksPerSecond = 100;
 const documents = (process.env.QUILLMET_BENCH_DOCUMENTS ?? "default,large")
+  .split(",")
+  .map((name) => name.trim());
+const states = (process.env.QUILLMET_BENCH_STATES ?? "focused,minimized,mini,tray")
   .split(",")
   .map((name) => name.trim());
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -115,8 +121,23 @@ function cpu(root) {
   let ticks = 0;
   let pageNs = 0;
   const byName = {};
+  const byThread = {};
   for (const pid of tree(root)) {
     try {
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        try {
+          const name = `${comm(pid)}/${readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim()}`;
+          byThread[name] =
+            (byThread[name] ?? 0) +
+            Number(
+              readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(
+                " ",
+              )[0],
+            );
+        } catch {
+          // ended meanwhile
+        }
+      }
       const own = stat(pid).ticks;
       ticks += own;
       byName[comm(pid)] = (byName[comm(pid)] ?? 0) + own;
@@ -131,7 +152,7 @@ function cpu(root) {
       // gone
     }
   }
-  return { ticks, pageNs, byName };
+  return { ticks, pageNs, byName, byThread };
 }
 
 function programPid(path) {
@@ -201,6 +222,10 @@ function remainingOf(title) {
 
 async function measureState(app, pid, dataFile, enter) {
   await enter();
+  if (!states.includes(enter.state)) {
+    await sleep(500);
+    return null;
+  }
   await sleep(3000);
   const titleBefore = windowTitle(pid);
   const before = cpu(pid);
@@ -225,8 +250,20 @@ async function measureState(app, pid, dataFile, enter) {
         `${name} ${((value - (before.byName[name] ?? 0)) / ticksPerSecond / elapsed).toFixed(4)}`,
     )
     .join(", ");
+  // The busiest threads (of those alive at both ends), in ms per second.
+  const byThread = Object.entries(after.byThread)
+    .map(([name, ns]) => [
+      name,
+      (ns - (before.byThread[name] ?? 0)) / 1e6 / elapsed,
+    ])
+    .filter(([, ms]) => ms >= 0.05)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 8)
+    .map(([name, ms]) => `${name} ${ms.toFixed(2)}`)
+    .join(", ");
   return {
     byProcess,
+    byThread,
     cores: (after.ticks - before.ticks) / ticksPerSecond / elapsed,
     pageMsPerSecond: (after.pageNs - before.pageNs) / 1e6 / elapsed,
     saves,
@@ -234,6 +271,12 @@ async function measureState(app, pid, dataFile, enter) {
     titleSeconds: counted,
     wallSeconds: elapsed,
   };
+}
+
+/** Names the window state that `enter` brings the program into. */
+function named(state, enter) {
+  enter.state = state;
+  return enter;
 }
 
 async function run(label, files) {
@@ -264,15 +307,25 @@ async function run(label, files) {
     const rows = [];
     rows.push([
       "focused",
-      await measureState(app, pid, dataFile, async () => {}),
+      await measureState(app, pid, dataFile, named("focused", async () => {})),
     ]);
     rows.push([
       "minimized",
-      await measureState(app, pid, dataFile, () => post("minimize_window")),
+      await measureState(
+        app,
+        pid,
+        dataFile,
+        named("minimized", () => post("minimize_window")),
+      ),
     ]);
     rows.push([
       "hidden (mini window)",
-      await measureState(app, pid, dataFile, () => post("toggle_mini_mode")),
+      await measureState(
+        app,
+        pid,
+        dataFile,
+        named("mini", () => post("toggle_mini_mode")),
+      ),
     ]);
     // Back from the mini window, then closed to a tray that a panel shows.
     await app.script(
@@ -285,24 +338,31 @@ async function run(label, files) {
       await waitFor("the tray icon", panel.registered);
       rows.push([
         "hidden (tray)",
-        await measureState(app, pid, dataFile, async () => {
-          await post("close_window");
-          await waitFor(
-            "the window to leave the screen",
-            () => !visibleWindows(pid).length,
-          );
-        }),
+        await measureState(
+          app,
+          pid,
+          dataFile,
+          named("tray", async () => {
+            await post("close_window");
+            await waitFor(
+              "the window to leave the screen",
+              () => !visibleWindows(pid).length,
+            );
+          }),
+        ),
       ]);
     } finally {
       panel.stop();
     }
     for (const [state, row] of rows) {
+      if (!row) continue;
       console.log(
         `${label.padEnd(16)} ${state.padEnd(21)} CPU ${row.cores.toFixed(4)} cores` +
           `  page thread ${row.pageMsPerSecond.toFixed(2)} ms/s` +
           `  saves ${row.saves}/${row.expectedSaves}` +
           `  title counted ${row.titleSeconds} s in ${row.wallSeconds.toFixed(1)} s` +
-          `\n${"".padEnd(38)} (${row.byProcess})`,
+          `\n${"".padEnd(38)} (${row.byProcess})` +
+          `\n${"".padEnd(38)} ms/s by thread: ${row.byThread}`,
       );
     }
     return rows;
@@ -320,7 +380,7 @@ const large = documents.includes("large")
       "bin/data/quillmet.json": documentWithSessions(10_000),
     })
   : null;
-if (empty && large) {
+if (empty?.[3][1] && large?.[3][1]) {
   // The two runs differ only in the document each heartbeat save answers with.
   const [, emptyHidden] = empty[3];
   const [, largeHidden] = large[3];
