@@ -50,19 +50,25 @@ async function startWithParts(options: Parameters<typeof startPage>[0] = {}) {
   return prepared;
 }
 
+/** Makes the page's document load wait; the returned call lets it arrive. */
+function holdDocumentBack(prepared: Page): () => void {
+  let answer!: () => void;
+  const stored = prepared.storage.document();
+  prepared.host.handle(
+    "get_storage_data",
+    () =>
+      new Promise((resolve) => {
+        answer = () =>
+          resolve({ success: true, data: stored, isFallback: false, storagePath: "/d" });
+      }),
+  );
+  return () => answer();
+}
+
 describe("showing the page", () => {
   it("stays invisible until a slow load has finished, then applies the stored theme", async () => {
     page = await preparePage({ settings: { colorTheme: "lumivale-aero", theme: "light" } });
-    let answer!: () => void;
-    const stored = page.storage.document();
-    page.host.handle(
-      "get_storage_data",
-      () =>
-        new Promise((resolve) => {
-          answer = () =>
-            resolve({ success: true, data: stored, isFallback: false, storagePath: "/d" });
-        }),
-    );
+    const answer = holdDocumentBack(page);
     render(<page.App />);
     await page.flush(10_000);
     expect(visibility()).toBe("hidden");
@@ -79,16 +85,7 @@ describe("showing the page", () => {
 
   it("starts no phase from a key pressed before the document has arrived, so none is offered back", async () => {
     page = await preparePage();
-    let answer!: () => void;
-    const stored = page.storage.document();
-    page.host.handle(
-      "get_storage_data",
-      () =>
-        new Promise((resolve) => {
-          answer = () =>
-            resolve({ success: true, data: stored, isFallback: false, storagePath: "/d" });
-        }),
-    );
+    const answer = holdDocumentBack(page);
     render(<page.App />);
     await page.flush(500);
     pressKey("Space");
