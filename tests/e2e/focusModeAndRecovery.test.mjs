@@ -60,10 +60,23 @@ const focusFooter = By.xpath(
   "//p[text()='Esc para salir · Ctrl+Shift+F para alternar modo foco']",
 );
 
-function focusModeShown(app) {
-  return app.inWindow("main", async (driver) => {
-    return (await driver.findElements(focusFooter)).length > 0;
-  });
+/**
+ * Whether the focus mode is shown. A search that meets a node the page is
+ * removing at that moment (the focus mode opening or closing) fails as
+ * stale; it is asked again, since the page has only moved on.
+ */
+async function focusModeShown(app) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await app.inWindow("main", async (driver) => {
+        return (await driver.findElements(focusFooter)).length > 0;
+      });
+    } catch (error) {
+      if (error?.name !== "StaleElementReferenceError" || attempt === 5)
+        throw error;
+      await sleep(100);
+    }
+  }
 }
 
 test("F11 enters the focus mode in full screen and Escape leaves it", async () => {
