@@ -16,6 +16,7 @@ import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
+import { startTimer } from "../support/program.mjs";
 
 const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 45);
@@ -56,20 +57,7 @@ function webProcessOf(programPath) {
 async function measure(label, files, command) {
   const app = await startQuillmet({ binary, files });
   try {
-    const deadline = Date.now() + 30_000;
-    for (;;) {
-      // A click before the document has loaded starts nothing: click
-      // until the button has turned into "Pausar".
-      const started = await app.script(
-        "main",
-        `if (document.querySelector('button[aria-label="Pausar"]')) return true;
-         document.querySelector('button[aria-label="Iniciar"]')?.click();
-         return false;`,
-      );
-      if (started) break;
-      if (Date.now() > deadline) throw new Error("no start button");
-      await sleep(200);
-    }
+    await startTimer((source) => app.script("main", source));
     await app.script(
       "main",
       `return window.webkit.messageHandlers.quillmet.postMessage({cmd: ${JSON.stringify(command)}, args: {}});`,

@@ -28,6 +28,7 @@ import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { documentWithSessions } from "../support/documents.mjs";
+import { processTree } from "../support/program.mjs";
 
 const require = createRequire(
   fileURLToPath(new URL("../../tests/e2e/", import.meta.url)),
@@ -58,33 +59,6 @@ function startedAt(pid) {
   return now - (uptime - Number(fields[19]) / clockTicks) * 1000;
 }
 
-function processTree(root) {
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const fields = readFileSync(`/proc/${entry}/stat`, "utf8")
-        .split(")")
-        .pop()
-        .trim()
-        .split(" ");
-      parents.set(Number(entry), Number(fields[1]));
-    } catch {
-      // gone
-    }
-  }
-  const members = new Set([root]);
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const [pid, parent] of parents) {
-      if (members.has(parent) && !members.has(pid)) {
-        members.add(pid);
-        changed = true;
-      }
-    }
-  }
-  return [...members];
-}
 
 // Resident (RSS) and proportional (PSS) memory of a process tree, in MiB.
 function memory(root) {

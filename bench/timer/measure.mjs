@@ -19,6 +19,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
+import { processTree, startTimer } from "../support/program.mjs";
 
 const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
@@ -71,40 +72,16 @@ function startTrayPanel(work) {
 }
 
 
-function stat(pid) {
+// The process's own CPU time so far (user and system), in clock ticks.
+function cpuTicks(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
     .split(")")
     .pop()
     .trim()
     .split(" ");
-  return {
-    parent: Number(fields[1]),
-    ticks: Number(fields[11]) + Number(fields[12]),
-  };
+  return Number(fields[11]) + Number(fields[12]);
 }
 
-function tree(root) {
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      parents.set(Number(entry), stat(entry).parent);
-    } catch {
-      // gone
-    }
-  }
-  const members = new Set([root]);
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const [pid, parent] of parents) {
-      if (members.has(parent) && !members.has(pid)) {
-        members.add(pid);
-        changed = true;
-      }
-    }
-  }
-  return [...members];
-}
 
 function comm(pid) {
   try {
@@ -122,7 +99,7 @@ function cpu(root) {
   let pageNs = 0;
   const byName = {};
   const byThread = {};
-  for (const pid of tree(root)) {
+  for (const pid of processTree(root)) {
     try {
       for (const task of readdirSync(`/proc/${pid}/task`)) {
         try {
@@ -138,7 +115,7 @@ function cpu(root) {
           // ended meanwhile
         }
       }
-      const own = stat(pid).ticks;
+      const own = cpuTicks(pid);
       ticks += own;
       byName[comm(pid)] = (byName[comm(pid)] ?? 0) + own;
       if (comm(pid).startsWith("WebKitWebProces")) {
@@ -284,21 +261,9 @@ async function run(label, files) {
   try {
     const pid = programPid(join(app.work, "bin", "quillmet"));
     const dataFile = join(app.dataFolder, "quillmet.json");
-    await app.inWindow("main", async (driver) => {
-      const deadline = Date.now() + 30_000;
-      for (;;) {
-        // A click before the document has loaded starts nothing: click
-        // until the button has turned into "Pausar".
-        const started = await driver.executeScript(
-          `if (document.querySelector('button[aria-label="Pausar"]')) return true;
-           document.querySelector('button[aria-label="Iniciar"]')?.click();
-           return false;`,
-        );
-        if (started) break;
-        if (Date.now() > deadline) throw new Error("no start button");
-        await sleep(200);
-      }
-    });
+    await app.inWindow("main", (driver) =>
+      startTimer((source) => driver.executeScript(source)),
+    );
     const post = (cmd) =>
       app.script(
         "main",
