@@ -67,4 +67,18 @@ Result<BlockerWarningPayload> ArgumentReader::blocker_payload(std::string_view k
     return std::move(*payload);
 }
 
+Result<std::optional<CountingTitle>> ArgumentReader::optional_counting_title(
+    std::string_view key) const {
+    auto value = lookup(key, false);
+    if (!value) return std::unexpected(value.error());
+    if (*value == nullptr || (*value)->is_null()) {
+        return std::optional<CountingTitle>{};
+    }
+    auto title = read_counting_title(**value);
+    if (!title) {
+        return refuse(key, title.error().message);
+    }
+    return std::optional<CountingTitle>{std::move(*title)};
+}
+
 }  // namespace quillmet

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/blocker_monitor.hpp"
+#include "lib/counting_title.hpp"
 #include "shell/result.hpp"
 
 namespace quillmet {
@@ -37,6 +38,8 @@ class ArgumentReader {
     Result<std::optional<bool>> optional_flag(std::string_view key) const;
     // A BlockerWarningPayload, as an object or an array of its three values.
     Result<BlockerWarningPayload> blocker_payload(std::string_view key) const;
+    // A CountingTitle; a missing key or null means not given.
+    Result<std::optional<CountingTitle>> optional_counting_title(std::string_view key) const;
 
   private:
     // The value under the key: null pointer when missing (only allowed when

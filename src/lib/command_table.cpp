@@ -105,7 +105,8 @@ Reply open_data_folder_command(Call& call) {
 Reply set_window_title_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(title, call.arguments.text("title"));
-    return null_or_error(set_window_title(call.state(), *window, *title));
+    QUILLMET_READ(counting, call.arguments.optional_counting_title("clock"));
+    return null_or_error(set_window_title(call.state(), *window, *title, *counting));
 }
 
 Reply close_window_command(Call& call) {

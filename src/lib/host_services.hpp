@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/counting_title.hpp"
 #include "shell/result.hpp"
 
 namespace quillmet {
@@ -70,7 +71,11 @@ class HostServices {
     virtual Result<bool> is_minimized(std::string_view label) = 0;
     virtual Result<bool> is_visible(std::string_view label) = 0;
 
+    // A fixed title; it ends any counting title of the window.
     virtual Result<void> set_title(std::string_view label, std::string_view title) = 0;
+    // Shows the counting title as it reads now and moves its clock on each
+    // second until another title is set or a countdown reaches 00:00.
+    virtual Result<void> set_counting_title(std::string_view label, const CountingTitle& title) = 0;
 
     // Outer frame of the window, decorations included.
     virtual Result<WindowPosition> outer_position(std::string_view label) = 0;

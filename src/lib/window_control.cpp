@@ -36,7 +36,9 @@ Result<void> close_window(HostState& state, std::string_view label) {
     return state.host.request_close(label);
 }
 
-Result<void> set_window_title(HostState& state, std::string_view label, std::string_view title) {
+Result<void> set_window_title(HostState& state, std::string_view label, std::string_view title,
+                              const std::optional<CountingTitle>& counting) {
+    if (counting) return state.host.set_counting_title(label, *counting);
     return state.host.set_title(label, title);
 }
 

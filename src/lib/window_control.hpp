@@ -22,7 +22,10 @@ Result<void> minimize_window(HostState& state, std::string_view label);
 Result<void> toggle_maximize_window(HostState& state, std::string_view label);
 // Posts a close request; the window-event handler decides it later.
 Result<void> close_window(HostState& state, std::string_view label);
-Result<void> set_window_title(HostState& state, std::string_view label, std::string_view title);
+// With a counting title the host shows that one and keeps its clock moving;
+// `title` is then the page's own reading, which may be a few seconds old.
+Result<void> set_window_title(HostState& state, std::string_view label, std::string_view title,
+                              const std::optional<CountingTitle>& counting);
 
 // Switches to mini mode (mini shown, main hidden) or back, by `enabled` or,
 // without it, on unless called from the mini window. Answers the mode now in

@@ -104,6 +104,57 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
     });
 }
 
+// The host moves a running clock on in the title by itself, so a page nobody
+// looks at need not wake every second for it.
+TEST(ProgramCommands, TheHostCountsARunningTitleUntilTheCountdownEnds) {
+    ProgramFolder folder;
+    run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        GtkWindow* window = shell.window("main");
+        const auto title_is = [&](std::string_view text) {
+            return wait_until([&] { return gtk_window_get_title(window) == text; }, 5000);
+        };
+        const auto now_ms = [] { return g_get_real_time() / 1000; };
+
+        // Two seconds left, and a stale reading from the page: the host shows
+        // its own reading of the clock at once.
+        const json countdown = {{"before", ""},
+                                {"after", " - Enfoque | Quillmet"},
+                                {"startedAt", now_ms()},
+                                {"elapsedBefore", 58},
+                                {"target", 60}};
+        EXPECT_EQ(invoke(main, "set_window_title",
+                         {{"title", "00:09 - Enfoque | Quillmet"}, {"clock", countdown}})
+                      .value,
+                  nullptr);
+        EXPECT_EQ(std::string(gtk_window_get_title(window)), "00:02 - Enfoque | Quillmet");
+        EXPECT_TRUE(title_is("00:01 - Enfoque | Quillmet"));
+        EXPECT_TRUE(title_is("00:00 - Enfoque | Quillmet"));
+
+        // A stopwatch counts up until a plain title takes its place.
+        const json stopwatch = {{"before", "⏱ "},
+                                {"after", ""},
+                                {"startedAt", now_ms() - 500},
+                                {"elapsedBefore", 119},
+                                {"target", nullptr}};
+        ASSERT_TRUE(invoke(main, "set_window_title", {{"title", ""}, {"clock", stopwatch}}).ok);
+        EXPECT_TRUE(title_is("⏱ 02:00"));
+        ASSERT_TRUE(invoke(main, "set_window_title", {{"title", "⏸ 02:00 - Quillmet"}}).ok);
+        EXPECT_FALSE(wait_until(
+            [&] {
+                return gtk_window_get_title(window) != std::string_view("⏸ 02:00 - Quillmet");
+            },
+            1500));
+        EXPECT_EQ(std::string(gtk_window_get_title(window)), "⏸ 02:00 - Quillmet");
+
+        // A malformed clock is refused and the title stays.
+        expect_refused_with_prefix(
+            invoke(main, "set_window_title", {{"title", "x"}, {"clock", {{"before", ""}}}}),
+            invalid_prefix("clock", "set_window_title"));
+        EXPECT_EQ(std::string(gtk_window_get_title(window)), "⏸ 02:00 - Quillmet");
+    });
+}
+
 TEST(ProgramCommands, FilesOnlyFromChosenPathsAndOnlyInTheMainWindow) {
     ProgramFolder folder;
     const std::filesystem::path chosen = folder.root() / "elegido.json";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -197,9 +198,48 @@ void cancel_settle(Watched& watched) {
     watched.settle_source = 0;
 }
 
+void show_title(GtkWindow* window, std::string_view title) {
+    // A title reaches X as UTF-8; a NUL inside would cut it short unseen.
+    GCharPtr valid(g_utf8_make_valid(title.data(), static_cast<gssize>(title.size())));
+    // Setting the same text again would still send it to the X server.
+    const gchar* shown = gtk_window_get_title(window);
+    if (shown && std::strcmp(shown, valid.get()) == 0) return;
+    gtk_window_set_title(window, valid.get());
+}
+
+void stop_counting_title(Watched& watched) {
+    if (watched.title_source) g_source_remove(watched.title_source);
+    watched.title_source = 0;
+    watched.counting_title.reset();
+}
+
+void advance_counting_title(Watched& watched);
+
+gboolean on_title_clock(gpointer data) {
+    auto* watched = static_cast<Watched*>(data);
+    watched->title_source = 0;
+    guarded("al avanzar el reloj del título", [&] { advance_counting_title(*watched); });
+    return G_SOURCE_REMOVE;
+}
+
+// Shows the clock as it reads now and wakes again just after its next change,
+// read from the wall clock each time: a late wake-up (a busy loop, a machine
+// that slept) shows the right time at once and drifts nothing.
+void advance_counting_title(Watched& watched) {
+    constexpr std::int64_t margin_ms = 5;
+    if (!watched.window || !watched.counting_title) return;
+    const std::int64_t now_ms = g_get_real_time() / 1000;
+    show_title(watched.window, title_text_at(*watched.counting_title, now_ms));
+    const auto wait = ms_until_next_change(*watched.counting_title, now_ms);
+    if (!wait) return;
+    watched.title_source =
+        g_timeout_add(static_cast<guint>(*wait + margin_ms), on_title_clock, &watched);
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
     auto* watched = static_cast<Watched*>(data);
     cancel_settle(*watched);
+    stop_counting_title(*watched);
     watched->window = nullptr;
     watched->handlers.clear();
 }
@@ -232,6 +272,7 @@ GtkHostServices::~GtkHostServices() {
     *m_alive = false;
     for (Watched& watched : m_windows) {
         cancel_settle(watched);
+        stop_counting_title(watched);
         if (!watched.window) continue;
         for (gulong handler : watched.handlers)
             g_signal_handler_disconnect(watched.window, handler);
@@ -370,9 +411,18 @@ Result<bool> GtkHostServices::is_visible(std::string_view label) {
 Result<void> GtkHostServices::set_title(std::string_view label, std::string_view title) {
     auto watched = require(label);
     if (!watched) return std::unexpected(watched.error());
-    // A title reaches X as UTF-8; a NUL inside would cut it short unseen.
-    GCharPtr valid(g_utf8_make_valid(title.data(), static_cast<gssize>(title.size())));
-    gtk_window_set_title((*watched)->window, valid.get());
+    stop_counting_title(**watched);
+    show_title((*watched)->window, title);
+    return {};
+}
+
+Result<void> GtkHostServices::set_counting_title(std::string_view label,
+                                                 const CountingTitle& title) {
+    auto watched = require(label);
+    if (!watched) return std::unexpected(watched.error());
+    stop_counting_title(**watched);
+    (*watched)->counting_title = title;
+    advance_counting_title(**watched);
     return {};
 }
 

@@ -63,6 +63,7 @@ class GtkHostServices final : public HostServices {
     Result<bool> is_visible(std::string_view label) override;
 
     Result<void> set_title(std::string_view label, std::string_view title) override;
+    Result<void> set_counting_title(std::string_view label, const CountingTitle& title) override;
 
     Result<WindowPosition> outer_position(std::string_view label) override;
     Result<WindowSize> outer_size(std::string_view label) override;
@@ -93,6 +94,10 @@ class GtkHostServices final : public HostServices {
         // The re-read of the frame shortly after the last configure notice,
         // 0 when none is due.
         guint settle_source = 0;
+        // The title whose clock the host moves on, and the timeout of its
+        // next change (0 when none is due).
+        std::optional<CountingTitle> counting_title;
+        guint title_source = 0;
     };
 
     void report(Watched& watched, const WindowEvent& event);

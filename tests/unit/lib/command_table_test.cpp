@@ -81,6 +81,82 @@ const ArgumentCase argument_cases[] = {
      json{{"title", ""}, {"more", 1}},
      {},
      "null"},
+    {"title_clock_not_object",
+     "main",
+     "set_window_title",
+     json{{"title", "x"}, {"clock", "24:59"}},
+     invalid("clock", "set_window_title", "type must be object, but is string"),
+     {}},
+    {"title_clock_without_target",
+     "main",
+     "set_window_title",
+     json{{"title", "x"},
+          {"clock", {{"before", ""}, {"after", ""}, {"startedAt", 0}, {"elapsedBefore", 0}}}},
+     invalid("clock", "set_window_title", "key 'target' not found"),
+     {}},
+    {"title_clock_negative_elapsed",
+     "main",
+     "set_window_title",
+     json{{"title", "x"},
+          {"clock",
+           {{"before", ""},
+            {"after", ""},
+            {"startedAt", 0},
+            {"elapsedBefore", -1},
+            {"target", 60}}}},
+     invalid("clock", "set_window_title", "field 'elapsedBefore': out of range"),
+     {}},
+    {"title_clock_fractional_start",
+     "main",
+     "set_window_title",
+     json{{"title", "x"},
+          {"clock",
+           {{"before", ""},
+            {"after", ""},
+            {"startedAt", 1.5},
+            {"elapsedBefore", 0},
+            {"target", nullptr}}}},
+     invalid("clock", "set_window_title",
+             "field 'startedAt': type must be a whole number, but is number"),
+     {}},
+    {"title_clock_zero_target",
+     "main",
+     "set_window_title",
+     json{{"title", "x"},
+          {"clock",
+           {{"before", ""}, {"after", ""}, {"startedAt", 0}, {"elapsedBefore", 0}, {"target", 0}}}},
+     invalid("clock", "set_window_title", "field 'target': out of range"),
+     {}},
+    {"title_clock_huge_start",
+     "main",
+     "set_window_title",
+     json{{"title", "x"},
+          {"clock",
+           {{"before", ""},
+            {"after", ""},
+            {"startedAt", 18446744073709551615ULL},
+            {"elapsedBefore", 0},
+            {"target", nullptr}}}},
+     invalid("clock", "set_window_title", "field 'startedAt': out of range"),
+     {}},
+    {"title_clock_after_not_text",
+     "main",
+     "set_window_title",
+     json{{"title", "x"},
+          {"clock",
+           {{"before", ""},
+            {"after", 3},
+            {"startedAt", 0},
+            {"elapsedBefore", 0},
+            {"target", nullptr}}}},
+     invalid("clock", "set_window_title", "field 'after': type must be string, but is number"),
+     {}},
+    {"title_clock_null",
+     "main",
+     "set_window_title",
+     json{{"title", "x"}, {"clock", nullptr}},
+     {},
+     "null"},
     {"save_without_data",
      "main",
      "save_storage_data",
@@ -308,6 +384,27 @@ TEST(CommandTable, LoadWindowStateAnswersMainInDeclarationOrder) {
     auto reply = host.call("mini", "load_window_state", json::object());
     ASSERT_TRUE(reply && reply->has_value());
     EXPECT_EQ(**reply, R"({"x":-5,"y":7,"width":900,"height":700,"maximized":true})");
+}
+
+TEST(CommandTable, ACountingTitleIsHandedToTheWindowAndAPlainTitleEndsIt) {
+    Registered host;
+    const json clock = {{"before", "⏱ "},
+                        {"after", " - Enfoque | Quillmet"},
+                        {"startedAt", 1'700'000'000'000LL},
+                        {"elapsedBefore", 30},
+                        {"target", 1500}};
+    auto reply = host.call("main", "set_window_title",
+                           json{{"title", "24:30 - Enfoque | Quillmet"}, {"clock", clock}});
+    ASSERT_TRUE(reply && reply->has_value()) << reply->error().message;
+    const auto& counting = host.host.windows["main"].counting_title;
+    ASSERT_TRUE(counting.has_value());
+    EXPECT_EQ(*counting,
+              (CountingTitle{"⏱ ", " - Enfoque | Quillmet", 1'700'000'000'000LL, 30, 1500}));
+    EXPECT_FALSE(host.host.windows["mini"].counting_title.has_value());
+
+    ASSERT_TRUE(host.call("main", "set_window_title", json{{"title", "Quillmet"}})->has_value());
+    EXPECT_FALSE(host.host.windows["main"].counting_title.has_value());
+    EXPECT_EQ(host.host.windows["main"].title, "Quillmet");
 }
 
 TEST(CommandTable, TitleWithUnicodeRoundTrips) {

@@ -23,6 +23,7 @@ class FakeHost : public HostServices {
         bool minimized = false;
         bool visible = false;
         std::string title;
+        std::optional<CountingTitle> counting_title;
     };
 
     std::map<std::string, Window, std::less<>> windows;
@@ -35,8 +36,9 @@ class FakeHost : public HostServices {
     bool delayed_geometry = false;
 
     FakeHost() {
-        windows["main"] = Window{{100, 100}, {1100, 720}, {}, false, false, true, "Quillmet"};
-        windows["mini"] = Window{{500, 400}, {320, 190}, {}, false, false, false, "Quillmet Mini"};
+        windows["main"] = Window{{100, 100}, {1100, 720}, {}, false, false, true, "Quillmet", {}};
+        windows["mini"] =
+            Window{{500, 400}, {320, 190}, {}, false, false, false, "Quillmet Mini", {}};
         monitor_list.push_back(MonitorInfo{"screen", WorkArea{0, 0, 1920, 1040}, 1.0});
     }
 
@@ -96,7 +98,13 @@ class FakeHost : public HostServices {
         return query<bool>("is_visible", label, [](Window& w) { return w.visible; });
     }
     Result<void> set_title(std::string_view label, std::string_view title) override {
-        return act("set_title", label, [&](Window& w) { w.title = title; });
+        return act("set_title", label, [&](Window& w) {
+            w.title = title;
+            w.counting_title.reset();
+        });
+    }
+    Result<void> set_counting_title(std::string_view label, const CountingTitle& title) override {
+        return act("set_counting_title", label, [&](Window& w) { w.counting_title = title; });
     }
     Result<WindowPosition> outer_position(std::string_view label) override {
         return query<WindowPosition>("outer_position", label, [](Window& w) { return w.position; });
