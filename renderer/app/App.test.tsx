@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { FocusModeProps, ResetConfirmProps } from "./appParts";
 import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
 import { TICK_MARGIN_MS } from "../timer/clock";
@@ -369,6 +369,38 @@ describe("the timer's clock and the windows", () => {
     act(() => page!.useTimerStore.getState().pause());
     await page.flush(5000);
     expect(tick).toHaveBeenCalledTimes(3);
+  });
+
+  it("ticks a hidden page only at heartbeat marks, and once a second again when shown", async () => {
+    const showPage = (state: "hidden" | "visible") => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, value: state });
+      act(() => {
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+    };
+    onTestFinished(() => {
+      Reflect.deleteProperty(document, "visibilityState");
+    });
+    page = await startPage();
+    const tick = vi.fn();
+    act(() => page!.useTimerStore.setState({ tick }));
+    showPage("hidden");
+    act(() => page!.useTimerStore.getState().start());
+    await page.flush(5000 + TICK_MARGIN_MS - 1);
+    expect(tick).not.toHaveBeenCalled();
+    await page.flush(1);
+    expect(tick).toHaveBeenCalledTimes(1);
+    await page.flush(5000);
+    expect(tick).toHaveBeenCalledTimes(2);
+    // Shown 2.5 s after the second mark: every whole second from then on
+    // (the page's own catch-up tick on showing is the engine's, not this loop's).
+    await page.flush(2500);
+    showPage("visible");
+    const shownAt = tick.mock.calls.length;
+    await page.flush(500);
+    expect(tick.mock.calls.length - shownAt).toBe(1);
+    await page.flush(3000);
+    expect(tick.mock.calls.length - shownAt).toBe(4);
   });
 
   it("draws only the clock again as it runs: the root and the active view stay as they are", async () => {

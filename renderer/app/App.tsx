@@ -10,7 +10,6 @@ import { useDataStore } from "../data/dataStore";
 import { useGlobalShortcutListener } from "../settings/useGlobalShortcutListener";
 import { useGlobalShortcutRegistration } from "../settings/useGlobalShortcutRegistration";
 import { useSystemThemeListener } from "../settings/useSystemThemeListener";
-import { msUntilNextSecond, TICK_MARGIN_MS } from "../timer/clock";
 import { useTimerStore } from "../timer/useTimerStore";
 import { appParts } from "./appParts";
 import {
@@ -28,6 +27,7 @@ import { Sidebar, type TabId } from "./Sidebar";
 import { toggleTimer } from "./timerToggle";
 import { useHideControls } from "./useHideControls";
 import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
+import { useTimerTicks } from "./useTimerTicks";
 
 /**
  * Leaves full screen (false) or switches it (no argument); the state follows
@@ -72,30 +72,8 @@ export function App() {
     if (!isLoaded && !isLoading) void loadData();
   }, [loadData]);
 
-  // 2. Tick while running, once a second, just after the running stretch
-  // reaches its next whole second: the clock then changes when it should and
-  // the page wakes no more often than the time it shows. The engine reads the
-  // wall clock on each tick, so a late or missed tick loses nothing.
-  useEffect(() => {
-    if (status !== "running") return undefined;
-    let active = true;
-    let timeout: ReturnType<typeof setTimeout> | undefined;
-    const schedule = () => {
-      const started = useTimerStore.getState().startedTimestamp;
-      timeout = setTimeout(
-        () => {
-          useTimerStore.getState().tick();
-          if (active) schedule();
-        },
-        msUntilNextSecond(started, Date.now()) + TICK_MARGIN_MS,
-      );
-    };
-    schedule();
-    return () => {
-      active = false;
-      clearTimeout(timeout);
-    };
-  }, [status]);
+  // 2. Tick while running: once a second while shown, less often while hidden.
+  useTimerTicks(status);
 
   // 3. Mode class; "system" follows the preference at the time the settings change.
   useEffect(() => {

@@ -126,8 +126,8 @@ describe("the ring", () => {
       expect(screen.getByRole("timer")).toHaveTextContent("24:57");
       setVisibility("hidden");
       for (let second = 0; second < 10; second++) await page.flush(1000);
-      // The engine went on; the ring was left as it was.
-      expect(page.useTimerStore.getState().remainingSec).toBe(1487);
+      // The engine went on, woken at the heartbeat mark; the ring was left as it was.
+      expect(page.useTimerStore.getState().remainingSec).toBe(1490);
       expect(screen.getByRole("timer")).toHaveTextContent("24:57");
       setVisibility("visible");
       expect(screen.getByRole("timer")).toHaveTextContent("24:47");

@@ -4,6 +4,7 @@ import {
   elapsedSeconds,
   heartbeatMark,
   msUntilNextSecond,
+  msUntilNextTick,
   stretchSeconds,
 } from "./clock";
 
@@ -70,5 +71,71 @@ describe("the next whole second of a running stretch", () => {
       expect(stretchSeconds(next, started)).toBe(stretchSeconds(now, started) + 1);
       expect(stretchSeconds(next - 1, started)).toBe(stretchSeconds(now, started));
     }
+  });
+});
+
+describe("the next tick of a running phase", () => {
+  const pomodoro = { type: "pomodoro", targetDurationSec: 1500 } as const;
+  const at = (elapsedMs: number, accumulatedElapsedSec = 0) => ({
+    ...pomodoro,
+    startedTimestamp: 10_000,
+    accumulatedElapsedSec,
+    now: 10_000 + elapsedMs,
+  });
+
+  it.each([
+    { case: "shown: the next whole second", timing: at(2_300), hidden: false, expected: 700 },
+    { case: "hidden: the next heartbeat mark", timing: at(2_300), hidden: true, expected: 2_700 },
+    { case: "hidden, just past a mark", timing: at(5_000), hidden: true, expected: 5_000 },
+    { case: "hidden, a second before a mark", timing: at(9_000), hidden: true, expected: 1_000 },
+    {
+      case: "hidden, after a pause: marks count the whole phase",
+      timing: at(1_500, 3),
+      hidden: true,
+      expected: 500,
+    },
+    {
+      case: "hidden, the end of a countdown before the next mark",
+      timing: { ...at(61_250), type: "countdown", targetDurationSec: 63 },
+      hidden: true,
+      expected: 1_750,
+    },
+    {
+      case: "hidden, a countdown already at its end",
+      timing: { ...at(70_250), type: "countdown", targetDurationSec: 63 },
+      hidden: true,
+      expected: 750,
+    },
+    {
+      case: "hidden stopwatch: heartbeats only",
+      timing: { ...at(3_600_100), type: "stopwatch", targetDurationSec: 0 },
+      hidden: true,
+      expected: 4_900,
+    },
+    {
+      case: "hidden, clock set backwards: looked at again soon",
+      timing: at(-50_000),
+      hidden: true,
+      expected: 5_000,
+    },
+  ] as const)("$case", ({ timing, hidden, expected }) => {
+    expect(msUntilNextTick(timing, timing.now, hidden)).toBe(expected);
+  });
+
+  it("wakes a hidden page exactly when the heartbeat mark or the end is reached", () => {
+    const timing = {
+      type: "countdown",
+      targetDurationSec: 47,
+      startedTimestamp: 1_234,
+      accumulatedElapsedSec: 2,
+    } as const;
+    let now = 1_234;
+    const woken: number[] = [];
+    while (woken.length < 10) {
+      now += msUntilNextTick(timing, now, true);
+      woken.push(elapsedSeconds(timing.accumulatedElapsedSec, timing.startedTimestamp, now));
+      expect(elapsedSeconds(2, 1_234, now - 1)).toBe(woken.at(-1)! - 1);
+    }
+    expect(woken).toEqual([5, 10, 15, 20, 25, 30, 35, 40, 45, 47]);
   });
 });

@@ -65,3 +65,31 @@ export function msUntilNextSecond(startedMs: number | null, nowMs: number): numb
 export function heartbeatMark(elapsedSec: number): number {
   return Math.floor(elapsedSec / HEARTBEAT_PERIOD_SEC);
 }
+
+/** What `msUntilNextTick` reads of the engine's state. */
+export interface TickTiming {
+  type: PhaseType;
+  startedTimestamp: number | null;
+  accumulatedElapsedSec: number;
+  targetDurationSec: number;
+}
+
+/**
+ * Milliseconds from `nowMs` until the running phase needs its next tick.
+ * While the page is shown, that is the next whole second, when the shown
+ * time changes. While it is hidden nothing on it is seen and the host counts
+ * the title on by itself, so the engine is woken only for what it must do on
+ * time: the next heartbeat mark or the end of a countdown, whichever comes
+ * first.
+ */
+export function msUntilNextTick(timing: TickTiming, nowMs: number, hidden: boolean): number {
+  const toNextSecond = msUntilNextSecond(timing.startedTimestamp, nowMs);
+  if (!hidden || timing.startedTimestamp === null || !Number.isFinite(nowMs)) return toNextSecond;
+  const elapsed = elapsedSeconds(timing.accumulatedElapsedSec, timing.startedTimestamp, nowMs);
+  let due = (heartbeatMark(elapsed) + 1) * HEARTBEAT_PERIOD_SEC;
+  if (timing.type !== "stopwatch" && timing.targetDurationSec > 0) {
+    due = Math.min(due, timing.targetDurationSec);
+  }
+  // The next whole second is elapsed + 1; each second more is 1000 ms more.
+  return toNextSecond + Math.max(0, due - elapsed - 1) * 1000;
+}

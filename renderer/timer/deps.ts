@@ -9,6 +9,7 @@ import type {
   Settings,
   Task,
 } from "../data/types";
+import type { TitleClock } from "./title";
 
 /** The part of the data store's state and actions that the engine reads and calls. */
 export interface TimerDataState {
@@ -39,8 +40,8 @@ export interface TimerDataStore {
 
 export interface TimerDeps {
   data: TimerDataStore;
-  /** `windowBridge.setTitle`. */
-  setTitle(title: string): Promise<unknown>;
+  /** `windowBridge.setTitle`: the title now and, while it counts by itself, its clock. */
+  setTitle(title: string, clock?: TitleClock): Promise<unknown>;
   /** `systemBridge.notify`. */
   notify(title: string, body: string): Promise<unknown>;
   playSound(tone: string, volume: number): void;

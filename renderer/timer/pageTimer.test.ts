@@ -48,7 +48,7 @@ async function pageTimer(settings: Record<string, unknown> = {}) {
 }
 
 describe("the timer on the page", () => {
-  it("saves only the active timer while a phase runs and sets the title", async () => {
+  it("saves only the active timer while a phase runs and hands the title over to count", async () => {
     const { timer, run } = await pageTimer();
     const before = storage.saves().length;
     timer.getState().start();
@@ -63,8 +63,23 @@ describe("the timer on the page", () => {
       blockerSessionKey: "6f1c2a34-5b6d-4e7f-8a9b-0c1d2e3f4a5b",
       lastHeartbeat: START_MS + 10_000,
     });
+    // The running title went over once, for the host to count on.
+    expect(host.callsOf("set_window_title")).toEqual([
+      {
+        title: "25:00 - Deep Work | Quillmet",
+        clock: {
+          before: "",
+          after: " - Deep Work | Quillmet",
+          startedAt: START_MS,
+          elapsedBefore: 0,
+          target: 1500,
+        },
+      },
+    ]);
+    timer.getState().pause();
+    await flush();
     expect(host.callsOf("set_window_title").at(-1)).toEqual({
-      title: "24:48 - Deep Work | Quillmet",
+      title: "⏸ 24:48 - Deep Work | Quillmet",
     });
   });
 

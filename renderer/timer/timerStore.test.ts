@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { ActiveTimer, Task } from "../data/types";
 import { createTimerHarness, settle, START_MS } from "./timerTestKit";
 import { createTimerStore } from "./timerStore";
+import { timerTitle, timerTitleClock } from "./title";
 
 const MINUTE = 60_000;
 
@@ -697,24 +698,59 @@ describe("window title and recovery", () => {
     expect(asked).toEqual(["25:00 - Deep Work | Quillmet", "25:00 - Deep Work | Quillmet"]);
   });
 
-  it("writes the title whenever its text changes, at ticks and transitions", () => {
+  it("hands a running title over once and the host's count reads as the page's own text", () => {
     const t = createTimerHarness();
     t.store.getState().start();
     expect(t.lastTitle()).toBe("25:00 - Deep Work | Quillmet");
-    t.run(55_000);
-    // Four ticks a second, one new text a second: 25:00, then 24:59 … 24:05.
-    expect(t.titles).toHaveLength(1 + 55);
-    expect(t.titles.slice(0, 3)).toEqual([
-      "25:00 - Deep Work | Quillmet",
-      "24:59 - Deep Work | Quillmet",
-      "24:58 - Deep Work | Quillmet",
-    ]);
+    expect(t.titleClock()).toEqual({
+      before: "",
+      after: " - Deep Work | Quillmet",
+      startedAt: START_MS,
+      elapsedBefore: 0,
+      target: 1500,
+    });
+    // Ticks change the text, not its counting form: nothing more is sent,
+    // and what the host shows is the page's own text at every tick.
+    for (let second = 0; second < 55; second += 1) {
+      t.run(1000);
+      expect(t.lastTitle()).toBe(timerTitle({ ...t.store.getState(), projectName: "Deep Work" }));
+    }
+    expect(t.titles).toHaveLength(1);
+    expect(t.lastTitle()).toBe("24:05 - Deep Work | Quillmet");
+
     t.store.getState().pause();
+    expect(t.titleClock()).toBeUndefined();
     expect(t.lastTitle()).toBe("⏸ 24:05 - Deep Work | Quillmet");
+    t.advance(90_500);
+    t.store.getState().start();
+    expect(t.titleClock()).toMatchObject({ startedAt: START_MS + 145_500, elapsedBefore: 55 });
+    t.run(2000);
+    expect(t.lastTitle()).toBe("24:03 - Deep Work | Quillmet");
     t.store.getState().setProject("gone");
-    expect(t.lastTitle()).toBe("⏸ 24:05 - Quillmet | Quillmet");
+    expect(t.lastTitle()).toBe("24:03 - Quillmet | Quillmet");
     t.store.getState().reset();
+    expect(t.titleClock()).toBeUndefined();
     expect(t.lastTitle()).toBe("Quillmet");
+    expect(t.titles).toHaveLength(5);
+  });
+
+  it("counts a stopwatch up and leaves a countdown without length as a fixed title", () => {
+    const t = createTimerHarness();
+    t.store.getState().setTimerType("stopwatch");
+    t.store.getState().start();
+    expect(t.titleClock()).toMatchObject({ target: null });
+    t.run(61_000);
+    expect(t.lastTitle()).toBe("01:01 - Deep Work | Quillmet");
+
+    const zero = timerTitleClock({
+      status: "running",
+      type: "countdown",
+      startedTimestamp: START_MS,
+      accumulatedElapsedSec: 0,
+      targetDurationSec: 0,
+      projectName: "x",
+    });
+    expect(zero).toBeNull();
   });
 
   it("shows 125:00 for a countdown with 125 minutes left", () => {

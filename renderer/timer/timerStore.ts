@@ -22,7 +22,7 @@ import {
   targetForChosenType,
 } from "./phases";
 import { buildActiveTimer, buildSession, recordedSeconds, recoveredState } from "./records";
-import { timerTitle } from "./title";
+import { timerTitle, timerTitleClock } from "./title";
 import { initialTimerState, type TimerState, type TimerStore } from "./types";
 
 /** Phases shorter than this are not worth a session when cancelled or skipped. */
@@ -72,7 +72,8 @@ export function createTimerStore(deps: TimerDeps) {
   // The five-second mark of the last heartbeat: one heartbeat per mark that
   // elapsed time reaches, however often or rarely the page ticks.
   let lastHeartbeatMark = 0;
-  // The last title handed to the host (null: none, or it was refused).
+  // What was last handed to the host as the title, the text or its counting
+  // form (null: nothing, or it was refused).
   let sentTitle: string | null = null;
 
   return create<TimerStore>()((set, get) => {
@@ -396,18 +397,25 @@ export function createTimerStore(deps: TimerDeps) {
           state.status === "idle"
             ? undefined
             : data().projects.find((item) => item.id === state.selectedProjectId);
-        const title = timerTitle({ ...state, projectName: project?.name });
-        // A tick, a click or a late tick after a sleep may leave the text as
-        // it was: the host is asked only for a new text, so a timer left
-        // running wakes the host no more than it must.
-        if (title === sentTitle) return;
-        sentTitle = title;
+        const input = { ...state, projectName: project?.name };
+        const title = timerTitle(input);
+        // While the phase runs the host counts the clock on by itself, so
+        // the host hears of a running title once per start, resume or
+        // change of project, not at every tick: a page nobody looks at
+        // then wakes only for its heartbeats.
+        const clock = timerTitleClock(input);
+        const sent = clock ? JSON.stringify(clock) : title;
+        if (sent === sentTitle) return;
+        sentTitle = sent;
         // The title is cosmetic; a refused call leaves the old one until the
         // next tick, which asks again.
         const forget = () => {
-          if (sentTitle === title) sentTitle = null;
+          if (sentTitle === sent) sentTitle = null;
         };
-        guarded(() => deps.setTitle(title).catch(forget), "No se pudo cambiar el título:");
+        guarded(
+          () => (clock ? deps.setTitle(title, clock) : deps.setTitle(title)).catch(forget),
+          "No se pudo cambiar el título:",
+        );
       },
     };
   });

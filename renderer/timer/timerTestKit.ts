@@ -13,6 +13,7 @@ import type {
 } from "../data/types";
 import type { TimerDataState, TimerDeps } from "./deps";
 import { createTimerStore } from "./timerStore";
+import { formatClock, type TitleClock } from "./title";
 
 export type DataWrite =
   | { kind: "activeTimer"; timer: ActiveTimer | null }
@@ -94,12 +95,15 @@ export function createTimerHarness(options: FakeDataOptions = {}) {
   let nowMs = START_MS;
   let uuidCount = 0;
   const titles: string[] = [];
+  // The counting form handed over with the last title, as the host keeps it.
+  let clock: TitleClock | undefined;
   const notifications: { title: string; body: string }[] = [];
   const tones: { tone: string; volume: number }[] = [];
   const deps: TimerDeps = {
     data,
-    setTitle: async (title) => {
+    setTitle: async (title, counting) => {
       titles.push(title);
+      clock = counting;
       return null;
     },
     notify: async (title, body) => {
@@ -135,8 +139,19 @@ export function createTimerHarness(options: FakeDataOptions = {}) {
         store.getState().tick();
       }
     },
-    lastTitle: () => titles[titles.length - 1],
+    /** The title the window shows now: the host counts a running one on. */
+    lastTitle: () => (clock ? countedTitle(clock, nowMs) : titles[titles.length - 1]),
+    /** The counting form of the last title, if it had one. */
+    titleClock: () => clock,
   };
+}
+
+/** What the host shows for a counting title at `nowMs`, read as it reads it. */
+export function countedTitle(clock: TitleClock, nowMs: number): string {
+  const stretch = Math.max(0, Math.floor((nowMs - clock.startedAt) / 1000));
+  const elapsed = clock.elapsedBefore + stretch;
+  const shown = clock.target === null ? elapsed : Math.max(0, clock.target - elapsed);
+  return `${clock.before}${formatClock(shown)}${clock.after}`;
 }
 
 /** Lets the promises of saves and their follow-ups settle. */

@@ -19,9 +19,54 @@ export interface TitleInput {
   projectName: string | undefined;
 }
 
+function titleAfterClock(projectName: string | undefined): string {
+  return ` - ${projectName ?? APP_TITLE} | ${APP_TITLE}`;
+}
+
 export function timerTitle(input: TitleInput): string {
   if (input.status === "idle") return APP_TITLE;
   const clock = formatClock(input.type === "stopwatch" ? input.elapsedSec : input.remainingSec);
   const paused = input.status === "paused" ? "⏸ " : "";
-  return `${paused}${clock} - ${input.projectName ?? APP_TITLE} | ${APP_TITLE}`;
+  return `${paused}${clock}${titleAfterClock(input.projectName)}`;
+}
+
+/**
+ * A running title as the host counts it on by itself: the texts around the
+ * clock, the running stretch's start and the whole seconds before it, and the
+ * countdown's length (null: a stopwatch, counting up). The host writes the
+ * clock as `formatClock` does, so the window reads as `timerTitle` would.
+ */
+export interface TitleClock {
+  before: string;
+  after: string;
+  startedAt: number;
+  elapsedBefore: number;
+  target: number | null;
+}
+
+export interface TitleClockInput {
+  status: TimerStatus;
+  type: PhaseType;
+  startedTimestamp: number | null;
+  accumulatedElapsedSec: number;
+  targetDurationSec: number;
+  projectName: string | undefined;
+}
+
+/**
+ * The counting form of a running phase's title; null when the title does not
+ * change by itself (idle, paused, or a phase with no length left to count).
+ */
+export function timerTitleClock(input: TitleClockInput): TitleClock | null {
+  if (input.status !== "running" || input.startedTimestamp === null) return null;
+  if (!Number.isFinite(input.startedTimestamp)) return null;
+  const stopwatch = input.type === "stopwatch";
+  if (!stopwatch && !(input.targetDurationSec > 0)) return null;
+  return {
+    before: "",
+    after: titleAfterClock(input.projectName),
+    startedAt: Math.floor(input.startedTimestamp),
+    elapsedBefore: Math.floor(Math.max(0, input.accumulatedElapsedSec)),
+    target: stopwatch ? null : Math.floor(input.targetDurationSec),
+  };
 }

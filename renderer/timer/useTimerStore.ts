@@ -11,7 +11,7 @@ import { createTimerStore } from "./timerStore";
 export function pageTimerDeps(): TimerDeps {
   return {
     data: useDataStore,
-    setTitle: (title) => windowBridge.setTitle(title),
+    setTitle: (title, clock) => windowBridge.setTitle(title, clock),
     notify: (title, body) => systemBridge.notify(title, body),
     playSound: (tone, volume) => playSound(tone, volume),
     now: () => Date.now(),

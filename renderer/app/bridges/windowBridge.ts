@@ -27,6 +27,7 @@ import {
   WINDOW_COMPOSITING_CHANGED_EVENT,
   WINDOW_RESIZED_EVENT,
 } from "./events";
+import type { TitleClock } from "../../timer/title";
 import type { MiniAction, MiniSnapshot } from "./types";
 
 function isMiniWindow(): boolean {
@@ -130,7 +131,9 @@ export const windowBridge = {
   toggleMaximize: (): Promise<null> => invoke<null>("toggle_maximize_window"),
   close: (): Promise<null> => invoke<null>("close_window"),
   isMaximized: (): Promise<boolean> => invoke<boolean>("is_window_maximized"),
-  setTitle: (title: string): Promise<null> => invoke<null>("set_window_title", { title }),
+  /** With a clock, the host counts the title on by itself until the next call. */
+  setTitle: (title: string, clock?: TitleClock): Promise<null> =>
+    invoke<null>("set_window_title", clock ? { title, clock } : { title }),
   startDragging: (): Promise<null> => invoke<null>("start_window_dragging"),
   toggleMiniMode,
   isMiniWindow,
