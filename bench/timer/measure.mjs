@@ -8,6 +8,8 @@
 //
 //   node measure.mjs <automation build>
 //     QUILLMET_BENCH_SECONDS    seconds per state (default 60)
+//     QUILLMET_BENCH_SETTLE     seconds to wait in a state before measuring
+//                               it (default 3)
 //     QUILLMET_BENCH_DOCUMENTS  "default", "large" or both (default both)
 //     QUILLMET_BENCH_STATES     which of "focused", "minimized", "mini",
 //                               "tray" to measure (default all); the others
@@ -23,6 +25,7 @@ import { processTree, startTimer } from "../support/program.mjs";
 
 const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
+const settleSeconds = Number(process.env.QUILLMET_BENCH_SETTLE ?? 3);
 const ticksPerSecond = 100;
 const documents = (process.env.QUILLMET_BENCH_DOCUMENTS ?? "default,large")
   .split(",")
@@ -203,7 +206,7 @@ async function measureState(app, pid, dataFile, enter) {
     await sleep(500);
     return null;
   }
-  await sleep(3000);
+  await sleep(settleSeconds * 1000);
   const titleBefore = windowTitle(pid);
   const before = cpu(pid);
   const begin = Date.now();

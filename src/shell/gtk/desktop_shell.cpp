@@ -194,6 +194,14 @@ int DesktopShell::run() {
     }();
     (void)named;
 
+    // WebKit's memory pressure monitor wakes every few seconds for the life
+    // of the program to read the system's memory figures, so that a browser
+    // full of tabs can drop caches when memory runs short. One local page
+    // keeps next to nothing cached (see the cache model below), and a window
+    // left in the tray would pay those wake-ups all day. Read once by WebKit,
+    // before its first web process; a value already in the environment wins.
+    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+
     // Window positions can only be set and read on X11; under Wayland the
     // program runs through XWayland.
     gdk_set_allowed_backends("x11");
