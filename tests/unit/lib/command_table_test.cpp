@@ -43,6 +43,19 @@ std::string invalid(const char* key, const char* command, const std::string& rea
 const json empty = json::object();
 const json valid_payload = {{"active", true}, {"sessionKey", "k"}, {"processNames", {"x"}}};
 
+// A title call with a stopwatch clock whose one field is replaced, or left
+// out when `value` is none.
+json title_with_clock_field(const char* field, std::optional<json> value) {
+    json clock = {
+        {"before", ""}, {"after", ""}, {"startedAt", 0}, {"elapsedBefore", 0}, {"target", nullptr}};
+    if (value) {
+        clock[field] = std::move(*value);
+    } else {
+        clock.erase(field);
+    }
+    return json{{"title", "x"}, {"clock", std::move(clock)}};
+}
+
 const ArgumentCase argument_cases[] = {
     {"title_missing",
      "main",
@@ -90,65 +103,38 @@ const ArgumentCase argument_cases[] = {
     {"title_clock_without_target",
      "main",
      "set_window_title",
-     json{{"title", "x"},
-          {"clock", {{"before", ""}, {"after", ""}, {"startedAt", 0}, {"elapsedBefore", 0}}}},
+     title_with_clock_field("target", std::nullopt),
      invalid("clock", "set_window_title", "key 'target' not found"),
      {}},
     {"title_clock_negative_elapsed",
      "main",
      "set_window_title",
-     json{{"title", "x"},
-          {"clock",
-           {{"before", ""},
-            {"after", ""},
-            {"startedAt", 0},
-            {"elapsedBefore", -1},
-            {"target", 60}}}},
+     title_with_clock_field("elapsedBefore", -1),
      invalid("clock", "set_window_title", "field 'elapsedBefore': out of range"),
      {}},
     {"title_clock_fractional_start",
      "main",
      "set_window_title",
-     json{{"title", "x"},
-          {"clock",
-           {{"before", ""},
-            {"after", ""},
-            {"startedAt", 1.5},
-            {"elapsedBefore", 0},
-            {"target", nullptr}}}},
+     title_with_clock_field("startedAt", 1.5),
      invalid("clock", "set_window_title",
              "field 'startedAt': type must be a whole number, but is number"),
      {}},
     {"title_clock_zero_target",
      "main",
      "set_window_title",
-     json{{"title", "x"},
-          {"clock",
-           {{"before", ""}, {"after", ""}, {"startedAt", 0}, {"elapsedBefore", 0}, {"target", 0}}}},
+     title_with_clock_field("target", 0),
      invalid("clock", "set_window_title", "field 'target': out of range"),
      {}},
     {"title_clock_huge_start",
      "main",
      "set_window_title",
-     json{{"title", "x"},
-          {"clock",
-           {{"before", ""},
-            {"after", ""},
-            {"startedAt", 18446744073709551615ULL},
-            {"elapsedBefore", 0},
-            {"target", nullptr}}}},
+     title_with_clock_field("startedAt", 18446744073709551615ULL),
      invalid("clock", "set_window_title", "field 'startedAt': out of range"),
      {}},
     {"title_clock_after_not_text",
      "main",
      "set_window_title",
-     json{{"title", "x"},
-          {"clock",
-           {{"before", ""},
-            {"after", 3},
-            {"startedAt", 0},
-            {"elapsedBefore", 0},
-            {"target", nullptr}}}},
+     title_with_clock_field("after", 3),
      invalid("clock", "set_window_title", "field 'after': type must be string, but is number"),
      {}},
     {"title_clock_null",
