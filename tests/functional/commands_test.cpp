@@ -147,6 +147,17 @@ TEST(ProgramCommands, TheHostCountsARunningTitleUntilTheCountdownEnds) {
             1500));
         EXPECT_EQ(std::string(gtk_window_get_title(window)), "⏸ 02:00 - Quillmet");
 
+        // A page that loads anew has not spoken yet: the old page's clock stops.
+        json fresh = stopwatch;
+        fresh["startedAt"] = now_ms() - 500;
+        ASSERT_TRUE(invoke(main, "set_window_title", {{"title", ""}, {"clock", fresh}}).ok);
+        EXPECT_TRUE(title_is("⏱ 02:00"));
+        webkit_web_view_reload(main);
+        ASSERT_TRUE(shell_test::wait_for_page(main));
+        const std::string frozen = gtk_window_get_title(window);
+        EXPECT_FALSE(wait_until([&] { return gtk_window_get_title(window) != frozen; }, 1500));
+        ASSERT_TRUE(invoke(main, "set_window_title", {{"title", "⏸ 02:00 - Quillmet"}}).ok);
+
         // A malformed clock is refused and the title stays.
         expect_refused_with_prefix(
             invoke(main, "set_window_title", {{"title", "x"}, {"clock", {{"before", ""}}}}),

@@ -236,12 +236,22 @@ void advance_counting_title(Watched& watched) {
         g_timeout_add(static_cast<guint>(*wait + margin_ms), on_title_clock, &watched);
 }
 
+// A page that loads anew (a reload, a web process that had to be started
+// again) has a timer engine of its own that has not spoken yet: a clock the
+// old page handed over stops where it stands until the new page sets a title.
+void on_page_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) stop_counting_title(*static_cast<Watched*>(data));
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
     auto* watched = static_cast<Watched*>(data);
     cancel_settle(*watched);
     stop_counting_title(*watched);
     watched->window = nullptr;
     watched->handlers.clear();
+    // The view goes with its window.
+    watched->view = nullptr;
+    watched->view_load_handler = 0;
 }
 
 std::string missing_window_text(std::string_view label) {
@@ -274,6 +284,8 @@ GtkHostServices::~GtkHostServices() {
         cancel_settle(watched);
         stop_counting_title(watched);
         if (!watched.window) continue;
+        if (watched.view && watched.view_load_handler)
+            g_signal_handler_disconnect(watched.view, watched.view_load_handler);
         for (gulong handler : watched.handlers)
             g_signal_handler_disconnect(watched.window, handler);
     }
@@ -296,6 +308,11 @@ void GtkHostServices::attach(DesktopShell& shell, WindowEventSink sink) {
             g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &watched),
             g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &watched),
         };
+        if (WebKitWebView* view = shell.view(label)) {
+            watched.view = GTK_WIDGET(view);
+            watched.view_load_handler =
+                g_signal_connect(view, "load-changed", G_CALLBACK(on_page_load), &watched);
+        }
     }
 }
 

@@ -98,6 +98,9 @@ class GtkHostServices final : public HostServices {
         // next change (0 when none is due).
         std::optional<CountingTitle> counting_title;
         guint title_source = 0;
+        // The window's page, watched for new loads; null once GTK destroyed it.
+        GtkWidget* view = nullptr;
+        gulong view_load_handler = 0;
     };
 
     void report(Watched& watched, const WindowEvent& event);
