@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/gtk/own_environment.hpp"
 #include "shell/gtk/process_launcher.hpp"
 
 namespace quillmet::shell::gtk {
@@ -91,6 +92,28 @@ TEST_F(ProcessLauncherTest, PassesAFolderWithShellSyntaxAsOneArgument) {
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(zombie_children(), 0);
+}
+
+// Settings the program makes for its own libraries stay out of what it
+// starts; a value the user gave stays in.
+TEST_F(ProcessLauncherTest, StartedProgramsGetTheEnvironmentWithoutTheProgramsOwnSettings) {
+    const fs::path program = m_root / "print-environment";
+    std::ofstream(program)
+        << "#!/bin/sh\n"
+           "printf '%s\\0%s\\0' \"${QUILLMET_TEST_OWN-unset}\""
+           " \"${QUILLMET_TEST_USERS-unset}\" > \"$QUILLMET_LAUNCH_RECORD.part\"\n"
+           "mv \"$QUILLMET_LAUNCH_RECORD.part\" \"$QUILLMET_LAUNCH_RECORD\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    setenv("QUILLMET_TEST_USERS", "the user's", 1);
+    set_own_environment("QUILLMET_TEST_OWN", "1");
+    set_own_environment("QUILLMET_TEST_USERS", "ours");
+    EXPECT_STREQ(g_getenv("QUILLMET_TEST_OWN"), "1");
+    EXPECT_STREQ(g_getenv("QUILLMET_TEST_USERS"), "the user's");
+
+    ASSERT_TRUE(launch_program({"print-environment"}));
+    EXPECT_EQ(recorded_arguments(), (std::vector<std::string>{"unset", "the user's"}));
+    unsetenv("QUILLMET_TEST_OWN");
+    unsetenv("QUILLMET_TEST_USERS");
 }
 
 TEST_F(ProcessLauncherTest, AProgramThatCannotStartGivesTheSystemsText) {

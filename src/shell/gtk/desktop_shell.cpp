@@ -12,6 +12,7 @@
 
 #include "shell/gl_renderer.hpp"
 #include "shell/gtk/builtin_modules.hpp"
+#include "shell/gtk/own_environment.hpp"
 #include "shell/gtk/page_scheme.hpp"
 #include "shell/gtk/web_view_policy.hpp"
 
@@ -58,10 +59,7 @@ std::string object_path_for(std::string_view identifier) {
 // NVIDIA's driver only through its own GLX; a display that offers none of
 // them (a virtual or remote one) can give only software GL, which is then
 // known without loading a GL driver at all.
-bool display_may_render_in_hardware() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return true;
-    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+bool x_display_may_render_in_hardware(Display* xdisplay) {
     for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
         int opcode = 0;
         int event = 0;
@@ -69,6 +67,29 @@ bool display_may_render_in_hardware() {
         if (XQueryExtension(xdisplay, extension, &opcode, &event, &error)) return true;
     }
     return false;
+}
+
+bool display_may_render_in_hardware() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return true;
+    return x_display_may_render_in_hardware(gdk_x11_display_get_xdisplay(display));
+}
+
+// GDK asks the X server for GLX as it opens the display, which loads the GL
+// driver (on a display without a GPU, Mesa's software driver and LLVM: about
+// 25 MB and a good part of the start-up before any page can load, in this
+// process and again in the web process, which starts GTK too). Nothing here
+// draws through GDK's GL where GL can only be software (the views then draw
+// without compositing), so on such a display GDK is told to leave GL alone.
+// Asked on a connection of its own, since GDK's is not open yet; a GDK_GL
+// setting already in the environment wins.
+void leave_gl_alone_on_software_displays() {
+    if (g_getenv("GDK_GL")) return;  // the user's own choice
+    Display* xdisplay = XOpenDisplay(nullptr);
+    if (!xdisplay) return;
+    const bool hardware = x_display_may_render_in_hardware(xdisplay);
+    XCloseDisplay(xdisplay);
+    if (!hardware) set_own_environment("GDK_GL", "disable");
 }
 
 // Reads the GL renderer once, through a GDK GL context made on a small
@@ -200,11 +221,12 @@ int DesktopShell::run() {
     // keeps next to nothing cached (see the cache model below), and a window
     // left in the tray would pay those wake-ups all day. Read once by WebKit,
     // before its first web process; a value already in the environment wins.
-    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+    set_own_environment("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
 
     // Window positions can only be set and read on X11; under Wayland the
     // program runs through XWayland.
     gdk_set_allowed_backends("x11");
+    leave_gl_alone_on_software_displays();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         report(std::string("error while building Quillmet: cannot open the display ") +

@@ -1,5 +1,7 @@
 #include "shell/gtk/process_launcher.hpp"
 
+#include "shell/gtk/own_environment.hpp"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -73,10 +75,13 @@ Result<void> launch_program(const std::vector<std::string>& arguments) {
 
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the program through an
     // intermediate child that it waits for, so no zombie is left and no child
-    // watch is needed. The environment and standard streams are inherited.
+    // watch is needed. The standard streams are inherited, and the
+    // environment less this process's own settings for its libraries.
     GError* raw_error = nullptr;
-    gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                     nullptr, nullptr, &raw_error);
+    gchar** environment = environment_for_started_programs();
+    gboolean started = g_spawn_async(nullptr, argv.data(), environment, G_SPAWN_SEARCH_PATH,
+                                     nullptr, nullptr, nullptr, &raw_error);
+    g_strfreev(environment);
     ErrorPointer error(raw_error);
     if (started) {
         return {};
