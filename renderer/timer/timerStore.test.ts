@@ -751,6 +751,16 @@ describe("window title and recovery", () => {
       projectName: "x",
     });
     expect(zero).toBeNull();
+    expect(
+      timerTitleClock({
+        status: "running",
+        type: "countdown",
+        startedTimestamp: START_MS,
+        accumulatedElapsedSec: 0,
+        targetDurationSec: 0.5,
+        projectName: "x",
+      }),
+    ).toBeNull();
   });
 
   it("shows 125:00 for a countdown with 125 minutes left", () => {

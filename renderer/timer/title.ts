@@ -61,7 +61,8 @@ export function timerTitleClock(input: TitleClockInput): TitleClock | null {
   if (input.status !== "running" || input.startedTimestamp === null) return null;
   if (!Number.isFinite(input.startedTimestamp)) return null;
   const stopwatch = input.type === "stopwatch";
-  if (!stopwatch && !(input.targetDurationSec > 0)) return null;
+  // The host counts whole seconds: less than one second of length is nothing to count.
+  if (!stopwatch && !(Math.floor(input.targetDurationSec) >= 1)) return null;
   return {
     before: "",
     after: titleAfterClock(input.projectName),
