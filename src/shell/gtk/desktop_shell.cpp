@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <epoxy/gl.h>
-#include <gdk/gdkx.h>
 #include <glib-unix.h>
 
 #include <csignal>
@@ -58,38 +57,24 @@ std::string object_path_for(std::string_view identifier) {
 // On X11, Mesa reaches a GPU only through the DRI2 or DRI3 extension and
 // NVIDIA's driver only through its own GLX; a display that offers none of
 // them (a virtual or remote one) can give only software GL, which is then
-// known without loading a GL driver at all.
-bool x_display_may_render_in_hardware(Display* xdisplay) {
+// known without loading a GL driver at all. Asked on a connection of its own,
+// before GTK opens the display: GDK's own opening already loads the driver
+// (see `run`). A display that cannot be opened is left to GTK to report.
+bool display_may_render_in_hardware() {
+    Display* xdisplay = XOpenDisplay(nullptr);
+    if (!xdisplay) return true;
+    bool hardware = false;
     for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
         int opcode = 0;
         int event = 0;
         int error = 0;
-        if (XQueryExtension(xdisplay, extension, &opcode, &event, &error)) return true;
+        if (XQueryExtension(xdisplay, extension, &opcode, &event, &error)) {
+            hardware = true;
+            break;
+        }
     }
-    return false;
-}
-
-bool display_may_render_in_hardware() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return true;
-    return x_display_may_render_in_hardware(gdk_x11_display_get_xdisplay(display));
-}
-
-// GDK asks the X server for GLX as it opens the display, which loads the GL
-// driver (on a display without a GPU, Mesa's software driver and LLVM: about
-// 25 MB and a good part of the start-up before any page can load, in this
-// process and again in the web process, which starts GTK too). Nothing here
-// draws through GDK's GL where GL can only be software (the views then draw
-// without compositing), so on such a display GDK is told to leave GL alone.
-// Asked on a connection of its own, since GDK's is not open yet; a GDK_GL
-// setting already in the environment wins.
-void leave_gl_alone_on_software_displays() {
-    if (g_getenv("GDK_GL")) return;  // the user's own choice
-    Display* xdisplay = XOpenDisplay(nullptr);
-    if (!xdisplay) return;
-    const bool hardware = x_display_may_render_in_hardware(xdisplay);
     XCloseDisplay(xdisplay);
-    if (!hardware) set_own_environment("GDK_GL", "disable");
+    return hardware;
 }
 
 // Reads the GL renderer once, through a GDK GL context made on a small
@@ -98,8 +83,8 @@ void leave_gl_alone_on_software_displays() {
 // makes GTK draw that window through GL from then on, and the view's
 // drawing without compositing then never reaches the screen. No GL at all
 // counts as software: there is nothing to accelerate with either.
-bool renderer_is_software() {
-    if (!display_may_render_in_hardware()) return true;
+bool renderer_is_software(bool display_may_render_in_hardware) {
+    if (!display_may_render_in_hardware) return true;
     GdkWindowAttr attributes{};
     attributes.window_type = GDK_WINDOW_TOPLEVEL;
     attributes.wclass = GDK_INPUT_OUTPUT;
@@ -226,7 +211,16 @@ int DesktopShell::run() {
     // Window positions can only be set and read on X11; under Wayland the
     // program runs through XWayland.
     gdk_set_allowed_backends("x11");
-    leave_gl_alone_on_software_displays();
+    // GDK asks the X server for GLX as it opens the display, which loads the
+    // GL driver (on a display without a GPU, Mesa's software driver and
+    // LLVM: about 25 MB and a good part of the start-up before any page can
+    // load, in this process and again in the web process, which starts GTK
+    // too). Nothing here draws through GDK's GL where GL can only be software
+    // (the views then draw without compositing), so on such a display GDK is
+    // told to leave GL alone; a GDK_GL setting already in the environment
+    // wins.
+    m_display_may_render_in_hardware = display_may_render_in_hardware();
+    if (!m_display_may_render_in_hardware) set_own_environment("GDK_GL", "disable");
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         report(std::string("error while building Quillmet: cannot open the display ") +
@@ -327,7 +321,7 @@ void DesktopShell::start() {
     set_default_icon(m_context.icon);
     apply_background_css();
     // Decided once, before any window exists, for every view.
-    m_software_rendering = renderer_is_software();
+    m_software_rendering = renderer_is_software(m_display_may_render_in_hardware);
 
     for (const config::WindowDefinition& definition : m_context.windows) {
         create_window(definition);

@@ -99,6 +99,8 @@ class DesktopShell final : public Desktop {
     gulong m_first_load_handler = 0;
     guint m_deferred_load_source = 0;
     bool m_started = false;
+    // Read before GTK starts; until then a GPU may be there.
+    bool m_display_may_render_in_hardware = true;
     bool m_software_rendering = false;
     int m_exit_code = exit_success;
 };
