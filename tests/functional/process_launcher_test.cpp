@@ -116,6 +116,30 @@ TEST_F(ProcessLauncherTest, StartedProgramsGetTheEnvironmentWithoutTheProgramsOw
     unsetenv("QUILLMET_TEST_USERS");
 }
 
+// A setting for this process alone is gone once it is ended, before anything
+// is started; a value the user gave is neither replaced nor taken out.
+TEST_F(ProcessLauncherTest, AProcessOnlySettingIsGoneOnceEndedAndTheUsersValueStays) {
+    const fs::path program = m_root / "print-environment";
+    std::ofstream(program)
+        << "#!/bin/sh\n"
+           "printf '%s\\0%s\\0' \"${QUILLMET_TEST_OWN-unset}\""
+           " \"${QUILLMET_TEST_USERS-unset}\" > \"$QUILLMET_LAUNCH_RECORD.part\"\n"
+           "mv \"$QUILLMET_LAUNCH_RECORD.part\" \"$QUILLMET_LAUNCH_RECORD\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    setenv("QUILLMET_TEST_USERS", "the user's", 1);
+    set_process_only_environment("QUILLMET_TEST_OWN", "");
+    set_process_only_environment("QUILLMET_TEST_USERS", "ours");
+    EXPECT_STREQ(g_getenv("QUILLMET_TEST_OWN"), "");
+    EXPECT_STREQ(g_getenv("QUILLMET_TEST_USERS"), "the user's");
+
+    end_process_only_environment();
+    EXPECT_EQ(g_getenv("QUILLMET_TEST_OWN"), nullptr);
+    end_process_only_environment();
+    ASSERT_TRUE(launch_program({"print-environment"}));
+    EXPECT_EQ(recorded_arguments(), (std::vector<std::string>{"unset", "the user's"}));
+    unsetenv("QUILLMET_TEST_USERS");
+}
+
 TEST_F(ProcessLauncherTest, AProgramThatCannotStartGivesTheSystemsText) {
     Result<void> started = launch_program({"quillmet-no-such-program", "/tmp"});
     ASSERT_FALSE(started);

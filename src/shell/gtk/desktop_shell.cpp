@@ -220,7 +220,18 @@ int DesktopShell::run() {
     // told to leave GL alone; a GDK_GL setting already in the environment
     // wins.
     m_display_may_render_in_hardware = display_may_render_in_hardware();
-    if (!m_display_may_render_in_hardware) set_own_environment("GDK_GL", "disable");
+    if (!m_display_may_render_in_hardware) {
+        set_own_environment("GDK_GL", "disable");
+        // WebKit opens an EGL display in this process as its web context is
+        // made, only to learn how frames could reach a GL compositor; where
+        // GL is software the views draw without compositing, and that EGL
+        // display costs Mesa's software driver and LLVM here (a good 100 ms
+        // on the way to the first page and some 25 MB). No EGL vendor while
+        // the context is made leaves this process without EGL; the web
+        // processes, which need it, start after the setting is taken out
+        // again (see `start`). A vendor list the user set is kept.
+        set_process_only_environment("__EGL_VENDOR_LIBRARY_FILENAMES", "");
+    }
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         report(std::string("error while building Quillmet: cannot open the display ") +
@@ -314,7 +325,11 @@ void DesktopShell::fatal(std::string_view message) {
 }
 
 void DesktopShell::start() {
-    if (auto created = create_web_context(); !created) {
+    const Result<void> created = create_web_context();
+    // The libraries have read their once-only settings; every process
+    // started from here on gets the environment without them.
+    end_process_only_environment();
+    if (!created) {
         fatal("error while building Quillmet: " + created.error().message);
         return;
     }

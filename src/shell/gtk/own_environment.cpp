@@ -11,7 +11,25 @@ std::vector<std::string>& own_names() {
     return names;
 }
 
+std::vector<std::string>& process_only_names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 }  // namespace
+
+void set_process_only_environment(const char* name, const char* value) {
+    if (g_getenv(name)) return;
+    g_setenv(name, value, TRUE);
+    process_only_names().emplace_back(name);
+}
+
+void end_process_only_environment() {
+    // By then the only other threads are GLib's main-context and bus
+    // workers, which read the environment only as they start.
+    for (const std::string& name : process_only_names()) g_unsetenv(name.c_str());
+    process_only_names().clear();
+}
 
 void set_own_environment(const char* name, const char* value) {
     if (g_getenv(name)) return;
