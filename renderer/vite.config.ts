@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 import { prePaintAppearancePlugin } from "./app/prePaintPlugin";
 
 // The host embeds whatever lands in dist/renderer, so the build writes there
-// and nowhere else; a single bundle keeps the asset table at four files.
+// and nowhere else (every file there, the views' own scripts included).
 export default defineConfig({
   base: "./",
   root: fileURLToPath(new URL(".", import.meta.url)),

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { lazy, type ComponentType } from "react";
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import type { FocusModeProps, ResetConfirmProps } from "./appParts";
 import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
@@ -168,6 +169,37 @@ describe("the layout", () => {
     expect(screen.getAllByTestId("view").map((view) => view.textContent)).toEqual(["timer"]);
     fireEvent.click(screen.getByRole("button", { name: /Tareas/ }));
     expect(screen.getAllByTestId("view").map((view) => view.textContent)).toEqual(["tasks"]);
+  });
+
+  it("keeps the view in place until the next tab's view has loaded, from a click or a key", async () => {
+    const started = await startWithParts();
+    const arrivals: Array<() => void> = [];
+    for (const tab of ["tasks", "stats"] as const) {
+      started.appParts.views[tab] = lazy(
+        () =>
+          new Promise<{ default: ComponentType }>((resolve) => {
+            arrivals.push(() => resolve({ default: () => <div data-testid="view">{tab}</div> }));
+          }),
+      );
+    }
+    // A view that suspends outside a transition is hidden, not removed.
+    const shown = () =>
+      screen
+        .queryAllByTestId("view")
+        .filter((view) => view.style.display !== "none")
+        .map((view) => view.textContent);
+
+    fireEvent.click(screen.getByRole("button", { name: /Tareas/ }));
+    await started.flush();
+    expect(shown()).toEqual(["timer"]);
+    await act(async () => arrivals[0]());
+    expect(shown()).toEqual(["tasks"]);
+
+    pressKey("Digit3", { ctrl: true });
+    await started.flush();
+    expect(shown()).toEqual(["tasks"]);
+    await act(async () => arrivals[1]());
+    expect(shown()).toEqual(["stats"]);
   });
 
   it("renders an empty main region for a tab whose view does not exist", async () => {

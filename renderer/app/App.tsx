@@ -3,7 +3,7 @@
 // and the full-screen focus mode, and mounts the effects that live as long
 // as the main page. The order of the effects below is deliberate: the mode
 // class is set before the theme is applied, because the theme reads it.
-import { useEffect, useRef, useState } from "react";
+import { Suspense, startTransition, useEffect, useRef, useState } from "react";
 import { useBlockerMonitorSync } from "../blocker/useBlockerMonitorSync";
 import { useBlockerWarningListener } from "../blocker/useBlockerWarningListener";
 import { useDataStore } from "../data/dataStore";
@@ -52,6 +52,9 @@ export function App() {
   const status = useTimerStore((state) => state.status);
 
   const [activeTab, setActiveTab] = useState<TabId>("timer");
+  // A view whose script is not fetched yet suspends; in a transition the
+  // view in place stays on screen until the new one can be drawn.
+  const selectTab = (tab: TabId) => startTransition(() => setActiveTab(tab));
   const [fullscreen, setFullscreen] = useState(false);
   const [controlsVisible, setControlsVisible] = useState(true);
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
@@ -113,7 +116,7 @@ export function App() {
           windowBridge.toggleMiniMode().catch(() => undefined);
           break;
         case "tab":
-          setActiveTab(command.tab);
+          startTransition(() => setActiveTab(command.tab));
           break;
       }
     };
@@ -194,7 +197,7 @@ export function App() {
       {!fullscreen && <MeshBackground />}
       {!chromeHidden && TitleBar && <TitleBar />}
       <div className="flex-1 min-h-0 min-w-0 flex overflow-hidden z-10">
-        {!chromeHidden && <Sidebar activeTab={activeTab} onSelectTab={setActiveTab} />}
+        {!chromeHidden && <Sidebar activeTab={activeTab} onSelectTab={selectTab} />}
         <main className="flex-1 min-w-0 min-h-0 overflow-hidden flex flex-col">
           {fullscreen
             ? FocusMode && (
@@ -207,7 +210,11 @@ export function App() {
                   }}
                 />
               )
-            : ActiveView && <ActiveView />}
+            : ActiveView && (
+                <Suspense fallback={null}>
+                  <ActiveView />
+                </Suspense>
+              )}
         </main>
       </div>
       {RecoveredTimer && <RecoveredTimer />}
