@@ -54,12 +54,17 @@ async function waitForPage(app) {
 }
 
 /** Picks a section in the navigation sidebar. */
-function navigateTo(driver, section) {
-  return driver
-    .findElement(
-      By.xpath(`//nav//button[normalize-space()=${xpathText(section)}]`),
-    )
-    .click();
+// A tab's view may still be loading after the click; the button shows the
+// tab as current only once its view is in.
+async function navigateTo(driver, section) {
+  const button = await driver.findElement(
+    By.xpath(`//nav//button[normalize-space()=${xpathText(section)}]`),
+  );
+  await button.click();
+  await until(
+    `the ${section} view`,
+    async () => (await button.getAttribute("aria-current")) === "page",
+  );
 }
 
 /** The checkbox of the settings row whose title is `title`. */
