@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { lazy, type ComponentType } from "react";
+import type { ComponentType } from "react";
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
+import { viewPreloadDelayMs } from "./App";
 import type { FocusModeProps, ResetConfirmProps } from "./appParts";
 import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
 import { TICK_MARGIN_MS } from "../timer/clock";
@@ -175,12 +176,12 @@ describe("the layout", () => {
     const started = await startWithParts();
     const arrivals: Array<() => void> = [];
     for (const tab of ["tasks", "stats"] as const) {
-      started.appParts.views[tab] = lazy(
+      started.appParts.views[tab] = started.lazyView(
         () =>
-          new Promise<{ default: ComponentType }>((resolve) => {
-            arrivals.push(() => resolve({ default: () => <div data-testid="view">{tab}</div> }));
+          new Promise<ComponentType>((resolve) => {
+            arrivals.push(() => resolve(() => <div data-testid="view">{tab}</div>));
           }),
-      );
+      ).View;
     }
     // A view that suspends outside a transition is hidden, not removed.
     const shown = () =>
@@ -200,6 +201,17 @@ describe("the layout", () => {
     expect(shown()).toEqual(["tasks"]);
     await act(async () => arrivals[1]());
     expect(shown()).toEqual(["stats"]);
+  });
+
+  it("fetches the other tabs' views once, a moment after the document is in", async () => {
+    const started = await startWithParts();
+    const preload = vi.mocked(started.appParts.preloadViews!);
+    await started.flush(viewPreloadDelayMs - 1);
+    expect(preload).not.toHaveBeenCalled();
+    await started.flush(1);
+    expect(preload).toHaveBeenCalledTimes(1);
+    await started.flush(60_000);
+    expect(preload).toHaveBeenCalledTimes(1);
   });
 
   it("renders an empty main region for a tab whose view does not exist", async () => {

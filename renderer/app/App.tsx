@@ -12,6 +12,7 @@ import { useGlobalShortcutRegistration } from "../settings/useGlobalShortcutRegi
 import { useSystemThemeListener } from "../settings/useSystemThemeListener";
 import { useTimerStore } from "../timer/useTimerStore";
 import { appParts } from "./appParts";
+import { viewIsPending } from "./lazyView";
 import {
   applyThemeFor,
   modeFor,
@@ -29,6 +30,9 @@ import { useHideControls } from "./useHideControls";
 import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
 import { useTimerTicks } from "./useTimerTicks";
 
+/** How long after the document is in the other tabs' views are fetched. */
+export const viewPreloadDelayMs = 2000;
+
 /**
  * Leaves full screen (false) or switches it (no argument); the state follows
  * the result, and a failure is only written to the console.
@@ -39,6 +43,16 @@ function changeFullscreen(setFullscreen: (fullscreen: boolean) => void, target?:
   windowBridge.toggleFullscreen(target).then(setFullscreen, (error: unknown) => {
     console.error(failure, error);
   });
+}
+
+/**
+ * Shows a tab's view. One whose script has not arrived yet would suspend:
+ * it is shown in a transition, which keeps the view in place on screen until
+ * the new one can be drawn. Any other is shown at once.
+ */
+function changeTab(setActiveTab: (tab: TabId) => void, tab: TabId): void {
+  if (viewIsPending(appParts.views[tab])) startTransition(() => setActiveTab(tab));
+  else setActiveTab(tab);
 }
 
 export function App() {
@@ -52,9 +66,7 @@ export function App() {
   const status = useTimerStore((state) => state.status);
 
   const [activeTab, setActiveTab] = useState<TabId>("timer");
-  // A view whose script is not fetched yet suspends; in a transition the
-  // view in place stays on screen until the new one can be drawn.
-  const selectTab = (tab: TabId) => startTransition(() => setActiveTab(tab));
+  const selectTab = (tab: TabId) => changeTab(setActiveTab, tab);
   const [fullscreen, setFullscreen] = useState(false);
   const [controlsVisible, setControlsVisible] = useState(true);
   const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
@@ -89,6 +101,17 @@ export function App() {
     rememberAppearance(theme, applyThemeFor(colorTheme));
   }, [isLoaded, theme, colorTheme]);
 
+  // 4b. The other tabs' views, fetched once the page has been up a moment.
+  useEffect(() => {
+    if (!isLoaded) return;
+    const preload = window.setTimeout(() => {
+      appParts.preloadViews?.().catch((error: unknown) => {
+        console.error("No se pudieron cargar las vistas:", error);
+      });
+    }, viewPreloadDelayMs);
+    return () => window.clearTimeout(preload);
+  }, [isLoaded]);
+
   // 5. Keyboard.
   useEffect(() => {
     const run = (command: KeyCommand) => {
@@ -116,7 +139,7 @@ export function App() {
           windowBridge.toggleMiniMode().catch(() => undefined);
           break;
         case "tab":
-          startTransition(() => setActiveTab(command.tab));
+          changeTab(setActiveTab, command.tab);
           break;
       }
     };

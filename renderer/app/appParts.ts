@@ -1,31 +1,28 @@
 // The views and dialogs that the root component places, by the slot each
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
-import { lazy, type ComponentType } from "react";
+import type { ComponentType } from "react";
 import { FocusMode } from "../timer/FocusMode";
 import { FocusRating } from "../timer/FocusRating";
 import { RecoveredTimer } from "../timer/RecoveredTimer";
 import { ResetConfirm } from "../timer/ResetConfirm";
 import { TimerView } from "../timer/TimerView";
 import { TitleBar } from "../window/TitleBar";
+import { lazyView } from "./lazyView";
 import type { TabId } from "./Sidebar";
 
-// The views of the other tabs come in scripts of their own, fetched when
-// their tab is first opened: the page starts by parsing and running only
-// what it shows first (the statistics' charts alone are most of the
-// script), and the mini window never loads them. The root switches tabs in
-// a transition, so the view in place stays until the new one is ready.
-const CalendarView = lazy(() =>
-  import("../data/calendarView/CalendarView").then((module) => ({ default: module.CalendarView })),
+// The views of the other tabs come in scripts of their own: the page starts
+// by parsing and running only what it shows first (the statistics' charts
+// alone are most of the script), and the mini window never loads them. The
+// root fetches them a little after the page is up, so that opening a tab
+// does not wait for its script.
+const calendar = lazyView(() =>
+  import("../data/calendarView/CalendarView").then((module) => module.CalendarView),
 );
-const TasksView = lazy(() =>
-  import("../data/tasks/TasksView").then((module) => ({ default: module.TasksView })),
-);
-const StatsView = lazy(() =>
-  import("../data/stats/StatsView").then((module) => ({ default: module.StatsView })),
-);
-const SettingsView = lazy(() =>
-  import("../settings/SettingsView").then((module) => ({ default: module.SettingsView })),
+const tasks = lazyView(() => import("../data/tasks/TasksView").then((module) => module.TasksView));
+const stats = lazyView(() => import("../data/stats/StatsView").then((module) => module.StatsView));
+const settings = lazyView(() =>
+  import("../settings/SettingsView").then((module) => module.SettingsView),
 );
 
 export interface FocusModeProps {
@@ -45,6 +42,8 @@ export interface ResetConfirmProps {
 export interface AppParts {
   /** The view of each tab. */
   views: Partial<Record<TabId, ComponentType>>;
+  /** Fetches the scripts of the views that come apart, ahead of their first opening. */
+  preloadViews?: () => Promise<void>;
   TitleBar?: ComponentType;
   FocusMode?: ComponentType<FocusModeProps>;
   RecoveredTimer?: ComponentType;
@@ -55,11 +54,15 @@ export interface AppParts {
 export const appParts: AppParts = {
   views: {
     timer: TimerView,
-    calendar: CalendarView,
-    tasks: TasksView,
-    stats: StatsView,
-    settings: SettingsView,
+    calendar: calendar.View,
+    tasks: tasks.View,
+    stats: stats.View,
+    settings: settings.View,
   },
+  preloadViews: () =>
+    Promise.all([calendar, tasks, stats, settings].map((view) => view.preload())).then(
+      () => undefined,
+    ),
   TitleBar,
   FocusMode,
   RecoveredTimer,

@@ -22,9 +22,10 @@ export interface PageOptions {
 export type PageModules = Awaited<ReturnType<typeof loadModules>>;
 
 async function loadModules() {
-  const [app, appParts, data, timer, mountPage] = await Promise.all([
+  const [app, appParts, lazyView, data, timer, mountPage] = await Promise.all([
     import("./App"),
     import("./appParts"),
+    import("./lazyView"),
     import("../data/dataStore"),
     import("../timer/useTimerStore"),
     import("./mountPage"),
@@ -32,6 +33,7 @@ async function loadModules() {
   return {
     App: app.App,
     appParts: appParts.appParts,
+    lazyView: lazyView.lazyView,
     useDataStore: data.useDataStore,
     useTimerStore: timer.useTimerStore,
     mountPage: mountPage.mountPage,
@@ -94,6 +96,9 @@ export async function preparePage(options: PageOptions = {}): Promise<Page> {
 
   vi.resetModules();
   const modules = await loadModules();
+  // The page fetches the other views' scripts a moment after it is up; a
+  // test asks for them only where it looks at that.
+  modules.appParts.preloadViews = vi.fn(() => Promise.resolve());
   const flush = async (ms = 0) => {
     await act(async () => {
       await vi.advanceTimersByTimeAsync(ms);
