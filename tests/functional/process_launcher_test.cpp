@@ -49,6 +49,18 @@ class ProcessLauncherTest : public testing::Test {
 
     fs::path record() const { return m_root / "record"; }
 
+    // A started program that records the two test variables as it sees them
+    // ("unset" for one it does not have).
+    void write_environment_printer() const {
+        const fs::path program = m_root / "print-environment";
+        std::ofstream(program)
+            << "#!/bin/sh\n"
+               "printf '%s\\0%s\\0' \"${QUILLMET_TEST_OWN-unset}\""
+               " \"${QUILLMET_TEST_USERS-unset}\" > \"$QUILLMET_LAUNCH_RECORD.part\"\n"
+               "mv \"$QUILLMET_LAUNCH_RECORD.part\" \"$QUILLMET_LAUNCH_RECORD\"\n";
+        fs::permissions(program, fs::perms::owner_all);
+    }
+
     std::vector<std::string> recorded_arguments() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!fs::exists(record()) && std::chrono::steady_clock::now() < deadline) {
@@ -97,13 +109,7 @@ TEST_F(ProcessLauncherTest, PassesAFolderWithShellSyntaxAsOneArgument) {
 // Settings the program makes for its own libraries stay out of what it
 // starts; a value the user gave stays in.
 TEST_F(ProcessLauncherTest, StartedProgramsGetTheEnvironmentWithoutTheProgramsOwnSettings) {
-    const fs::path program = m_root / "print-environment";
-    std::ofstream(program)
-        << "#!/bin/sh\n"
-           "printf '%s\\0%s\\0' \"${QUILLMET_TEST_OWN-unset}\""
-           " \"${QUILLMET_TEST_USERS-unset}\" > \"$QUILLMET_LAUNCH_RECORD.part\"\n"
-           "mv \"$QUILLMET_LAUNCH_RECORD.part\" \"$QUILLMET_LAUNCH_RECORD\"\n";
-    fs::permissions(program, fs::perms::owner_all);
+    write_environment_printer();
     setenv("QUILLMET_TEST_USERS", "the user's", 1);
     set_own_environment("QUILLMET_TEST_OWN", "1");
     set_own_environment("QUILLMET_TEST_USERS", "ours");
@@ -119,13 +125,7 @@ TEST_F(ProcessLauncherTest, StartedProgramsGetTheEnvironmentWithoutTheProgramsOw
 // A setting for this process alone is gone once it is ended, before anything
 // is started; a value the user gave is neither replaced nor taken out.
 TEST_F(ProcessLauncherTest, AProcessOnlySettingIsGoneOnceEndedAndTheUsersValueStays) {
-    const fs::path program = m_root / "print-environment";
-    std::ofstream(program)
-        << "#!/bin/sh\n"
-           "printf '%s\\0%s\\0' \"${QUILLMET_TEST_OWN-unset}\""
-           " \"${QUILLMET_TEST_USERS-unset}\" > \"$QUILLMET_LAUNCH_RECORD.part\"\n"
-           "mv \"$QUILLMET_LAUNCH_RECORD.part\" \"$QUILLMET_LAUNCH_RECORD\"\n";
-    fs::permissions(program, fs::perms::owner_all);
+    write_environment_printer();
     setenv("QUILLMET_TEST_USERS", "the user's", 1);
     set_process_only_environment("QUILLMET_TEST_OWN", "");
     set_process_only_environment("QUILLMET_TEST_USERS", "ours");
