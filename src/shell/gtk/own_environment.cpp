@@ -25,8 +25,9 @@ void set_process_only_environment(const char* name, const char* value) {
 }
 
 void end_process_only_environment() {
-    // By then the only other threads are GLib's main-context and bus
-    // workers, which read the environment only as they start.
+    // Other threads run by then (GLib's workers at least). glibc never frees
+    // what the environment held, so one that reads it meanwhile finds the
+    // setting or does not, and the libraries in question have read theirs.
     for (const std::string& name : process_only_names()) g_unsetenv(name.c_str());
     process_only_names().clear();
 }
