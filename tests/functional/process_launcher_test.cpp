@@ -44,6 +44,9 @@ class ProcessLauncherTest : public testing::Test {
     void TearDown() override {
         setenv("PATH", m_saved_path.c_str(), 1);
         unsetenv("QUILLMET_LAUNCH_RECORD");
+        // What the environment tests set, also when one of them stops early.
+        unsetenv("QUILLMET_TEST_OWN");
+        unsetenv("QUILLMET_TEST_USERS");
         fs::remove_all(m_root);
     }
 
@@ -118,8 +121,6 @@ TEST_F(ProcessLauncherTest, StartedProgramsGetTheEnvironmentWithoutTheProgramsOw
 
     ASSERT_TRUE(launch_program({"print-environment"}));
     EXPECT_EQ(recorded_arguments(), (std::vector<std::string>{"unset", "the user's"}));
-    unsetenv("QUILLMET_TEST_OWN");
-    unsetenv("QUILLMET_TEST_USERS");
 }
 
 // A setting for this process alone is gone once it is ended, before anything
@@ -137,7 +138,6 @@ TEST_F(ProcessLauncherTest, AProcessOnlySettingIsGoneOnceEndedAndTheUsersValueSt
     end_process_only_environment();
     ASSERT_TRUE(launch_program({"print-environment"}));
     EXPECT_EQ(recorded_arguments(), (std::vector<std::string>{"unset", "the user's"}));
-    unsetenv("QUILLMET_TEST_USERS");
 }
 
 TEST_F(ProcessLauncherTest, AProgramThatCannotStartGivesTheSystemsText) {

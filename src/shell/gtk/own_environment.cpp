@@ -16,12 +16,18 @@ std::vector<std::string>& process_only_names() {
     return names;
 }
 
+// Sets `name` unless the user already gave it, and remembers it in `names`
+// so that it can be taken out again.
+void set_unless_given(std::vector<std::string>& names, const char* name, const char* value) {
+    if (g_getenv(name)) return;
+    g_setenv(name, value, TRUE);
+    names.emplace_back(name);
+}
+
 }  // namespace
 
 void set_process_only_environment(const char* name, const char* value) {
-    if (g_getenv(name)) return;
-    g_setenv(name, value, TRUE);
-    process_only_names().emplace_back(name);
+    set_unless_given(process_only_names(), name, value);
 }
 
 void end_process_only_environment() {
@@ -33,9 +39,7 @@ void end_process_only_environment() {
 }
 
 void set_own_environment(const char* name, const char* value) {
-    if (g_getenv(name)) return;
-    g_setenv(name, value, TRUE);
-    own_names().emplace_back(name);
+    set_unless_given(own_names(), name, value);
 }
 
 gchar** environment_for_started_programs() {
