@@ -1,7 +1,31 @@
-# Libraries by layer. Sources are globbed per folder so that adding a file
-# needs no edit here; each folder is one layer with one job.
-macro(quillmet_library name)
-    file(GLOB _sources CONFIGURE_DEPENDS ${ARGN})
+# Libraries by layer, one per folder. Sources are globbed per folder so that
+# adding a file needs no edit here.
+#
+# The arrows between layers are enforced by the build: a layer does not get
+# the source tree as its include path, but a folder of its own under the
+# build tree holding one link per source folder it may include (SEES). An
+# `#include "storage/..."` in the shell therefore fails to compile. A layer's
+# include folder is PUBLIC, so a layer above sees what the layers below it
+# see, and never the other way round.
+function(quillmet_layer_includes name)
+    set(root ${CMAKE_BINARY_DIR}/layers/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    foreach(folder ${ARGN})
+        if(folder STREQUAL "config")
+            set(target_folder ${CMAKE_SOURCE_DIR}/config)
+        else()
+            set(target_folder ${CMAKE_SOURCE_DIR}/src/${folder})
+        endif()
+        file(CREATE_LINK ${target_folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+    target_include_directories(${name} PUBLIC ${root})
+endfunction()
+
+# quillmet_library(<name> SOURCES <globs>... SEES <folders>...)
+function(quillmet_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "SOURCES;SEES")
+    file(GLOB _sources CONFIGURE_DEPENDS ${LAYER_SOURCES})
     # Start-up sits above every layer (it runs the GTK desktop with the
     # embedded page), so it is built into the program itself.
     list(FILTER _sources EXCLUDE REGEX "/src/lib/gtk/app_run\\.cpp$")
@@ -11,41 +35,58 @@ macro(quillmet_library name)
         file(WRITE ${_sources} "// empty layer\n")
     endif()
     add_library(${name} STATIC ${_sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+    quillmet_layer_includes(${name} ${LAYER_SEES})
     target_link_libraries(${name} PUBLIC quillmet_warnings)
-endmacro()
+endfunction()
 
-# The layers, lowest first. The shell (src/shell/, src/shell/gtk/) is the
-# generic desktop shell: it links nothing of src/lib/ or src/storage/, and
-# what those need of files (the atomic replace) lies on its side.
+# The layers, lowest first:
+#
+#   base  <-  files  <-  shell  <-  config  <-  lib
+#                  ^                              |
+#                  +--------  storage  <----------+
+#
+# The shell (src/shell/, src/shell/gtk/) is the generic desktop shell: it
+# sees base/ and files/ below it and nothing of config/, storage/ or lib/.
 
-# Portable shell logic: asset lookup, message parsing, permission check,
-# the file layer with the atomic replace.
-quillmet_library(quillmet_shell ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
-target_link_libraries(quillmet_shell PUBLIC nlohmann_json::nlohmann_json PkgConfig::BROTLI_DEC)
+# The words every layer speaks: Result and Error, the system's error text,
+# the JSON nesting guard.
+quillmet_library(quillmet_base SOURCES ${CMAKE_SOURCE_DIR}/src/base/*.cpp SEES base)
+
+# The file system seam and the atomic replace, used by the shell and storage.
+quillmet_library(quillmet_files SOURCES ${CMAKE_SOURCE_DIR}/src/files/*.cpp SEES base files)
+target_link_libraries(quillmet_files PUBLIC quillmet_base)
+
+# Portable shell logic: asset lookup, message parsing, permission check.
+quillmet_library(quillmet_shell SOURCES ${CMAKE_SOURCE_DIR}/src/shell/*.cpp SEES base files shell)
+target_link_libraries(quillmet_shell PUBLIC quillmet_files nlohmann_json::nlohmann_json
+    PkgConfig::BROTLI_DEC)
 
 # The compiled-in configuration handed to the shell: identity, windows,
-# permission table.
-quillmet_library(quillmet_config ${CMAKE_SOURCE_DIR}/config/*.cpp)
+# permission table, texts.
+quillmet_library(quillmet_config SOURCES ${CMAKE_SOURCE_DIR}/config/*.cpp
+    SEES base files shell config)
 target_link_libraries(quillmet_config PUBLIC quillmet_shell)
 
-# The document and its files: no toolkit, no display.
-quillmet_library(quillmet_storage ${CMAKE_SOURCE_DIR}/src/storage/*.cpp)
-target_link_libraries(quillmet_storage PUBLIC nlohmann_json::nlohmann_json quillmet_shell)
+# The document and its files: no toolkit, no display, no shell.
+quillmet_library(quillmet_storage SOURCES ${CMAKE_SOURCE_DIR}/src/storage/*.cpp
+    SEES base files storage)
+target_link_libraries(quillmet_storage PUBLIC quillmet_files nlohmann_json::nlohmann_json)
 
 # The program's own logic over the shell's interfaces.
-quillmet_library(quillmet_lib ${CMAKE_SOURCE_DIR}/src/lib/*.cpp)
+quillmet_library(quillmet_lib SOURCES ${CMAKE_SOURCE_DIR}/src/lib/*.cpp
+    SEES base files shell config storage lib)
 target_link_libraries(quillmet_lib PUBLIC quillmet_config quillmet_shell quillmet_storage
     PkgConfig::ICU Threads::Threads)
 
 # The generated page table.
 add_library(quillmet_page_assets STATIC ${QUILLMET_PAGE_TABLE})
-target_include_directories(quillmet_page_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)
+quillmet_layer_includes(quillmet_page_assets base files shell)
 
 # GTK, WebKit and the desktop services, in the folders named gtk/ only: the
 # shell's backend, then the program's own adapters over it (host services,
 # the wiring of its commands and hooks, the tray glue).
-quillmet_library(quillmet_shell_gtk ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
+quillmet_library(quillmet_shell_gtk SOURCES ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp
+    SEES base files shell)
 target_link_libraries(quillmet_shell_gtk PUBLIC quillmet_shell
     PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO PkgConfig::DBUSMENU
     PkgConfig::KEYBINDER PkgConfig::X11 PkgConfig::EPOXY Threads::Threads)
@@ -53,7 +94,8 @@ if(QUILLMET_AUTOMATION)
     target_compile_definitions(quillmet_shell_gtk PUBLIC QUILLMET_AUTOMATION=1)
 endif()
 
-quillmet_library(quillmet_lib_gtk ${CMAKE_SOURCE_DIR}/src/lib/gtk/*.cpp)
+quillmet_library(quillmet_lib_gtk SOURCES ${CMAKE_SOURCE_DIR}/src/lib/gtk/*.cpp
+    SEES base files shell config storage lib)
 target_link_libraries(quillmet_lib_gtk PUBLIC quillmet_lib quillmet_shell_gtk)
 
 # The window icon, embedded from the committed PNG.
@@ -67,7 +109,7 @@ add_custom_command(
     COMMENT "Embedding the window icon"
     VERBATIM)
 add_library(quillmet_window_icon STATIC ${QUILLMET_ICON_SOURCE})
-target_include_directories(quillmet_window_icon PUBLIC ${CMAKE_SOURCE_DIR}/src)
+quillmet_layer_includes(quillmet_window_icon base files shell)
 
 add_executable(quillmet src/main.cpp src/lib/gtk/app_run.cpp)
 target_link_libraries(quillmet PRIVATE quillmet_lib_gtk quillmet_page_assets quillmet_window_icon)

@@ -5,7 +5,8 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-set(QUILLMET_UNIT_LAYERS storage:quillmet_storage shell:quillmet_shell lib:quillmet_lib)
+set(QUILLMET_UNIT_LAYERS base:quillmet_base files:quillmet_files storage:quillmet_storage
+    shell:quillmet_shell lib:quillmet_lib)
 foreach(pair ${QUILLMET_UNIT_LAYERS})
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 folder)

@@ -9,6 +9,13 @@
 namespace quillmet::config {
 namespace {
 
+using shell::AppContext;
+using shell::AppIdentity;
+using shell::Colour;
+using shell::Size;
+using shell::WindowDefinition;
+using shell::WindowIcon;
+
 constexpr AppIdentity identity{
     .product_name = "Quillmet",
     .version = app_version,
@@ -58,17 +65,18 @@ constexpr std::array<WindowDefinition, 2> windows{{
 
 }  // namespace
 
-const AppIdentity& app_identity() { return identity; }
+const shell::AppIdentity& app_identity() { return identity; }
 
-std::span<const WindowDefinition> window_definitions() { return windows; }
+std::span<const shell::WindowDefinition> window_definitions() { return windows; }
 
-AppContext build_app_context(shell::PageAssetTable assets, WindowIcon icon) {
+shell::AppContext build_app_context(shell::PageAssetTable assets, shell::WindowIcon icon) {
     return AppContext{
         .identity = identity,
         .windows = windows,
         .assets = std::move(assets),
         .permissions = build_permission_table(),
         .icon = icon,
+        .start_address = start_address,
     };
 }
 

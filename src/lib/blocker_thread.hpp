@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "base/result.hpp"
 #include "lib/blocker_monitor.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "lib/blocker_monitor.hpp"
 #include "lib/counting_title.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "lib/command_arguments.hpp"
 #include "lib/host_state.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "lib/host_state.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

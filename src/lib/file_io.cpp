@@ -8,11 +8,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "shell/system_error_text.hpp"
+#include "base/system_error_text.hpp"
 
 namespace quillmet {
 
-using shell::system_error_text;
 namespace {
 
 FileError file_error(int code) { return FileError{code, system_error_text(code)}; }

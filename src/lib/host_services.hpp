@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "lib/counting_title.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "lib/host_services.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

@@ -5,15 +5,14 @@
 #include <memory>
 #include <system_error>
 
+#include "base/system_error_text.hpp"
 #include "lib/process_scan.hpp"
 #include "lib/screen_placement.hpp"
 #include "lib/window_control.hpp"
-#include "shell/system_error_text.hpp"
 #include "storage/data_folder.hpp"
 
 namespace quillmet {
 
-using shell::system_error_text;
 namespace {
 
 Result<void> apply_main_window(HostState& state) {

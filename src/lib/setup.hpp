@@ -5,11 +5,11 @@
 #include <memory>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "lib/blocker_thread.hpp"
 #include "lib/host_state.hpp"
 #include "lib/storage_service.hpp"
 #include "lib/tray_menu.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

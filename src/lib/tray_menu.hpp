@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "lib/host_state.hpp"
-#include "shell/result.hpp"
 #include "shell/tray.hpp"
 
 namespace quillmet {

@@ -8,13 +8,12 @@
 #include <limits>
 #include <system_error>
 
+#include "base/system_error_text.hpp"
 #include "lib/file_io.hpp"
 #include "lib/json_text.hpp"
-#include "shell/system_error_text.hpp"
 
 namespace quillmet {
 
-using shell::system_error_text;
 namespace {
 
 constexpr std::string_view flat_members[] = {"x", "y", "width", "height", "maximized"};

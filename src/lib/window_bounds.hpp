@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.hpp"
 #include "lib/host_services.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "lib/host_state.hpp"
 #include "lib/window_bounds.hpp"
-#include "shell/result.hpp"
 
 namespace quillmet {
 

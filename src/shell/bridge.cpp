@@ -1,6 +1,6 @@
 #include "shell/bridge.hpp"
 
-#include "shell/json_depth.hpp"
+#include "base/json_depth.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet::shell {

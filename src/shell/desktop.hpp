@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_config.hpp"
+#include "base/result.hpp"
+#include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/file_dialog.hpp"
-#include "shell/result.hpp"
 #include "shell/shared_state.hpp"
 
 namespace quillmet::shell {
@@ -71,7 +71,7 @@ inline constexpr int exit_fatal = 101;
 
 // Starts the desktop (or hands this launch to the instance that already
 // runs), runs the event loop and returns the exit code.
-int run_desktop(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options);
+int run_desktop(const shell::AppContext& context, DesktopHooks hooks, DesktopOptions options);
 
 // Queues the task for the main thread's loop, from any thread, and returns
 // at once; it never runs in the caller. Exceptions from the task are caught

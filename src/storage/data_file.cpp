@@ -2,16 +2,16 @@
 
 #include <sys/stat.h>
 
-#include "shell/atomic_write.hpp"
-#include "shell/system_error_text.hpp"
-#include "shell/unique_stem.hpp"
+#include "base/system_error_text.hpp"
+#include "files/atomic_write.hpp"
+#include "files/unique_stem.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
 
 namespace quillmet::storage {
 
-using shell::atomic_write;
-using shell::unique_stem;
+using files::atomic_write;
+using files::unique_stem;
 
 Result<nlohmann::json> parse_data_text(std::string_view bytes) {
     if (!is_valid_utf8(bytes)) {
@@ -33,7 +33,7 @@ Result<nlohmann::json> parse_data_text(std::string_view bytes) {
 Result<void> check_data_file_kind(FileOperations& files, const std::filesystem::path& path) {
     SystemResult<FileStatus> status = files.status(path);
     if (!status) {
-        return fail(shell::system_error_text(status.error()));
+        return fail(system_error_text(status.error()));
     }
     if (S_ISDIR(status->mode)) {
         // No danger in trying: reading a folder fails at once, and callers
@@ -56,7 +56,7 @@ Result<std::string> read_data_bytes(FileOperations& files, const std::filesystem
     }
     SystemResult<std::string> bytes = files.read_file(path, max_data_file_size);
     if (!bytes) {
-        return fail(shell::system_error_text(bytes.error()));
+        return fail(system_error_text(bytes.error()));
     }
     return std::move(*bytes);
 }
@@ -81,7 +81,7 @@ Result<void> preserve_refused_data_file(FileOperations& files,
         aside = folder / ("quillmet.corrupt-" + unique_stem() + ".json");
     }
     if (auto moved = files.rename(data_file, aside); !moved) {
-        return fail(shell::system_error_text(moved.error()));
+        return fail(system_error_text(moved.error()));
     }
     (void)files.sync_directory(folder);
     return {};

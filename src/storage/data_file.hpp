@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/file_operations.hpp"
-#include "shell/result.hpp"
+#include "base/result.hpp"
+#include "files/file_operations.hpp"
 
 namespace quillmet::storage {
 
-using shell::FileOperations;
-using shell::FileStatus;
-using shell::SystemResult;
+using files::FileOperations;
+using files::FileStatus;
+using files::SystemResult;
 
 inline constexpr std::string_view data_file_name = "quillmet.json";
 inline constexpr std::string_view backup_file_name = "quillmet.bak.json";

@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "shell/atomic_write.hpp"
-#include "shell/system_error_text.hpp"
+#include "base/system_error_text.hpp"
+#include "files/atomic_write.hpp"
 
 namespace quillmet::storage {
 
-using shell::create_unique_file;
-using shell::CreatedFile;
-using shell::SystemResult;
+using files::create_unique_file;
+using files::CreatedFile;
+using files::SystemResult;
 
 Result<void> check_folder_writable(FileOperations& files, const std::filesystem::path& folder) {
     if (auto created = files.create_directories(folder); !created) {
-        return fail(shell::system_error_text(created.error()));
+        return fail(system_error_text(created.error()));
     }
     SystemResult<CreatedFile> probe =
         create_unique_file(files, folder, ".quillmet-write-test-", "", 0600);
     if (!probe) {
-        return fail(shell::system_error_text(probe.error()));
+        return fail(system_error_text(probe.error()));
     }
     SystemResult<void> written = files.write_all(probe->descriptor, "test");
     SystemResult<void> closed = files.close(probe->descriptor);
@@ -33,10 +33,10 @@ Result<void> check_folder_writable(FileOperations& files, const std::filesystem:
     }
     SystemResult<void> removed = files.remove_file(probe->path);
     if (!written) {
-        return fail(shell::system_error_text(written.error()));
+        return fail(system_error_text(written.error()));
     }
     if (!removed) {
-        return fail(shell::system_error_text(removed.error()));
+        return fail(system_error_text(removed.error()));
     }
     return {};
 }
@@ -45,7 +45,7 @@ Result<std::filesystem::path> executable_folder() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return fail(shell::system_error_text(error.value()));
+        return fail(system_error_text(error.value()));
     }
     return program.parent_path();
 }

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/file_operations.hpp"
-#include "shell/result.hpp"
+#include "base/result.hpp"
+#include "files/file_operations.hpp"
 
 namespace quillmet::storage {
 
-using shell::FileOperations;
+using files::FileOperations;
 
 inline constexpr std::string_view application_identifier = "app.quillmet.Quillmet";
 inline constexpr std::string_view no_home_folder_text =

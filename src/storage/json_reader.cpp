@@ -1,6 +1,6 @@
 #include "storage/json_reader.hpp"
 
-#include "shell/json_depth.hpp"
+#include "base/json_depth.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -203,7 +203,7 @@ Result<nlohmann::json> parse_json_text(std::string_view text, std::size_t max_de
     }
     if (builder.too_deep()) {
         return fail(
-            syntax_error_text(text, shell::offset_beyond_depth(text, max_depth),
+            syntax_error_text(text, offset_beyond_depth(text, max_depth),
                               "nesting deeper than " + std::to_string(max_depth) + " levels"));
     }
     return fail(builder.error());

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/atomic_write.hpp"
+#include "files/atomic_write.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
 #include "storage/document_text.hpp"

@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/file_operations.hpp"
-#include "shell/result.hpp"
+#include "base/result.hpp"
+#include "files/file_operations.hpp"
 #include "storage/document_text.hpp"
 
 namespace quillmet::storage {
 
-using shell::FileOperations;
-using shell::system_file_operations;
+using files::FileOperations;
+using files::system_file_operations;
 
 inline constexpr std::string_view poisoned_text = "El estado del almacenamiento está bloqueado";
 

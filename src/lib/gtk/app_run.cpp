@@ -27,7 +27,7 @@ shell::DesktopOptions read_options([[maybe_unused]] int argc, [[maybe_unused]] c
 
 // Every built-in operation passes the permission table; the calling page is
 // always the application's own, since the bridge refuses any other first.
-shell::PermissionCheck permission_check(const config::AppContext& context) {
+shell::PermissionCheck permission_check(const shell::AppContext& context) {
     return [&context](std::string_view window_label, std::string_view operation) {
         return shell::check_permission(
             context.permissions, operation,
@@ -41,9 +41,9 @@ int run(int argc, char** argv) {
     const shell::DesktopOptions options = read_options(argc, argv);
 
     // Built on the main thread: nothing in it needs a larger stack.
-    const config::AppContext context =
+    const shell::AppContext context =
         config::build_app_context(shell::PageAssetTable(shell::embedded_page_assets()),
-                                  config::WindowIcon{shell::embedded_window_icon()});
+                                  shell::WindowIcon{shell::embedded_window_icon()});
 
     shell::DesktopHooks hooks = gtk::program_hooks(context);
     hooks.permissions = permission_check(context);

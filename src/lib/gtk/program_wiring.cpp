@@ -86,7 +86,7 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
 
 }  // namespace
 
-DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams) {
+DesktopHooks program_hooks(const shell::AppContext& context, ProgramSeams seams) {
     auto program = std::make_shared<Program>();
     DesktopHooks hooks;
 

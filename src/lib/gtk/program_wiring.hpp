@@ -23,6 +23,6 @@ struct ProgramSeams {
 // thread, tray, restored windows), the window events, the close requests,
 // the hand-over of a second launch, the paths chosen in dialogs and the
 // joining of the monitor thread at exit.
-shell::DesktopHooks program_hooks(const config::AppContext& context, ProgramSeams seams = {});
+shell::DesktopHooks program_hooks(const shell::AppContext& context, ProgramSeams seams = {});
 
 }  // namespace quillmet::gtk

@@ -7,10 +7,10 @@
 
 #include <glib.h>
 
-#include "shell/atomic_write.hpp"
+#include "base/system_error_text.hpp"
+#include "files/atomic_write.hpp"
 #include "shell/autostart_entry.hpp"
 #include "shell/permissions.hpp"
-#include "shell/system_error_text.hpp"
 
 namespace quillmet::shell::gtk {
 namespace {
@@ -54,8 +54,8 @@ Result<void> AutostartModule::enable() const {
     if (error) {
         return fail("No se pudo activar el inicio con la sesión: " + system_error_text(error));
     }
-    auto written = atomic_write(system_file_operations(), entry_path(),
-                                autostart_entry_text(executable->string()));
+    auto written = files::atomic_write(files::system_file_operations(), entry_path(),
+                                       autostart_entry_text(executable->string()));
     if (!written) {
         return fail("No se pudo activar el inicio con la sesión: " + written.error().message);
     }

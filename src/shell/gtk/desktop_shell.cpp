@@ -20,7 +20,7 @@ namespace quillmet::shell::gtk {
 struct DesktopShell::WindowEntry {
     DesktopShell* owner = nullptr;
     std::string label;
-    const config::WindowDefinition* definition = nullptr;
+    const shell::WindowDefinition* definition = nullptr;
     GtkWindow* window = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view = nullptr;
     std::optional<PointerPress> last_press;
@@ -120,7 +120,7 @@ void apply_background_css() {
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-void set_default_icon(const config::WindowIcon& icon) {
+void set_default_icon(const shell::WindowIcon& icon) {
     if (icon.png.empty()) return;
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
     if (!loader) return;
@@ -171,7 +171,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
 
 }  // namespace
 
-DesktopShell::DesktopShell(const config::AppContext& context, DesktopHooks hooks,
+DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
                            DesktopOptions options)
     : m_context(context), m_hooks(std::move(hooks)), m_options(options) {
     m_bridge.set_command_handler(m_hooks.commands);
@@ -338,7 +338,7 @@ void DesktopShell::start() {
     // Decided once, before any window exists, for every view.
     m_software_rendering = renderer_is_software(m_display_may_render_in_hardware);
 
-    for (const config::WindowDefinition& definition : m_context.windows) {
+    for (const shell::WindowDefinition& definition : m_context.windows) {
         create_window(definition);
     }
     if (!window("main")) {
@@ -374,7 +374,7 @@ void DesktopShell::request_page(WindowEntry& entry) {
         g_signal_handler_disconnect(entry.window, entry.show_handler);
     }
     entry.show_handler = 0;
-    webkit_web_view_load_uri(entry.view, config::start_address.data());
+    webkit_web_view_load_uri(entry.view, std::string(m_context.start_address).c_str());
 }
 
 void DesktopShell::start_page_loads() {
@@ -471,7 +471,7 @@ Result<void> DesktopShell::create_web_context() {
     return {};
 }
 
-void DesktopShell::create_window(const config::WindowDefinition& definition) {
+void DesktopShell::create_window(const shell::WindowDefinition& definition) {
     auto entry = std::make_unique<WindowEntry>();
     entry->owner = this;
     entry->label = std::string(definition.label);
@@ -518,7 +518,7 @@ void DesktopShell::create_window(const config::WindowDefinition& definition) {
     m_bridge.attach_view(raw->label, window, raw->view);
 }
 
-WebKitWebView* DesktopShell::create_view(const config::WindowDefinition& definition) {
+WebKitWebView* DesktopShell::create_view(const shell::WindowDefinition& definition) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     m_bridge.prepare_content_manager(content.get(), definition.label, m_software_rendering);
 
@@ -557,7 +557,7 @@ WebKitWebView* DesktopShell::create_view(const config::WindowDefinition& definit
                     definition.background->blue / 255.0, definition.background->alpha / 255.0};
     }
     webkit_web_view_set_background_color(view, &background);
-    apply_view_policy(view);
+    apply_view_policy(view, m_context);
     return view;
 }
 
@@ -661,7 +661,7 @@ gboolean DesktopShell::on_terminate_signal(gpointer user_data) {
 
 namespace quillmet::shell {
 
-int run_desktop(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options) {
+int run_desktop(const shell::AppContext& context, DesktopHooks hooks, DesktopOptions options) {
     gtk::DesktopShell shell(context, std::move(hooks), options);
     return shell.run();
 }

@@ -31,7 +31,7 @@ struct PointerPress {
 // page scheme and the bridge.
 class DesktopShell final : public Desktop {
   public:
-    DesktopShell(const config::AppContext& context, DesktopHooks hooks, DesktopOptions options);
+    DesktopShell(const shell::AppContext& context, DesktopHooks hooks, DesktopOptions options);
     ~DesktopShell() override;
     DesktopShell(const DesktopShell&) = delete;
     DesktopShell& operator=(const DesktopShell&) = delete;
@@ -63,8 +63,8 @@ class DesktopShell final : public Desktop {
   private:
     void start();
     Result<void> create_web_context();
-    void create_window(const config::WindowDefinition& definition);
-    WebKitWebView* create_view(const config::WindowDefinition& definition);
+    void create_window(const shell::WindowDefinition& definition);
+    WebKitWebView* create_view(const shell::WindowDefinition& definition);
     WindowEntry* find(std::string_view label) const;
     void fatal(std::string_view message);
     void start_page_loads();
@@ -84,7 +84,7 @@ class DesktopShell final : public Desktop {
     // start theirs.
     static constexpr guint deferred_page_delay_ms = 1000;
 
-    const config::AppContext& m_context;
+    const shell::AppContext& m_context;
     DesktopHooks m_hooks;
     DesktopOptions m_options;
     GtkApplication* m_application = nullptr;

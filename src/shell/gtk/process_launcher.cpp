@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "shell/system_error_text.hpp"
+#include "base/system_error_text.hpp"
 
 namespace quillmet::shell::gtk {
 namespace {

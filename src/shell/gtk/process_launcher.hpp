@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/result.hpp"
+#include "base/result.hpp"
 
 namespace quillmet::shell::gtk {
 

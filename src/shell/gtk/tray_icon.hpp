@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/result.hpp"
+#include "base/result.hpp"
 #include "shell/tray.hpp"
 
 namespace quillmet::shell::gtk {

@@ -1,8 +1,8 @@
 #include "shell/gtk/web_view_policy.hpp"
 
 #include <cstdio>
+#include <string>
 
-#include "config/app_config.hpp"
 #include "shell/bridge.hpp"
 
 namespace quillmet::shell::gtk {
@@ -87,22 +87,23 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer) {
+                               gpointer data) {
+    const auto* context = static_cast<const AppContext*>(data);
     // The document lives in the host's files, so loading the page again
     // loses nothing that was saved.
     std::fprintf(stderr, "Quillmet: el proceso de la página terminó (%d); se vuelve a cargar\n",
                  static_cast<int>(reason));
-    webkit_web_view_load_uri(view, config::start_address.data());
+    webkit_web_view_load_uri(view, std::string(context->start_address).c_str());
 }
 
 }  // namespace
 
-void apply_view_policy(WebKitWebView* view) {
+void apply_view_policy(WebKitWebView* view, const AppContext& context) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                     nullptr);
+                     const_cast<AppContext*>(&context));
 }
 
 }  // namespace quillmet::shell::gtk

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/app_context.hpp"
+
 namespace quillmet::shell::gtk {
 
 // Keeps a view on the application's own page: navigation to any other
@@ -9,6 +11,7 @@ namespace quillmet::shell::gtk {
 // are refused, permission requests of the engine are denied (the host offers
 // its own notifications), the browser's navigation entries are left out of
 // the context menu, and a crashed web process gets the page loaded again.
-void apply_view_policy(WebKitWebView* view);
+// `context` outlives the view.
+void apply_view_policy(WebKitWebView* view, const AppContext& context);
 
 }  // namespace quillmet::shell::gtk

@@ -20,7 +20,7 @@ bool has_state(GtkWindow* window, std::string_view state) {
 }
 
 TEST(DesktopShell, CreatesBothWindowsFromTheDefinitions) {
-    const config::AppContext context =
+    const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
     bool ran = false;
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
@@ -77,7 +77,7 @@ TEST(DesktopShell, CreatesBothWindowsFromTheDefinitions) {
 }
 
 TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
-    const config::AppContext context =
+    const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
         for (std::string_view label : {"main", "mini"}) {
@@ -103,7 +103,7 @@ TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
 // Both pages share one web process: the hidden window's page waits until
 // the shown one has loaded, unless the window is shown first.
 TEST(DesktopShell, AHiddenWindowLoadsItsPageAfterTheShownOneOrWhenShown) {
-    const config::AppContext context =
+    const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
     auto page_requested = [](WebKitWebView* view) {
         const char* uri = webkit_web_view_get_uri(view);
@@ -127,7 +127,7 @@ TEST(DesktopShell, AHiddenWindowLoadsItsPageAfterTheShownOneOrWhenShown) {
 // The test display offers no direct rendering, so its GL can only be
 // software: every view draws without compositing and each page is told.
 TEST(DesktopShell, ADisplayWithoutDirectRenderingIsDrawnInSoftware) {
-    const config::AppContext context =
+    const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
         EXPECT_TRUE(shell.software_rendering());
@@ -147,7 +147,7 @@ TEST(DesktopShell, ADisplayWithoutDirectRenderingIsDrawnInSoftware) {
 }
 
 TEST(DesktopShell, TasksFromOtherThreadsRunOnTheMainThread) {
-    const config::AppContext context =
+    const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
     run_shell(context, {}, [&](shell::gtk::DesktopShell&) {
         const std::thread::id main_thread = std::this_thread::get_id();

@@ -55,7 +55,7 @@ shell::DesktopHooks recording_hooks(std::vector<std::string>& callers) {
 
 TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
     FixturePage page = fixture();
-    const config::AppContext context = test_context(page.table());
+    const shell::AppContext context = test_context(page.table());
     std::vector<std::string> callers;
 
     run_shell(context, recording_hooks(callers), [&](shell::gtk::DesktopShell& shell) {
@@ -116,7 +116,7 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
 
 TEST(ShellBridge, GrantedOperationsWithoutAModuleAreNotFound) {
     FixturePage page = fixture();
-    const config::AppContext context = test_context(page.table());
+    const shell::AppContext context = test_context(page.table());
     shell::DesktopHooks hooks;
     hooks.permissions = [](std::string_view, std::string_view operation) -> Result<void> {
         if (operation.starts_with("nothing:") || operation.starts_with("event:")) return {};
@@ -136,7 +136,7 @@ TEST(ShellBridge, GrantedOperationsWithoutAModuleAreNotFound) {
 
 TEST(ShellBridge, EventsReachOnlyTheViewsThatListen) {
     FixturePage page = fixture();
-    const config::AppContext context = test_context(page.table());
+    const shell::AppContext context = test_context(page.table());
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
         WebKitWebView* main = shell.view("main");
         WebKitWebView* mini = shell.view("mini");
@@ -182,7 +182,7 @@ TEST(ShellBridge, EventsReachOnlyTheViewsThatListen) {
 
 TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
     FixturePage page = fixture();
-    const config::AppContext context = test_context(page.table());
+    const shell::AppContext context = test_context(page.table());
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
         WebKitWebView* main = shell.view("main");
         ASSERT_TRUE(wait_for_page(main));

@@ -97,18 +97,18 @@ FixturePage::FixturePage(std::vector<std::pair<std::string, std::string>> files)
     }
 }
 
-config::AppContext test_context(shell::PageAssetTable assets) {
+shell::AppContext test_context(shell::PageAssetTable assets) {
     static int counter = 0;
     static std::vector<std::string> identifiers;
     identifiers.push_back("app.quillmet.ShellTest" + std::to_string(getpid()) + "x" +
                           std::to_string(++counter));
-    config::AppContext context =
-        config::build_app_context(assets, config::WindowIcon{shell::embedded_window_icon()});
+    shell::AppContext context =
+        config::build_app_context(assets, shell::WindowIcon{shell::embedded_window_icon()});
     context.identity.identifier = identifiers.back();
     return context;
 }
 
-int run_shell(const config::AppContext& context, shell::DesktopHooks hooks,
+int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
               const std::function<void(shell::gtk::DesktopShell&)>& body) {
     struct Scheduled {
         shell::gtk::DesktopShell* shell;

@@ -45,12 +45,12 @@ class FixturePage {
 
 // The real configuration under an identifier of its own, so every shell a
 // test starts is alone on the bus.
-config::AppContext test_context(shell::PageAssetTable assets);
+shell::AppContext test_context(shell::PageAssetTable assets);
 
 // Runs a shell with the context and hooks; `body` runs on the main loop once
 // the windows exist and their pages started loading, and the shell ends when
 // it returns. Answers the shell's exit code.
-int run_shell(const config::AppContext& context, shell::DesktopHooks hooks,
+int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
               const std::function<void(shell::gtk::DesktopShell&)>& body);
 
 // X11 facts about a window, as the window manager sees them.

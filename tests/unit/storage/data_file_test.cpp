@@ -11,8 +11,8 @@
 namespace quillmet::storage {
 namespace {
 
+using files::system_file_operations;
 using nlohmann::json;
-using shell::system_file_operations;
 using testing::folder_entries;
 using testing::read_text;
 using testing::TemporaryFolder;

@@ -1,10 +1,10 @@
-#include "shell/json_depth.hpp"
+#include "base/json_depth.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace quillmet::shell {
+namespace quillmet {
 namespace {
 
 TEST(JsonDepth, FindsTheFirstBracketBeyondTheLimit) {
@@ -28,4 +28,4 @@ TEST(JsonDepth, FindsTheFirstBracketBeyondTheLimit) {
 }
 
 }  // namespace
-}  // namespace quillmet::shell
+}  // namespace quillmet

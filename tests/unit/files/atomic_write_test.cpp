@@ -1,4 +1,4 @@
-#include "shell/atomic_write.hpp"
+#include "files/atomic_write.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 
 #include "file_test_support.hpp"
 
-namespace quillmet::shell {
+namespace quillmet::files {
 namespace {
 
 using testing::FaultyFileOperations;
@@ -234,4 +234,4 @@ TEST(AtomicWrite, AProcessKilledMidWayLeavesACompleteFile) {
 }
 
 }  // namespace
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

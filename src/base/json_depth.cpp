@@ -1,6 +1,6 @@
-#include "shell/json_depth.hpp"
+#include "base/json_depth.hpp"
 
-namespace quillmet::shell {
+namespace quillmet {
 
 std::size_t offset_beyond_depth(std::string_view text, std::size_t depth) {
     std::size_t level = 0;
@@ -30,4 +30,4 @@ std::size_t offset_beyond_depth(std::string_view text, std::size_t depth) {
     return text.size();
 }
 
-}  // namespace quillmet::shell
+}  // namespace quillmet

@@ -1,6 +1,6 @@
-#include "shell/system_error_text.hpp"
+#include "base/system_error_text.hpp"
 
-namespace quillmet::shell {
+namespace quillmet {
 
 std::string system_error_text(int error_number) {
     return system_error_text(std::error_code(error_number, std::system_category()));
@@ -10,4 +10,4 @@ std::string system_error_text(const std::error_code& error) {
     return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
-}  // namespace quillmet::shell
+}  // namespace quillmet

@@ -1,4 +1,4 @@
-#include "shell/file_operations.hpp"
+#include "files/file_operations.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace quillmet::shell {
+namespace quillmet::files {
 namespace {
 
 std::unexpected<int> last_error() { return std::unexpected(errno); }
@@ -177,4 +177,4 @@ FileOperations& system_file_operations() {
     return operations;
 }
 
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillmet::shell {
+namespace quillmet {
 
 // Offset of the bracket that opens nesting level `depth + 1` in a JSON text,
 // brackets inside strings not counted; the text's size when no level goes
@@ -11,4 +11,4 @@ namespace quillmet::shell {
 // nesting that would exhaust the parser's stack.
 std::size_t offset_beyond_depth(std::string_view text, std::size_t depth);
 
-}  // namespace quillmet::shell
+}  // namespace quillmet

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "shell/file_operations.hpp"
-#include "shell/result.hpp"
+#include "base/result.hpp"
+#include "files/file_operations.hpp"
 
-namespace quillmet::shell {
+namespace quillmet::files {
 
 inline constexpr std::string_view no_parent_folder_text = "La ruta no tiene carpeta padre";
 
@@ -33,4 +33,4 @@ SystemResult<CreatedFile> create_unique_file(FileOperations& files,
                                              std::string_view prefix, std::string_view suffix,
                                              mode_t mode);
 
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_operations.hpp"
+#include "files/file_operations.hpp"
 
-namespace quillmet::shell::testing {
+namespace quillmet::files::testing {
 
 // A fresh folder under the system's temporary folder, removed with its
 // content when the test ends.
@@ -206,4 +206,4 @@ class FaultyFileOperations : public FileOperations {
     std::vector<Call> m_calls;
 };
 
-}  // namespace quillmet::shell::testing
+}  // namespace quillmet::files::testing

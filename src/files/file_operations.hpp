@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmet::shell {
+namespace quillmet::files {
 
 // Failures of the system calls below are errno values; the callers decide
 // which of them the page sees and how.
@@ -56,4 +56,4 @@ class FileOperations {
 // The real file system.
 FileOperations& system_file_operations();
 
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

@@ -1,10 +1,10 @@
-#include "shell/unique_stem.hpp"
+#include "files/unique_stem.hpp"
 
 #include <unistd.h>
 
 #include <chrono>
 
-namespace quillmet::shell {
+namespace quillmet::files {
 
 std::string unique_stem() {
     auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -16,4 +16,4 @@ std::string unique_stem() {
     return std::to_string(::getpid()) + "-" + std::to_string(nanoseconds);
 }
 
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace quillmet::shell {
+namespace quillmet::files {
 
 // "<process id>-<nanoseconds since 1970>", read anew at every call, so two
 // processes or two calls of one process do not pick the same file names.
 std::string unique_stem();
 
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

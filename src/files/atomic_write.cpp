@@ -1,4 +1,4 @@
-#include "shell/atomic_write.hpp"
+#include "files/atomic_write.hpp"
 
 #include <sys/stat.h>
 
@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "shell/system_error_text.hpp"
-#include "shell/unique_stem.hpp"
+#include "base/system_error_text.hpp"
+#include "files/unique_stem.hpp"
 
-namespace quillmet::shell {
+namespace quillmet::files {
 namespace {
 
 // Names are unique by process and clock; a clash means someone else made the
@@ -151,4 +151,4 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
     }
 }
 
-}  // namespace quillmet::shell
+}  // namespace quillmet::files

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "shell/asset_table.hpp"
+#include "shell/permissions.hpp"
+
+// What the shell is given to start a program: its identity, its windows, its
+// page and permissions. The shell reads these values and knows none of them;
+// the program fills them in (for Quillmet: config/app_config.cpp).
+namespace quillmet::shell {
+
+// Who the program is. The identifier names the session-bus name, the data
+// folders and the installed desktop entry; the program must never change it
+// once users have data under it.
+struct AppIdentity {
+    std::string_view product_name;
+    std::string_view version;
+    int version_major = 0;
+    int version_minor = 0;
+    int version_patch = 0;
+    std::string_view identifier;
+    std::string_view description;
+    std::string_view executable_name;
+    std::string_view authors;
+};
+
+// An opaque colour as the window's background before the page paints.
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+    bool operator==(const Colour&) const = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// One top-level window, created when the program starts. Sizes are logical
+// pixels of the content area.
+struct WindowDefinition {
+    std::string_view label;
+    std::string_view title;
+    std::string_view page;  // a key of the page asset table, without the "/"
+    Size size;
+    std::optional<Size> minimum_size;
+    bool centred = true;
+    bool decorated = false;
+    bool visible = true;
+    bool focused = true;
+    bool transparent = false;
+    std::optional<Colour> background;
+    bool always_on_top = false;
+    bool skip_taskbar = false;
+    bool resizable = true;
+};
+
+// The window icon as PNG bytes (decoded by the desktop layer), or empty: a
+// missing or broken icon only leaves the windows without one.
+struct WindowIcon {
+    std::span<const unsigned char> png;
+};
+
+// Everything the shell needs before the first window exists. Built once,
+// never changed afterwards.
+struct AppContext {
+    AppIdentity identity;
+    std::span<const WindowDefinition> windows;
+    shell::PageAssetTable assets;
+    shell::PermissionTable permissions;
+    WindowIcon icon;
+    // The address every view loads first and after its web process ended.
+    std::string_view start_address;
+};
+
+}  // namespace quillmet::shell
