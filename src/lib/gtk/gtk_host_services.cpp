@@ -1,258 +1,18 @@
 #include "lib/gtk/gtk_host_services.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <limits>
+#include <memory>
+#include <string>
 
+#include "lib/gtk/title_clock.hpp"
+#include "lib/gtk/window_geometry.hpp"
+#include "lib/gtk/window_watch.hpp"
 #include "shell/gtk/desktop_shell.hpp"
-#include "shell/gtk/module_handles.hpp"
 
 namespace quillmet::gtk {
 namespace {
 
-using shell::gtk::GCharPtr;
-
 using Watched = GtkHostServices::Watched;
-
-int scale_of(GtkWindow* window) {
-    return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-}
-
-// Logical to physical, held to the 32-bit ranges of the program's geometry.
-std::int32_t to_physical(int logical, int scale) {
-    const long long value = static_cast<long long>(logical) * scale;
-    return static_cast<std::int32_t>(std::clamp<long long>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-std::uint32_t to_physical_extent(int logical, int scale) {
-    return static_cast<std::uint32_t>(std::max(0LL, static_cast<long long>(logical) * scale));
-}
-
-// Physical to logical: positions round down, so a window asked to stand at
-// the edge of a work area does not land one pixel outside it; extents round
-// up, so a window is never smaller than asked. GTK takes `int` values.
-int to_logical(std::int32_t physical, int scale) {
-    return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
-}
-
-int to_logical_extent(std::uint32_t physical, int scale) {
-    const unsigned long long logical =
-        (static_cast<unsigned long long>(physical) + static_cast<unsigned>(scale) - 1) /
-        static_cast<unsigned>(scale);
-    return static_cast<int>(
-        std::clamp<unsigned long long>(logical, 1, std::numeric_limits<std::int32_t>::max() / 2));
-}
-
-bool is_mapped(GtkWindow* window) {
-    return gtk_widget_get_mapped(GTK_WIDGET(window)) && gtk_widget_get_window(GTK_WIDGET(window));
-}
-
-GdkWindowState window_state(GtkWindow* window) {
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-    return gdk_window ? gdk_window_get_state(gdk_window) : static_cast<GdkWindowState>(0);
-}
-
-// The outer frame in logical pixels: the window manager's frame extents
-// while mapped; otherwise what GTK will ask for at the next map, with the
-// position kept at hiding in place of the one GTK would choose anew.
-GdkRectangle outer_frame(const Watched& watched) {
-    GdkRectangle frame{};
-    GtkWindow* window = watched.window;
-    if (is_mapped(window)) {
-        gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
-        return frame;
-    }
-    gtk_window_get_position(window, &frame.x, &frame.y);
-    if (watched.hidden_position) {
-        frame.x = watched.hidden_position->first;
-        frame.y = watched.hidden_position->second;
-    }
-    gtk_window_get_size(window, &frame.width, &frame.height);
-    return frame;
-}
-
-// How far the window manager's frame reaches beyond the window itself, in
-// logical pixels: left and top, and the extra width and height. Frameless
-// windows have none, and are spared the round trips of asking.
-struct FrameMargins {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-FrameMargins frame_margins(GtkWindow* window) {
-    FrameMargins margins;
-    if (!gtk_window_get_decorated(window) || !is_mapped(window)) return margins;
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gdk_window, &frame);
-    int origin_x = 0;
-    int origin_y = 0;
-    gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
-    margins.left = std::max(0, origin_x - frame.x);
-    margins.top = std::max(0, origin_y - frame.y);
-    margins.width = std::max(0, frame.width - gdk_window_get_width(gdk_window));
-    margins.height = std::max(0, frame.height - gdk_window_get_height(gdk_window));
-    return margins;
-}
-
-template <typename Body>
-void guarded(std::string_view what, Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Quillmet: %.*s: %s\n", static_cast<int>(what.size()), what.data(),
-                     error.what());
-    } catch (...) {
-        std::fprintf(stderr, "Quillmet: %.*s\n", static_cast<int>(what.size()), what.data());
-    }
-}
-
-// Reports a move or resize once per change: a restack or a repeated notice
-// is neither.
-void report_geometry(Watched& watched, WindowPosition position, WindowSize size) {
-    const bool moved = watched.last_position != position;
-    const bool resized = watched.last_size != size;
-    watched.last_position = position;
-    watched.last_size = size;
-    if (!moved && !resized) return;
-    watched.owner->report(
-        watched,
-        WindowEvent{resized ? WindowEventKind::resized : WindowEventKind::moved, position, size});
-}
-
-gboolean on_settle(gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    watched->settle_source = 0;
-    guarded("al releer la posición de una ventana", [&] {
-        if (!watched->window || !is_mapped(watched->window)) return;
-        const int scale = scale_of(watched->window);
-        const GdkRectangle frame = outer_frame(*watched);
-        report_geometry(*watched,
-                        WindowPosition{to_physical(frame.x, scale), to_physical(frame.y, scale)},
-                        WindowSize{to_physical_extent(frame.width, scale),
-                                   to_physical_extent(frame.height, scale)});
-    });
-    return G_SOURCE_REMOVE;
-}
-
-// A configure notice tells where the window stood when it was sent; a window
-// manager may still move the frame afterwards without a notice that reaches
-// the window (seen while it places a restored window), so the frame is read
-// again once the notices have stopped, and a final place still gets saved.
-void schedule_settle(Watched& watched) {
-    constexpr guint settle_delay_ms = 250;
-    if (watched.settle_source) g_source_remove(watched.settle_source);
-    watched.settle_source = g_timeout_add(settle_delay_ms, on_settle, &watched);
-}
-
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    guarded("al mover una ventana", [&] {
-        GtkWindow* window = GTK_WINDOW(widget);
-        const int scale = scale_of(window);
-        // The event gives the window's own position on the root window; the
-        // program works with the outer frame.
-        const FrameMargins margins = frame_margins(window);
-        const WindowPosition position{to_physical(event->x - margins.left, scale),
-                                      to_physical(event->y - margins.top, scale)};
-        const WindowSize size{to_physical_extent(event->width + margins.width, scale),
-                              to_physical_extent(event->height + margins.height, scale)};
-        report_geometry(*watched, position, size);
-        schedule_settle(*watched);
-    });
-    return FALSE;
-}
-
-gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) watched->maximize_asked.reset();
-    return FALSE;
-}
-
-// GDK_WINDOW_STATE_FOCUSED stays set under some window managers; the focus
-// events are what tells.
-gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    guarded("al enfocar una ventana", [&] {
-        watched->owner->report(*watched, WindowEvent{WindowEventKind::focused, {}, {}});
-    });
-    return FALSE;
-}
-
-gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    guarded("al desenfocar una ventana", [&] {
-        watched->owner->report(*watched, WindowEvent{WindowEventKind::unfocused, {}, {}});
-    });
-    return FALSE;
-}
-
-void cancel_settle(Watched& watched) {
-    if (watched.settle_source) g_source_remove(watched.settle_source);
-    watched.settle_source = 0;
-}
-
-void show_title(GtkWindow* window, std::string_view title) {
-    // A title reaches X as UTF-8; a NUL inside would cut it short unseen.
-    GCharPtr valid(g_utf8_make_valid(title.data(), static_cast<gssize>(title.size())));
-    // Setting the same text again would still send it to the X server.
-    const gchar* shown = gtk_window_get_title(window);
-    if (shown && std::strcmp(shown, valid.get()) == 0) return;
-    gtk_window_set_title(window, valid.get());
-}
-
-void stop_counting_title(Watched& watched) {
-    if (watched.title_source) g_source_remove(watched.title_source);
-    watched.title_source = 0;
-    watched.counting_title.reset();
-}
-
-void advance_counting_title(Watched& watched);
-
-gboolean on_title_clock(gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    watched->title_source = 0;
-    guarded("al avanzar el reloj del título", [&] { advance_counting_title(*watched); });
-    return G_SOURCE_REMOVE;
-}
-
-// Shows the clock as it reads now and wakes again just after its next change,
-// read from the wall clock each time: a late wake-up (a busy loop, a machine
-// that slept) shows the right time at once and drifts nothing.
-void advance_counting_title(Watched& watched) {
-    constexpr std::int64_t margin_ms = 5;
-    if (!watched.window || !watched.counting_title) return;
-    const std::int64_t now_ms = g_get_real_time() / 1000;
-    show_title(watched.window, title_text_at(*watched.counting_title, now_ms));
-    const auto wait = ms_until_next_change(*watched.counting_title, now_ms);
-    if (!wait) return;
-    watched.title_source =
-        g_timeout_add(static_cast<guint>(*wait + margin_ms), on_title_clock, &watched);
-}
-
-// A page that loads anew (a reload, a web process that had to be started
-// again) has a timer engine of its own that has not spoken yet: a clock the
-// old page handed over stops where it stands until the new page sets a title.
-void on_page_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_COMMITTED) stop_counting_title(*static_cast<Watched*>(data));
-}
-
-void on_destroy(GtkWidget*, gpointer data) {
-    auto* watched = static_cast<Watched*>(data);
-    cancel_settle(*watched);
-    stop_counting_title(*watched);
-    watched->window = nullptr;
-    watched->handlers.clear();
-    // The view goes with its window.
-    watched->view = nullptr;
-    watched->view_load_handler = 0;
-}
 
 std::string missing_window_text(std::string_view label) {
     return "No existe la ventana " + std::string(label);
@@ -280,15 +40,7 @@ gboolean on_posted_close(gpointer data) {
 
 GtkHostServices::~GtkHostServices() {
     *m_alive = false;
-    for (Watched& watched : m_windows) {
-        cancel_settle(watched);
-        stop_counting_title(watched);
-        if (!watched.window) continue;
-        if (watched.view && watched.view_load_handler)
-            g_signal_handler_disconnect(watched.view, watched.view_load_handler);
-        for (gulong handler : watched.handlers)
-            g_signal_handler_disconnect(watched.window, handler);
-    }
+    for (Watched& watched : m_windows) stop_watching(watched);
 }
 
 void GtkHostServices::attach(DesktopShell& shell, WindowEventSink sink) {
@@ -301,18 +53,7 @@ void GtkHostServices::attach(DesktopShell& shell, WindowEventSink sink) {
         watched.owner = this;
         watched.window = window;
         watched.label = std::string(label);
-        watched.handlers = {
-            g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &watched),
-            g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &watched),
-            g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), &watched),
-            g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &watched),
-            g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &watched),
-        };
-        if (WebKitWebView* view = shell.view(label)) {
-            watched.view = GTK_WIDGET(view);
-            watched.view_load_handler =
-                g_signal_connect(view, "load-changed", G_CALLBACK(on_page_load), &watched);
-        }
+        watch_window(watched, shell.view(label));
     }
 }
 

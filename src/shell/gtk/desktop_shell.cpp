@@ -1,7 +1,5 @@
 #include "shell/gtk/desktop_shell.hpp"
 
-#include <X11/Xlib.h>
-#include <epoxy/gl.h>
 #include <glib-unix.h>
 
 #include <csignal>
@@ -9,24 +7,13 @@
 #include <exception>
 #include <string>
 
-#include "shell/gl_renderer.hpp"
 #include "shell/gtk/builtin_modules.hpp"
 #include "shell/gtk/own_environment.hpp"
-#include "shell/gtk/page_scheme.hpp"
-#include "shell/gtk/web_view_policy.hpp"
+#include "shell/gtk/renderer_check.hpp"
+#include "shell/gtk/running_instance.hpp"
+#include "shell/gtk/window_creation.hpp"
 
 namespace quillmet::shell::gtk {
-
-struct DesktopShell::WindowEntry {
-    DesktopShell* owner = nullptr;
-    std::string label;
-    const shell::WindowDefinition* definition = nullptr;
-    GtkWindow* window = nullptr;  // owned by GTK's toplevel list until destroyed
-    WebKitWebView* view = nullptr;
-    std::optional<PointerPress> last_press;
-    bool page_requested = false;
-    gulong show_handler = 0;
-};
 
 namespace {
 
@@ -48,89 +35,6 @@ bool guarded(std::string_view what, Body&& body) {
     return false;
 }
 
-std::string object_path_for(std::string_view identifier) {
-    std::string path = "/";
-    for (char c : identifier) path += c == '.' ? '/' : c;
-    return path;
-}
-
-// On X11, Mesa reaches a GPU only through the DRI2 or DRI3 extension and
-// NVIDIA's driver only through its own GLX; a display that offers none of
-// them (a virtual or remote one) can give only software GL, which is then
-// known without loading a GL driver at all. Asked on a connection of its own,
-// before GTK opens the display: GDK's own opening already loads the driver
-// (see `run`). A display that cannot be opened is left to GTK to report.
-bool display_may_render_in_hardware() {
-    Display* xdisplay = XOpenDisplay(nullptr);
-    if (!xdisplay) return true;
-    bool hardware = false;
-    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
-        int opcode = 0;
-        int event = 0;
-        int error = 0;
-        if (XQueryExtension(xdisplay, extension, &opcode, &event, &error)) {
-            hardware = true;
-            break;
-        }
-    }
-    XCloseDisplay(xdisplay);
-    return hardware;
-}
-
-// Reads the GL renderer once, through a GDK GL context made on a small
-// window of its own that is never shown and is destroyed at once. The probe
-// must not touch a window that shows a page: a GL context made on a window
-// makes GTK draw that window through GL from then on, and the view's
-// drawing without compositing then never reaches the screen. No GL at all
-// counts as software: there is nothing to accelerate with either.
-bool renderer_is_software(bool display_may_render_in_hardware) {
-    if (!display_may_render_in_hardware) return true;
-    GdkWindowAttr attributes{};
-    attributes.window_type = GDK_WINDOW_TOPLEVEL;
-    attributes.wclass = GDK_INPUT_OUTPUT;
-    attributes.width = 1;
-    attributes.height = 1;
-    GdkWindow* probe = gdk_window_new(nullptr, &attributes, 0);
-    if (!probe) return true;
-    bool software = true;
-    GError* error = nullptr;
-    if (GObjectPtr<GdkGLContext> context(gdk_window_create_gl_context(probe, &error));
-        context && gdk_gl_context_realize(context.get(), &error)) {
-        gdk_gl_context_make_current(context.get());
-        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        software = !renderer || is_software_renderer(renderer);
-        gdk_gl_context_clear_current();
-    }
-    if (error) g_error_free(error);
-    gdk_window_destroy(probe);
-    return software;
-}
-
-void apply_background_css() {
-    // The main window's colour shows before the page paints; the mini window
-    // stays see-through so only the page's own shapes are drawn.
-    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(
-        provider.get(),
-        "window.quillmet-main { background-color: #090d16; }"
-        "window.quillmet-transparent { background-color: transparent; }",
-        -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
-                                              GTK_STYLE_PROVIDER(provider.get()),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
-void set_default_icon(const shell::WindowIcon& icon) {
-    if (icon.png.empty()) return;
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-    if (!loader) return;
-    bool written = gdk_pixbuf_loader_write(loader.get(), icon.png.data(), icon.png.size(), nullptr);
-    bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    // A broken icon leaves the windows without one; nothing to report.
-    if (written && closed && pixbuf) gtk_window_set_default_icon(pixbuf);
-}
-
 bool primary_button_held(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
     if (!gdk_window) return false;
@@ -141,33 +45,6 @@ bool primary_button_held(GtkWindow* window) {
     gdk_window_get_device_position(gdk_window, pointer, nullptr, nullptr, &mask);
     return (mask & GDK_BUTTON1_MASK) != 0;
 }
-
-gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user_data) {
-    auto* entry = static_cast<DesktopShell::WindowEntry*>(user_data);
-    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
-        entry->last_press =
-            PointerPress{static_cast<int>(event->button), static_cast<int>(event->x_root),
-                         static_cast<int>(event->y_root), event->time};
-    }
-    return FALSE;  // the page still gets the press
-}
-
-#ifdef QUILLMET_AUTOMATION
-GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer user_data) {
-    auto* shell = static_cast<DesktopShell*>(user_data);
-    return GTK_WIDGET(shell->view("main"));
-}
-
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                           gpointer user_data) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "quillmet");
-    webkit_application_info_set_version(info, 1, 0, 0);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), user_data);
-}
-#endif
 
 }  // namespace
 
@@ -268,18 +145,12 @@ int DesktopShell::run() {
     if (g_application_get_is_remote(G_APPLICATION(m_application))) {
         // Another instance runs: hand this launch over and wait for it to be
         // taken, so a failed hand-over is not reported as success.
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus.get(), identifier.c_str(), object_path_for(identifier).c_str(),
-            "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", nullptr), nullptr,
-            G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
-        if (!reply) {
+        if (Result<void> handed = activate_running_instance(bus.get(), identifier); !handed) {
             report(
                 std::string("Quillmet: no se pudo pasar el arranque a la instancia en marcha: ") +
-                error->message);
-            g_error_free(error);
+                handed.error().message);
             return exit_fatal;
         }
-        g_variant_unref(reply);
         return exit_success;
     }
 
@@ -367,40 +238,6 @@ void DesktopShell::start() {
     }
 }
 
-void DesktopShell::request_page(WindowEntry& entry) {
-    if (entry.page_requested || !entry.view) return;
-    entry.page_requested = true;
-    if (entry.show_handler != 0 && entry.window) {
-        g_signal_handler_disconnect(entry.window, entry.show_handler);
-    }
-    entry.show_handler = 0;
-    webkit_web_view_load_uri(entry.view, std::string(m_context.start_address).c_str());
-}
-
-void DesktopShell::start_page_loads() {
-    // Every window's page runs in the one web process, whose start-up goes
-    // first to what the user sees: a window that starts hidden loads its
-    // page once the shown windows' pages have loaded and had a moment to
-    // draw, or at once when it is shown before that.
-    bool any_shown = false;
-    for (auto& entry : m_windows) {
-        if (entry->definition->visible) any_shown = true;
-    }
-    for (auto& entry : m_windows) {
-        if (entry->definition->visible || !any_shown) {
-            request_page(*entry);
-            if (any_shown && m_first_load_handler == 0) {
-                m_first_load_view = entry->view;
-                m_first_load_handler = g_signal_connect(entry->view, "load-changed",
-                                                        G_CALLBACK(on_first_page_loaded), this);
-            }
-            continue;
-        }
-        entry->show_handler = g_signal_connect(entry->window, "show",
-                                               G_CALLBACK(on_hidden_window_shown), entry.get());
-    }
-}
-
 void DesktopShell::on_window_destroyed(GtkWidget*, gpointer user_data) {
     auto* entry = static_cast<WindowEntry*>(user_data);
     DesktopShell& shell = *entry->owner;
@@ -412,153 +249,6 @@ void DesktopShell::on_window_destroyed(GtkWidget*, gpointer user_data) {
     entry->window = nullptr;
     entry->view = nullptr;
     entry->show_handler = 0;
-}
-
-void DesktopShell::stop_deferred_loads() {
-    if (m_deferred_load_source != 0) g_source_remove(m_deferred_load_source);
-    m_deferred_load_source = 0;
-    if (m_first_load_handler != 0 && m_first_load_view) {
-        g_signal_handler_disconnect(m_first_load_view, m_first_load_handler);
-    }
-    m_first_load_handler = 0;
-    m_first_load_view = nullptr;
-}
-
-void DesktopShell::on_hidden_window_shown(GtkWidget*, gpointer user_data) {
-    auto* entry = static_cast<WindowEntry*>(user_data);
-    entry->owner->request_page(*entry);
-}
-
-void DesktopShell::on_first_page_loaded(WebKitWebView* view, WebKitLoadEvent event,
-                                        gpointer user_data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    auto* shell = static_cast<DesktopShell*>(user_data);
-    g_signal_handler_disconnect(view, shell->m_first_load_handler);
-    shell->m_first_load_handler = 0;
-    shell->m_first_load_view = nullptr;
-    shell->m_deferred_load_source =
-        g_timeout_add(deferred_page_delay_ms, on_deferred_page_time, shell);
-}
-
-gboolean DesktopShell::on_deferred_page_time(gpointer user_data) {
-    auto* shell = static_cast<DesktopShell*>(user_data);
-    shell->m_deferred_load_source = 0;
-    for (auto& entry : shell->m_windows) shell->request_page(*entry);
-    return G_SOURCE_REMOVE;
-}
-
-Result<void> DesktopShell::create_web_context() {
-    const std::string identifier(m_context.identity.identifier);
-    GCharPtr data_folder(
-        g_build_filename(g_get_user_data_dir(), identifier.c_str(), "webview", nullptr));
-    GCharPtr cache_folder(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
-    GObjectPtr<WebKitWebsiteDataManager> data_manager(
-        webkit_website_data_manager_new("base-data-directory", data_folder.get(),
-                                        "base-cache-directory", cache_folder.get(), nullptr));
-    m_web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
-    if (!m_web_context) return fail("the web context could not be created");
-
-    // One local page, never a browser: keep as little cached as possible.
-    webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_page_scheme(m_web_context.get(), m_context.assets);
-#ifdef QUILLMET_AUTOMATION
-    if (m_options.automation) {
-        webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
-        g_signal_connect(m_web_context.get(), "automation-started",
-                         G_CALLBACK(on_automation_started), this);
-    }
-#endif
-    return {};
-}
-
-void DesktopShell::create_window(const shell::WindowDefinition& definition) {
-    auto entry = std::make_unique<WindowEntry>();
-    entry->owner = this;
-    entry->label = std::string(definition.label);
-    entry->definition = &definition;
-
-    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    entry->window = window;
-    gtk_window_set_application(window, m_application);
-    gtk_window_set_title(window, std::string(definition.title).c_str());
-    gtk_window_set_role(window, entry->label.c_str());
-    gtk_window_set_default_size(window, definition.size.width, definition.size.height);
-    gtk_window_set_decorated(window, definition.decorated);
-    gtk_window_set_resizable(window, definition.resizable);
-    if (definition.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    gtk_window_set_keep_above(window, definition.always_on_top);
-    gtk_window_set_skip_taskbar_hint(window, definition.skip_taskbar);
-    gtk_window_set_focus_on_map(window, definition.focused);
-    if (definition.minimum_size) {
-        GdkGeometry geometry{};
-        geometry.min_width = definition.minimum_size->width;
-        geometry.min_height = definition.minimum_size->height;
-        gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    }
-    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window));
-    if (definition.transparent) {
-        if (GdkVisual* visual =
-                gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)))) {
-            gtk_widget_set_visual(GTK_WIDGET(window), visual);
-        }
-        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-        gtk_style_context_add_class(style, "quillmet-transparent");
-    } else {
-        gtk_style_context_add_class(style, "quillmet-main");
-    }
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
-    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), entry.get());
-
-    WindowEntry* raw = entry.get();
-    m_windows.push_back(std::move(entry));
-    raw->view = create_view(definition);
-    g_signal_connect(raw->view, "button-press-event", G_CALLBACK(on_button_press), raw);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(raw->view));
-    gtk_widget_show(GTK_WIDGET(raw->view));
-    m_bridge.attach_view(raw->label, window, raw->view);
-}
-
-WebKitWebView* DesktopShell::create_view(const shell::WindowDefinition& definition) {
-    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    m_bridge.prepare_content_manager(content.get(), definition.label, m_software_rendering);
-
-    GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
-        "hardware-acceleration-policy",
-        m_software_rendering ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
-                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND,
-        "media-playback-requires-user-gesture", FALSE, "javascript-can-open-windows-automatically",
-        FALSE, "enable-back-forward-navigation-gestures", FALSE, "enable-developer-extras",
-        m_options.automation ? TRUE : FALSE, nullptr));
-    GObjectPtr<WebKitWebsitePolicies> policies(
-        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-
-    // The first view owns the web context; the others are related to it, so
-    // one web process serves every window.
-    WebKitWebView* first =
-        m_windows.empty() || m_windows.front()->view == nullptr ? nullptr : m_windows.front()->view;
-    GtkWidget* widget = nullptr;
-    if (first) {
-        widget = GTK_WIDGET(g_object_new(
-            WEBKIT_TYPE_WEB_VIEW, "related-view", first, "user-content-manager", content.get(),
-            "settings", settings.get(), "website-policies", policies.get(),
-            "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr));
-    } else {
-        widget = GTK_WIDGET(g_object_new(
-            WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(), "user-content-manager",
-            content.get(), "settings", settings.get(), "website-policies", policies.get(),
-            "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr));
-    }
-    WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
-
-    GdkRGBA background{0, 0, 0, 0};
-    if (definition.background && !definition.transparent) {
-        background =
-            GdkRGBA{definition.background->red / 255.0, definition.background->green / 255.0,
-                    definition.background->blue / 255.0, definition.background->alpha / 255.0};
-    }
-    webkit_web_view_set_background_color(view, &background);
-    apply_view_policy(view, m_context);
-    return view;
 }
 
 DesktopShell::WindowEntry* DesktopShell::find(std::string_view label) const {

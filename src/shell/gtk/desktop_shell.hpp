@@ -58,7 +58,18 @@ class DesktopShell final : public Desktop {
     // A file dialog of this window answered with this path.
     void dialog_path_chosen(std::string_view label, FileDialogKind kind, std::string_view path);
 
-    struct WindowEntry;
+    // One window of the definitions and its view; public for the signal
+    // handlers only.
+    struct WindowEntry {
+        DesktopShell* owner = nullptr;
+        std::string label;
+        const shell::WindowDefinition* definition = nullptr;
+        GtkWindow* window = nullptr;  // owned by GTK's toplevel list until destroyed
+        WebKitWebView* view = nullptr;
+        std::optional<PointerPress> last_press;
+        bool page_requested = false;
+        gulong show_handler = 0;
+    };
 
   private:
     void start();
@@ -68,6 +79,7 @@ class DesktopShell final : public Desktop {
     WindowEntry* find(std::string_view label) const;
     void fatal(std::string_view message);
     void start_page_loads();
+    // Page loading (page_loading.cpp).
     void request_page(WindowEntry& entry);
     void stop_deferred_loads();
 

@@ -1,0 +1,55 @@
+// DesktopShell::create_web_context: the one web context of every view, with
+// its data folders, its cache model, the page scheme and, in test builds,
+// WebDriver's automation.
+#include <string>
+
+#include "shell/gtk/desktop_shell.hpp"
+#include "shell/gtk/page_scheme.hpp"
+
+namespace quillmet::shell::gtk {
+namespace {
+
+#ifdef QUILLMET_AUTOMATION
+GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer user_data) {
+    auto* shell = static_cast<DesktopShell*>(user_data);
+    return GTK_WIDGET(shell->view("main"));
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                           gpointer user_data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "quillmet");
+    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), user_data);
+}
+#endif
+
+}  // namespace
+
+Result<void> DesktopShell::create_web_context() {
+    const std::string identifier(m_context.identity.identifier);
+    GCharPtr data_folder(
+        g_build_filename(g_get_user_data_dir(), identifier.c_str(), "webview", nullptr));
+    GCharPtr cache_folder(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(
+        webkit_website_data_manager_new("base-data-directory", data_folder.get(),
+                                        "base-cache-directory", cache_folder.get(), nullptr));
+    m_web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    if (!m_web_context) return fail("the web context could not be created");
+
+    // One local page, never a browser: keep as little cached as possible.
+    webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_page_scheme(m_web_context.get(), m_context.assets);
+#ifdef QUILLMET_AUTOMATION
+    if (m_options.automation) {
+        webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
+        g_signal_connect(m_web_context.get(), "automation-started",
+                         G_CALLBACK(on_automation_started), this);
+    }
+#endif
+    return {};
+}
+
+}  // namespace quillmet::shell::gtk
