@@ -20,9 +20,10 @@ foreach(pair ${QUILLMET_UNIT_LAYERS})
     target_link_libraries(unit_${folder} PRIVATE ${layer} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(unit_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endforeach()
-# The shell's tests build their own compressed fixtures.
+# The shell's tests build their own compressed fixtures, and read the
+# program's texts for the shell (config/shell_texts.cpp).
 if(TARGET unit_shell)
-    target_link_libraries(unit_shell PRIVATE PkgConfig::BROTLI_ENC)
+    target_link_libraries(unit_shell PRIVATE PkgConfig::BROTLI_ENC quillmet_config)
 endif()
 
 # Functional tests, one binary per group, each under a private desktop of its

@@ -5,6 +5,7 @@
 
 #include "config/app_version.hpp"
 #include "config/permissions.hpp"
+#include "config/shell_texts.hpp"
 
 namespace quillmet::config {
 namespace {
@@ -77,6 +78,7 @@ shell::AppContext build_app_context(shell::PageAssetTable assets, shell::WindowI
         .permissions = build_permission_table(),
         .icon = icon,
         .start_address = start_address,
+        .texts = &shell_texts(),
     };
 }
 

@@ -1,4 +1,5 @@
 #include "shell/accelerator.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -154,8 +155,6 @@ std::optional<ResolvedKey> resolve_key(std::string_view token) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 // Splits at "+", keeping a "+" that is itself the key ("Ctrl++").
 std::vector<std::string_view> split_parts(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -179,33 +178,30 @@ std::vector<std::string_view> split_parts(std::string_view text) {
 }  // namespace
 
 Result<Accelerator> parse_accelerator(std::string_view text) {
-    if (trim(text).empty()) return fail("El atajo está vacío");
+    if (trim(text).empty()) return fail(std::string(shell_texts().shortcut_empty));
 
     Accelerator accelerator;
     std::optional<ResolvedKey> key;
     for (std::string_view raw : split_parts(text)) {
         const std::string_view part = trim(raw);
-        if (part.empty()) return fail("El atajo " + quoted(text) + " tiene una parte vacía");
-        if (key) return fail("El atajo " + quoted(text) + " tiene más de una tecla");
+        if (part.empty()) return fail(fill(shell_texts().shortcut_empty_part, {text}));
+        if (key) return fail(fill(shell_texts().shortcut_two_keys, {text}));
         if (auto bit = modifier_bit(part)) {
             if (accelerator.modifiers & *bit) {
-                return fail("El modificador " + quoted(part) + " aparece dos veces en el atajo " +
-                            quoted(text));
+                return fail(fill(shell_texts().shortcut_modifier_twice, {part, text}));
             }
             accelerator.modifiers |= *bit;
             continue;
         }
         key = resolve_key(part);
         if (!key) {
-            return fail(quoted(part) + " no es una tecla conocida en el atajo " + quoted(text));
+            return fail(fill(shell_texts().shortcut_unknown_key, {part, text}));
         }
     }
-    if (!key) return fail("El atajo " + quoted(text) + " no tiene tecla, solo modificadores");
+    if (!key) return fail(fill(shell_texts().shortcut_only_modifiers, {text}));
     const unsigned typing_guard = accelerator.modifiers & ~static_cast<unsigned>(modifier_shift);
     if (key->kind == KeyKind::typing && typing_guard == 0) {
-        return fail("El atajo " + quoted(text) +
-                    " necesita Ctrl, Alt o Super: sin ellos la tecla dejaría de escribir en los "
-                    "demás programas");
+        return fail(fill(shell_texts().shortcut_needs_modifier, {text}));
     }
     // X servers turn Ctrl+Alt+F1..F12 into a switch of virtual terminal, so
     // a grab of it would be accepted and then never fire.
@@ -214,9 +210,7 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
                               std::stoi(key->keysym.substr(1)) <= 12;
     const unsigned control_alt = modifier_control | modifier_alt;
     if (function_key && (accelerator.modifiers & control_alt) == control_alt) {
-        return fail("El atajo " + quoted(text) +
-                    " está reservado por el sistema para cambiar de terminal; elige otra "
-                    "combinación");
+        return fail(fill(shell_texts().shortcut_reserved, {text}));
     }
     accelerator.key = std::move(key->keysym);
     return accelerator;

@@ -7,6 +7,7 @@
 
 #include "shell/asset_table.hpp"
 #include "shell/permissions.hpp"
+#include "shell/shell_texts.hpp"
 
 // What the shell is given to start a program: its identity, its windows, its
 // page and permissions. The shell reads these values and knows none of them;
@@ -78,6 +79,9 @@ struct AppContext {
     WindowIcon icon;
     // The address every view loads first and after its web process ended.
     std::string_view start_address;
+    // What the shell says, in the program's words; used from the shell's
+    // creation on. Must outlive the shell.
+    const ShellTexts* texts = nullptr;
 };
 
 }  // namespace quillmet::shell

@@ -1,4 +1,5 @@
 #include "shell/gtk/autostart_module.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <cerrno>
 #include <fstream>
@@ -47,17 +48,17 @@ Result<void> AutostartModule::enable() const {
     auto executable =
         m_executable ? Result<std::filesystem::path>(*m_executable) : running_executable();
     if (!executable) {
-        return fail("No se pudo activar el inicio con la sesión: " + executable.error().message);
+        return fail(fill(shell_texts().autostart_enable_failed, {executable.error().message}));
     }
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     if (error) {
-        return fail("No se pudo activar el inicio con la sesión: " + system_error_text(error));
+        return fail(fill(shell_texts().autostart_enable_failed, {system_error_text(error)}));
     }
     auto written = files::atomic_write(files::system_file_operations(), entry_path(),
                                        autostart_entry_text(executable->string()));
     if (!written) {
-        return fail("No se pudo activar el inicio con la sesión: " + written.error().message);
+        return fail(fill(shell_texts().autostart_enable_failed, {written.error().message}));
     }
     return {};
 }
@@ -66,7 +67,7 @@ Result<void> AutostartModule::disable() const {
     std::error_code error;
     std::filesystem::remove(entry_path(), error);
     if (error) {
-        return fail("No se pudo desactivar el inicio con la sesión: " + system_error_text(error));
+        return fail(fill(shell_texts().autostart_disable_failed, {system_error_text(error)}));
     }
     return {};
 }
@@ -75,7 +76,7 @@ Result<bool> AutostartModule::is_enabled() const {
     std::ifstream file(entry_path(), std::ios::binary);
     if (!file) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
-        return fail("No se pudo leer el inicio con la sesión: " + system_error_text(errno));
+        return fail(fill(shell_texts().autostart_read_failed, {system_error_text(errno)}));
     }
     std::ostringstream text;
     text << file.rdbuf();

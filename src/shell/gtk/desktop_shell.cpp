@@ -12,6 +12,7 @@
 #include "shell/gtk/renderer_check.hpp"
 #include "shell/gtk/running_instance.hpp"
 #include "shell/gtk/window_creation.hpp"
+#include "shell/shell_texts.hpp"
 
 namespace quillmet::shell::gtk {
 
@@ -28,9 +29,9 @@ bool guarded(std::string_view what, Body&& body) {
         body();
         return true;
     } catch (const std::exception& error) {
-        report("Quillmet: " + std::string(what) + ": " + error.what());
+        report(fill(shell_texts().hook_failed, {what, error.what()}));
     } catch (...) {
-        report("Quillmet: " + std::string(what));
+        report(fill(shell_texts().hook_failed_unknown, {what}));
     }
     return false;
 }
@@ -51,6 +52,7 @@ bool primary_button_held(GtkWindow* window) {
 DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
                            DesktopOptions options)
     : m_context(context), m_hooks(std::move(hooks)), m_options(options) {
+    if (m_context.texts) use_shell_texts(*m_context.texts);
     m_bridge.set_command_handler(m_hooks.commands);
     m_bridge.set_permission_check(m_hooks.permissions);
 }
@@ -111,8 +113,8 @@ int DesktopShell::run() {
     }
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
-        report(std::string("error while building Quillmet: cannot open the display ") +
-               (display ? display : "(DISPLAY is not set)"));
+        report(fill(shell_texts().cannot_open_display,
+                    {display ? std::string_view(display) : shell_texts().display_not_set}));
         return exit_fatal;
     }
 
@@ -122,9 +124,7 @@ int DesktopShell::run() {
     GError* error = nullptr;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
-        report(
-            std::string("Quillmet: sin bus de sesión, se ejecuta sin comprobar otra instancia: ") +
-            (error ? error->message : ""));
+        report(fill(shell_texts().no_session_bus, {error ? error->message : ""}));
         if (error) g_clear_error(&error);
         flags = G_APPLICATION_NON_UNIQUE;
     }
@@ -134,10 +134,9 @@ int DesktopShell::run() {
     if (!g_application_register(G_APPLICATION(m_application), nullptr, &error)) {
         // Registering asks a running instance for its actions; an error from
         // that peer means the hand-over cannot be made.
-        report(std::string(g_dbus_error_is_remote_error(error)
-                               ? "Quillmet: no se pudo pasar el arranque a la instancia en marcha: "
-                               : "error while building Quillmet: ") +
-               error->message);
+        report(fill(g_dbus_error_is_remote_error(error) ? shell_texts().hand_over_failed
+                                                        : shell_texts().build_failed,
+                    {error->message}));
         g_error_free(error);
         return exit_fatal;
     }
@@ -146,9 +145,7 @@ int DesktopShell::run() {
         // Another instance runs: hand this launch over and wait for it to be
         // taken, so a failed hand-over is not reported as success.
         if (Result<void> handed = activate_running_instance(bus.get(), identifier); !handed) {
-            report(
-                std::string("Quillmet: no se pudo pasar el arranque a la instancia en marcha: ") +
-                handed.error().message);
+            report(fill(shell_texts().hand_over_failed, {handed.error().message}));
             return exit_fatal;
         }
         return exit_success;
@@ -162,7 +159,7 @@ int DesktopShell::run() {
     // No arguments reach GApplication: the program has no options.
     const int status = g_application_run(G_APPLICATION(m_application), 0, nullptr);
 
-    if (m_hooks.exiting) guarded("al terminar", [&] { m_hooks.exiting(*this); });
+    if (m_hooks.exiting) guarded(shell_texts().at_exit, [&] { m_hooks.exiting(*this); });
     for (guint source : m_signal_sources) g_source_remove(source);
     m_signal_sources.clear();
     stop_deferred_loads();
@@ -177,10 +174,10 @@ void DesktopShell::on_activate(GApplication*, gpointer user_data) {
     auto* shell = static_cast<DesktopShell*>(user_data);
     if (!shell->m_started) {
         shell->m_started = true;
-        guarded("al arrancar", [&] { shell->start(); });
+        guarded(shell_texts().at_start, [&] { shell->start(); });
         return;
     }
-    guarded("al recibir otro arranque", [&] {
+    guarded(shell_texts().at_second_launch, [&] {
         if (shell->m_hooks.second_instance) {
             shell->m_hooks.second_instance(*shell);
         } else {
@@ -201,7 +198,7 @@ void DesktopShell::start() {
     // started from here on gets the environment without them.
     end_process_only_environment();
     if (!created) {
-        fatal("error while building Quillmet: " + created.error().message);
+        fatal(fill(shell_texts().build_failed, {created.error().message}));
         return;
     }
     set_default_icon(m_context.icon);
@@ -213,7 +210,7 @@ void DesktopShell::start() {
         create_window(definition);
     }
     if (!window("main")) {
-        fatal("error while building Quillmet: no main window is defined");
+        fatal(fill(shell_texts().build_failed, {"no main window is defined"}));
         return;
     }
     m_system_theme = std::make_unique<SystemTheme>();
@@ -222,10 +219,10 @@ void DesktopShell::start() {
     // Setup runs before any page loads, so no call of a page can meet state
     // that is not registered yet.
     if (m_hooks.setup) {
-        Result<void> prepared = fail("el paso de preparación lanzó una excepción");
-        guarded("en el paso de preparación", [&] { prepared = m_hooks.setup(*this); });
+        Result<void> prepared = fail(std::string(shell_texts().setup_threw));
+        guarded(shell_texts().at_setup, [&] { prepared = m_hooks.setup(*this); });
         if (!prepared) {
-            fatal("Quillmet: falló el paso de preparación: " + prepared.error().message);
+            fatal(fill(shell_texts().setup_failed, {prepared.error().message}));
             return;
         }
     }
@@ -297,7 +294,7 @@ std::vector<std::string_view> DesktopShell::window_labels() const {
 void DesktopShell::dialog_path_chosen(std::string_view label, FileDialogKind kind,
                                       std::string_view path) {
     if (m_hooks.dialog_path_chosen) {
-        guarded("al anotar la ruta elegida",
+        guarded(shell_texts().at_dialog_path,
                 [&] { m_hooks.dialog_path_chosen(label, kind, path); });
     }
 }
@@ -329,7 +326,7 @@ gboolean DesktopShell::on_delete(GtkWidget*, GdkEvent*, gpointer user_data) {
     auto* entry = static_cast<WindowEntry*>(user_data);
     DesktopShell& shell = *entry->owner;
     CloseDecision decision = CloseDecision::prevent;
-    guarded("al cerrar una ventana", [&] {
+    guarded(shell_texts().at_close, [&] {
         if (shell.m_hooks.close_requested) {
             decision = shell.m_hooks.close_requested(shell, entry->label);
         } else if (entry->label == "main") {

@@ -1,4 +1,5 @@
 #include "shell/gtk/dialog_module.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <memory>
 #include <optional>
@@ -97,7 +98,8 @@ void show_message(ModuleCall& call, const json& args) {
     GtkWidget* dialog = gtk_message_dialog_new(
         call.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         type, button_set, "%s", message->value_or("").c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), title->value_or("Quillmet").c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog),
+                         title->value_or(std::string(shell_texts().message_dialog_title)).c_str());
     // The reply lives as long as the dialog: a dialog destroyed with its
     // window answers through the reply's own fallback.
     auto* pending = new PendingMessage{std::move(call.reply), button_set == GTK_BUTTONS_YES_NO};
@@ -241,9 +243,9 @@ void show_chooser(ModuleCall& call, const json& args, GtkFileChooserAction actio
     }
     if (*directory) action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
 
-    const std::string fallback_title = saving       ? "Guardar archivo"
-                                       : *directory ? "Elegir carpeta"
-                                                    : "Abrir archivo";
+    const std::string fallback_title(saving       ? shell_texts().save_file_title
+                                     : *directory ? shell_texts().choose_folder_title
+                                                  : shell_texts().open_file_title);
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(title->value_or(fallback_title).c_str(), call.window, action,
                                     saving ? "_Guardar" : "_Abrir", "_Cancelar");
@@ -288,7 +290,7 @@ void show_chooser(ModuleCall& call, const json& args, GtkFileChooserAction actio
 void DialogModule::handle(std::string_view operation, const nlohmann::json& args, ModuleCall call) {
     answer_guarded(call, [&] {
         if (!call.window) {
-            call.reply.error("No se encontró la ventana de la llamada");
+            call.reply.error(std::string(shell_texts().call_window_missing));
             return;
         }
         if (operation == "message") {

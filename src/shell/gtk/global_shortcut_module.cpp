@@ -1,4 +1,5 @@
 #include "shell/gtk/global_shortcut_module.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <algorithm>
 
@@ -45,8 +46,6 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
-std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 Result<std::vector<std::string>> read_shortcuts(const json& args, std::string_view command) {
     const auto refuse = [&](std::string_view reason) {
         return fail("invalid args `shortcuts` for command `" + std::string(command) +
@@ -84,11 +83,11 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
 
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) {
-        return fail("Los atajos globales necesitan una sesión X11");
+        return fail(std::string(shell_texts().shortcuts_need_x11));
     }
     const guint keyval = gdk_keyval_from_name(accelerator->key.c_str());
     if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
-        return fail(in_quotes(accelerator->key) + " no es una tecla conocida");
+        return fail(fill(shell_texts().shortcut_key_unknown, {accelerator->key}));
     }
     GdkKeymapKey* keys = nullptr;
     gint key_count = 0;
@@ -96,8 +95,7 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
                                            &key_count) ||
         key_count == 0) {
         g_free(keys);
-        return fail("La tecla de " + in_quotes(text) +
-                    " no está en la distribución de teclado actual");
+        return fail(fill(shell_texts().shortcut_key_not_on_layout, {text}));
     }
     Binding binding;
     binding.owner = this;
@@ -113,13 +111,11 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
     // A symbol that needs Shift on this layout would be grabbed on a key
     // that types something else without it.
     if (!unshifted) {
-        return fail("La tecla de " + in_quotes(text) +
-                    " solo se escribe con Mayúsculas en este teclado; usa Shift con la tecla "
-                    "que la lleva");
+        return fail(fill(shell_texts().shortcut_key_needs_shift, {text}));
     }
     for (const auto& existing : m_bindings) {
         if (existing.keystring == binding.keystring) {
-            return fail("El atajo " + in_quotes(text) + " ya está registrado");
+            return fail(fill(shell_texts().shortcut_taken_here, {text}));
         }
     }
     return binding;
@@ -146,8 +142,7 @@ Result<void> GlobalShortcutModule::register_shortcuts(const std::vector<std::str
         if (!keybinder_bind_full(placed->keystring.c_str(), on_key, &*placed, nullptr)) {
             m_bindings.erase(placed);
             undo();
-            return fail("El atajo " + in_quotes(text) +
-                        " no se pudo registrar: otro programa ya lo usa");
+            return fail(fill(shell_texts().shortcut_taken_elsewhere, {text}));
         }
         added.push_back(placed);
     }

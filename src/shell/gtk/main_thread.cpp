@@ -1,4 +1,5 @@
 #include "shell/desktop.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <glib.h>
 
@@ -14,9 +15,11 @@ gboolean run_task(gpointer data) {
     try {
         (*task)();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Quillmet: una tarea del hilo principal falló: %s\n", error.what());
+        const std::string line = fill(shell_texts().main_thread_task_failed, {error.what()});
+        std::fprintf(stderr, "%s\n", line.c_str());
     } catch (...) {
-        std::fprintf(stderr, "Quillmet: una tarea del hilo principal falló\n");
+        std::fprintf(stderr, "%s\n",
+                     std::string(shell_texts().main_thread_task_failed_unknown).c_str());
     }
     return G_SOURCE_REMOVE;
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
+#include "shell/shell_texts.hpp"
 
 namespace quillmet::shell::gtk {
 
@@ -49,7 +50,7 @@ class ModuleReply {
 
   private:
     void drop() {
-        if (m_sink) error("La operación terminó sin respuesta");
+        if (m_sink) error(std::string(shell_texts().no_answer));
     }
     Sink m_sink;
 };

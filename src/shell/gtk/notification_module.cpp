@@ -1,4 +1,5 @@
 #include "shell/gtk/notification_module.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <array>
 
@@ -38,8 +39,8 @@ void on_notify_answered(GObject* source, GAsyncResult* result, gpointer data) {
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
     GErrorPtr error(raw_error);
     if (!answer) {
-        pending->reply.error(std::string("No se pudo mostrar la notificación: ") +
-                             (error ? error->message : "sin respuesta"));
+        pending->reply.error(fill(shell_texts().notification_failed,
+                                  {error ? error->message : shell_texts().notification_no_answer}));
         return;
     }
     pending->reply.value(nullptr);
@@ -51,8 +52,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &raw_error));
     GErrorPtr error(raw_error);
     if (!bus) {
-        pending->reply.error(std::string("No se pudo mostrar la notificación: ") +
-                             (error ? error->message : "no hay bus de sesión"));
+        pending->reply.error(fill(shell_texts().notification_failed,
+                                  {error ? error->message : shell_texts().notification_no_bus}));
         return;
     }
     GVariant* arguments = notify_arguments(pending->request);

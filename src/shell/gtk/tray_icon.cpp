@@ -1,4 +1,5 @@
 #include "shell/gtk/tray_icon.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <cstdio>
 #include <vector>
@@ -106,10 +107,11 @@ struct TrayIcon::State : std::enable_shared_from_this<TrayIcon::State> {
     GObjectPtr<DbusmenuServer> menu_server;
     GObjectPtr<DbusmenuMenuitem> menu_root;
 
-    void tell_no_tray(const char* reason) {
+    void tell_no_tray(std::string_view reason) {
         if (told_no_tray) return;
         told_no_tray = true;
-        std::fprintf(stderr, "Quillmet: sin icono en la bandeja del sistema: %s\n", reason);
+        const std::string line = fill(shell_texts().no_tray, {reason});
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
 
     GVariant* pixmap_variant() const {
@@ -196,7 +198,8 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
     if (!state) return;
     if (!answer) {
         if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-            state->tell_no_tray(error ? error->message : "el panel no aceptó el icono");
+            state->tell_no_tray(error ? std::string_view(error->message)
+                                      : shell_texts().tray_refused);
         }
         return;
     }
@@ -225,7 +228,7 @@ void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
     auto* state = static_cast<State*>(data);
     state->watcher_present = false;
     state->registered = false;
-    state->tell_no_tray("no hay ningún panel con bandeja (StatusNotifierWatcher) en la sesión");
+    state->tell_no_tray(shell_texts().tray_no_watcher);
 }
 
 void on_menu_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
@@ -249,7 +252,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     auto state = weak->lock();
     if (!state) return;
     if (!bus) {
-        state->tell_no_tray(error ? error->message : "no hay bus de sesión");
+        state->tell_no_tray(error ? std::string_view(error->message) : shell_texts().tray_no_bus);
         return;
     }
     state->bus = std::move(bus);
@@ -259,7 +262,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
         nullptr, &register_error);
     if (!state->object_registration) {
         GErrorPtr owned(register_error);
-        state->tell_no_tray(owned ? owned->message : "no se pudo exportar el icono");
+        state->tell_no_tray(owned ? std::string_view(owned->message)
+                                  : shell_texts().tray_not_exported);
         return;
     }
     state->name_owner = g_bus_own_name_on_connection(state->bus.get(), state->bus_name.c_str(),
@@ -309,7 +313,7 @@ TrayIcon::~TrayIcon() {
 
 Result<void> TrayIcon::create_tray(const TrayModel& model) {
     State& state = *m_state;
-    if (state.created) return fail("El icono de la bandeja ya existe");
+    if (state.created) return fail(std::string(shell_texts().tray_exists));
     state.created = true;
     state.title = std::string(model.title);
     state.tooltip = std::string(model.tooltip);
@@ -325,8 +329,8 @@ Result<void> TrayIcon::create_tray(const TrayModel& model) {
     state.introspection = g_dbus_node_info_new_for_xml(item_introspection, &parse_error);
     GErrorPtr owned_parse_error(parse_error);
     if (!state.introspection) {
-        return fail(std::string("No se pudo crear el icono de la bandeja: ") +
-                    (parse_error ? parse_error->message : ""));
+        return fail(
+            fill(shell_texts().tray_not_created, {parse_error ? parse_error->message : ""}));
     }
 
     // Fixed ids (1, 2, ...) in the model's order, so the menu reads the same

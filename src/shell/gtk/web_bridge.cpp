@@ -1,4 +1,5 @@
 #include "shell/gtk/web_bridge.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <exception>
 
@@ -33,7 +34,7 @@ class PendingReply {
     PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
         if (m_reply) {
-            send(error_envelope("La operación terminó sin respuesta"));
+            send(error_envelope(shell_texts().no_answer));
         }
         g_object_unref(m_context);
     }

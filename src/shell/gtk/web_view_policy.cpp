@@ -1,4 +1,5 @@
 #include "shell/gtk/web_view_policy.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <cstdio>
 #include <string>
@@ -91,8 +92,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     const auto* context = static_cast<const AppContext*>(data);
     // The document lives in the host's files, so loading the page again
     // loses nothing that was saved.
-    std::fprintf(stderr, "Quillmet: el proceso de la página terminó (%d); se vuelve a cargar\n",
-                 static_cast<int>(reason));
+    const std::string line =
+        fill(shell_texts().page_process_ended, {std::to_string(static_cast<int>(reason))});
+    std::fprintf(stderr, "%s\n", line.c_str());
     webkit_web_view_load_uri(view, std::string(context->start_address).c_str());
 }
 

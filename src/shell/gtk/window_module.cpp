@@ -1,4 +1,5 @@
 #include "shell/gtk/window_module.hpp"
+#include "shell/shell_texts.hpp"
 
 #include <list>
 #include <vector>
@@ -158,7 +159,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
         if (GTK_WIDGET(it->window) != widget) continue;
         for (auto& pending : it->pending) {
             if (pending.timeout) g_source_remove(pending.timeout);
-            pending.reply.error("La ventana se cerró antes de cambiar de pantalla completa");
+            pending.reply.error(std::string(shell_texts().fullscreen_window_closed));
         }
         state->windows.erase(it);
         return;
@@ -177,9 +178,7 @@ gboolean on_fullscreen_timeout(gpointer data) {
         if (&*it != timeout->pending) continue;
         ModuleReply reply = std::move(it->reply);
         list.erase(it);
-        reply.error(
-            "La ventana no cambió de pantalla completa a tiempo: el gestor de ventanas no "
-            "respondió");
+        reply.error(std::string(shell_texts().fullscreen_timed_out));
         break;
     }
     return G_SOURCE_REMOVE;
@@ -260,10 +259,10 @@ void set_fullscreen(State& state, ModuleCall& call, const json& args) {
 
 Result<void> start_dragging_from_pointer(GtkWindow* window) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!gdk_window) return fail("La ventana no está en pantalla");
+    if (!gdk_window) return fail(std::string(shell_texts().window_not_on_screen));
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return fail("No hay puntero para mover la ventana");
+    if (!pointer) return fail(std::string(shell_texts().no_pointer_to_move));
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
@@ -312,7 +311,7 @@ void WindowModule::handle(std::string_view operation, const nlohmann::json& args
         const std::string command = "window:" + std::string(operation);
         GtkWindow* window = call.window;
         if (!window) {
-            call.reply.error("No se encontró la ventana de la llamada");
+            call.reply.error(std::string(shell_texts().call_window_missing));
             return;
         }
         attach(*m_state, window, call.label);
@@ -424,7 +423,7 @@ void WindowModule::handle(std::string_view operation, const nlohmann::json& args
             GdkSeat* seat = gdk_display_get_default_seat(display);
             GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
             if (!pointer) {
-                reply.error("No hay puntero");
+                reply.error(std::string(shell_texts().no_pointer));
                 return;
             }
             int x = 0;
