@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "functional/commands_support.hpp"
+#include "functional/lib/gtk/commands_support.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@ endforeach()
 # the private test desktop.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp)
     add_executable(roundtrip_webview ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp
-        ${CMAKE_SOURCE_DIR}/tests/functional/commands_support.cpp
-        ${CMAKE_SOURCE_DIR}/tests/functional/shell/shell_support.cpp)
+        ${CMAKE_SOURCE_DIR}/tests/functional/lib/gtk/commands_support.cpp
+        ${CMAKE_SOURCE_DIR}/tests/functional/shell/gtk/shell_support.cpp)
     target_include_directories(roundtrip_webview PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(roundtrip_webview PRIVATE quillmet_lib_gtk quillmet_page_assets
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest)

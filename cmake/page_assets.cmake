@@ -6,14 +6,17 @@ set(QUILLMET_PAGE_DIST ${CMAKE_SOURCE_DIR}/dist/renderer)
 set(QUILLMET_PAGE_STAMP ${CMAKE_BINARY_DIR}/page-build.stamp)
 set(QUILLMET_PAGE_TABLE ${CMAKE_BINARY_DIR}/generated/page_asset_data.cpp)
 
-file(GLOB_RECURSE QUILLMET_PAGE_SOURCES CONFIGURE_DEPENDS
-    ${QUILLMET_RENDERER_DIR}/app/*
-    ${QUILLMET_RENDERER_DIR}/data/*
-    ${QUILLMET_RENDERER_DIR}/timer/*
-    ${QUILLMET_RENDERER_DIR}/window/*
-    ${QUILLMET_RENDERER_DIR}/settings/*
-    ${QUILLMET_RENDERER_DIR}/blocker/*
-    ${QUILLMET_RENDERER_DIR}/public/*)
+# Every folder of the page's sources, whatever their names (the page's own
+# layout may change), but not its packages, its test helpers or its benchmarks.
+file(GLOB QUILLMET_PAGE_FOLDERS CONFIGURE_DEPENDS LIST_DIRECTORIES true ${QUILLMET_RENDERER_DIR}/*)
+list(FILTER QUILLMET_PAGE_FOLDERS EXCLUDE REGEX "/renderer/(node_modules|test|bench)$")
+set(QUILLMET_PAGE_SOURCES)
+foreach(folder ${QUILLMET_PAGE_FOLDERS})
+    if(IS_DIRECTORY ${folder})
+        file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${folder}/*)
+        list(APPEND QUILLMET_PAGE_SOURCES ${folder_sources})
+    endif()
+endforeach()
 list(FILTER QUILLMET_PAGE_SOURCES EXCLUDE REGEX "\\.test\\.(ts|tsx)$")
 list(APPEND QUILLMET_PAGE_SOURCES
     ${QUILLMET_RENDERER_DIR}/index.html

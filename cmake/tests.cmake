@@ -27,22 +27,24 @@ if(TARGET unit_shell)
 endif()
 
 # Functional tests, one binary per group, each under a private desktop of its
-# own: the shell's group starts whole programs and real desktop services
-# (the portal among them) that would otherwise stay on the bus of the others.
-file(GLOB_RECURSE QUILLMET_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/*.cpp)
-list(FILTER QUILLMET_FUNCTIONAL_TEST_SOURCES EXCLUDE REGEX "/tests/functional/shell/")
-file(GLOB QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/functional/shell/*.cpp)
-# The program's own group (commands, window events, blocker) reuses the
-# shell's harness and runs under a desktop of its own too.
+# own. The folders mirror src/: tests/functional/shell/gtk/ tests the shell's
+# backend, tests/functional/lib/gtk/ the program's adapters over it. The
+# shell's tests make two groups: its whole desktops (they start whole
+# programs and real desktop services, the portal among them, that would
+# otherwise stay on the bus of the others) and its modules one by one. The
+# program's group (commands, window events, blocker) reuses the shell's
+# harness.
+set(QUILLMET_SHELL_TESTS ${CMAKE_SOURCE_DIR}/tests/functional/shell/gtk)
+file(GLOB QUILLMET_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS ${QUILLMET_SHELL_TESTS}/*.cpp)
+set(QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES
+    ${QUILLMET_SHELL_TESTS}/desktop_shell_test.cpp
+    ${QUILLMET_SHELL_TESTS}/shell_bridge_test.cpp
+    ${QUILLMET_SHELL_TESTS}/program_start_test.cpp
+    ${QUILLMET_SHELL_TESTS}/shell_support.cpp)
+list(REMOVE_ITEM QUILLMET_FUNCTIONAL_TEST_SOURCES ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})
 file(GLOB QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/tests/functional/commands_*.cpp
-    ${CMAKE_SOURCE_DIR}/tests/functional/window_events_*.cpp
-    ${CMAKE_SOURCE_DIR}/tests/functional/blocker_*.cpp)
-if(QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES)
-    list(REMOVE_ITEM QUILLMET_FUNCTIONAL_TEST_SOURCES ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
-    list(APPEND QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES
-        ${CMAKE_SOURCE_DIR}/tests/functional/shell/shell_support.cpp)
-endif()
+    ${CMAKE_SOURCE_DIR}/tests/functional/lib/gtk/*.cpp)
+list(APPEND QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES ${QUILLMET_SHELL_TESTS}/shell_support.cpp)
 
 # `layer` is what the group tests: the shell's groups link the shell and its
 # configuration alone, so the build itself shows that the shell stands

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "functional/commands_support.hpp"
+#include "functional/lib/gtk/commands_support.hpp"
 
 namespace quillmet::program_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "functional/shell/shell_support.hpp"
+#include "functional/shell/gtk/shell_support.hpp"
 
 #include <brotli/encode.h>
 #include <gdk/gdkx.h>

@@ -1,7 +1,7 @@
 // The window module on a real window under openbox, and the system theme
 // against a test desktop portal on the session bus.
 
-#include "functional/modules_support.hpp"
+#include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/system_theme.hpp"
 #include "shell/gtk/window_module.hpp"
 

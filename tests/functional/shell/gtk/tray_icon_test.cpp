@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "functional/modules_support.hpp"
+#include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/tray_icon.hpp"
 
 namespace quillmet::modules_test {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "functional/modules_support.hpp"
+#include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/autostart_module.hpp"
 
 namespace quillmet::modules_test {

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "functional/commands_support.hpp"
+#include "functional/lib/gtk/commands_support.hpp"
 
 namespace quillmet::program_test {
 namespace {

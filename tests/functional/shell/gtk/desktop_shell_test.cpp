@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "functional/shell/shell_support.hpp"
+#include "functional/shell/gtk/shell_support.hpp"
 #include "shell/bridge.hpp"
 #include "shell/embedded_assets.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "functional/modules_support.hpp"
+#include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/notification_module.hpp"
 
 namespace quillmet::modules_test {

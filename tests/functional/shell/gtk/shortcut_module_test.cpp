@@ -1,7 +1,7 @@
 // The global-shortcut module with real key grabs on the test display: key
 // presses made with xdotool, and a second X client holding a key.
 
-#include "functional/modules_support.hpp"
+#include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/global_shortcut_module.hpp"
 
 // After the test framework: Xlib defines macros (None, Bool) it also uses.

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "functional/shell/shell_support.hpp"
+#include "functional/shell/gtk/shell_support.hpp"
 #include "lib/gtk/program_wiring.hpp"
 
 namespace quillmet::program_test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "functional/modules_support.hpp"
+#include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/dialog_module.hpp"
 
 namespace quillmet::modules_test {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "functional/commands_support.hpp"
+#include "functional/lib/gtk/commands_support.hpp"
 
 namespace quillmet::program_test {
 namespace {

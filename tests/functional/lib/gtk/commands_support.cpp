@@ -1,4 +1,4 @@
-#include "functional/commands_support.hpp"
+#include "functional/lib/gtk/commands_support.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "functional/shell/shell_support.hpp"
+#include "functional/shell/gtk/shell_support.hpp"
 
 namespace quillmet::shell_test {
 namespace {

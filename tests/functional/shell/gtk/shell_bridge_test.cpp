@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "functional/shell/shell_support.hpp"
+#include "functional/shell/gtk/shell_support.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet::shell_test {
