@@ -4,7 +4,7 @@
 // reads the file, later calls come from the cache), and the heartbeat save of
 // a running timer at 10,000 sessions three ways: answered with the document
 // and parsed whole; answered with it and read as the storage bridge reads a
-// full answer (renderer/app/bridges/storageReply.ts: the document is left as
+// full answer (renderer/host/bridges/storageReply.ts: the document is left as
 // text until someone reads it); and as the timer sends it, asking for the
 // answer without the document (`includeData: false`). Each with the CPU of
 // the web process's main thread (the page's) and of the host's main thread

@@ -1,6 +1,6 @@
 /** @type {import('tailwindcss').Config} */
 export default {
-  content: ["./index.html", "./{app,data,timer,window,settings,blocker}/**/*.{ts,tsx}"],
+  content: ["./index.html", "./{root,views,kit,state,host,model}/**/*.{ts,tsx}"],
   theme: {
     extend: {
       fontFamily: {
@@ -10,7 +10,7 @@ export default {
         glass: "20px",
         "glass-sm": "14px",
       },
-      // The keyframes live in app/styles/keyframes.css, so they exist even
+      // The keyframes live in root/styles/keyframes.css, so they exist even
       // where only the stylesheet's own rules name them.
       animation: {
         "blob-float": "blobFloat 18s ease-in-out infinite alternate",

@@ -1,7 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
-import { prePaintAppearancePlugin } from "./app/prePaintPlugin";
+import { prePaintAppearancePlugin } from "./root/prePaintPlugin";
 
 // The host embeds whatever lands in dist/renderer, so the build writes there
 // and nowhere else (every file there, the views' own scripts included).

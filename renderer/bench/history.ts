@@ -1,7 +1,7 @@
 // A fixed-seed history for the statistics benchmarks: three years up to
 // 15 December 2026 (about nine or ninety sessions a day at 10,000 and
 // 100,000), with ratings, distractions, tasks and a sixth of breaks.
-import type { Distraction, PhaseType, Project, Session, Task } from "../data/types";
+import type { Distraction, PhaseType, Project, Session, Task } from "../model/types";
 
 export const NOW = new Date(2026, 11, 15, 18, 0, 0);
 const YEARS = 3;

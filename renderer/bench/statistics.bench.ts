@@ -4,7 +4,7 @@
 // (about nine or ninety sessions a day), with ratings, distractions, tasks
 // and a sixth of breaks.
 import { bench, describe } from "vitest";
-import { focusAnalytics } from "../data/focusAnalytics";
+import { focusAnalytics } from "../model/statistics/focusAnalytics";
 import {
   dailySeries,
   hourlyHistogram,
@@ -12,8 +12,8 @@ import {
   periodSummary,
   projectDistribution,
   streakStats,
-} from "../data/statistics";
-import type { Session } from "../data/types";
+} from "../model/statistics/statistics";
+import type { Session } from "../model/types";
 import { history, NOW, projects, tasks } from "./history";
 
 const year = periodRange("year", undefined, undefined, NOW);

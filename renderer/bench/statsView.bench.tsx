@@ -6,9 +6,9 @@
 import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, bench, describe } from "vitest";
-import { useDataStore } from "../data/dataStore";
-import { StatsView } from "../data/stats/StatsView";
-import type { Session } from "../data/types";
+import { useDataStore } from "../model/dataStore";
+import { StatsView } from "../views/statistics/StatsView";
+import type { Session } from "../model/types";
 import { giveChartsASize } from "../test/chartSize";
 import { history, NOW, projects, tasks } from "./history";
 

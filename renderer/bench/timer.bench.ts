@@ -2,10 +2,10 @@
 // tick runs four times a second for hours, so it must cost next to nothing
 // and never walk the record lists.
 import { bench, describe } from "vitest";
-import { createDataStore } from "../data/dataStore";
-import { defaultStorageData } from "../data/defaults";
-import type { Session, StorageResponse } from "../data/types";
-import { createTimerStore } from "../timer/timerStore";
+import { createDataStore } from "../model/dataStore";
+import { defaultStorageData } from "../model/defaults";
+import type { Session, StorageResponse } from "../model/types";
+import { createTimerStore } from "../model/timer/timerStore";
 
 const SESSION_COUNT = 10_000;
 const START_MS = Date.UTC(2026, 11, 15, 9, 0, 0);

@@ -1,7 +1,7 @@
 // An in-memory stand-in for the host behind app/host.ts: it answers the
 // page's calls with handlers the test provides, records every call, and lets
 // a test deliver events as the host would.
-import type { HostEnvelope, HostMessage } from "../app/host";
+import type { HostEnvelope, HostMessage } from "../host/host";
 
 export type CommandHandler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
 

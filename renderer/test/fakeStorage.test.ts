@@ -1,7 +1,7 @@
 // The fake storage must merge as the host does, or page tests would pass
 // against behaviour the program does not have.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { storageBridge } from "../app/bridges/storageBridge";
+import { storageBridge } from "../host/bridges/storageBridge";
 import { installFakeHost, type FakeHost } from "./fakeHost";
 import { installFakeStorage, mergeStorageData } from "./fakeStorage";
 

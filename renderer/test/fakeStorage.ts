@@ -3,8 +3,8 @@
 // object into the stored one (settings key by key, every other top-level key
 // replaced whole), sets schemaVersion 2 and answers with the whole document,
 // or without it when the call says `includeData: false`.
-import { defaultStorageData } from "../data/defaults";
-import type { StorageData, StorageResponse } from "../data/types";
+import { defaultStorageData } from "../model/defaults";
+import type { StorageData, StorageResponse } from "../model/types";
 import type { FakeHost } from "./fakeHost";
 
 type JsonObject = Record<string, unknown>;

@@ -1,0 +1,56 @@
+// Start with the session, the global play/pause shortcut, the system's light
+// or dark setting, notifications and the blocker monitor.
+//
+// Shell operations (`<module>:<operation>`, arguments, answer), besides those
+// of globalShortcut.ts and notifications.ts:
+// - `autostart:enable` {} -> null, `autostart:disable` {} -> null,
+//   `autostart:is_enabled` {} -> boolean
+// Events listened to: `window:theme-changed` (payload "dark" | "light").
+import { invoke, listen, type HostEvent, type UnlistenFn } from "../host";
+import { BLOCKER_WARNING_EVENT, GLOBAL_SHORTCUT_EVENT, WINDOW_THEME_CHANGED_EVENT } from "./events";
+import { createGlobalShortcut } from "./globalShortcut";
+import { createNotifier } from "./notifications";
+import type { BlockerWarningPayload, SystemTheme } from "../../model/messages";
+
+const shortcut = createGlobalShortcut();
+const notify = createNotifier();
+
+async function setLaunchOnStartup(enabled: boolean): Promise<boolean> {
+  await invoke(enabled ? "autostart:enable" : "autostart:disable");
+  return enabled;
+}
+
+/** Whether the session starts the program, as the desktop's entry says now. */
+async function isLaunchOnStartupEnabled(): Promise<boolean> {
+  return (await invoke<unknown>("autostart:is_enabled")) === true;
+}
+
+function onGlobalShortcut(handler: (event: HostEvent<null>) => void): Promise<UnlistenFn> {
+  return listen<null>(GLOBAL_SHORTCUT_EVENT, handler);
+}
+
+function onThemeChanged(callback: (isDark: boolean) => void): Promise<UnlistenFn> {
+  return listen<SystemTheme>(WINDOW_THEME_CHANGED_EVENT, (event) =>
+    callback(event.payload === "dark"),
+  );
+}
+
+function onBlockerWarning(handler: (name: string) => void): Promise<UnlistenFn> {
+  return listen<string>(BLOCKER_WARNING_EVENT, (event) => handler(event.payload));
+}
+
+export const systemBridge = {
+  minimize: (): Promise<null> => invoke<null>("minimize_window"),
+  setLaunchOnStartup,
+  isLaunchOnStartupEnabled,
+  registerGlobalShortcut: shortcut.registerGlobalShortcut,
+  unregisterGlobalShortcut: shortcut.unregisterGlobalShortcut,
+  onGlobalShortcut,
+  onThemeChanged,
+  notify,
+  syncBlockerMonitor: (payload: BlockerWarningPayload): Promise<null> =>
+    invoke<null>("sync_blocker_monitor", { payload }),
+  onBlockerWarning,
+};
+
+export type SystemBridge = typeof systemBridge;

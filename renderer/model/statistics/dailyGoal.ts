@@ -1,0 +1,49 @@
+// Today's work against the daily goal, as the timer view shows it.
+import { splitSessionByDay } from "../calendar/calendarSlices";
+import { isWorkType } from "./statistics";
+import type { Session } from "../types";
+
+export const DEFAULT_DAILY_GOAL_MIN = 240;
+
+/**
+ * The goal in minutes. A goal that is not a positive finite number (an
+ * imported or hand-edited file) reads as the default, so the view never shows
+ * a NaN, negative or infinite percentage, nor a goal reached at once.
+ */
+export function dailyGoalMinutes(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) && value > 0
+    ? value
+    : DEFAULT_DAILY_GOAL_MIN;
+}
+
+/** Seconds of recorded work that lie on the local day `todayKey`; breaks do not count. */
+export function todayWorkSeconds(sessions: readonly Session[], todayKey: string): number {
+  let total = 0;
+  for (const session of sessions) {
+    if (!isWorkType(session?.type)) continue;
+    for (const slice of splitSessionByDay(session)) {
+      if (slice.dateKey === todayKey) total += slice.durationSec;
+    }
+  }
+  return total;
+}
+
+export interface DailyGoalProgress {
+  /** Whole percent, from 0 to 100. */
+  percent: number;
+  reached: boolean;
+  /** "4.5h / 4.0h (100%)". */
+  text: string;
+}
+
+export function dailyGoalProgress(workSec: number, goalMinutes: unknown): DailyGoalProgress {
+  const goalSec = dailyGoalMinutes(goalMinutes) * 60;
+  const work = Number.isFinite(workSec) && workSec > 0 ? workSec : 0;
+  const percent = Math.min(100, Math.round((work / goalSec) * 100));
+  const hours = (seconds: number) => (seconds / 3600).toFixed(1);
+  return {
+    percent,
+    reached: work >= goalSec,
+    text: `${hours(work)}h / ${hours(goalSec)}h (${percent}%)`,
+  };
+}

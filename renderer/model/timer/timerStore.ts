@@ -1,0 +1,424 @@
+// The timer engine: one timer for the whole application, kept in a zustand
+// store. It keeps no document of its own: the running phase is stored as the
+// document's active timer and finished phases become sessions, both through
+// the data store, and the window title shows the clock.
+import { create } from "zustand";
+import {
+  isDistractionCategory,
+  isPhaseType,
+  isWorkPhase,
+  type ActiveTimer,
+  type NewSession,
+  type PhaseType,
+} from "../types";
+import { deriveTime, elapsedSeconds, heartbeatMark, stretchSeconds } from "./clock";
+import type { TimerDeps } from "./deps";
+import {
+  clampCountdownMinutes,
+  cycleTarget,
+  minutesToSeconds,
+  nextPhase,
+  presetValues,
+  targetForChosenType,
+} from "./phases";
+import { buildActiveTimer, buildSession, recordedSeconds, recoveredState } from "./records";
+import { timerTitle, timerTitleClock } from "./title";
+import { initialTimerState, type TimerState, type TimerStore } from "./types";
+
+/** Phases shorter than this are not worth a session when cancelled or skipped. */
+export const MIN_RECORDED_SEC = 60;
+
+export const phaseEndTexts = {
+  work: {
+    title: "¡Sesión de Enfoque Completada!",
+    body: "Gran trabajo. Tómate un respiro para despejar tu mente.",
+  },
+  break: {
+    title: "¡Descanso Finalizado!",
+    body: "Es hora de volver al foco. ¿Listo para la siguiente ronda?",
+  },
+} as const;
+
+/** Fields that every transition to an idle phase clears. */
+const idlePhase = {
+  status: "idle",
+  startedTimestamp: null,
+  accumulatedElapsedSec: 0,
+  elapsedSec: 0,
+  progress: 0,
+  distractions: [],
+  blockerWarnings: 0,
+  blockerSessionKey: null,
+} as const satisfies Partial<TimerState>;
+
+function isBreak(type: PhaseType): boolean {
+  return type === "shortBreak" || type === "longBreak";
+}
+
+/**
+ * Runs a step whose failure must not stop the engine: a synchronous throw or
+ * a rejected promise is written to the console with the given prefix.
+ */
+function guarded(step: () => unknown, message: string): void {
+  try {
+    const result = step();
+    if (result instanceof Promise) result.catch((error: unknown) => console.error(message, error));
+  } catch (error) {
+    console.error(message, error);
+  }
+}
+
+export function createTimerStore(deps: TimerDeps) {
+  // The five-second mark of the last heartbeat: one heartbeat per mark that
+  // elapsed time reaches, however often or rarely the page ticks.
+  let lastHeartbeatMark = 0;
+  // What was last handed to the host as the title, the text or its counting
+  // form (null: nothing, or it was refused).
+  let sentTitle: string | null = null;
+
+  return create<TimerStore>()((set, get) => {
+    const data = () => deps.data.getState();
+
+    /**
+     * While a stored timer waits for the user's answer to the recovery offer,
+     * it is the one in the document: nothing of the engine may replace it,
+     * or a quit before the answer would lose a phase that was never recorded.
+     */
+    function recoveryOffered(): boolean {
+      return Boolean(data().pendingRecoveredTimer);
+    }
+
+    function saveActiveTimer(timer: ActiveTimer | null): void {
+      guarded(() => data().saveActiveTimer(timer), "No se pudo guardar el temporizador:");
+    }
+
+    function storeActiveTimer(timer: ActiveTimer | null): void {
+      if (!recoveryOffered()) saveActiveTimer(timer);
+    }
+
+    function storeRunningState(nowMs: number): void {
+      storeActiveTimer(buildActiveTimer(get(), nowMs));
+    }
+
+    /**
+     * Adds a finished phase to the history. The whole save of the new session
+     * already carries no active timer, so a crash right after it cannot offer
+     * to recover a phase that is already recorded.
+     */
+    function recordSession(session: NewSession, askForRating: boolean): void {
+      deps.data.setState({ activeTimer: null });
+      guarded(async () => {
+        const saved = await data().addSession(session);
+        if (askForRating && saved) data().setPendingRatingSession(saved.id);
+      }, "No se pudo guardar la sesión:");
+    }
+
+    function ratingWanted(type: PhaseType, durationSec: number): boolean {
+      return (
+        isWorkPhase(type) &&
+        durationSec >= MIN_RECORDED_SEC &&
+        data().settings.enableFocusRating !== false
+      );
+    }
+
+    /**
+     * Records a cancelled or skipped phase that ran long enough, with its time
+     * read from the clock now: the last tick may be most of a second old.
+     */
+    function recordInterrupted(ending: "cancelled" | "skipped"): void {
+      const state = get();
+      const elapsed =
+        state.status === "running"
+          ? Math.max(
+              state.elapsedSec,
+              elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, deps.now()),
+            )
+          : state.elapsedSec;
+      if (elapsed < MIN_RECORDED_SEC) return;
+      const durationSec = recordedSeconds(state, elapsed);
+      const askForRating = ending === "skipped" && ratingWanted(state.type, durationSec);
+      recordSession(buildSession(state, ending, durationSec, deps.now()), askForRating);
+    }
+
+    function endPhase(elapsedSec: number, nowMs: number): void {
+      const state = get();
+      const settings = data().settings;
+      if (settings.sound === true) {
+        guarded(
+          () => deps.playSound(settings.soundTone, settings.soundVolume),
+          "No se pudo reproducir el sonido:",
+        );
+      }
+      const texts = isBreak(state.type) ? phaseEndTexts.break : phaseEndTexts.work;
+      guarded(() => deps.notify(texts.title, texts.body), "No se pudo mostrar la notificación:");
+
+      // A phase noticed late (the machine slept) ends when its target was
+      // reached, not hours later.
+      const durationSec = recordedSeconds(state, elapsedSec);
+      const endedAtMs = nowMs - (elapsedSec - durationSec) * 1000;
+      recordSession(
+        buildSession(state, "completed", durationSec, endedAtMs),
+        ratingWanted(state.type, durationSec),
+      );
+
+      get().skipPhase(true);
+      const next = get().type;
+      const autoStart =
+        (next === "pomodoro" && settings.autoStartWork === true) ||
+        (isBreak(next) && settings.autoStartBreaks === true);
+      if (autoStart) get().start();
+    }
+
+    return {
+      ...initialTimerState,
+
+      start() {
+        const state = get();
+        // Starting again while running would drop the running stretch, a
+        // fresh phase must not take the place of the one offered for recovery,
+        // and none starts before the document is there to hold it (a key,
+        // the mini window or the global shortcut can ask that early).
+        if (state.status === "running" || recoveryOffered() || data().isLoaded === false) return;
+        const nowMs = deps.now();
+        const resuming = state.status === "paused";
+        const blockerSessionKey = isWorkPhase(state.type)
+          ? resuming && state.blockerSessionKey
+            ? state.blockerSessionKey
+            : deps.randomUUID()
+          : null;
+        set({
+          status: "running",
+          startedTimestamp: nowMs,
+          blockerSessionKey,
+          blockerWarnings: resuming ? state.blockerWarnings : 0,
+        });
+        // This save is the heartbeat of the mark the phase starts at.
+        lastHeartbeatMark = heartbeatMark(state.accumulatedElapsedSec);
+        get().syncTitle();
+        storeRunningState(nowMs);
+      },
+
+      resume() {
+        get().start();
+      },
+
+      pause() {
+        const state = get();
+        if (state.status !== "running" || state.startedTimestamp === null) return;
+        const nowMs = deps.now();
+        set({
+          status: "paused",
+          startedTimestamp: null,
+          accumulatedElapsedSec:
+            state.accumulatedElapsedSec + stretchSeconds(nowMs, state.startedTimestamp),
+        });
+        get().syncTitle();
+        storeRunningState(nowMs);
+      },
+
+      reset(skipRecord = false) {
+        // Only a real `true` skips the record: a click event handed in by a
+        // button must not silently drop an hour of work.
+        if (skipRecord !== true) recordInterrupted("cancelled");
+        set({
+          ...idlePhase,
+          remainingSec: deriveTime(get().type, get().targetDurationSec, 0).remainingSec,
+        });
+        get().syncTitle();
+        storeActiveTimer(null);
+      },
+
+      skipPhase(fromCompletion = false) {
+        if (fromCompletion !== true) recordInterrupted("skipped");
+        const state = get();
+        const preset = data().presets.find((item) => item.id === state.selectedPresetId);
+        const next = nextPhase(
+          state.type,
+          state.currentCycle,
+          state.targetDurationSec,
+          presetValues(preset),
+        );
+        set({
+          ...idlePhase,
+          type: next.type,
+          currentCycle: next.currentCycle,
+          targetDurationSec: next.targetDurationSec,
+          remainingSec: deriveTime(next.type, next.targetDurationSec, 0).remainingSec,
+        });
+        get().syncTitle();
+        storeActiveTimer(null);
+      },
+
+      tick() {
+        const state = get();
+        if (state.status !== "running") return;
+        const nowMs = deps.now();
+        const elapsed = elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, nowMs);
+        const mark = heartbeatMark(elapsed);
+        if (mark !== lastHeartbeatMark) {
+          lastHeartbeatMark = mark;
+          storeRunningState(nowMs);
+        }
+        const time = deriveTime(state.type, state.targetDurationSec, elapsed);
+        set(time);
+        get().syncTitle();
+        // A stopwatch never ends.
+        if (state.type !== "stopwatch" && state.targetDurationSec > 0 && time.remainingSec === 0) {
+          endPhase(elapsed, nowMs);
+        }
+      },
+
+      setTimerType(type) {
+        if (!isPhaseType(type)) return;
+        const state = get();
+        // Choosing the current type again is how the tabs start that type
+        // afresh: a running or paused phase is cancelled (and recorded as
+        // such once it has a minute) like for any other type.
+        if (state.status !== "idle") get().reset();
+        const presets = data().presets;
+        const preset = presets.find((item) => item.id === state.selectedPresetId) ?? presets[0];
+        const target = targetForChosenType(type, presetValues(preset));
+        set({
+          ...idlePhase,
+          type,
+          targetDurationSec: target,
+          remainingSec: deriveTime(type, target, 0).remainingSec,
+        });
+        get().syncTitle();
+        storeActiveTimer(null);
+      },
+
+      setPreset(presetId) {
+        const preset = data().presets.find((item) => item.id === presetId);
+        if (!preset) return;
+        const state = get();
+        const target = cycleTarget(state.type, presetValues(preset));
+        if (state.status === "idle" && target !== undefined) {
+          set({
+            selectedPresetId: presetId,
+            targetDurationSec: target,
+            remainingSec: target,
+            elapsedSec: 0,
+            progress: 0,
+          });
+        } else {
+          // A running or paused phase keeps its length; the next one uses the preset.
+          set({ selectedPresetId: presetId });
+        }
+      },
+
+      setProject(projectId) {
+        if (typeof projectId !== "string") return;
+        const state = get();
+        const task = data().tasks.find((item) => item.id === state.selectedTaskId);
+        const taskOfOtherProject = Boolean(task?.projectId) && task?.projectId !== projectId;
+        set({
+          selectedProjectId: projectId,
+          selectedTaskId: taskOfOtherProject ? "" : state.selectedTaskId,
+        });
+        get().syncTitle();
+      },
+
+      setTask(taskId) {
+        if (typeof taskId !== "string") return;
+        const task = taskId ? data().tasks.find((item) => item.id === taskId) : undefined;
+        set(
+          task?.projectId
+            ? { selectedTaskId: taskId, selectedProjectId: task.projectId }
+            : { selectedTaskId: taskId },
+        );
+        if (task?.status === "pendiente") {
+          guarded(
+            () => data().updateTask(task.id, { status: "en curso" }),
+            "No se pudo actualizar la tarea:",
+          );
+        }
+        if (get().status !== "idle") storeRunningState(deps.now());
+        get().syncTitle();
+      },
+
+      setNote(note) {
+        if (typeof note === "string") set({ note });
+      },
+
+      recordDistraction(category) {
+        const state = get();
+        if (state.status === "idle" || !isWorkPhase(state.type)) return;
+        const nowMs = deps.now();
+        set({
+          distractions: [
+            ...state.distractions,
+            {
+              at: new Date(nowMs).toISOString(),
+              category: isDistractionCategory(category) ? category : "otra",
+            },
+          ],
+        });
+        storeRunningState(nowMs);
+      },
+
+      recordBlockerWarning() {
+        const state = get();
+        if (state.status !== "running" || !isWorkPhase(state.type)) return;
+        set({ blockerWarnings: state.blockerWarnings + 1 });
+        storeRunningState(deps.now());
+      },
+
+      setCustomCountdownDuration(minutes) {
+        const clamped = clampCountdownMinutes(minutes);
+        // Only an idle timer changes length: a running phase must not turn
+        // into a countdown under the user's hands.
+        if (clamped === null || get().status !== "idle") return;
+        const target = minutesToSeconds(clamped);
+        set({
+          type: "countdown",
+          targetDurationSec: target,
+          remainingSec: target,
+          elapsedSec: 0,
+          progress: 0,
+        });
+      },
+
+      recoverTimer(timer) {
+        if (typeof timer !== "object" || timer === null) return false;
+        // Restoring over a phase under way would drop it unrecorded.
+        if (get().status !== "idle") return false;
+        set(recoveredState(timer));
+        get().syncTitle();
+        // Stored at once, so the restored phase survives another quit before
+        // it is started again. This replaces the offered timer with itself.
+        saveActiveTimer(buildActiveTimer(get(), deps.now()));
+        return true;
+      },
+
+      syncTitle() {
+        const state = get();
+        const project =
+          state.status === "idle"
+            ? undefined
+            : data().projects.find((item) => item.id === state.selectedProjectId);
+        const input = { ...state, projectName: project?.name };
+        const title = timerTitle(input);
+        // While the phase runs the host counts the clock on by itself, so
+        // the host hears of a running title once per start, resume or
+        // change of project, not at every tick: a page nobody looks at
+        // then wakes only for its heartbeats.
+        const clock = timerTitleClock(input);
+        const sent = clock ? JSON.stringify(clock) : title;
+        if (sent === sentTitle) return;
+        sentTitle = sent;
+        // The title is cosmetic; a refused call leaves the old one until the
+        // next tick, which asks again.
+        const forget = () => {
+          if (sentTitle === sent) sentTitle = null;
+        };
+        guarded(
+          () => (clock ? deps.setTitle(title, clock) : deps.setTitle(title)).catch(forget),
+          "No se pudo cambiar el título:",
+        );
+      },
+    };
+  });
+}
+
+export type TimerStoreHook = ReturnType<typeof createTimerStore>;

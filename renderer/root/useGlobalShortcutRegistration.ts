@@ -1,0 +1,41 @@
+// Holds the stored global play/pause shortcut registered while the document
+// is loaded and the setting is on.
+import { useEffect } from "react";
+import { systemBridge } from "../host/bridges/systemBridge";
+import { defaultGlobalPlayPauseShortcut } from "../model/defaults";
+import { useDataStore } from "../model/dataStore";
+
+export function acceleratorFor(stored: unknown): string {
+  return typeof stored === "string" && stored !== "" ? stored : defaultGlobalPlayPauseShortcut;
+}
+
+export function useGlobalShortcutRegistration(): void {
+  const isLoaded = useDataStore((state) => state.isLoaded);
+  const enabled: unknown = useDataStore((state) => state.settings.enableGlobalShortcuts);
+  const stored: unknown = useDataStore((state) => state.settings.globalPlayPauseShortcut);
+  const updateSettings = useDataStore((state) => state.updateSettings);
+
+  useEffect(() => {
+    if (!isLoaded || !enabled) {
+      // Also clears what an earlier load of this page left registered in the
+      // host (the registration outlives a reload, as after an import).
+      systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+      return undefined;
+    }
+    let superseded = false;
+    systemBridge.registerGlobalShortcut(acceleratorFor(stored)).then(
+      (result) => {
+        // A shortcut that can no longer be had turns the feature off, saved,
+        // so the settings show it unchecked.
+        if (!result.success && !superseded) {
+          updateSettings({ enableGlobalShortcuts: false }).catch(() => undefined);
+        }
+      },
+      () => undefined,
+    );
+    return () => {
+      superseded = true;
+      systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+    };
+  }, [isLoaded, enabled, stored, updateSettings]);
+}

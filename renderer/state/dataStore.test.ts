@@ -1,0 +1,651 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost, type FakeHost } from "../test/fakeHost";
+import { installFakeStorage, type FakeStorage } from "../test/fakeStorage";
+import {
+  createDataStore,
+  loadFailedText,
+  notLoadedText,
+  saveFailedText,
+  timerSaveFailedText,
+  type DataState,
+  type DataStore,
+} from "../model/dataStore";
+import { defaultSettings, defaultStorageData } from "../model/defaults";
+import type { StorageResponse, Task } from "../model/types";
+
+const clock = Date.UTC(2026, 11, 15, 9, 30);
+const clockIso = "2026-12-15T09:30:00.000Z";
+// 0.5 in base 36 is "0.i", so every new identifier ends in "_i".
+const idFor = (prefix: string) => `${prefix}_${clock}_i`;
+
+let host: FakeHost;
+let storage: FakeStorage;
+let store: DataStore;
+
+beforeEach(() => {
+  host = installFakeHost();
+  window.localStorage.clear();
+});
+afterEach(() => host.uninstall());
+
+function makeStore(document: Record<string, unknown> = defaultStorageData() as never) {
+  storage = installFakeStorage(host, { document, storagePath: "/datos" });
+  store = createDataStore({ now: () => clock, random: () => 0.5 });
+  return store;
+}
+
+async function loadedStore(document?: Record<string, unknown>): Promise<DataState> {
+  makeStore(document);
+  await store.getState().loadData();
+  return store.getState();
+}
+
+function documentWith(extra: Record<string, unknown>): Record<string, unknown> {
+  return { ...defaultStorageData(), ...extra };
+}
+
+const session = (id: string, extra: Record<string, unknown> = {}) => ({
+  id,
+  projectId: "proj-deepwork",
+  startedAt: "2026-12-14T09:00:00.000Z",
+  endedAt: "2026-12-14T09:25:00.000Z",
+  durationSec: 1500,
+  type: "pomodoro" as const,
+  ...extra,
+});
+
+const task = (id: string, order: number, extra: Record<string, unknown> = {}) => ({
+  id,
+  title: `Tarea ${id}`,
+  status: "pendiente",
+  createdAt: "2026-12-01T08:00:00.000Z",
+  completedAt: null,
+  order,
+  ...extra,
+});
+
+const pausedTimer = {
+  type: "pomodoro",
+  status: "paused",
+  startedTimestamp: null,
+  accumulatedElapsedSec: 300,
+  targetDurationSec: 1500,
+  projectId: "proj-deepwork",
+  taskId: "t1",
+  distractions: [],
+  blockerWarnings: 0,
+  presetId: "preset-classic",
+  currentCycle: 1,
+  note: "",
+  lastHeartbeat: clock - 60_000,
+};
+
+describe("loadData", () => {
+  type Outcome = { error: string | null; documentLoaded: boolean };
+  const cases: [string, (host: FakeHost, storage: FakeStorage) => void, Outcome][] = [
+    ["a stored document", () => {}, { error: null, documentLoaded: true }],
+    [
+      "success false with a text",
+      (_host, storage) => storage.answerFailure("El archivo de datos está dañado"),
+      { error: "El archivo de datos está dañado", documentLoaded: false },
+    ],
+    [
+      "success false without a text",
+      (_host, storage) => storage.answerFailure(undefined),
+      { error: loadFailedText, documentLoaded: false },
+    ],
+    [
+      "success without data",
+      (host) => host.handle("get_storage_data", () => ({ success: true, storagePath: "/x" })),
+      { error: loadFailedText, documentLoaded: false },
+    ],
+    [
+      "a call refused with a text",
+      (_host, storage) => storage.refuseCalls("Command get_storage_data not found"),
+      { error: "Command get_storage_data not found", documentLoaded: false },
+    ],
+    [
+      "an answer that is not an object",
+      (host) => host.handle("get_storage_data", () => null),
+      { error: loadFailedText, documentLoaded: false },
+    ],
+  ];
+
+  it.each(cases)("%s", async (_label, arrange, outcome) => {
+    makeStore(documentWith({ tasks: [task("t1", 0)] }));
+    arrange(host, storage);
+    await expect(store.getState().loadData()).resolves.toBeUndefined();
+    const state = store.getState();
+    expect(state).toMatchObject({
+      isLoaded: true,
+      isLoading: false,
+      error: outcome.error,
+      isDocumentLoaded: outcome.documentLoaded,
+    });
+    if (outcome.documentLoaded) {
+      expect(state.tasks).toEqual([task("t1", 0)]);
+      expect(state.projects).toHaveLength(4);
+      expect(state.storagePath).toBe("/datos");
+    } else {
+      expect(state.tasks).toEqual([]);
+      expect(state.settings).toEqual(defaultSettings());
+    }
+  });
+
+  it.each([
+    ["an Error", new Error("fallo del puente"), "fallo del puente"],
+    ["a plain text", "invalid args", "invalid args"],
+    ["an empty text", "", loadFailedText],
+    ["something else", { code: 3 }, loadFailedText],
+  ])("takes the text of a call rejected with %s", async (_label, rejection, expected) => {
+    store = createDataStore({
+      storage: {
+        getStorageData: () => Promise.reject(rejection),
+        saveStorageData: () => Promise.reject(rejection),
+      },
+    });
+    await store.getState().loadData();
+    expect(store.getState()).toMatchObject({ isLoaded: true, isLoading: false, error: expected });
+  });
+
+  it("reports loading while the answer is awaited and asks once for overlapping calls", async () => {
+    makeStore();
+    const first = store.getState().loadData();
+    const second = store.getState().loadData();
+    expect(store.getState().isLoading).toBe(true);
+    await Promise.all([first, second]);
+    expect(host.callsOf("get_storage_data")).toHaveLength(1);
+    expect(store.getState().isLoading).toBe(false);
+  });
+
+  it("reads missing or malformed lists as empty ones and keeps fallback flags", async () => {
+    storage = installFakeStorage(host, {
+      document: { projects: "ninguno", sessions: null, settings: [] },
+      isFallback: true,
+    });
+    store = createDataStore();
+    await store.getState().loadData();
+    expect(store.getState()).toMatchObject({
+      projects: [],
+      tasks: [],
+      sessions: [],
+      presets: [],
+      settings: defaultSettings(),
+      isFallback: true,
+      activeTimer: null,
+    });
+  });
+
+  it("lays the stored settings over the defaults, keeping keys it does not know", async () => {
+    const state = await loadedStore(
+      documentWith({ settings: { theme: "dark", dailyGoalMin: 300, futureKey: [1] } }),
+    );
+    expect(state.settings).toEqual({
+      ...defaultSettings(),
+      theme: "dark",
+      dailyGoalMin: 300,
+      futureKey: [1],
+    });
+  });
+
+  it.each([
+    ["oled", "oled"],
+    ["lumivale-aero", "lumivale-aero"],
+    ["OLED", "aurora"],
+    ["", "aurora"],
+    [7, "aurora"],
+    [null, "aurora"],
+  ])("shows the stored colour theme %j as %s and saves it so", async (stored, shown) => {
+    const state = await loadedStore(documentWith({ settings: { colorTheme: stored } }));
+    expect(state.settings.colorTheme).toBe(shown);
+    await state.saveData();
+    expect(storage.document().settings).toMatchObject({ colorTheme: shown });
+  });
+
+  it.each([
+    ["a paused timer", pausedTimer, pausedTimer, pausedTimer],
+    [
+      "a running timer",
+      { ...pausedTimer, status: "running", startedTimestamp: clock - 120_000 },
+      "same",
+      "same",
+    ],
+    ["an idle timer", { ...pausedTimer, status: "idle" }, "same", null],
+    ["a timer of an unknown type", { ...pausedTimer, type: "siesta" }, "same", null],
+    ["a timer with a negative time", { ...pausedTimer, lastHeartbeat: -1 }, "same", null],
+    ["a number", 42, null, null],
+    ["no timer", null, null, null],
+  ])(
+    "%s: loaded as active timer and offered for recovery as expected",
+    async (_l, stored, active, offered) => {
+      const state = await loadedStore(documentWith({ activeTimer: stored }));
+      expect(state.activeTimer).toEqual(active === "same" ? stored : active);
+      expect(state.pendingRecoveredTimer).toEqual(offered === "same" ? stored : offered);
+    },
+  );
+});
+
+describe("saves", () => {
+  it("sends the whole document without schemaVersion and leaves unknown top-level keys stored", async () => {
+    const state = await loadedStore(documentWith({ plugins: { a: 1 }, settings: { extra: true } }));
+    await state.saveData();
+    const sent = storage.lastSave()!;
+    expect(Object.keys(sent).sort()).toEqual(
+      ["activeTimer", "presets", "projects", "sessions", "settings", "tasks"].sort(),
+    );
+    expect(storage.document()).toMatchObject({ plugins: { a: 1 }, schemaVersion: 2 });
+    expect(storage.document().settings).toMatchObject({ extra: true });
+  });
+
+  it("saves the active timer alone, also null, leaving the records stored", async () => {
+    const state = await loadedStore(documentWith({ tasks: [task("t1", 0)], plugins: 1 }));
+    await state.saveActiveTimer(pausedTimer as never);
+    expect(storage.lastSave()).toEqual({ activeTimer: pausedTimer });
+    expect(store.getState().activeTimer).toEqual(pausedTimer);
+    await store.getState().saveActiveTimer(null);
+    expect(storage.lastSave()).toEqual({ activeTimer: null });
+    expect(storage.document()).toMatchObject({
+      tasks: [task("t1", 0)],
+      plugins: 1,
+      activeTimer: null,
+    });
+  });
+
+  it.each([
+    ["the timer's save", (s: DataState) => s.saveActiveTimer(pausedTimer as never), false],
+    ["the end of a recovery offer", (s: DataState) => s.clearRecoveredTimer(), false],
+    ["a whole save", (s: DataState) => s.saveData(), undefined],
+    ["a record change", (s: DataState) => s.addTask({ title: "Uno" }), undefined],
+    ["an import", (s: DataState) => s.saveImportedDocument({ tasks: [] }), undefined],
+  ])("%s asks for the answer's document only when it is read", async (_l, save, include) => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    storage.answerFailure(null);
+    await save(state);
+    await vi.waitFor(() => expect(host.callsOf("save_storage_data")).toHaveLength(1));
+    expect(host.callsOf("save_storage_data")[0].includeData).toBe(include);
+    // Whatever the answer carries, the store takes the outcome from it.
+    expect(store.getState()).toMatchObject({ error: null, storagePath: "/datos" });
+  });
+
+  it("wakes subscribers for an answer only when it changes what the store holds", async () => {
+    const state = await loadedStore();
+    await state.saveActiveTimer(null);
+    const changes: DataState[] = [];
+    const stop = store.subscribe((now) => changes.push(now));
+    await store.getState().saveActiveTimer(null);
+    // The timer's own change, nothing for the answer that repeats the path.
+    expect(changes).toHaveLength(1);
+    storage.answerFailure("Disco lleno");
+    await store.getState().saveActiveTimer(null);
+    expect(changes).toHaveLength(3);
+    expect(changes[2].error).toBe("Disco lleno");
+    stop();
+  });
+
+  it("gives an import the whole stored document back", async () => {
+    const state = await loadedStore(documentWith({ plugins: 1 }));
+    const answer = await state.saveImportedDocument({ tasks: [task("t1", 0)] });
+    expect(answer.data).toMatchObject({ plugins: 1, tasks: [task("t1", 0)], schemaVersion: 2 });
+  });
+
+  it("clears the offered timer and stores null as the active timer", async () => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    state.clearRecoveredTimer();
+    expect(store.getState().pendingRecoveredTimer).toBeNull();
+    await vi.waitFor(() => expect(storage.document().activeTimer).toBeNull());
+    expect(storage.lastSave()).toEqual({ activeTimer: null });
+  });
+
+  it("clears the offer without touching the stored timer when the engine holds it", async () => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    state.clearRecoveredTimer({ keepActiveTimer: true });
+    expect(store.getState().pendingRecoveredTimer).toBeNull();
+    await Promise.resolve();
+    expect(storage.saves()).toEqual([]);
+    expect(store.getState().activeTimer).toEqual(pausedTimer);
+  });
+
+  it.each([
+    ["ends the stored timer", {}, null],
+    ["keeps the stored timer the engine holds", { keepActiveTimer: true }, pausedTimer],
+  ])("keeping the offered phase %s in the same save as the session", async (_l, options, timer) => {
+    const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
+    const kept = {
+      projectId: "p1",
+      startedAt: "2026-12-15T08:00:00.000Z",
+      endedAt: "2026-12-15T08:20:00.000Z",
+      durationSec: 1200,
+      type: "pomodoro" as const,
+      note: "[Sesión recuperada]",
+    };
+    const stored = await state.keepRecoveredTimer(kept, options);
+    expect(stored).toMatchObject({ ...kept, id: expect.stringMatching(/^sess_/) });
+    expect(store.getState().pendingRecoveredTimer).toBeNull();
+    expect(storage.saves()).toHaveLength(1);
+    expect(storage.lastSave()).toMatchObject({ sessions: [stored], activeTimer: timer });
+  });
+
+  it.each([
+    ["a whole save", (s: DataState) => s.saveData(), saveFailedText],
+    ["an active-timer save", (s: DataState) => s.saveActiveTimer(null), timerSaveFailedText],
+  ])("%s answered with failure sets error until the next success", async (_l, save, text) => {
+    const state = await loadedStore();
+    storage.answerFailure("Disco lleno");
+    await save(state);
+    expect(store.getState().error).toBe("Disco lleno");
+    storage.answerFailure(undefined);
+    await save(store.getState());
+    expect(store.getState().error).toBe(text);
+    storage.answerFailure(null);
+    await save(store.getState());
+    expect(store.getState().error).toBeNull();
+  });
+
+  it("keeps the change in memory and resolves when the save call is rejected", async () => {
+    const state = await loadedStore();
+    storage.refuseCalls("Command save_storage_data not allowed");
+    const added = await state.addTask({ title: "Escribir informe" });
+    expect(added).toMatchObject({ title: "Escribir informe" });
+    expect(store.getState().tasks).toEqual([added]);
+    expect(store.getState().error).toBe("Command save_storage_data not allowed");
+    await expect(store.getState().saveActiveTimer(null)).resolves.toBeUndefined();
+    expect(storage.document().tasks).toEqual([]);
+  });
+
+  it("takes the fallback flag and the path from the answer, keeping the path when none comes", async () => {
+    const state = await loadedStore();
+    host.handle("save_storage_data", () => ({ success: true, isFallback: true }));
+    await state.saveData();
+    expect(store.getState()).toMatchObject({ isFallback: true, storagePath: "/datos" });
+    host.handle("save_storage_data", (): StorageResponse => ({
+      success: true,
+      storagePath: "/otro",
+    }));
+    await store.getState().saveData();
+    expect(store.getState()).toMatchObject({ isFallback: false, storagePath: "/otro" });
+  });
+
+  it("lets actions called one after another see each other's changes", async () => {
+    const state = await loadedStore();
+    const first = state.addTask({ title: "Uno" });
+    const second = store.getState().addTask({ title: "Dos" });
+    await Promise.all([first, second]);
+    expect((storage.document().tasks as { order: number }[]).map((t) => t.order)).toEqual([0, 1]);
+  });
+});
+
+describe("after a failed load", () => {
+  beforeEach(async () => {
+    makeStore(documentWith({ tasks: [task("t1", 0)], sessions: [session("s1")] }));
+    storage.answerFailure("No se pudo leer quillmet.json");
+    await store.getState().loadData();
+    storage.answerFailure(null);
+  });
+
+  it.each([
+    ["saveData", (s: DataState) => s.saveData()],
+    ["addTask", (s: DataState) => s.addTask({ title: "Nueva" })],
+    ["addSession", (s: DataState) => s.addSession(session("x"))],
+    ["deleteTask", (s: DataState) => s.deleteTask("t1")],
+    ["updateProject", (s: DataState) => s.updateProject("proj-study", { name: "X" })],
+  ])("%s sends nothing, changes no record and sets error", async (_l, act) => {
+    const result = await act(store.getState());
+    expect(result ?? null).toBeNull();
+    expect(host.callsOf("save_storage_data")).toHaveLength(0);
+    expect(store.getState()).toMatchObject({ tasks: [], sessions: [], error: notLoadedText });
+    expect(storage.document().tasks).toEqual([task("t1", 0)]);
+  });
+
+  it("applies settings on the page without saving them", async () => {
+    await store.getState().updateSettings({ colorTheme: "oled" });
+    expect(store.getState().settings.colorTheme).toBe("oled");
+    expect(host.callsOf("save_storage_data")).toHaveLength(0);
+    expect(JSON.parse(window.localStorage.getItem("quillmet.appearance")!)).toEqual({
+      theme: "system",
+      colorTheme: "oled",
+    });
+  });
+
+  it("still saves the active timer", async () => {
+    await store.getState().saveActiveTimer(null);
+    expect(storage.lastSave()).toEqual({ activeTimer: null });
+  });
+
+  it("saves normally once a repeated load succeeds", async () => {
+    await store.getState().loadData();
+    expect(store.getState()).toMatchObject({ isDocumentLoaded: true, error: null });
+    await store.getState().addTask({ title: "Nueva" });
+    expect((storage.document().tasks as unknown[]).length).toBe(2);
+    expect(storage.document().sessions).toEqual([session("s1")]);
+  });
+});
+
+describe("record actions", () => {
+  const seed = () =>
+    documentWith({
+      tasks: [task("t1", 0, { custom: "x" }), task("t2", 5), task("t3", 2)],
+      sessions: [session("s1", { taskId: "t1" }), session("s2", { taskId: "t2" })],
+      activeTimer: pausedTimer,
+    });
+
+  type Sent = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+  const cases: [
+    string,
+    (s: DataState) => Promise<unknown>,
+    (sent: Sent, result: unknown) => void,
+  ][] = [
+    [
+      "addSession puts the session first with a generated id and no empty keys",
+      (s) => s.addSession({ ...session("mine"), taskId: undefined, note: "" }),
+      (sent, result) => {
+        expect(sent.sessions.map((x: Sent) => x.id)).toEqual([idFor("sess"), "s1", "s2"]);
+        expect(sent.sessions[0]).not.toHaveProperty("taskId");
+        expect(sent.sessions[0].note).toBe("");
+        expect(result).toEqual(sent.sessions[0]);
+      },
+    ],
+    [
+      "addTask appends with the next order, its creation time and status pendiente",
+      (s) => s.addTask({ title: "Nueva", projectId: "proj-study" }),
+      (sent, result) => {
+        expect(sent.tasks[3]).toEqual({
+          id: idFor("task"),
+          title: "Nueva",
+          projectId: "proj-study",
+          status: "pendiente",
+          createdAt: clockIso,
+          completedAt: null,
+          order: 6,
+        });
+        expect(result).toEqual(sent.tasks[3]);
+      },
+    ],
+    [
+      "addTask keeps a given order",
+      (s) => s.addTask({ title: "Nueva", order: 1, id: "mine" }),
+      (sent) => expect(sent.tasks[3]).toMatchObject({ id: idFor("task"), order: 1 }),
+    ],
+    [
+      "updateTask lays changes over the task, keeping unknown fields",
+      (s) => s.updateTask("t1", { status: "completada", completedAt: clockIso }),
+      (sent) =>
+        expect(sent.tasks[0]).toEqual(
+          task("t1", 0, { custom: "x", status: "completada", completedAt: clockIso }),
+        ),
+    ],
+    [
+      "updateTask with a field named without value removes it",
+      (s) => s.updateTask("t1", { projectId: undefined, custom: undefined } as Partial<Task>),
+      (sent) => expect(sent.tasks[0]).toEqual(task("t1", 0)),
+    ],
+    [
+      "reorderTasks numbers the named tasks and leaves the others",
+      (s) => s.reorderTasks(["t3", "t1"]),
+      (sent) =>
+        expect(sent.tasks.map((x: Sent) => [x.id, x.order])).toEqual([
+          ["t1", 1],
+          ["t2", 5],
+          ["t3", 0],
+        ]),
+    ],
+    [
+      "deleteTask removes the task and every reference to it",
+      (s) => s.deleteTask("t1"),
+      (sent) => {
+        expect(sent.tasks.map((x: Sent) => x.id)).toEqual(["t2", "t3"]);
+        expect(sent.sessions).toEqual([session("s1"), session("s2", { taskId: "t2" })]);
+        expect(sent.activeTimer).not.toHaveProperty("taskId");
+        expect(sent.activeTimer.projectId).toBe("proj-deepwork");
+      },
+    ],
+    [
+      "deleteProject removes only the project",
+      (s) => s.deleteProject("proj-deepwork"),
+      (sent) => {
+        expect(sent.projects.map((x: Sent) => x.id)).toEqual([
+          "proj-coding",
+          "proj-study",
+          "proj-admin",
+        ]);
+        expect(sent.sessions.every((x: Sent) => x.projectId === "proj-deepwork")).toBe(true);
+        expect(sent.activeTimer.projectId).toBe("proj-deepwork");
+      },
+    ],
+    [
+      "addProject appends, unarchived, with a generated id",
+      (s) =>
+        s.addProject({ id: "proj-mine", name: "Mío", color: "#F43F5E", isArchived: true } as never),
+      (sent, result) => {
+        expect(sent.projects[4]).toEqual({
+          id: idFor("proj"),
+          name: "Mío",
+          color: "#F43F5E",
+          isArchived: false,
+          createdAt: clockIso,
+        });
+        expect(result).toEqual(sent.projects[4]);
+      },
+    ],
+    [
+      "archiveProject archives by default",
+      (s) => s.archiveProject("proj-study"),
+      (sent) => expect(sent.projects[2]).toMatchObject({ id: "proj-study", isArchived: true }),
+    ],
+    [
+      "archiveProject with false restores",
+      (s) => s.archiveProject("proj-study", false),
+      (sent) => expect(sent.projects[2]).toMatchObject({ isArchived: false }),
+    ],
+    [
+      "addPreset appends a custom preset",
+      (s) =>
+        s.addPreset({ name: "Mío", workMin: 40, shortBreakMin: 8, longBreakMin: 20, cycles: 3 }),
+      (sent) => expect(sent.presets[3]).toMatchObject({ id: idFor("preset"), isCustom: true }),
+    ],
+    [
+      "updatePreset and deletePreset act on one preset",
+      async (s) => {
+        await s.updatePreset("preset-quick", { workMin: 20 });
+        await store.getState().deletePreset("preset-extended");
+      },
+      (sent) =>
+        expect(sent.presets.map((x: Sent) => [x.id, x.workMin])).toEqual([
+          ["preset-classic", 25],
+          ["preset-quick", 20],
+        ]),
+    ],
+    [
+      "updateSession and deleteSession act on one session",
+      async (s) => {
+        await s.updateSession("s2", { focusRating: 4 });
+        await store.getState().deleteSession("s1");
+      },
+      (sent) => expect(sent.sessions).toEqual([session("s2", { taskId: "t2", focusRating: 4 })]),
+    ],
+    [
+      "an unknown identifier changes nothing but still saves",
+      (s) => s.updateTask("nadie", { title: "X" }),
+      (sent) => expect(sent.tasks).toEqual(seed().tasks),
+    ],
+  ];
+
+  it.each(cases)("%s", async (_label, act, check) => {
+    const state = await loadedStore(seed());
+    const result = await act(state);
+    const sent = storage.lastSave();
+    expect(sent).toBeDefined();
+    check(sent as Sent, result);
+    // What was sent is what the store holds.
+    const now = store.getState();
+    expect(sent).toEqual(
+      JSON.parse(
+        JSON.stringify({
+          projects: now.projects,
+          tasks: now.tasks,
+          sessions: now.sessions,
+          presets: now.presets,
+          settings: now.settings,
+          activeTimer: now.activeTimer,
+        }),
+      ),
+    );
+  });
+});
+
+describe("updateSettings", () => {
+  it("lays changes over the settings, saves and rewrites the appearance on any change", async () => {
+    const state = await loadedStore(documentWith({ settings: { theme: "light", futureKey: 1 } }));
+    await state.updateSettings({ soundVolume: 0.5 });
+    expect(JSON.parse(window.localStorage.getItem("quillmet.appearance")!)).toEqual({
+      theme: "light",
+      colorTheme: "aurora",
+    });
+    expect(storage.lastSave()!.settings).toEqual({
+      ...defaultSettings(),
+      theme: "light",
+      soundVolume: 0.5,
+      futureKey: 1,
+    });
+  });
+
+  it("removes a setting named without a value", async () => {
+    const state = await loadedStore(documentWith({ settings: { streakMinMinutes: 30 } }));
+    await state.updateSettings({ streakMinMinutes: undefined });
+    expect(store.getState().settings).not.toHaveProperty("streakMinMinutes");
+  });
+
+  it("ignores a local storage that cannot be written", async () => {
+    const state = await loadedStore();
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("QuotaExceededError");
+    });
+    await expect(state.updateSettings({ theme: "dark" })).resolves.toBeUndefined();
+    expect(storage.document().settings).toMatchObject({ theme: "dark" });
+  });
+});
+
+describe("pending rating", () => {
+  it("is set and cleared without saving", async () => {
+    const state = await loadedStore();
+    state.setPendingRatingSession("sess_1_a");
+    expect(store.getState().pendingRatingSessionId).toBe("sess_1_a");
+    store.getState().setPendingRatingSession(null);
+    expect(store.getState().pendingRatingSessionId).toBeNull();
+    expect(host.callsOf("save_storage_data")).toHaveLength(0);
+  });
+});
+
+describe("createDataStore", () => {
+  it("gives each caller a fresh store with the defaults", async () => {
+    await loadedStore(documentWith({ tasks: [task("t1", 0)] }));
+    const fresh = createDataStore().getState();
+    expect(fresh).toMatchObject({
+      isLoaded: false,
+      isDocumentLoaded: false,
+      tasks: [],
+      settings: defaultSettings(),
+      error: null,
+      storagePath: "",
+    });
+  });
+});

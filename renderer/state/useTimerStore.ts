@@ -1,0 +1,22 @@
+// The application's timer engine, wired to the real data store, bridges and
+// tones. Only the main window's page drives it; the mini window's copy stays
+// idle and shows the snapshots it receives instead.
+import { systemBridge } from "../host/bridges/systemBridge";
+import { windowBridge } from "../host/bridges/windowBridge";
+import { useDataStore } from "../model/dataStore";
+import type { TimerDeps } from "../model/timer/deps";
+import { playSound } from "../host/sounds";
+import { createTimerStore } from "../model/timer/timerStore";
+
+export function pageTimerDeps(): TimerDeps {
+  return {
+    data: useDataStore,
+    setTitle: (title, clock) => windowBridge.setTitle(title, clock),
+    notify: (title, body) => systemBridge.notify(title, body),
+    playSound: (tone, volume) => playSound(tone, volume),
+    now: () => Date.now(),
+    randomUUID: () => crypto.randomUUID(),
+  };
+}
+
+export const useTimerStore = createTimerStore(pageTimerDeps());

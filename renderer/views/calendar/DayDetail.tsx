@@ -1,0 +1,152 @@
+import { Calendar, Plus, X } from "lucide-react";
+import { useMemo } from "react";
+import { IconButton } from "../../kit/IconButton";
+import { confirmDialog } from "../../kit/nativeDialogs";
+import {
+  buildDayDetail,
+  formatDuration,
+  parseDateKey,
+  projectsById,
+} from "../../model/calendar/calendar";
+import { useDataStore } from "../../model/dataStore";
+import type { Session } from "../../model/types";
+import { capitalizeWords } from "./calendarViewModel";
+import { dayTitle, noSessionsText } from "./dayDetailText";
+import { DaySessionRow } from "./DaySessionRow";
+import { ModalFrame } from "./ModalFrame";
+import { ProjectDistribution } from "./ProjectDistribution";
+
+export const deleteSessionQuestion = "¿Eliminar esta sesión de productividad?";
+
+export interface DayDetailProps {
+  isOpen: boolean;
+  onClose: () => void;
+  dateKey: string | null | undefined;
+  /** Only this project's sessions; absent for every project. */
+  filterProjectId?: string;
+  onAddSession: (date: Date) => void;
+  onEditSession: (session: Session) => void;
+}
+
+/** One day: its total, the time by project and every session that lies on it. */
+export function DayDetail(props: DayDetailProps) {
+  if (!props.isOpen || !props.dateKey) return null;
+  return <DayDetailPanel {...props} dateKey={props.dateKey} />;
+}
+
+function DayDetailPanel({
+  onClose,
+  dateKey,
+  filterProjectId,
+  onAddSession,
+  onEditSession,
+}: DayDetailProps & { dateKey: string }) {
+  const sessions = useDataStore((state) => state.sessions);
+  const projects = useDataStore((state) => state.projects);
+  const tasks = useDataStore((state) => state.tasks);
+  const deleteSession = useDataStore((state) => state.deleteSession);
+
+  const summary = useMemo(
+    () => buildDayDetail(sessions, projects, dateKey, filterProjectId),
+    [sessions, projects, dateKey, filterProjectId],
+  );
+  const projectMap = useMemo(() => projectsById(projects), [projects]);
+
+  const addSession = () => {
+    onClose();
+    onAddSession(parseDateKey(dateKey));
+  };
+  const editSession = (session: Session) => {
+    onClose();
+    onEditSession(session);
+  };
+  const removeSession = async (session: Session) => {
+    if (!(await confirmDialog(deleteSessionQuestion))) return;
+    // A failed save is the store's to report; the list shows its current state.
+    await deleteSession(session.id).catch(() => undefined);
+  };
+
+  return (
+    <ModalFrame labelledBy="day-detail-title" className="max-w-[36rem] max-h-[85vh]">
+      <header className="flex items-start gap-3 mb-4 shrink-0">
+        <div className="p-2 rounded-xl bg-violet-500/15 text-violet-300">
+          <Calendar aria-hidden="true" className="w-5 h-5" />
+        </div>
+        <div className="flex-1 min-w-0">
+          <h2 id="day-detail-title" className="text-lg font-semibold text-white">
+            {capitalizeWords(dayTitle(dateKey))}
+          </h2>
+          <p className="text-sm text-slate-400">
+            Total trabajado: {formatDuration(summary.totalDurationSec)}
+          </p>
+        </div>
+        <IconButton
+          icon={X}
+          label="Cerrar"
+          onClick={onClose}
+          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
+          iconClassName="w-5 h-5"
+        />
+      </header>
+
+      <div className="flex-1 min-h-0 overflow-y-auto space-y-4 pr-1">
+        {summary.totalDurationSec > 0 ? (
+          <ProjectDistribution shares={summary.byProject} />
+        ) : (
+          <p className="rounded-2xl bg-white/5 border border-white/10 p-4 text-sm text-center text-slate-400">
+            {noSessionsText}
+          </p>
+        )}
+
+        <section aria-labelledby="day-detail-sessions">
+          <div className="flex items-center justify-between mb-2">
+            <h3
+              id="day-detail-sessions"
+              className="text-xs font-semibold uppercase tracking-wider text-slate-400"
+            >
+              Sesiones ({summary.sessions.length})
+            </h3>
+            <button
+              type="button"
+              onClick={addSession}
+              className="flex items-center gap-1 text-xs font-medium text-violet-300 hover:text-violet-200"
+            >
+              <Plus aria-hidden="true" className="w-3.5 h-3.5" />
+              Añadir sesión
+            </button>
+          </div>
+          <ul className="space-y-2">
+            {summary.sessions.map((entry, index) => (
+              <DaySessionRow
+                key={`${entry.session.id}-${index}`}
+                entry={entry}
+                projects={projectMap}
+                tasks={tasks}
+                onEdit={() => editSession(entry.session)}
+                onDelete={() => void removeSession(entry.session)}
+              />
+            ))}
+          </ul>
+        </section>
+      </div>
+
+      <footer className="flex items-center justify-between gap-3 mt-4 pt-4 border-t border-white/10 shrink-0">
+        <button
+          type="button"
+          onClick={addSession}
+          className="glass-btn flex items-center gap-1.5 px-3 py-2 rounded-xl text-sm text-slate-200"
+        >
+          <Plus aria-hidden="true" className="w-4 h-4" />
+          Añadir sesión manual
+        </button>
+        <button
+          type="button"
+          onClick={onClose}
+          className="glass-btn px-4 py-2 rounded-xl text-sm text-slate-200"
+        >
+          Cerrar
+        </button>
+      </footer>
+    </ModalFrame>
+  );
+}

@@ -1,0 +1,81 @@
+import { CircleAlert, Pen, Star, Trash } from "lucide-react";
+import { IconButton } from "../../kit/IconButton";
+import { formatDuration } from "../../model/calendar/calendar";
+import { unknownProjectColor, type DaySessionEntry } from "../../model/calendar/calendarDayDetail";
+import type { Project, Task } from "../../model/types";
+import { generalProjectName, projectOf, sessionTimeRange } from "./calendarViewModel";
+import { distractionSummary, focusText, taskTitleOf, warningsText } from "./dayDetailText";
+
+export interface DaySessionRowProps {
+  entry: DaySessionEntry;
+  projects: ReadonlyMap<string, Project>;
+  tasks: readonly Task[];
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+/** One session as the day detail lists it. */
+export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DaySessionRowProps) {
+  const { session } = entry;
+  const project = projectOf(session, projects);
+  const taskTitle = taskTitleOf(session, tasks);
+  const focus = focusText(session);
+  const distractions = distractionSummary(session);
+  const warnings = warningsText(session);
+  const note = typeof session.note === "string" && session.note !== "" ? session.note : null;
+
+  return (
+    <li className="flex items-start gap-3 rounded-xl bg-white/5 border border-white/10 px-3 py-2.5">
+      <div className="flex-1 min-w-0 space-y-1">
+        <div className="flex items-center flex-wrap gap-x-2 gap-y-1 text-sm">
+          <span
+            aria-hidden="true"
+            className="w-2.5 h-2.5 rounded-full shrink-0"
+            style={{ background: project?.color ?? unknownProjectColor }}
+          />
+          <span className="font-medium text-white">{project?.name ?? generalProjectName}</span>
+          {taskTitle !== undefined && <span className="text-slate-300">· {taskTitle}</span>}
+          <span className="text-[11px] font-mono tabular-nums px-1.5 py-0.5 rounded-md bg-white/10 text-slate-300">
+            {sessionTimeRange(session)}
+          </span>
+          {entry.isSplit && (
+            <span className="text-[11px] px-1.5 py-0.5 rounded-md bg-amber-400/15 border border-amber-400/30 text-amber-300">
+              Cruza medianoche
+            </span>
+          )}
+        </div>
+        {note !== null && <p className="text-xs italic text-slate-300 break-words">"{note}"</p>}
+        {focus !== null && (
+          <p className="flex items-center gap-1 text-xs text-amber-300">
+            <Star aria-hidden="true" className="w-3.5 h-3.5 shrink-0" />
+            <span className="break-words">{focus}</span>
+          </p>
+        )}
+        {distractions !== null && (
+          <p className="flex items-center gap-1 text-xs text-rose-300" title={distractions.tooltip}>
+            <CircleAlert aria-hidden="true" className="w-3.5 h-3.5 shrink-0" />
+            <span>{distractions.text}</span>
+          </p>
+        )}
+        {warnings !== null && <p className="text-xs text-slate-400">{warnings}</p>}
+      </div>
+      <div className="flex items-center gap-1 shrink-0">
+        <span className="text-sm font-mono tabular-nums text-slate-200 mr-1">
+          {formatDuration(entry.dayDurationSec)}
+        </span>
+        <IconButton
+          icon={Pen}
+          label="Editar sesión"
+          onClick={onEdit}
+          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
+        />
+        <IconButton
+          icon={Trash}
+          label="Eliminar sesión"
+          onClick={onDelete}
+          className="p-1.5 rounded-lg text-slate-400 hover:text-rose-300 hover:bg-rose-500/10"
+        />
+      </div>
+    </li>
+  );
+}

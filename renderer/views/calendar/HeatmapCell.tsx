@@ -1,0 +1,54 @@
+import clsx from "clsx";
+import { formatDuration } from "../../model/calendar/calendar";
+import { cellTooltip, heatCellStyle, type HeatLevel } from "./calendarViewModel";
+
+export interface HeatmapCellProps {
+  date: Date;
+  totalSec: number;
+  level: HeatLevel;
+  inMonth: boolean;
+  today: boolean;
+  onOpen: () => void;
+}
+
+/** One day of the month page, coloured by its heat level; a click opens the day. */
+export function HeatmapCell({ date, totalSec, level, inMonth, today, onOpen }: HeatmapCellProps) {
+  return (
+    <button
+      type="button"
+      title={cellTooltip(date, totalSec)}
+      aria-current={today ? "date" : undefined}
+      onClick={onOpen}
+      style={heatCellStyle(level)}
+      className={clsx(
+        "heatmap-cell relative flex flex-col justify-between min-h-0 rounded-xl border p-2 text-left",
+        level === 4 && "heatmap-cell-full",
+        !inMonth && "opacity-30",
+        today && "ring-2 ring-cyan-400",
+      )}
+    >
+      <span className="flex items-center gap-1">
+        <span
+          className={clsx(
+            "heatmap-cell-text text-sm leading-none",
+            today ? "font-bold text-cyan-400" : "font-medium",
+            !today && level < 4 && "text-slate-200",
+          )}
+        >
+          {date.getDate()}
+        </span>
+        {today && <span aria-hidden="true" className="w-1.5 h-1.5 rounded-full bg-cyan-400" />}
+      </span>
+      {totalSec > 0 && (
+        <span
+          className={clsx(
+            "heatmap-cell-text self-end font-mono tabular-nums text-[11px] leading-none",
+            level < 4 && "text-slate-100",
+          )}
+        >
+          {formatDuration(totalSec)}
+        </span>
+      )}
+    </button>
+  );
+}

@@ -1,0 +1,375 @@
+import clsx from "clsx";
+import { Calendar, Trash, X } from "lucide-react";
+import { useId, useMemo, useRef, useState, type FormEvent } from "react";
+import { IconButton } from "../../kit/IconButton";
+import { confirmDialog } from "../../kit/nativeDialogs";
+import { overlapsExistingSession, toDateKey } from "../../model/calendar/calendar";
+import { useDataStore } from "../../model/dataStore";
+import type { NewSession, Session } from "../../model/types";
+import { CountInput } from "./CountInput";
+import { FormNotice } from "./FormNotice";
+import { ModalFrame } from "./ModalFrame";
+import { SessionField } from "./SessionField";
+import { SelectBox } from "../../kit/SelectBox";
+import {
+  categoryOptions,
+  checkSessionForm,
+  deleteQuestion,
+  editedSessionValues,
+  fieldLimits,
+  focusNoteMaxLength,
+  newSessionValues,
+  overlapText,
+  projectOfTask,
+  projectOptions,
+  quickDurations,
+  ratingOptions,
+  restoringChanges,
+  sessionChanges,
+  taskOptions,
+  typeOptions,
+  type SessionFormValues,
+} from "./sessionFormModel";
+
+export interface SessionFormProps {
+  isOpen: boolean;
+  onClose: () => void;
+  /** The day proposed for a new session; today when absent. */
+  initialDate?: Date;
+  /** The session to edit, or null for a new one. */
+  editingSession: Session | null;
+}
+
+/** The modal that records a session by hand or edits a recorded one. */
+export function SessionForm(props: SessionFormProps) {
+  if (!props.isOpen) return null;
+  // Mounted afresh on every opening, so nothing typed before survives a close.
+  return <SessionFormPanel {...props} />;
+}
+
+const fieldClass =
+  "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
+
+function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormProps) {
+  const projects = useDataStore((state) => state.projects);
+  const tasks = useDataStore((state) => state.tasks);
+  const sessions = useDataStore((state) => state.sessions);
+  const addSession = useDataStore((state) => state.addSession);
+  const updateSession = useDataStore((state) => state.updateSession);
+  const deleteSession = useDataStore((state) => state.deleteSession);
+
+  const ids = useId();
+  const fieldId = (name: string) => `${ids}-${name}`;
+
+  const [loaded] = useState<SessionFormValues | null>(() =>
+    editingSession ? editedSessionValues(editingSession) : null,
+  );
+  const [values, setValues] = useState<SessionFormValues>(
+    () => loaded ?? newSessionValues(projects, initialDate, new Date()),
+  );
+  const [error, setError] = useState<string | null>(null);
+  const [overlap, setOverlap] = useState(false);
+  const [saving, setSaving] = useState(false);
+  // A new session whose save failed is already in the page's list: a second
+  // attempt saves that record again instead of adding a copy.
+  const addedId = useRef<string | null>(null);
+  // The fields of saves that failed. Such a change stays in the page's
+  // lists, from where the next successful save would write it; a form
+  // closed without a successful save has saved nothing, so closing removes
+  // the new session or gives the edited one its loaded fields again.
+  const failedChanges = useRef<Partial<Session> | null>(null);
+
+  const limits = useMemo(() => fieldLimits(loaded), [loaded]);
+  const today = toDateKey(new Date());
+  const ownId = editingSession?.id ?? addedId.current;
+
+  const projectChoices = useMemo(
+    () => projectOptions(projects, values.projectId),
+    [projects, values.projectId],
+  );
+  const taskChoices = useMemo(() => taskOptions(tasks, values.taskId), [tasks, values.taskId]);
+
+  const set = (changes: Partial<SessionFormValues>) => setValues((old) => ({ ...old, ...changes }));
+
+  /** A change that moves the session in time re-checks it; only the overlap warning follows. */
+  const setAndRecheck = (changes: Partial<SessionFormValues>) => {
+    const next = { ...values, ...changes };
+    setValues(next);
+    setError(null);
+    const result = checkSessionForm(next, new Date());
+    if (result.ok) setOverlap(overlapsExistingSession(sessions, result.start, result.end, ownId));
+  };
+
+  const close = async () => {
+    const failed = failedChanges.current;
+    failedChanges.current = null;
+    if (failed) {
+      const undo = editingSession
+        ? updateSession(editingSession.id, restoringChanges(editingSession, failed))
+        : addedId.current !== null
+          ? deleteSession(addedId.current)
+          : null;
+      await undo?.catch(() => undefined);
+    }
+    onClose();
+  };
+
+  const submit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    const form = event.currentTarget;
+    if (!form.checkValidity()) {
+      form.reportValidity();
+      return;
+    }
+    if (saving) return;
+    const result = checkSessionForm(values, new Date());
+    if (!result.ok) {
+      setError(result.error);
+      return;
+    }
+    setError(null);
+    setOverlap(overlapsExistingSession(sessions, result.start, result.end, ownId));
+    const changes = sessionChanges(values, result.start, loaded);
+    setSaving(true);
+    try {
+      const id = editingSession?.id ?? addedId.current;
+      if (id !== null) {
+        await updateSession(id, changes);
+      } else {
+        const stored = await addSession(changes as NewSession);
+        if (stored) addedId.current = stored.id;
+      }
+    } catch (failure) {
+      failedChanges.current = { ...failedChanges.current, ...changes };
+      setError(failure instanceof Error ? failure.message : String(failure));
+      setSaving(false);
+      return;
+    }
+    const storeError = useDataStore.getState().error;
+    if (storeError !== null) {
+      failedChanges.current = { ...failedChanges.current, ...changes };
+      setError(storeError);
+      setSaving(false);
+      return;
+    }
+    failedChanges.current = null;
+    onClose();
+  };
+
+  const remove = async () => {
+    if (!editingSession) return;
+    if (!(await confirmDialog(deleteQuestion))) return;
+    await deleteSession(editingSession.id).catch(() => undefined);
+    onClose();
+  };
+
+  const minutes = Number(values.durationText);
+
+  return (
+    <ModalFrame labelledBy={fieldId("title")} className="max-w-[32rem] max-h-[92vh]">
+      <header className="flex items-center gap-3 mb-3 shrink-0">
+        <div className="p-2 rounded-xl bg-violet-500/15 text-violet-300">
+          <Calendar aria-hidden="true" className="w-5 h-5" />
+        </div>
+        <h2 id={fieldId("title")} className="flex-1 text-lg font-semibold text-white">
+          {editingSession ? "Editar Sesión" : "Añadir Sesión Manual"}
+        </h2>
+        <IconButton
+          icon={X}
+          label="Cerrar"
+          onClick={() => void close()}
+          className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
+          iconClassName="w-5 h-5"
+        />
+      </header>
+
+      <form
+        onSubmit={(event) => void submit(event)}
+        className="flex-1 min-h-0 flex flex-col"
+        aria-labelledby={fieldId("title")}
+      >
+        <div className="flex-1 min-h-0 overflow-y-auto pr-1 space-y-2.5">
+          {error !== null && <FormNotice tone="error">{error}</FormNotice>}
+          {overlap && <FormNotice tone="warning">{overlapText}</FormNotice>}
+
+          <SessionField id={fieldId("project")} label="Proyecto:">
+            <SelectBox
+              id={fieldId("project")}
+              className={clsx(fieldClass, "w-full")}
+              value={values.projectId}
+              onChange={(event) => setAndRecheck({ projectId: event.target.value })}
+              options={projectChoices}
+            />
+          </SessionField>
+
+          <SessionField id={fieldId("task")} label="Tarea:">
+            <SelectBox
+              id={fieldId("task")}
+              className={clsx(fieldClass, "w-full")}
+              value={values.taskId}
+              onChange={(event) => {
+                const taskId = event.target.value;
+                const projectId = projectOfTask(tasks, taskId);
+                set(projectId === null ? { taskId } : { taskId, projectId });
+              }}
+              options={taskChoices}
+            />
+          </SessionField>
+
+          <div className="grid grid-cols-2 gap-3">
+            <SessionField id={fieldId("date")} label="Fecha:">
+              <input
+                id={fieldId("date")}
+                type="date"
+                className={clsx(fieldClass, "w-full")}
+                max={today}
+                value={values.dateKey}
+                onChange={(event) => setAndRecheck({ dateKey: event.target.value })}
+              />
+            </SessionField>
+            <SessionField id={fieldId("time")} label="Hora de inicio:">
+              <input
+                id={fieldId("time")}
+                type="time"
+                className={clsx(fieldClass, "w-full")}
+                value={values.startTime}
+                onChange={(event) => setAndRecheck({ startTime: event.target.value })}
+              />
+            </SessionField>
+          </div>
+
+          <div className="grid grid-cols-2 gap-3">
+            <SessionField id={fieldId("duration")} label="Duración (minutos):">
+              <input
+                id={fieldId("duration")}
+                type="number"
+                className={clsx(fieldClass, "w-full")}
+                min={1}
+                max={limits.durationMin}
+                step={1}
+                value={values.durationText}
+                onChange={(event) => setAndRecheck({ durationText: event.target.value })}
+              />
+              <div className="flex gap-1.5 mt-1.5">
+                {quickDurations.map((quick) => (
+                  <button
+                    key={quick}
+                    type="button"
+                    aria-pressed={minutes === quick}
+                    onClick={() => setAndRecheck({ durationText: String(quick) })}
+                    className={clsx(
+                      "flex-1 px-2 py-1 rounded-lg text-xs font-medium border transition-colors",
+                      minutes === quick
+                        ? "bg-violet-600 border-violet-400/60 text-white"
+                        : "glass-btn text-slate-300",
+                    )}
+                  >
+                    {quick}m
+                  </button>
+                ))}
+              </div>
+            </SessionField>
+            <SessionField id={fieldId("type")} label="Tipo de sesión:">
+              <SelectBox
+                id={fieldId("type")}
+                className={clsx(fieldClass, "w-full")}
+                value={values.type}
+                onChange={(event) => set({ type: event.target.value })}
+                options={typeOptions(values.type)}
+              />
+            </SessionField>
+          </div>
+
+          <SessionField id={fieldId("note")} label="Nota o resumen:">
+            <input
+              id={fieldId("note")}
+              type="text"
+              className={clsx(fieldClass, "w-full")}
+              placeholder="¿Qué lograste en esta sesión?..."
+              value={values.note}
+              onChange={(event) => set({ note: event.target.value })}
+            />
+          </SessionField>
+
+          <div className="grid grid-cols-2 gap-3">
+            <SessionField id={fieldId("rating")} label="Valoración de concentración:">
+              <SelectBox
+                id={fieldId("rating")}
+                className={clsx(fieldClass, "w-full")}
+                value={values.focusRating}
+                onChange={(event) => set({ focusRating: event.target.value })}
+                options={ratingOptions(values.focusRating)}
+              />
+              <input
+                type="text"
+                aria-label="Nota opcional de concentración"
+                className={clsx(fieldClass, "w-full mt-2")}
+                maxLength={focusNoteMaxLength}
+                placeholder="Nota opcional de concentración"
+                value={values.focusNote}
+                onChange={(event) => set({ focusNote: event.target.value })}
+              />
+            </SessionField>
+            <SessionField id={fieldId("distractions")} label="Distracciones registradas:">
+              <div className="flex gap-2">
+                <CountInput
+                  id={fieldId("distractions")}
+                  className={clsx(fieldClass, "w-20 shrink-0")}
+                  max={limits.distractions}
+                  value={values.distractionCount}
+                  onChange={(distractionCount) => set({ distractionCount })}
+                />
+                <SelectBox
+                  aria-label="Categoría de las distracciones"
+                  boxClassName="flex-1"
+                  className={clsx(fieldClass, "w-full")}
+                  value={values.distractionCategory}
+                  onChange={(event) => set({ distractionCategory: event.target.value })}
+                  options={categoryOptions(values.distractionCategory)}
+                />
+              </div>
+            </SessionField>
+          </div>
+
+          <SessionField id={fieldId("warnings")} label="Avisos de aplicaciones a evitar:">
+            <CountInput
+              id={fieldId("warnings")}
+              className={clsx(fieldClass, "w-32")}
+              max={limits.blockerWarnings}
+              value={values.blockerWarnings}
+              onChange={(blockerWarnings) => set({ blockerWarnings })}
+            />
+          </SessionField>
+        </div>
+
+        <footer className="flex items-center gap-2 mt-3 pt-3 border-t border-white/10 shrink-0">
+          {editingSession && (
+            <button
+              type="button"
+              onClick={() => void remove()}
+              className="flex items-center gap-1.5 px-3 py-2 rounded-xl text-sm font-medium text-rose-300 hover:bg-rose-500/10"
+            >
+              <Trash aria-hidden="true" className="w-4 h-4" />
+              Eliminar sesión
+            </button>
+          )}
+          <div className="flex-1" />
+          <button
+            type="button"
+            onClick={() => void close()}
+            className="glass-btn px-4 py-2 rounded-xl text-sm text-slate-200"
+          >
+            Cancelar
+          </button>
+          <button
+            type="submit"
+            disabled={saving}
+            className="px-4 py-2 rounded-xl text-sm font-semibold bg-violet-600 hover:bg-violet-500 text-white shadow-lg shadow-violet-600/20 disabled:opacity-60"
+          >
+            {editingSession ? "Actualizar sesión" : "Crear sesión"}
+          </button>
+        </footer>
+      </form>
+    </ModalFrame>
+  );
+}

@@ -1,0 +1,338 @@
+// The session form's values, its checks and the record it saves. The form
+// component only renders these and passes on what the user changes.
+import { localDate, toDateKey } from "../../model/calendar/calendar";
+import { instantOf } from "../../model/calendar/calendarSpans";
+import { isObject } from "../../model/records";
+import { localClockText } from "./calendarViewModel";
+import {
+  defaultDistractionCategory,
+  distractionCategories,
+  type Distraction,
+  type DistractionCategory,
+  type Project,
+  type Session,
+  type Task,
+} from "../../model/types";
+
+export interface SessionFormValues {
+  projectId: string;
+  /** Empty for "Sin tarea". */
+  taskId: string;
+  /** Date key of the start; empty when the field was emptied. */
+  dateKey: string;
+  /** "HH:MM", 24-hour; empty when the field was emptied. */
+  startTime: string;
+  /** Minutes as typed; an emptied field is the empty text. */
+  durationText: string;
+  /** A session type; an imported record may hold another text, or none (empty). */
+  type: string;
+  note: string;
+  /** Empty for "Sin valorar". */
+  focusRating: string;
+  focusNote: string;
+  distractionCount: number;
+  distractionCategory: string;
+  blockerWarnings: number;
+}
+
+export const sessionTypeOptions: readonly { value: string; label: string }[] = [
+  { value: "pomodoro", label: "Pomodoro (Trabajo)" },
+  { value: "shortBreak", label: "Descanso Corto" },
+  { value: "longBreak", label: "Descanso Largo" },
+  { value: "stopwatch", label: "Cronómetro Libre" },
+  { value: "countdown", label: "Cuenta Atrás" },
+];
+
+export const quickDurations: readonly number[] = [25, 50, 60, 90];
+
+export const maxDurationMin = 720;
+export const maxDistractions = 100;
+export const maxBlockerWarnings = 9999;
+export const focusNoteMaxLength = 500;
+
+export const errorTexts = {
+  noProject: "Selecciona un proyecto.",
+  noDuration: "La duración debe ser mayor a 0 minutos.",
+  invalidStart: "Fecha u hora de inicio inválida.",
+  futureStart: "No se pueden registrar sesiones con fecha u hora futura.",
+} as const;
+
+export const overlapText =
+  "Aviso: El horario seleccionado se solapa con otra sesión ya registrada.";
+export const deleteQuestion = "¿Estás seguro de que deseas eliminar esta sesión del historial?";
+
+function isArchived(project: Project): boolean {
+  return project.isArchived === true;
+}
+
+/** The values of a new session: the first open project, the given day at the current time, 25 minutes. */
+export function newSessionValues(
+  projects: readonly Project[],
+  initialDate: Date | undefined,
+  now: Date,
+): SessionFormValues {
+  const records = projects.filter(isObject);
+  const project = records.find((candidate) => !isArchived(candidate)) ?? records[0];
+  const day = initialDate && !Number.isNaN(initialDate.getTime()) ? initialDate : now;
+  return {
+    projectId: typeof project?.id === "string" ? project.id : "",
+    taskId: "",
+    dateKey: toDateKey(day),
+    startTime: localClockText(now),
+    durationText: "25",
+    type: "pomodoro",
+    note: "",
+    focusRating: "",
+    focusNote: "",
+    distractionCount: 0,
+    distractionCategory: defaultDistractionCategory,
+    blockerWarnings: 0,
+  };
+}
+
+function textOf(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+/** The values of a recorded session, as the form loads them. */
+export function editedSessionValues(session: Session): SessionFormValues {
+  const startMs = instantOf(session.startedAt);
+  const start = Number.isNaN(startMs) ? null : new Date(startMs);
+  const distractions: unknown[] = Array.isArray(session.distractions) ? session.distractions : [];
+  const first = distractions[0];
+  const firstCategory = isObject(first) ? textOf(first.category) : "";
+  const duration = Number(session.durationSec);
+  const rating = session.focusRating;
+  return {
+    projectId: textOf(session.projectId),
+    taskId: textOf(session.taskId),
+    dateKey: start ? toDateKey(start) : "",
+    startTime: start ? localClockText(start) : "",
+    durationText: Number.isFinite(duration) ? String(Math.round(duration / 60)) : "",
+    type: textOf(session.type),
+    note: textOf(session.note),
+    focusRating: typeof rating === "number" && Number.isFinite(rating) ? String(rating) : "",
+    focusNote: textOf(session.focusNote),
+    distractionCount: distractions.length,
+    distractionCategory: firstCategory || defaultDistractionCategory,
+    blockerWarnings:
+      typeof session.blockerWarnings === "number" && Number.isFinite(session.blockerWarnings)
+        ? session.blockerWarnings
+        : 0,
+  };
+}
+
+/** The minutes the duration field holds; an emptied field counts as 0. */
+export function durationMinutes(values: SessionFormValues): number {
+  const text = values.durationText.trim();
+  if (text === "") return 0;
+  const minutes = Number(text);
+  return Number.isFinite(minutes) ? minutes : 0;
+}
+
+/** Upper limits of the number fields. */
+export interface FieldLimits {
+  durationMin: number;
+  distractions: number;
+  blockerWarnings: number;
+}
+
+/**
+ * The number fields' upper limits. An edited session may hold more than a
+ * hand-entered one can (a stopwatch left running for 13 hours, a long list
+ * of distractions, an imported count of warnings); its own loaded values
+ * are accepted, so a new note or project can be saved without cutting it.
+ */
+export function fieldLimits(loaded: SessionFormValues | null): FieldLimits {
+  const loadedMinutes = loaded ? durationMinutes(loaded) : 0;
+  return {
+    durationMin: Math.max(maxDurationMin, loadedMinutes),
+    distractions: Math.max(maxDistractions, loaded?.distractionCount ?? 0),
+    blockerWarnings: Math.max(maxBlockerWarnings, loaded?.blockerWarnings ?? 0),
+  };
+}
+
+/** A typed number kept within 0 and the limit; what is not a number is 0. */
+export function clampCount(typed: string, limit: number): number {
+  const value = Number(typed);
+  if (typed.trim() === "" || !Number.isFinite(value)) return 0;
+  return Math.min(limit, Math.max(0, value));
+}
+
+/** The local start the date and time fields name, or null when they name none. */
+export function sessionStart(dateKey: string, startTime: string): Date | null {
+  const date = /^(\d{4,})-(\d{2})-(\d{2})$/.exec(dateKey);
+  const time = /^(\d{2}):(\d{2})(?::\d{2}(?:\.\d+)?)?$/.exec(startTime);
+  if (!date || !time) return null;
+  const [year, month, day] = [Number(date[1]), Number(date[2]), Number(date[3])];
+  const [hours, minutes] = [Number(time[1]), Number(time[2])];
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hours > 23 || minutes > 59) return null;
+  const start = localDate(year, month - 1, day, hours, minutes);
+  // 31 February would roll over into March: that is not what the fields say.
+  if (start.getMonth() !== month - 1 || start.getDate() !== day) return null;
+  return start;
+}
+
+export type CheckResult = { ok: true; start: Date; end: Date } | { ok: false; error: string };
+
+/** The form's checks in order; the first that fails gives the error text. */
+export function checkSessionForm(values: SessionFormValues, now: Date): CheckResult {
+  if (values.projectId === "") return { ok: false, error: errorTexts.noProject };
+  const minutes = durationMinutes(values);
+  if (!(minutes > 0)) return { ok: false, error: errorTexts.noDuration };
+  const start = sessionStart(values.dateKey, values.startTime);
+  if (!start) return { ok: false, error: errorTexts.invalidStart };
+  if (start.getTime() > now.getTime()) return { ok: false, error: errorTexts.futureStart };
+  return { ok: true, start, end: new Date(start.getTime() + minutes * 60_000) };
+}
+
+/**
+ * `count` distractions of one category, the first at the start and the
+ * others evenly spaced over the session, each at a whole millisecond.
+ */
+export function spreadDistractions(
+  count: number,
+  category: string,
+  startMs: number,
+  durationSec: number,
+): Distraction[] {
+  const distractions: Distraction[] = [];
+  for (let k = 0; k < count; k += 1) {
+    const at = Math.floor(startMs + (k / count) * durationSec * 1000);
+    distractions.push({
+      at: new Date(at).toISOString(),
+      category: category as DistractionCategory,
+    });
+  }
+  return distractions;
+}
+
+function trimmedOrAbsent(text: string): string | undefined {
+  const trimmed = text.trim();
+  return trimmed === "" ? undefined : trimmed;
+}
+
+/**
+ * The fields the form saves. An optional field given as undefined is one
+ * the record must not have, so an update removes it. The distractions are
+ * rebuilt from the count and category only when those differ from what was
+ * loaded (always for a new session): a recorded session keeps the moments
+ * and categories of its own distractions while nobody changes them. A type
+ * that was missing from the record stays missing.
+ */
+export function sessionChanges(
+  values: SessionFormValues,
+  start: Date,
+  loaded: SessionFormValues | null,
+): Partial<Session> {
+  const durationSec = durationMinutes(values) * 60;
+  const changes: Partial<Session> = {
+    projectId: values.projectId,
+    startedAt: start.toISOString(),
+    durationSec,
+    endedAt: new Date(start.getTime() + durationSec * 1000).toISOString(),
+    note: trimmedOrAbsent(values.note),
+    taskId: values.taskId === "" ? undefined : values.taskId,
+    focusRating: values.focusRating === "" ? undefined : Number(values.focusRating),
+    focusNote: trimmedOrAbsent(values.focusNote),
+    blockerWarnings: values.blockerWarnings,
+  };
+  if (values.type !== "") changes.type = values.type as Session["type"];
+  const distractionsChanged =
+    !loaded ||
+    values.distractionCount !== loaded.distractionCount ||
+    values.distractionCategory !== loaded.distractionCategory;
+  if (distractionsChanged) {
+    changes.distractions = spreadDistractions(
+      values.distractionCount,
+      values.distractionCategory,
+      start.getTime(),
+      durationSec,
+    );
+  }
+  return changes;
+}
+
+/**
+ * The fields that give an edited session back what it held when the form
+ * loaded it, after `changes` were laid over it: each changed field gets its
+ * loaded value, and one it did not have is removed again.
+ */
+export function restoringChanges(loaded: Session, changes: Partial<Session>): Partial<Session> {
+  const restored: Record<string, unknown> = {};
+  for (const key of Object.keys(changes)) {
+    if (key !== "id") restored[key] = (loaded as unknown as Record<string, unknown>)[key];
+  }
+  return restored as Partial<Session>;
+}
+
+export interface SelectOption {
+  value: string;
+  label: string;
+}
+
+/** Placeholder label of a value that no record names. */
+export const missingEntryLabel = "—";
+
+/**
+ * The options with one more entry for the current value when none of them
+ * holds it, so the list shows what will be saved and every other entry can
+ * still be chosen.
+ */
+export function withCurrentValue(
+  options: SelectOption[],
+  current: string,
+  label: string = current === "" ? missingEntryLabel : current,
+): SelectOption[] {
+  return options.some((option) => option.value === current)
+    ? options
+    : [...options, { value: current, label }];
+}
+
+/** Every project in the store's order, archived ones marked. */
+export function projectOptions(projects: readonly Project[], current: string): SelectOption[] {
+  const options = projects.filter(isObject).map((project) => ({
+    value: String(project.id),
+    label: isArchived(project) ? `${project.name} (Archivado)` : String(project.name),
+  }));
+  return withCurrentValue(options, current, missingEntryLabel);
+}
+
+/** "Sin tarea", then every task that is not archived; an archived or deleted current task is added. */
+export function taskOptions(tasks: readonly Task[], current: string): SelectOption[] {
+  const records = tasks.filter(isObject);
+  const options: SelectOption[] = [
+    { value: "", label: "Sin tarea" },
+    ...records
+      .filter((task) => task.status !== "archivada")
+      .map((task) => ({ value: String(task.id), label: String(task.title) })),
+  ];
+  const currentTask = records.find((task) => task.id === current);
+  const label = currentTask ? `${currentTask.title} (Archivada)` : missingEntryLabel;
+  return withCurrentValue(options, current, label);
+}
+
+export function typeOptions(current: string): SelectOption[] {
+  return withCurrentValue([...sessionTypeOptions], current);
+}
+
+export function ratingOptions(current: string): SelectOption[] {
+  const options: SelectOption[] = [
+    { value: "", label: "Sin valorar" },
+    ...[1, 2, 3, 4, 5].map((rating) => ({ value: String(rating), label: `${rating} de 5` })),
+  ];
+  return withCurrentValue(options, current, `${current} de 5`);
+}
+
+export function categoryOptions(current: string): SelectOption[] {
+  const options = distractionCategories.map((category) => ({ value: category, label: category }));
+  return withCurrentValue(options, current);
+}
+
+/** The project a chosen task moves the form to, if it names one. */
+export function projectOfTask(tasks: readonly Task[], taskId: string): string | null {
+  const task = tasks.find((candidate) => isObject(candidate) && candidate.id === taskId);
+  return task && typeof task.projectId === "string" && task.projectId !== ""
+    ? task.projectId
+    : null;
+}

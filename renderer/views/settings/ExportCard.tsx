@@ -1,0 +1,134 @@
+import clsx from "clsx";
+import { Download, Filter } from "lucide-react";
+import { useId, useState } from "react";
+import { SelectBox } from "../../kit/SelectBox";
+import { useDataStore } from "../../model/dataStore";
+import { isObject } from "../../model/records";
+import type { Project } from "../../model/types";
+import { ChoiceOption } from "./ChoiceOption";
+import {
+  allProjects,
+  documentOf,
+  exportFailedText,
+  exportFilterOf,
+  exportedText,
+} from "./dataTabTexts";
+import type { ExportFormat } from "../../model/exchange/exchangeTypes";
+import { importExportService } from "./importExportService";
+import { SettingsCard } from "./SettingsCard";
+import type { SettingsNotices } from "./settingsNotices";
+
+const formats: { id: ExportFormat; title: string }[] = [
+  { id: "json", title: "JSON Completo (Respaldo total)" },
+  { id: "csv", title: "CSV para Excel (UTF-8 con BOM)" },
+];
+
+function isProject(project: unknown): project is Project {
+  return isObject(project) && typeof project.id === "string";
+}
+
+const fieldClass =
+  "w-full min-w-0 rounded-lg bg-slate-900/60 [color-scheme:dark] border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
+
+/**
+ * An empty date field shows today's date in the engine's placeholder grey,
+ * which on light panels reads as a chosen date: the export would seem
+ * limited to today. An empty filter is drawn faint instead.
+ */
+const emptyDateClass = "[&::-webkit-datetime-edit]:opacity-40";
+
+/** The card "Exportación de Datos": format, optional filters and the export button. */
+export function ExportCard({ showSuccess, showError }: SettingsNotices) {
+  const projects = useDataStore((state) => state.projects);
+  const [format, setFormat] = useState<ExportFormat>("json");
+  const [startDate, setStartDate] = useState("");
+  const [endDate, setEndDate] = useState("");
+  const [projectId, setProjectId] = useState(allProjects);
+  const [exporting, setExporting] = useState(false);
+  const id = useId();
+
+  const runExport = async () => {
+    setExporting(true);
+    try {
+      const result = await importExportService.exportData(
+        documentOf(useDataStore.getState()),
+        format,
+        exportFilterOf({ startDate, endDate, projectId }),
+      );
+      if (result.success) showSuccess(exportedText(result.filePath));
+      else if ("error" in result) showError(exportFailedText(result.error));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <SettingsCard icon={Download} title="Exportación de Datos">
+      {/* A fieldset's legend leaves a gap under the choices in this engine's flex layout. */}
+      <div role="radiogroup" aria-labelledby={`${id}-format-label`} className="flex flex-col gap-2">
+        <p id={`${id}-format-label`} className="text-sm font-medium text-slate-300">
+          Formato:
+        </p>
+        {formats.map((choice) => (
+          <ChoiceOption
+            key={choice.id}
+            name={`${id}-format`}
+            title={choice.title}
+            checked={format === choice.id}
+            onSelect={() => setFormat(choice.id)}
+          />
+        ))}
+      </div>
+      <div className="flex flex-col gap-3 rounded-xl bg-white/5 border border-white/10 p-4">
+        <h4 className="flex items-center gap-2 text-sm font-medium text-slate-300">
+          <Filter aria-hidden="true" className="w-4 h-4 text-cyan-400" />
+          Filtros opcionales
+        </h4>
+        <div className="grid grid-cols-2 gap-3">
+          <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
+            Desde:
+            <input
+              type="date"
+              value={startDate}
+              onChange={(event) => setStartDate(event.target.value)}
+              className={clsx(fieldClass, startDate === "" && emptyDateClass)}
+            />
+          </label>
+          <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
+            Hasta:
+            <input
+              type="date"
+              value={endDate}
+              onChange={(event) => setEndDate(event.target.value)}
+              className={clsx(fieldClass, endDate === "" && emptyDateClass)}
+            />
+          </label>
+        </div>
+        <label className="flex flex-col gap-1 text-xs text-slate-400">
+          Proyecto:
+          <SelectBox
+            value={projectId}
+            onChange={(event) => setProjectId(event.target.value)}
+            className={clsx(fieldClass, "cursor-pointer")}
+          >
+            <option value={allProjects}>Todos los proyectos</option>
+            {projects.filter(isProject).map((project, place) => (
+              <option key={`${project.id}-${place}`} value={project.id}>
+                {String(project.name ?? project.id)}
+              </option>
+            ))}
+          </SelectBox>
+        </label>
+      </div>
+      <button
+        type="button"
+        disabled={exporting}
+        onClick={() => void runExport()}
+        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 disabled:opacity-50 disabled:cursor-wait transition-colors"
+      >
+        <Download aria-hidden="true" className="w-4 h-4" />
+        Exportar {format.toUpperCase()}
+      </button>
+    </SettingsCard>
+  );
+}

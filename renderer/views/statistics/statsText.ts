@@ -1,0 +1,70 @@
+// What the statistics view writes and how it reads its settings, apart from
+// the drawing: goals, percentages, streak words and the comparison line.
+import { formatDecimal, roundPercent } from "../../model/decimalRounding";
+import { defaultStreakMinMinutes } from "../../model/defaults";
+import { hourLabel } from "../../model/statistics/statisticsWork";
+
+export const defaultDailyGoalMin = 240;
+export const defaultWeeklyGoalMin = 1200;
+
+/**
+ * A goal or minimum in minutes as the view uses it: a value that is missing,
+ * not a finite number, 0 or negative reads as the default, so a damaged
+ * setting never shows a goal met without work or a percentage of "NaN".
+ */
+export function minutesSetting(value: unknown, fallback: number): number {
+  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : fallback;
+}
+
+export function dailyGoalSec(settings: { dailyGoalMin?: unknown }): number {
+  return minutesSetting(settings.dailyGoalMin, defaultDailyGoalMin) * 60;
+}
+
+export function weeklyGoalSec(settings: { weeklyGoalMin?: unknown }): number {
+  return minutesSetting(settings.weeklyGoalMin, defaultWeeklyGoalMin) * 60;
+}
+
+export function streakMinimumMinutes(settings: { streakMinMinutes?: unknown }): number {
+  return minutesSetting(settings.streakMinMinutes, defaultStreakMinMinutes);
+}
+
+export interface GoalProgress {
+  /** Whole percent, at most 100. */
+  percent: number;
+  met: boolean;
+}
+
+export function goalProgress(workSec: number, goalSec: number): GoalProgress {
+  return { percent: Math.min(100, roundPercent(workSec / goalSec)), met: workSec >= goalSec };
+}
+
+/** A goal in hours with one decimal: 240 minutes read "4.0". */
+export function goalHoursText(goalSec: number): string {
+  return formatDecimal(goalSec / 3600, 1);
+}
+
+/** "1 día", otherwise "días" (0 días, 2 días). */
+export function streakDaysText(days: number): string {
+  return `${days} ${days === 1 ? "día" : "días"}`;
+}
+
+/** The change against the previous period: "+12.5% vs anterior", "-3.0% vs anterior". */
+export function comparisonText(diffPercent: number): string {
+  const rounded = formatDecimal(diffPercent, 1);
+  return `${diffPercent >= 0 ? "+" : ""}${rounded}% vs anterior`;
+}
+
+/** The hour band of a peak: "09:00 - 10:00", and "23:00 - 24:00" for the last hour. */
+export function peakBandText(hour: number): string {
+  return `${hourLabel(hour)} - ${hourLabel(hour + 1)}`;
+}
+
+/** A mean rating with one decimal, as "4.3". */
+export function ratingText(average: number): string {
+  return formatDecimal(average, 1);
+}
+
+/** The first letter in capitals: "pensamientos" → "Pensamientos". */
+export function capitalized(text: string): string {
+  return text.charAt(0).toLocaleUpperCase("es") + text.slice(1);
+}

@@ -1,0 +1,202 @@
+// The tasks tab: plan tasks, estimate them in pomodoros, compare the
+// recorded work with the estimate, order the active ones by dragging, and
+// complete, archive, reactivate or delete them. Every change goes through
+// the data store, which saves the document at once.
+import clsx from "clsx";
+import { ListTodo } from "lucide-react";
+import { useMemo, useState } from "react";
+import { confirmDialog } from "../../kit/nativeDialogs";
+import { useTimerStore } from "../../state/useTimerStore";
+import { useDataStore } from "../../model/dataStore";
+import {
+  estimationAccuracy,
+  progressFromTotals,
+  taskSessionTotals,
+} from "../../model/statistics/taskEstimation";
+import type { Task } from "../../model/types";
+import { EstimationSummaryCards } from "./EstimationSummaryCards";
+import { TaskCard, type TaskCardActions } from "./TaskCard";
+import { TaskForm, type TaskFormFields } from "./TaskForm";
+import {
+  deleteQuestion,
+  displayOrder,
+  emptyListText,
+  estimateFromField,
+  extendedEstimate,
+  hasEstimate,
+  orderAfterDrop,
+  passesFilter,
+  taskFilters,
+  titleCase,
+  type TaskFilter,
+} from "./taskList";
+
+const emptyForm: TaskFormFields = { title: "", projectId: "", estimate: "" };
+
+// A failed save is reported by the store in its error; the change stays on screen.
+const ignore = () => undefined;
+
+export function TasksView() {
+  const tasks = useDataStore((state) => state.tasks);
+  const sessions = useDataStore((state) => state.sessions);
+  const projects = useDataStore((state) => state.projects);
+  const addTask = useDataStore((state) => state.addTask);
+  const updateTask = useDataStore((state) => state.updateTask);
+  const reorderTasks = useDataStore((state) => state.reorderTasks);
+  const deleteTask = useDataStore((state) => state.deleteTask);
+
+  const [filter, setFilter] = useState<TaskFilter>("activas");
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [form, setForm] = useState<TaskFormFields>(emptyForm);
+  const [draggedId, setDraggedId] = useState<string | null>(null);
+
+  const ordered = useMemo(() => displayOrder(tasks), [tasks]);
+  const shown = useMemo(
+    () => ordered.filter((task) => passesFilter(task, filter)),
+    [ordered, filter],
+  );
+  // One walk over the sessions serves every card's progress.
+  const totals = useMemo(() => taskSessionTotals(sessions), [sessions]);
+  const summary = useMemo(() => estimationAccuracy(tasks, sessions), [tasks, sessions]);
+  const projectsById = useMemo(
+    () => new Map(projects.map((project) => [project.id, project])),
+    [projects],
+  );
+
+  const endEditing = () => {
+    setEditingId(null);
+    setForm(emptyForm);
+  };
+
+  const submit = () => {
+    const title = form.title.trim();
+    if (title === "") return;
+    const fields = {
+      title,
+      projectId: form.projectId === "" ? undefined : form.projectId,
+      estimatedPomodoros: estimateFromField(form.estimate),
+    };
+    if (editingId === null) {
+      addTask({ ...fields, status: "pendiente" }).catch(ignore);
+    } else if (tasks.some((task) => task.id === editingId)) {
+      updateTask(editingId, fields).catch(ignore);
+    }
+    endEditing();
+  };
+
+  const actions: TaskCardActions = {
+    onComplete: (task) => {
+      updateTask(task.id, { status: "completada", completedAt: new Date().toISOString() }).catch(
+        ignore,
+      );
+    },
+    onArchive: (task) => {
+      updateTask(task.id, { status: "archivada", completedAt: null }).catch(ignore);
+    },
+    onReactivate: (task) => {
+      updateTask(task.id, { status: "pendiente", completedAt: null }).catch(ignore);
+    },
+    onExtend: (task) => {
+      const next = hasEstimate(task) ? extendedEstimate(task.estimatedPomodoros) : null;
+      if (next !== null) updateTask(task.id, { estimatedPomodoros: next }).catch(ignore);
+    },
+    onEdit: (task) => {
+      setEditingId(task.id);
+      setForm({
+        title: task.title,
+        projectId: typeof task.projectId === "string" ? task.projectId : "",
+        estimate: hasEstimate(task) ? String(task.estimatedPomodoros) : "",
+      });
+    },
+    onDelete: (task) => {
+      void (async () => {
+        if (!(await confirmDialog(deleteQuestion(task.title)))) return;
+        const timer = useTimerStore.getState();
+        if (timer.selectedTaskId === task.id) timer.setTask("");
+        await deleteTask(task.id);
+      })().catch(ignore);
+    },
+  };
+
+  const drop = (target: Task) => {
+    if (filter !== "activas" || draggedId === null) return;
+    const ids = orderAfterDrop(ordered, shown, draggedId, target.id);
+    if (ids) reorderTasks(ids).catch(ignore);
+  };
+
+  return (
+    <div className="h-full overflow-y-auto">
+      <div className="p-6 lg:p-8 max-w-5xl mx-auto space-y-6">
+        <header className="flex flex-wrap items-start justify-between gap-4">
+          <div>
+            <div className="flex items-center gap-2">
+              <ListTodo className="w-6 h-6 text-violet-400" aria-hidden="true" />
+              <h1 className="text-2xl font-bold text-white">Tareas</h1>
+            </div>
+            <p className="text-sm text-slate-400 mt-1">
+              Organiza el trabajo y compara tus pomodoros con la estimación.
+            </p>
+          </div>
+          <div
+            className="flex gap-1.5 glass-subtle rounded-2xl p-1.5"
+            role="group"
+            aria-label="Filtro"
+          >
+            {taskFilters.map((choice) => (
+              <button
+                key={choice}
+                type="button"
+                aria-pressed={choice === filter}
+                onClick={() => setFilter(choice)}
+                className={clsx(
+                  "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-all duration-200",
+                  choice === filter
+                    ? "bg-[var(--accent-primary)] text-white shadow-lg"
+                    : "text-slate-300 hover:text-white hover:bg-white/10",
+                )}
+              >
+                {titleCase(choice)}
+              </button>
+            ))}
+          </div>
+        </header>
+
+        <TaskForm
+          fields={form}
+          projects={projects}
+          editing={editingId !== null}
+          onChange={setForm}
+          onSubmit={submit}
+          onCancel={endEditing}
+        />
+
+        <EstimationSummaryCards summary={summary} />
+
+        {shown.length === 0 ? (
+          <p className="text-sm text-slate-400 text-center py-10">{emptyListText(filter)}</p>
+        ) : (
+          <ul className="space-y-3" aria-label="Tareas">
+            {shown.map((task) => (
+              <TaskCard
+                key={task.id}
+                task={task}
+                project={
+                  typeof task.projectId === "string" ? projectsById.get(task.projectId) : undefined
+                }
+                progress={progressFromTotals(task, totals.get(task.id))}
+                actions={actions}
+                drag={{
+                  enabled: filter === "activas",
+                  isDragged: draggedId === task.id,
+                  onStart: (dragged) => setDraggedId(dragged.id),
+                  onDrop: drop,
+                  onEnd: () => setDraggedId(null),
+                }}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
+    </div>
+  );
+}

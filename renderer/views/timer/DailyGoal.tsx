@@ -1,0 +1,46 @@
+import clsx from "clsx";
+import { useMemo } from "react";
+import { useDataStore } from "../../model/dataStore";
+import { dailyGoalProgress, todayWorkSeconds } from "../../model/statistics/dailyGoal";
+import { useTodayKey } from "./useTodayKey";
+
+/** Today's recorded work against the daily goal. The running phase counts once it is recorded. */
+export function DailyGoal() {
+  const sessions = useDataStore((state) => state.sessions);
+  const goal: unknown = useDataStore((state) => state.settings.dailyGoalMin);
+  const todayKey = useTodayKey();
+  const workSec = useMemo(() => todayWorkSeconds(sessions, todayKey), [sessions, todayKey]);
+  const progress = dailyGoalProgress(workSec, goal);
+
+  return (
+    <div className="flex flex-col gap-2">
+      <div className="flex items-center justify-between gap-3 text-sm">
+        <div className="flex items-center gap-2">
+          <span className="font-semibold text-white">Meta Diaria</span>
+          {progress.reached && (
+            <span className="animate-pulse-glow text-xs font-semibold text-emerald-300 bg-emerald-500/15 border border-emerald-400/30 rounded-full px-2 py-0.5">
+              ✨ ¡Alcanzada!
+            </span>
+          )}
+        </div>
+        <span className="text-slate-300 tabular-nums">{progress.text}</span>
+      </div>
+      <div
+        role="progressbar"
+        aria-label="Meta Diaria"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={progress.percent}
+        className="h-2 rounded-full bg-slate-400/20 overflow-hidden"
+      >
+        <div
+          className={clsx(
+            "h-full rounded-full bg-gradient-to-r transition-all duration-500",
+            progress.reached ? "from-emerald-400 to-cyan-400" : "from-violet-500 to-cyan-400",
+          )}
+          style={{ width: `${progress.percent}%` }}
+        />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,179 @@
+import clsx from "clsx";
+import { Pen, SlidersHorizontal, Trash } from "lucide-react";
+import { useRef, useState, type FormEvent } from "react";
+import { IconButton } from "../../kit/IconButton";
+import { ManagerDialog } from "../../kit/ManagerDialog";
+import { ManagerForm } from "../../kit/ManagerForm";
+import { confirmDialog } from "../../kit/nativeDialogs";
+import { useDataStore } from "../../model/dataStore";
+import { saveError } from "../../state/saveOutcome";
+import type { Preset } from "../../model/types";
+import {
+  canSubmitPreset,
+  initialPresetForm,
+  isNameFilled,
+  presetDeleteQuestion,
+  presetFormOf,
+  presetNumberFields,
+  presetSummary,
+  presetValuesOf,
+  type PresetForm,
+} from "./presetForm";
+
+export interface PresetManagerProps {
+  isOpen: boolean;
+  onClose: () => void;
+}
+
+/**
+ * "Gestión de Presets": creates, edits and deletes the presets. The form
+ * lives as long as the dialog's owner, so closing the dialog keeps it. A save
+ * that fails keeps what was typed and shows the store's error.
+ */
+export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
+  const [form, setForm] = useState<PresetForm>(initialPresetForm);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const presets = useDataStore((state) => state.presets);
+  const addPreset = useDataStore((state) => state.addPreset);
+  const updatePreset = useDataStore((state) => state.updatePreset);
+  const deletePreset = useDataStore((state) => state.deletePreset);
+  const nameRef = useRef<HTMLInputElement>(null);
+
+  const editing = editingId !== null && presets.some((preset) => preset.id === editingId);
+
+  const leaveEditing = () => {
+    setEditingId(null);
+    setForm(initialPresetForm);
+    setError(null);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (saving || !canSubmitPreset(form)) return;
+    const values = presetValuesOf(form);
+    setSaving(true);
+    const outcome: { added: Preset | null } = { added: null };
+    const failure = await saveError(async () => {
+      if (editing && editingId) await updatePreset(editingId, values);
+      else outcome.added = await addPreset(values);
+    });
+    setSaving(false);
+    if (failure !== null) {
+      // A new preset is on the list already, though unsaved: a second try
+      // updates it instead of adding it twice.
+      if (outcome.added) setEditingId(outcome.added.id);
+      setError(failure);
+      return;
+    }
+    leaveEditing();
+  };
+
+  const startEditing = (preset: Preset) => {
+    setEditingId(preset.id);
+    setForm(presetFormOf(preset));
+    setError(null);
+    nameRef.current?.focus();
+  };
+
+  const remove = async (preset: Preset) => {
+    if (!(await confirmDialog(presetDeleteQuestion(preset)))) return;
+    const failure = await saveError(() => deletePreset(preset.id));
+    setError(failure);
+    if (failure === null && preset.id === editingId) leaveEditing();
+  };
+
+  if (!isOpen) return null;
+  return (
+    <ManagerDialog
+      icon={SlidersHorizontal}
+      title="Gestión de Presets"
+      onClose={onClose}
+      initialFocus={nameRef}
+      className="max-w-xl"
+    >
+      <ManagerForm
+        heading={editing ? "Editar Preset" : "Nuevo Preset"}
+        onCancelEditing={editing ? leaveEditing : undefined}
+        onSubmit={submit}
+        error={error}
+        footer={
+          <button
+            type="submit"
+            disabled={!isNameFilled(form) || saving}
+            className="self-end px-4 py-2 rounded-xl text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 disabled:opacity-50 disabled:cursor-not-allowed"
+          >
+            {editing ? "Actualizar Preset" : "Guardar Preset"}
+          </button>
+        }
+      >
+        <label className="flex flex-col gap-1 text-xs text-slate-400">
+          Nombre del preset:
+          <input
+            ref={nameRef}
+            type="text"
+            value={form.name}
+            placeholder="Ej. Deep Focus 45/15"
+            onChange={(event) => setForm({ ...form, name: event.target.value })}
+            className="bg-white/5 border border-white/10 rounded-lg px-3 py-2 text-sm text-white placeholder:text-slate-500"
+          />
+        </label>
+        <div className="grid grid-cols-4 gap-2">
+          {presetNumberFields.map(({ field, label, min, max }) => (
+            <label key={field} className="flex flex-col gap-1 text-xs text-slate-400">
+              {label}
+              <input
+                type="number"
+                required
+                min={min}
+                max={max}
+                step={1}
+                value={form[field]}
+                onChange={(event) => setForm({ ...form, [field]: event.target.value })}
+                className="bg-white/5 border border-white/10 rounded-lg px-2 py-2 text-sm text-white tabular-nums"
+              />
+            </label>
+          ))}
+        </div>
+      </ManagerForm>
+
+      <ul className="flex flex-col gap-2 mb-5" aria-label="Presets">
+        {presets.map((preset) => (
+          <li
+            key={preset.id}
+            className={clsx(
+              "flex items-center justify-between gap-3 rounded-xl px-4 py-3 border",
+              preset.id === editingId && editing
+                ? "bg-white/15 border-white/20"
+                : "bg-white/5 border-slate-400/25",
+            )}
+          >
+            <div className="min-w-0">
+              <div className="text-sm font-medium text-white truncate">{preset.name}</div>
+              <div className="text-xs text-slate-400">{presetSummary(preset)}</div>
+            </div>
+            <div className="flex items-center gap-1 shrink-0">
+              <IconButton
+                icon={Pen}
+                title="Editar preset"
+                label={`Editar preset ${preset.name}`}
+                onClick={() => startEditing(preset)}
+                className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-300 hover:text-white hover:bg-white/10"
+              />
+              {presets.length > 1 && (
+                <IconButton
+                  icon={Trash}
+                  title="Eliminar preset"
+                  label={`Eliminar preset ${preset.name}`}
+                  onClick={() => void remove(preset)}
+                  className="w-8 h-8 rounded-lg flex items-center justify-center text-rose-300 hover:bg-rose-500/15"
+                />
+              )}
+            </div>
+          </li>
+        ))}
+      </ul>
+    </ManagerDialog>
+  );
+}

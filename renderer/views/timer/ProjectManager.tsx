@@ -1,0 +1,238 @@
+import clsx from "clsx";
+import { Archive, Check, Pen, Sparkles, Trash } from "lucide-react";
+import { useRef, useState, type FormEvent } from "react";
+import { IconButton } from "../../kit/IconButton";
+import { ManagerDialog } from "../../kit/ManagerDialog";
+import { ManagerForm } from "../../kit/ManagerForm";
+import { confirmDialog } from "../../kit/nativeDialogs";
+import { useDataStore } from "../../model/dataStore";
+import { projectPalette } from "../../model/defaults";
+import {
+  canDeleteProject,
+  defaultProjectColor,
+  listedProjects,
+  paletteColorNames,
+  paletteColorOf,
+  projectDeleteQuestion,
+  submittedProjectName,
+} from "./projectForm";
+import { saveError } from "../../state/saveOutcome";
+import type { Project } from "../../model/types";
+
+export interface ProjectManagerProps {
+  isOpen: boolean;
+  onClose: () => void;
+}
+
+/**
+ * "Gestión de Proyectos": creates, renames, recolours, archives and deletes
+ * projects. Its form lives as long as its owner, so closing and opening it
+ * again finds the name, the colour and the project being edited as they were
+ * left. A save that fails keeps what was typed and shows the store's error.
+ */
+export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
+  const projects = useDataStore((state) => state.projects);
+  const addProject = useDataStore((state) => state.addProject);
+  const updateProject = useDataStore((state) => state.updateProject);
+  const archiveProject = useDataStore((state) => state.archiveProject);
+  const deleteProject = useDataStore((state) => state.deleteProject);
+
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [name, setName] = useState("");
+  // A stored colour outside the palette is kept (no swatch marked) until one is chosen.
+  const [color, setColor] = useState<string>(defaultProjectColor);
+  const [showArchived, setShowArchived] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const nameRef = useRef<HTMLInputElement>(null);
+
+  if (!isOpen) return null;
+
+  const editing = editingId !== null && projects.some((project) => project.id === editingId);
+  const listed = listedProjects(projects, showArchived);
+  const deletable = canDeleteProject(projects);
+  const chosenSwatch = paletteColorOf(color);
+
+  const leaveEditing = () => {
+    setEditingId(null);
+    setName("");
+    setColor(defaultProjectColor);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const trimmed = submittedProjectName(name);
+    if (trimmed === null || saving) return;
+    setSaving(true);
+    const outcome: { added: Project | null } = { added: null };
+    const failure = await saveError(async () => {
+      if (editing && editingId) await updateProject(editingId, { name: trimmed, color });
+      else outcome.added = await addProject({ name: trimmed, color });
+    });
+    setSaving(false);
+    setError(failure);
+    if (failure !== null) {
+      // A new project is on the list already, though unsaved: a second try
+      // updates it instead of adding it twice.
+      if (outcome.added) setEditingId(outcome.added.id);
+      return;
+    }
+    // The colour stays chosen for the next project.
+    setEditingId(null);
+    setName("");
+  };
+
+  const startEditing = (project: Project) => {
+    setEditingId(project.id);
+    setName(project.name);
+    setColor(project.color);
+    setError(null);
+    nameRef.current?.focus();
+  };
+
+  const toggleArchived = async (project: Project) => {
+    setError(await saveError(() => archiveProject(project.id, project.isArchived !== true)));
+  };
+
+  const remove = async (project: Project) => {
+    if (!(await confirmDialog(projectDeleteQuestion(project)))) return;
+    const failure = await saveError(() => deleteProject(project.id));
+    setError(failure);
+    if (failure === null && project.id === editingId) leaveEditing();
+  };
+
+  return (
+    <ManagerDialog
+      icon={Sparkles}
+      title="Gestión de Proyectos"
+      onClose={onClose}
+      initialFocus={nameRef}
+      className="max-w-lg"
+    >
+      <ManagerForm
+        heading={editing ? "Editar Proyecto" : "Nuevo Proyecto"}
+        onCancelEditing={
+          editing
+            ? () => {
+                leaveEditing();
+                setError(null);
+              }
+            : undefined
+        }
+        onSubmit={submit}
+        error={error}
+      >
+        <div className="flex gap-2">
+          <input
+            ref={nameRef}
+            type="text"
+            aria-label="Nombre del proyecto"
+            value={name}
+            placeholder="Nombre del proyecto..."
+            onChange={(event) => setName(event.target.value)}
+            className="flex-1 min-w-0 bg-white/5 border border-white/10 rounded-lg px-3 py-2 text-sm text-white placeholder:text-slate-500"
+          />
+          <button
+            type="submit"
+            disabled={submittedProjectName(name) === null || saving}
+            className="px-4 py-2 rounded-lg text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 disabled:opacity-50 disabled:cursor-not-allowed"
+          >
+            {editing ? "Guardar" : "Crear"}
+          </button>
+        </div>
+        <div className="flex items-center gap-3">
+          <span className="text-xs text-slate-400">Color:</span>
+          <div role="radiogroup" aria-label="Color" className="flex items-center gap-2">
+            {projectPalette.map((swatch) => {
+              const chosen = swatch === chosenSwatch;
+              return (
+                <button
+                  key={swatch}
+                  type="button"
+                  role="radio"
+                  aria-checked={chosen}
+                  aria-label={paletteColorNames[swatch] ?? swatch}
+                  onClick={() => setColor(swatch)}
+                  className={clsx(
+                    "w-6 h-6 rounded-full flex items-center justify-center transition-all",
+                    chosen ? "scale-125 ring-2 ring-white" : "opacity-60 hover:opacity-100",
+                  )}
+                  style={{ background: swatch }}
+                >
+                  {chosen && <Check aria-hidden="true" className="w-3.5 h-3.5 text-white" />}
+                </button>
+              );
+            })}
+          </div>
+        </div>
+      </ManagerForm>
+
+      <div className="flex items-center justify-between mb-2">
+        <h3 className="text-sm font-semibold text-slate-200">
+          Proyectos existentes ({listed.length})
+        </h3>
+        <label className="flex items-center gap-2 text-xs text-slate-400">
+          <input
+            type="checkbox"
+            className="w-3.5 h-3.5 accent-violet-500"
+            checked={showArchived}
+            onChange={(event) => setShowArchived(event.target.checked)}
+          />
+          Mostrar archivados
+        </label>
+      </div>
+      <ul aria-label="Proyectos" className="h-56 overflow-y-auto flex flex-col gap-2 mb-5 pr-1">
+        {listed.map((project) => {
+          const archived = project.isArchived === true;
+          return (
+            <li
+              key={project.id}
+              className={clsx(
+                "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-slate-400/25",
+                archived && "opacity-50",
+              )}
+            >
+              <span
+                aria-hidden="true"
+                className="shrink-0 w-3 h-3 rounded-full"
+                style={{ background: project.color }}
+              />
+              <span className="flex-1 min-w-0 truncate text-sm text-white">{project.name}</span>
+              {archived && (
+                <span className="text-[10px] uppercase tracking-wide text-slate-400 border border-white/15 rounded px-1.5 py-0.5">
+                  Archivado
+                </span>
+              )}
+              <IconButton
+                icon={Pen}
+                title="Editar proyecto"
+                label={`Editar proyecto ${project.name}`}
+                onClick={() => startEditing(project)}
+                className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-300 hover:text-white hover:bg-white/10"
+              />
+              <IconButton
+                icon={Archive}
+                title={archived ? "Desarchivar proyecto" : "Archivar proyecto"}
+                label={`${archived ? "Desarchivar" : "Archivar"} proyecto ${project.name}`}
+                onClick={() => void toggleArchived(project)}
+                className={clsx(
+                  "w-8 h-8 rounded-lg flex items-center justify-center hover:bg-white/10",
+                  archived ? "text-amber-300" : "text-slate-300 hover:text-white",
+                )}
+              />
+              {deletable && (
+                <IconButton
+                  icon={Trash}
+                  title="Eliminar proyecto"
+                  label={`Eliminar proyecto ${project.name}`}
+                  onClick={() => void remove(project)}
+                  className="w-8 h-8 rounded-lg flex items-center justify-center text-rose-300 hover:bg-rose-500/15"
+                />
+              )}
+            </li>
+          );
+        })}
+      </ul>
+    </ManagerDialog>
+  );
+}

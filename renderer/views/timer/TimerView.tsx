@@ -1,0 +1,36 @@
+import { useState } from "react";
+import { ProjectManager } from "./ProjectManager";
+import { PresetManager } from "./PresetManager";
+import { TimerResetQuestion } from "./TimerResetQuestion";
+import { TimerDetailsCard } from "./TimerDetailsCard";
+import { TimerHeader } from "./TimerHeader";
+import { TimerMainCard } from "./TimerMainCard";
+
+/**
+ * The timer tab. It keeps only which of its dialogs is open; the editors stay
+ * mounted while the view lives, so a form closed half-filled is found again
+ * as it was left.
+ */
+export function TimerView() {
+  const [projectManagerOpen, setProjectManagerOpen] = useState(false);
+  const [presetManagerOpen, setPresetManagerOpen] = useState(false);
+  const [resetConfirmOpen, setResetConfirmOpen] = useState(false);
+
+  return (
+    <div className="h-full overflow-y-auto">
+      <div className="max-w-5xl mx-auto p-6 flex flex-col gap-5">
+        <TimerHeader />
+        <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,24rem)] items-start">
+          <TimerMainCard onAskReset={() => setResetConfirmOpen(true)} />
+          <TimerDetailsCard
+            onManageProjects={() => setProjectManagerOpen(true)}
+            onManagePresets={() => setPresetManagerOpen(true)}
+          />
+        </div>
+      </div>
+      <ProjectManager isOpen={projectManagerOpen} onClose={() => setProjectManagerOpen(false)} />
+      <PresetManager isOpen={presetManagerOpen} onClose={() => setPresetManagerOpen(false)} />
+      <TimerResetQuestion isOpen={resetConfirmOpen} onClose={() => setResetConfirmOpen(false)} />
+    </div>
+  );
+}

@@ -1,0 +1,57 @@
+// The mini window's page: the latest snapshot of the main window's timer,
+// drawn by the card, in the main window's theme. It keeps no document and no
+// timer of its own; its buttons ask the main page to act.
+import { useCallback, useEffect } from "react";
+import { setModeClass } from "../../kit/appearance";
+import type { MiniAction } from "../../model/messages";
+import { windowBridge } from "../../host/bridges/windowBridge";
+import { applyTheme } from "../../kit/themes";
+import { miniAppearanceFor } from "./miniAppearance";
+import { MiniTimerCard } from "./MiniTimerCard";
+import { useMiniConnection } from "./useMiniConnection";
+import { useRepaintWhenShown } from "./useRepaintWhenShown";
+import { useScreenCompositing } from "./useScreenCompositing";
+
+export function MiniWindowApp() {
+  const { snapshot, connectionError } = useMiniConnection();
+  const composited = useScreenCompositing();
+  useRepaintWhenShown();
+
+  useEffect(() => {
+    const root = document.documentElement;
+    root.classList.add("mini-window");
+    // Visible from the start with the stored appearance, so the connecting
+    // notice shows while the main page comes up.
+    root.style.visibility = "visible";
+    return () => root.classList.remove("mini-window");
+  }, []);
+
+  // Without a compositor the window cannot be see-through: the card then
+  // fills it edge to edge instead of leaving black corners around it.
+  useEffect(() => {
+    const classes = document.documentElement.classList;
+    classes.toggle("mini-window-plain", !composited);
+    return () => classes.remove("mini-window-plain");
+  }, [composited]);
+
+  const colorTheme = snapshot?.colorTheme;
+  const mode = snapshot?.mode;
+  useEffect(() => {
+    if (colorTheme === undefined || mode === undefined) return;
+    const appearance = miniAppearanceFor({ colorTheme, mode });
+    setModeClass(appearance.mode);
+    applyTheme(appearance.themeId, appearance.mode);
+  }, [colorTheme, mode]);
+
+  const onAction = useCallback((action: MiniAction) => {
+    windowBridge.sendMiniAction(action).catch((error: unknown) => {
+      console.error("No se pudo enviar la acción al temporizador:", error);
+    });
+  }, []);
+
+  return (
+    <div className="mini-mode w-full h-full overflow-hidden">
+      <MiniTimerCard snapshot={snapshot} connectionError={connectionError} onAction={onAction} />
+    </div>
+  );
+}
