@@ -6,7 +6,7 @@
 import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, bench, describe } from "vitest";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { StatsView } from "../views/statistics/StatsView";
 import type { Session } from "../model/types";
 import { giveChartsASize } from "../test/chartSize";

@@ -2,7 +2,7 @@
 // tick runs four times a second for hours, so it must cost next to nothing
 // and never walk the record lists.
 import { bench, describe } from "vitest";
-import { createDataStore } from "../model/dataStore";
+import { createPageDataStore } from "../state/dataStore";
 import { defaultStorageData } from "../model/defaults";
 import type { Session, StorageResponse } from "../model/types";
 import { createTimerStore } from "../model/timer/timerStore";
@@ -30,7 +30,7 @@ function history(): Session[] {
 async function setUp() {
   const document = { ...defaultStorageData(), sessions: history() };
   const answer: StorageResponse = { success: true, isFallback: false, storagePath: "/datos" };
-  const data = createDataStore({
+  const data = createPageDataStore({
     storage: {
       getStorageData: async () => ({ ...answer, data: document }),
       saveStorageData: async () => answer,

@@ -5,7 +5,10 @@
 //
 // The pre-paint script in index.html keeps its own copy of `themeIds`
 // (it runs before any module); a test holds the two copies together.
-import type { ColorThemeId } from "../model/types";
+import { normalizeColorTheme, type ColorThemeId } from "../model/types";
+
+// Which themes exist is the setting's business, so the model holds the ids.
+export { defaultThemeId, isThemeId, normalizeColorTheme, themeIds } from "../model/types";
 
 export type ThemeId = ColorThemeId;
 /** The mode a theme is shown in; "system" is resolved by the caller. */
@@ -54,10 +57,6 @@ export interface ThemeDefinition {
   readonly effect: ThemeEffect;
   readonly modes: Readonly<Record<ColorMode, ThemeTokens>>;
 }
-
-export const themeIds: readonly ThemeId[] = Object.freeze(["aurora", "lumivale-aero", "oled"]);
-
-export const defaultThemeId: ThemeId = "aurora";
 
 const auroraDark: ThemeTokens = {
   accentPrimary: "#8B5CF6",
@@ -242,14 +241,6 @@ function deepFreeze<T>(value: T): T {
     for (const inner of Object.values(value)) deepFreeze(inner);
   }
   return value;
-}
-
-export function isThemeId(value: unknown): value is ThemeId {
-  return typeof value === "string" && (themeIds as readonly string[]).includes(value);
-}
-
-export function normalizeColorTheme(value: unknown): ThemeId {
-  return isThemeId(value) ? value : defaultThemeId;
 }
 
 /** `accentPrimary` → `--accent-primary`, `meshBlob1` → `--mesh-blob-1`. */

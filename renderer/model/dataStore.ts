@@ -2,9 +2,7 @@
 // setting is made in memory at once and then saved through the host: the
 // whole document after record and settings changes, the active timer alone
 // for the timer's own saves (the host merges it into the stored document).
-import { create, type StoreApi, type UseBoundStore } from "zustand";
-import { storageBridge } from "../host/bridges/storageBridge";
-import { normalizeColorTheme } from "../kit/themes";
+import { createStore, type StoreApi } from "zustand/vanilla";
 import { defaultSettings } from "./defaults";
 import { makeRecordId } from "./ids";
 import {
@@ -18,6 +16,7 @@ import {
 } from "./records";
 import {
   appearanceStorageKey,
+  normalizeColorTheme,
   type ActiveTimer,
   type AppearancePrefs,
   type NewPreset,
@@ -48,7 +47,8 @@ export interface StorageApi {
 }
 
 export interface DataStoreOptions {
-  storage?: StorageApi;
+  /** Where the document is read and saved: the host's storage bridge in the application. */
+  storage: StorageApi;
   /** Epoch milliseconds, for identifiers and creation times. */
   now?: () => number;
   /** A fraction in [0, 1), for the random part of identifiers. */
@@ -140,7 +140,8 @@ export interface DataState {
   saveImportedDocument(document: object): Promise<StorageResponse>;
 }
 
-export type DataStore = UseBoundStore<StoreApi<DataState>>;
+/** A data store; the application binds its own to React in state/dataStore.ts. */
+export type DataStoreApi = StoreApi<DataState>;
 
 type RecordLists = Pick<DataState, "projects" | "tasks" | "sessions" | "presets" | "activeTimer">;
 type DocumentState = RecordLists & Pick<DataState, "settings">;
@@ -176,13 +177,13 @@ function writeAppearance(settings: Settings): void {
   }
 }
 
-export function createDataStore(options: DataStoreOptions = {}): DataStore {
-  const storage = options.storage ?? storageBridge;
+export function createDataStore(options: DataStoreOptions): DataStoreApi {
+  const storage = options.storage;
   const now = options.now ?? Date.now;
   const random = options.random ?? Math.random;
   let loadInFlight: Promise<void> | null = null;
 
-  return create<DataState>()((set, get) => {
+  return createStore<DataState>()((set, get) => {
     const answerSave = (response: StorageResponse | null | undefined, failureText: string) => {
       const current = get();
       const next = {
@@ -549,6 +550,3 @@ export function createDataStore(options: DataStoreOptions = {}): DataStore {
     };
   });
 }
-
-/** The application's document store. */
-export const useDataStore = createDataStore();

@@ -69,6 +69,20 @@ export const soundTones: readonly SoundTone[] = ["bell", "marimba", "digital", "
 export type ThemeMode = "system" | "dark" | "light";
 export type ColorThemeId = "aurora" | "lumivale-aero" | "oled";
 
+/** The colour themes, in the order the settings offer them. */
+export const themeIds: readonly ColorThemeId[] = Object.freeze(["aurora", "lumivale-aero", "oled"]);
+
+export const defaultThemeId: ColorThemeId = "aurora";
+
+export function isThemeId(value: unknown): value is ColorThemeId {
+  return typeof value === "string" && (themeIds as readonly string[]).includes(value);
+}
+
+/** A stored colour theme, or the default one in place of anything unknown. */
+export function normalizeColorTheme(value: unknown): ColorThemeId {
+  return isThemeId(value) ? value : defaultThemeId;
+}
+
 export interface Distraction {
   /** ISO-8601 time at which it was noted. */
   at: string;

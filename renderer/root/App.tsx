@@ -6,7 +6,7 @@
 import { Suspense, startTransition, useEffect, useRef, useState } from "react";
 import { useBlockerMonitorSync } from "./useBlockerMonitorSync";
 import { useBlockerWarningListener } from "./useBlockerWarningListener";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { useGlobalShortcutListener } from "./useGlobalShortcutListener";
 import { useGlobalShortcutRegistration } from "./useGlobalShortcutRegistration";
 import { useSystemThemeListener } from "./useSystemThemeListener";
@@ -22,7 +22,8 @@ import {
 } from "../kit/appearance";
 import { subscribe } from "../host/bridges/subscription";
 import { windowBridge } from "../host/bridges/windowBridge";
-import { commandForKey, isEditableTarget, type KeyCommand } from "./keyboard";
+import { isEditableTarget } from "../kit/editableTarget";
+import { commandForKey, type KeyCommand } from "./keyboard";
 import { MeshBackground } from "./MeshBackground";
 import { Sidebar, type TabId } from "./Sidebar";
 import { toggleTimer } from "../model/timer/timerToggle";

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { defaultStorageData } from "../model/defaults";
 import type { ColorThemeId } from "../model/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";

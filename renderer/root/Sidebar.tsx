@@ -10,7 +10,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useState } from "react";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { isThemeId, themeIds, themeTable, type ThemeId } from "../kit/themes";
 
 export type TabId = "timer" | "tasks" | "calendar" | "stats" | "settings";

@@ -2,14 +2,16 @@
 // fills. A part that is not built yet is simply absent: its slot stays empty
 // rather than showing a stand-in. Each part is added here when it exists.
 import type { ComponentType } from "react";
-import { FocusMode } from "../views/timer/FocusMode";
+import { FocusMode, type FocusModeProps } from "../views/timer/FocusMode";
 import { FocusRating } from "../views/timer/FocusRating";
 import { RecoveredTimer } from "../views/timer/RecoveredTimer";
-import { ResetConfirm } from "../views/timer/ResetConfirm";
+import { ResetConfirm, type ResetConfirmProps } from "../views/timer/ResetConfirm";
 import { TimerView } from "../views/timer/TimerView";
 import { TitleBar } from "../views/window/TitleBar";
 import { lazyView } from "./lazyView";
 import type { TabId } from "./Sidebar";
+
+export type { FocusModeProps, ResetConfirmProps };
 
 // The views of the other tabs come in scripts of their own: the page starts
 // by parsing and running only what it shows first (the statistics' charts
@@ -26,20 +28,6 @@ const stats = lazyView(() =>
 const settings = lazyView(() =>
   import("../views/settings/SettingsView").then((module) => module.SettingsView),
 );
-
-export interface FocusModeProps {
-  onExit: () => void;
-  hideAll: boolean;
-  controlsVisible: boolean;
-  onToggleHideAll: () => void;
-}
-
-export interface ResetConfirmProps {
-  isOpen: boolean;
-  elapsedSec: number;
-  onConfirm: () => void;
-  onCancel: () => void;
-}
 
 export interface AppParts {
   /** The view of each tab. */

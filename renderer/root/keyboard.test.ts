@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { commandForKey, isEditableTarget, type KeyCommand, type KeyPress } from "./keyboard";
+import { commandForKey, type KeyCommand, type KeyPress } from "./keyboard";
 
 function key(code: string, held = ""): KeyPress {
   return {
@@ -63,25 +63,5 @@ describe("the key table", () => {
       (code) => commandForKey(key(code, "ctrl"), { fullscreen: false, inEditable: false }),
     );
     expect(tabs).not.toContainEqual(tab("tasks"));
-  });
-});
-
-describe("editable elements", () => {
-  it.each([
-    ["<input>", "input", true],
-    ["<select><option>a</option></select>", "select", true],
-    ["<textarea></textarea>", "textarea", true],
-    ['<div contenteditable="true"><b>x</b></div>', "b", true],
-    ['<div contenteditable="true"><span contenteditable="false">x</span></div>', "span", false],
-    ["<button>x</button>", "button", false],
-    ["<div>x</div>", "div", false],
-  ])("%s", (html, selector, editable) => {
-    document.body.innerHTML = html;
-    expect(isEditableTarget(document.body.querySelector(selector))).toBe(editable);
-  });
-
-  it("does not count the window or nothing", () => {
-    expect(isEditableTarget(window)).toBe(false);
-    expect(isEditableTarget(null)).toBe(false);
   });
 });

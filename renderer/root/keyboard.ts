@@ -57,13 +57,3 @@ export function commandForKey(
   const tab = tabKeys[key.code];
   return tab ? { kind: "tab", tab } : null;
 }
-
-/** Content-editable elements and form fields take the keys for typing. */
-export function isEditableTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof Element)) return false;
-  if (["INPUT", "SELECT", "TEXTAREA"].includes(target.tagName)) return true;
-  if (target instanceof HTMLElement && target.isContentEditable) return true;
-  // The engine's own answer above; this covers engines without it.
-  const editableHost = target.closest("[contenteditable]");
-  return editableHost !== null && editableHost.getAttribute("contenteditable") !== "false";
-}

@@ -4,7 +4,7 @@ import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { App } from "./App";
 import { windowBridge } from "../host/bridges/windowBridge";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { MiniWindowApp } from "../views/window/MiniWindowApp";
 
 /** Mounts the root for this window on `#root`; a document without it mounts nothing. */

@@ -26,7 +26,7 @@ async function loadModules() {
     import("./App"),
     import("./appParts"),
     import("./lazyView"),
-    import("../model/dataStore"),
+    import("../state/dataStore"),
     import("../state/useTimerStore"),
     import("./mountPage"),
   ]);

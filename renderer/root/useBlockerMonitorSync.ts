@@ -1,7 +1,7 @@
 // Keeps the host's blocker monitor in step with the timer and the settings.
 import { useEffect } from "react";
 import { systemBridge } from "../host/bridges/systemBridge";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { useTimerStore } from "../state/useTimerStore";
 import { blockerPayload } from "../model/blocker/blockerPayload";
 

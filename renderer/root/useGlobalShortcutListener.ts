@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import { subscribe } from "../host/bridges/subscription";
 import { systemBridge } from "../host/bridges/systemBridge";
 import { toggleTimer } from "../model/timer/timerToggle";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { useTimerStore } from "../state/useTimerStore";
 
 /** Set up again whenever the appearance changes, together with the system-mode listener. */

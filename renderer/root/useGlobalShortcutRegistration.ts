@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import { systemBridge } from "../host/bridges/systemBridge";
 import { defaultGlobalPlayPauseShortcut } from "../model/defaults";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 
 export function acceleratorFor(stored: unknown): string {
   return typeof stored === "string" && stored !== "" ? stored : defaultGlobalPlayPauseShortcut;

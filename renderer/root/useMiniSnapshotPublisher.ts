@@ -3,7 +3,7 @@
 // request, and the mini window's buttons carried out on the timer. A running
 // clock alone sends nothing: the mini window counts it on by itself.
 import { useEffect } from "react";
-import { useDataStore } from "../model/dataStore";
+import { useDataStore } from "../state/dataStore";
 import { useTimerStore } from "../state/useTimerStore";
 import { subscribe } from "../host/bridges/subscription";
 import { windowBridge } from "../host/bridges/windowBridge";

@@ -2,14 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../test/fakeStorage";
 import {
-  createDataStore,
   loadFailedText,
   notLoadedText,
   saveFailedText,
   timerSaveFailedText,
   type DataState,
-  type DataStore,
 } from "../model/dataStore";
+import { createPageDataStore, type DataStore } from "./dataStore";
 import { defaultSettings, defaultStorageData } from "../model/defaults";
 import type { StorageResponse, Task } from "../model/types";
 
@@ -30,7 +29,7 @@ afterEach(() => host.uninstall());
 
 function makeStore(document: Record<string, unknown> = defaultStorageData() as never) {
   storage = installFakeStorage(host, { document, storagePath: "/datos" });
-  store = createDataStore({ now: () => clock, random: () => 0.5 });
+  store = createPageDataStore({ now: () => clock, random: () => 0.5 });
   return store;
 }
 
@@ -138,7 +137,7 @@ describe("loadData", () => {
     ["an empty text", "", loadFailedText],
     ["something else", { code: 3 }, loadFailedText],
   ])("takes the text of a call rejected with %s", async (_label, rejection, expected) => {
-    store = createDataStore({
+    store = createPageDataStore({
       storage: {
         getStorageData: () => Promise.reject(rejection),
         saveStorageData: () => Promise.reject(rejection),
@@ -163,7 +162,7 @@ describe("loadData", () => {
       document: { projects: "ninguno", sessions: null, settings: [] },
       isFallback: true,
     });
-    store = createDataStore();
+    store = createPageDataStore();
     await store.getState().loadData();
     expect(store.getState()).toMatchObject({
       projects: [],
@@ -635,10 +634,10 @@ describe("pending rating", () => {
   });
 });
 
-describe("createDataStore", () => {
+describe("createPageDataStore", () => {
   it("gives each caller a fresh store with the defaults", async () => {
     await loadedStore(documentWith({ tasks: [task("t1", 0)] }));
-    const fresh = createDataStore().getState();
+    const fresh = createPageDataStore().getState();
     expect(fresh).toMatchObject({
       isLoaded: false,
       isDocumentLoaded: false,

@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { systemBridge } from "../host/bridges/systemBridge";
 import { windowBridge } from "../host/bridges/windowBridge";
-import { createDataStore } from "../model/dataStore";
+import { createPageDataStore } from "./dataStore";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../test/fakeStorage";
 import { createTimerStore } from "../model/timer/timerStore";
@@ -25,7 +25,7 @@ afterEach(() => host.uninstall());
 
 async function pageTimer(settings: Record<string, unknown> = {}) {
   let nowMs = START_MS;
-  const data = createDataStore({ now: () => nowMs });
+  const data = createPageDataStore({ now: () => nowMs });
   await data.getState().loadData();
   await data.getState().updateSettings(settings);
   const tones: string[] = [];

@@ -3,10 +3,11 @@
 // idle and shows the snapshots it receives instead.
 import { systemBridge } from "../host/bridges/systemBridge";
 import { windowBridge } from "../host/bridges/windowBridge";
-import { useDataStore } from "../model/dataStore";
-import type { TimerDeps } from "../model/timer/deps";
 import { playSound } from "../host/sounds";
+import type { TimerDeps } from "../model/timer/deps";
 import { createTimerStore } from "../model/timer/timerStore";
+import { boundHook } from "./boundHook";
+import { useDataStore } from "./dataStore";
 
 export function pageTimerDeps(): TimerDeps {
   return {
@@ -19,4 +20,4 @@ export function pageTimerDeps(): TimerDeps {
   };
 }
 
-export const useTimerStore = createTimerStore(pageTimerDeps());
+export const useTimerStore = boundHook(createTimerStore(pageTimerDeps()));

@@ -1,4 +1,4 @@
-// An in-memory stand-in for the host behind app/host.ts: it answers the
+// An in-memory stand-in for the host behind host/host.ts: it answers the
 // page's calls with handlers the test provides, records every call, and lets
 // a test deliver events as the host would.
 import type { HostEnvelope, HostMessage } from "../host/host";

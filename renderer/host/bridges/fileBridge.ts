@@ -1,7 +1,7 @@
 // The settings view's data exchange commands, so that the import and export
 // code reaches the host through a bridge like every other module. The three
 // file commands serve the main window only; the host refuses them elsewhere
-// with its own text. Paths come from the native dialogs (nativeDialogs.ts).
+// with its own text. Paths come from the native dialogs (kit/nativeDialogs.ts).
 import { invoke } from "../host";
 
 export const fileBridge = {

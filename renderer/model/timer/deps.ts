@@ -1,5 +1,5 @@
 // What the timer engine needs from the rest of the page. The real modules are
-// wired in useTimerStore.ts; tests hand in fakes.
+// wired in state/useTimerStore.ts; tests hand in fakes.
 import type { ActiveTimer, NewSession, Preset, Project, Session, Settings, Task } from "../types";
 import type { TitleClock } from "./title";
 

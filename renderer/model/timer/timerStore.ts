@@ -2,7 +2,7 @@
 // store. It keeps no document of its own: the running phase is stored as the
 // document's active timer and finished phases become sessions, both through
 // the data store, and the window title shows the clock.
-import { create } from "zustand";
+import { createStore } from "zustand/vanilla";
 import {
   isDistractionCategory,
   isPhaseType,
@@ -76,7 +76,7 @@ export function createTimerStore(deps: TimerDeps) {
   // form (null: nothing, or it was refused).
   let sentTitle: string | null = null;
 
-  return create<TimerStore>()((set, get) => {
+  return createStore<TimerStore>()((set, get) => {
     const data = () => deps.data.getState();
 
     /**
@@ -421,4 +421,4 @@ export function createTimerStore(deps: TimerDeps) {
   });
 }
 
-export type TimerStoreHook = ReturnType<typeof createTimerStore>;
+export type TimerStoreApi = ReturnType<typeof createTimerStore>;

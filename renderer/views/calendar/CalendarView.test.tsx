@@ -297,7 +297,7 @@ describe("handing over between the modals", () => {
 // The store may change under an open view (a session recorded by the timer).
 it("shows a session recorded while the calendar is open", async () => {
   await showCalendar();
-  const { useDataStore } = await import("../../model/dataStore");
+  const { useDataStore } = await import("../../state/dataStore");
   await act(() =>
     useDataStore.getState().addSession({ ...sessionFor("2025-03-06T09:00", 1500), id: undefined }),
   );

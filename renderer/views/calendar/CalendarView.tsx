@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
-import { isEditableTarget } from "../../root/keyboard";
+import { isEditableTarget } from "../../kit/editableTarget";
 import { dayTotals, projectsById } from "../../model/calendar/calendar";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { isObject } from "../../model/records";
 import type { Session } from "../../model/types";
 import { allProjects, CalendarToolbar } from "./CalendarToolbar";

@@ -8,7 +8,7 @@ import {
   parseDateKey,
   projectsById,
 } from "../../model/calendar/calendar";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { Session } from "../../model/types";
 import { capitalizeWords } from "./calendarViewModel";
 import { dayTitle, noSessionsText } from "./dayDetailText";

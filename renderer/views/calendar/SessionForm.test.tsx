@@ -2,7 +2,7 @@ import { act, cleanup, render, screen, waitFor, within } from "@testing-library/
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { localIso } from "../../model/calendar/calendarFixtures";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { Project, Session, Task } from "../../model/types";
 import { SessionForm } from "./SessionForm";
 import {

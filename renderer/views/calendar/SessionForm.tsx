@@ -4,7 +4,7 @@ import { useId, useMemo, useRef, useState, type FormEvent } from "react";
 import { IconButton } from "../../kit/IconButton";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { overlapsExistingSession, toDateKey } from "../../model/calendar/calendar";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { NewSession, Session } from "../../model/types";
 import { CountInput } from "./CountInput";
 import { FormNotice } from "./FormNotice";

@@ -7,7 +7,7 @@ import { act } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../../test/fakeStorage";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { defaultStorageData } from "../../model/defaults";
 import type { Project, Session, Settings, StorageData, Task } from "../../model/types";
 

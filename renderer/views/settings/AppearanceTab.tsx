@@ -1,6 +1,6 @@
 import { Palette } from "lucide-react";
 import { themeIds } from "../../kit/themes";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { Settings } from "../../model/types";
 import { activeThemeId, glassModeNote, modeChoices, oledModeNote } from "./appearanceChoices";
 import { ModeButton } from "./ModeButton";

@@ -1,7 +1,8 @@
 import { ExternalLink, FolderOpen, Trash2, TriangleAlert } from "lucide-react";
 import { useState } from "react";
 import { confirmDialog } from "../../kit/nativeDialogs";
-import { saveFailedText, useDataStore } from "../../model/dataStore";
+import { saveFailedText } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import {
   clearSessionsQuestion,
   fallbackNotice,

@@ -1,5 +1,5 @@
 import { AppWindow, Globe, ShieldAlert } from "lucide-react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { Settings } from "../../model/types";
 import { AvoidListCard } from "./AvoidListCard";
 import { checkProcessName, checkReminder, textList } from "./avoidLists";

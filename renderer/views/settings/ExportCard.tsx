@@ -2,7 +2,7 @@ import clsx from "clsx";
 import { Download, Filter } from "lucide-react";
 import { useId, useState } from "react";
 import { SelectBox } from "../../kit/SelectBox";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { isObject } from "../../model/records";
 import type { Project } from "../../model/types";
 import { ChoiceOption } from "./ChoiceOption";

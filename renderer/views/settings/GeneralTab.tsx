@@ -1,5 +1,5 @@
 import { MonitorCog } from "lucide-react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { Settings } from "../../model/types";
 import { AppInfoCard } from "./AppInfoCard";
 import { SettingsCard } from "./SettingsCard";

@@ -1,7 +1,7 @@
 import { Globe } from "lucide-react";
 import { useId, useState } from "react";
 import { systemBridge } from "../../host/bridges/systemBridge";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { defaultGlobalPlayPauseShortcut } from "../../model/defaults";
 import { SettingsCard } from "./SettingsCard";
 import type { SettingsNotices } from "./settingsNotices";

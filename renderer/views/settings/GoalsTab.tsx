@@ -1,5 +1,5 @@
 import { Flame } from "lucide-react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { defaultSettings } from "../../model/defaults";
 import type { Settings } from "../../model/types";
 import { dailyGoalMinutes } from "../../model/statistics/dailyGoal";

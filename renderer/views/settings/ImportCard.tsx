@@ -1,7 +1,7 @@
 import { Upload } from "lucide-react";
 import { useId, useState } from "react";
 import { confirmDialog } from "../../kit/nativeDialogs";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { ChoiceOption } from "./ChoiceOption";
 import {
   documentOf,

@@ -1,6 +1,6 @@
 import { Bell, ChevronDown, Play, Repeat } from "lucide-react";
 import { useId } from "react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { Settings, SoundTone } from "../../model/types";
 import { DEFAULT_TONE, DEFAULT_VOLUME, playSound } from "../../host/sounds";
 import { SettingsCard } from "./SettingsCard";

@@ -12,7 +12,8 @@ import {
   type SaveDialogOptions,
 } from "../../kit/nativeDialogs";
 import { toDateKey } from "../../model/calendar/calendarDates";
-import { importSaveFailedText, useDataStore } from "../../model/dataStore";
+import { importSaveFailedText } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import type { StorageResponse } from "../../model/types";
 import { buildCsvExport } from "../../model/exchange/csvExport";
 import { parseCsvImport } from "../../model/exchange/csvImport";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { systemBridge } from "../../host/bridges/systemBridge";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { launchChangeErrorText, launchChangedText } from "./launchOnStartup";
 import type { SettingsNotices } from "./settingsNotices";
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { giveChartsASize } from "../../test/chartSize";
 import { getByFullText, queryByFullText } from "../../test/textMatch";
 import { project, sessionFor } from "../../model/calendar/calendarFixtures";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { focusAnalyticsOf } from "../../model/statistics/focusAnalytics";
 import { streakStatsOf } from "../../model/statistics/statistics";
 import type { Session, Settings } from "../../model/types";

@@ -7,7 +7,7 @@
 // every figure reads that one, instead of each checking the whole list
 // against its index again.
 import { useMemo, useState } from "react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { focusAnalyticsOf } from "../../model/statistics/focusAnalytics";
 import {
   periodFiguresOf,

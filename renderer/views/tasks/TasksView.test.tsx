@@ -5,7 +5,7 @@ import { installFakeHost, type FakeHost } from "../../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../../test/fakeStorage";
 import { useTimerStore } from "../../state/useTimerStore";
 import { sessionFor } from "../../model/calendar/calendarFixtures";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { defaultStorageData } from "../../model/defaults";
 import type { Project, Session, Task } from "../../model/types";
 import { TasksView } from "./TasksView";

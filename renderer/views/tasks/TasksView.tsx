@@ -7,7 +7,7 @@ import { ListTodo } from "lucide-react";
 import { useMemo, useState } from "react";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { useTimerStore } from "../../state/useTimerStore";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import {
   estimationAccuracy,
   progressFromTotals,

@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { useMemo } from "react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { dailyGoalProgress, todayWorkSeconds } from "../../model/statistics/dailyGoal";
 import { useTodayKey } from "./useTodayKey";
 

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { FocusModeProps } from "../../root/appParts";
+import type { FocusModeProps } from "./FocusMode";
 import { endPage, preparePage, pressKey, startPage, type Page } from "../../root/rootTestKit";
 import type { Settings } from "../../model/types";
 import type { TimerState } from "../../model/timer/types";

@@ -3,9 +3,8 @@
 // it never touches the timer; the view only reflects it.
 import { ArrowRight, Eye, EyeOff, Maximize2, Pause, Play } from "lucide-react";
 import { useState } from "react";
-import type { FocusModeProps } from "../../root/appParts";
 import { toggleTimer } from "../../model/timer/timerToggle";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { isWorkPhase } from "../../model/types";
 import { DistractionControls } from "./DistractionControls";
 import {
@@ -19,6 +18,14 @@ import {
 import { formatRingClock } from "./clockFace";
 import { useShownTime } from "./useShownTime";
 import { useTimerStore } from "../../state/useTimerStore";
+
+/** What the root hands the full-screen timer. */
+export interface FocusModeProps {
+  onExit: () => void;
+  hideAll: boolean;
+  controlsVisible: boolean;
+  onToggleHideAll: () => void;
+}
 
 export function FocusMode({
   onExit,

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ResetConfirmProps } from "../../root/appParts";
+import type { ResetConfirmProps } from "./ResetConfirm";
 import { endPage, preparePage, type Page } from "../../root/rootTestKit";
 import type { Session } from "../../model/types";
 

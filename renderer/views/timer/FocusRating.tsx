@@ -3,7 +3,7 @@
 // the pointer through, so the window below stays usable while it is open.
 import { Star, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { saveError } from "../../state/saveOutcome";
 import { NOTE_MAX_LENGTH, RATINGS, ratingChanges, ratingForKey } from "./focusRatingForm";
 

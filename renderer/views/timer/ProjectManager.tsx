@@ -5,7 +5,7 @@ import { IconButton } from "../../kit/IconButton";
 import { ManagerDialog } from "../../kit/ManagerDialog";
 import { ManagerForm } from "../../kit/ManagerForm";
 import { confirmDialog } from "../../kit/nativeDialogs";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { projectPalette } from "../../model/defaults";
 import {
   canDeleteProject,

@@ -4,7 +4,7 @@
 // so nothing can replace the offered phase before it is dealt with.
 import { CircleCheck, History, Play, Trash } from "lucide-react";
 import { useId, useRef, useState } from "react";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { ModalFrame } from "../../kit/ModalFrame";
 import {
   accumulatedText,

@@ -1,10 +1,17 @@
 import { CircleAlert, RotateCcw } from "lucide-react";
 import clsx from "clsx";
 import { useId, useRef } from "react";
-import type { ResetConfirmProps } from "../../root/appParts";
 import { ModalFrame } from "../../kit/ModalFrame";
 import { resetConfirmTexts } from "./resetConfirmTexts";
 import { useCloseWhenPhaseEnds } from "./useCloseWhenPhaseEnds";
+
+/** What the root hands the reset question. */
+export interface ResetConfirmProps {
+  isOpen: boolean;
+  elapsedSec: number;
+  onConfirm: () => void;
+  onCancel: () => void;
+}
 
 /**
  * Asks before a running or paused phase is cancelled, and says whether its

@@ -1,6 +1,6 @@
 import { ListTodo, SlidersHorizontal, Tag } from "lucide-react";
 import { GlassCard } from "../../kit/GlassCard";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { DailyGoal } from "./DailyGoal";
 import { DistractionControls } from "./DistractionControls";
 import { PhaseNote } from "./PhaseNote";

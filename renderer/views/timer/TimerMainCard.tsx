@@ -1,5 +1,5 @@
 import { GlassCard } from "../../kit/GlassCard";
-import { useDataStore } from "../../model/dataStore";
+import { useDataStore } from "../../state/dataStore";
 import { CountdownSetup } from "./CountdownSetup";
 import { CycleIndicator } from "./CycleIndicator";
 import { TimerControls } from "./TimerControls";
