@@ -9,6 +9,14 @@ export interface ModalFrameProps {
   onEscape: () => void;
   /** Takes the keyboard focus when the dialog opens; else the first control does. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /**
+   * How a dialog taller than the window scrolls: "card", the whole card
+   * (the default); "content", a column of the dialog's own whose middle
+   * scrolls between a header and a footer that stay in place (the height
+   * limit then comes from `className`).
+   */
+  scroll?: "card" | "content";
+  /** Size limits of the panel. */
   className?: string;
   children: ReactNode;
 }
@@ -18,20 +26,23 @@ const focusableSelector =
 
 /**
  * A modal dialog over the whole window: a dimmed, blurred backdrop that
- * takes the pointer (a click on it does nothing) and a glass card. While it
- * is open, keys pressed in it stay in it, so Space presses the focused button
- * instead of starting the timer, and Escape closes it instead of asking to
- * reset the timer; Tab cycles within it. The focus returns to where it was
- * when the dialog closes.
+ * takes the pointer (a click on it does nothing: what was typed or shown is
+ * closed only through the dialog's own buttons or Escape) and a glass card.
+ * While it is open, keys pressed in it stay in it, so Space presses the
+ * focused button instead of starting the timer, and Escape closes it instead
+ * of asking to reset the timer; Tab cycles within it. The focus moves into
+ * it when it opens and returns to where it was when it closes.
  */
 export function ModalFrame({
   labelledBy,
   onEscape,
   initialFocus,
+  scroll = "card",
   className,
   children,
 }: ModalFrameProps) {
   const cardRef = useRef<HTMLDivElement>(null);
+  const column = scroll === "content";
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -77,7 +88,7 @@ export function ModalFrame({
         role="dialog"
         aria-modal="true"
         aria-labelledby={labelledBy}
-        className={clsx("relative w-full", className)}
+        className={clsx("relative w-full", column && "flex flex-col min-h-0", className)}
       >
         {/* Where the backdrop blur is not drawn (software rendering), a
             translucent card would show the view behind it through the text. */}
@@ -86,11 +97,17 @@ export function ModalFrame({
           className="absolute inset-0 rounded-glass"
           style={{ background: "color-mix(in srgb, var(--background), transparent 10%)" }}
         />
-        <GlassCard variant="strong" className="shadow-2xl">
+        <GlassCard
+          variant="strong"
+          className={clsx("shadow-2xl", column && "flex-1 min-h-0 flex flex-col")}
+        >
           <div
             ref={cardRef}
             tabIndex={-1}
-            className="max-h-[calc(100vh-6rem)] overflow-y-auto outline-none px-1 -mx-1"
+            className={clsx(
+              "outline-none px-1 -mx-1",
+              column ? "flex-1 min-h-0 flex flex-col" : "max-h-[calc(100vh-6rem)] overflow-y-auto",
+            )}
           >
             {children}
           </div>

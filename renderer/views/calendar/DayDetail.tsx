@@ -13,7 +13,7 @@ import type { Session } from "../../model/types";
 import { capitalizeWords } from "./calendarViewModel";
 import { dayTitle, noSessionsText } from "./dayDetailText";
 import { DaySessionRow } from "./DaySessionRow";
-import { ModalFrame } from "./ModalFrame";
+import { ModalFrame } from "../../kit/ModalFrame";
 import { ProjectDistribution } from "./ProjectDistribution";
 
 export const deleteSessionQuestion = "¿Eliminar esta sesión de productividad?";
@@ -67,7 +67,12 @@ function DayDetailPanel({
   };
 
   return (
-    <ModalFrame labelledBy="day-detail-title" className="max-w-[36rem] max-h-[85vh]">
+    <ModalFrame
+      labelledBy="day-detail-title"
+      onEscape={onClose}
+      scroll="content"
+      className="max-w-[36rem] max-h-[85vh]"
+    >
       <header className="flex items-start gap-3 mb-4 shrink-0">
         <div className="p-2 rounded-xl bg-violet-500/15 text-violet-300">
           <Calendar aria-hidden="true" className="w-5 h-5" />

@@ -8,7 +8,7 @@ import { useDataStore } from "../../state/dataStore";
 import type { NewSession, Session } from "../../model/types";
 import { CountInput } from "./CountInput";
 import { FormNotice } from "./FormNotice";
-import { ModalFrame } from "./ModalFrame";
+import { ModalFrame } from "../../kit/ModalFrame";
 import { SessionField } from "./SessionField";
 import { SelectBox } from "../../kit/SelectBox";
 import {
@@ -166,7 +166,12 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
   const minutes = Number(values.durationText);
 
   return (
-    <ModalFrame labelledBy={fieldId("title")} className="max-w-[32rem] max-h-[92vh]">
+    <ModalFrame
+      labelledBy={fieldId("title")}
+      onEscape={() => void close()}
+      scroll="content"
+      className="max-w-[32rem] max-h-[92vh]"
+    >
       <header className="flex items-center gap-3 mb-3 shrink-0">
         <div className="p-2 rounded-xl bg-violet-500/15 text-violet-300">
           <Calendar aria-hidden="true" className="w-5 h-5" />

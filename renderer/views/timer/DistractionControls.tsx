@@ -1,7 +1,8 @@
 import { CircleAlert } from "lucide-react";
 import { isWorkPhase } from "../../model/types";
-import { SelectBox } from "./SelectBox";
+import { SelectBox } from "../../kit/SelectBox";
 import { distractionGroups, distractionPlaceholder } from "./distractionOptions";
+import { timerSelectBoxClass, timerSelectClass } from "./timerSelect";
 import { useTimerStore } from "../../state/useTimerStore";
 
 /**
@@ -37,6 +38,8 @@ export function DistractionControls() {
       </button>
       <SelectBox
         aria-label="Registrar distracción con categoría"
+        boxClassName={timerSelectBoxClass}
+        className={timerSelectClass}
         value=""
         onChange={(event) => {
           if (event.target.value) recordDistraction(event.target.value);

@@ -1,7 +1,9 @@
+import clsx from "clsx";
 import { Settings2, type LucideIcon } from "lucide-react";
 import { useId } from "react";
 import type { PickerEntry } from "./pickerEntries";
-import { SelectBox } from "./SelectBox";
+import { SelectBox } from "../../kit/SelectBox";
+import { timerSelectBoxClass, timerSelectClass } from "./timerSelect";
 
 export interface PickerRowProps {
   icon: LucideIcon;
@@ -35,7 +37,8 @@ export function PickerRow({
         id={id}
         value={value}
         onChange={(event) => onChange(event.target.value)}
-        className="flex-1"
+        boxClassName={clsx(timerSelectBoxClass, "flex-1")}
+        className={timerSelectClass}
       >
         {entries.map((entry) => (
           <option key={entry.value} value={entry.value}>
