@@ -1,4 +1,10 @@
-import type { ReactNode } from "react";
+import clsx from "clsx";
+import type { InputHTMLAttributes, ReactNode } from "react";
+import { SelectBox, type SelectBoxProps } from "../../kit/SelectBox";
+
+/** The look of every control of the session form. */
+export const fieldClass =
+  "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
 
 export interface SessionFieldProps {
   /** The id of the control the label names. */
@@ -17,5 +23,37 @@ export function SessionField({ id, label, children }: SessionFieldProps) {
       </label>
       {children}
     </div>
+  );
+}
+
+interface ControlFieldProps {
+  id: string;
+  label: string;
+  /** Shown under the control. */
+  children?: ReactNode;
+}
+
+export type SelectFieldProps = ControlFieldProps & Omit<SelectBoxProps, "id" | "children">;
+
+/** A field whose control is a list as wide as the field. */
+export function SelectField({ id, label, children, ...select }: SelectFieldProps) {
+  return (
+    <SessionField id={id} label={label}>
+      <SelectBox id={id} className={clsx(fieldClass, "w-full")} {...select} />
+      {children}
+    </SessionField>
+  );
+}
+
+export type InputFieldProps = ControlFieldProps &
+  Omit<InputHTMLAttributes<HTMLInputElement>, "id" | "children" | "className">;
+
+/** A field whose control is an input as wide as the field. */
+export function InputField({ id, label, children, ...input }: InputFieldProps) {
+  return (
+    <SessionField id={id} label={label}>
+      <input id={id} className={clsx(fieldClass, "w-full")} {...input} />
+      {children}
+    </SessionField>
   );
 }

@@ -9,7 +9,7 @@ import type { NewSession, Session } from "../../model/types";
 import { CountInput } from "./CountInput";
 import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "../../kit/ModalFrame";
-import { SessionField } from "./SessionField";
+import { fieldClass, InputField, SelectField, SessionField } from "./SessionField";
 import { SelectBox } from "../../kit/SelectBox";
 import {
   categoryOptions,
@@ -46,9 +46,6 @@ export function SessionForm(props: SessionFormProps) {
   // Mounted afresh on every opening, so nothing typed before survives a close.
   return <SessionFormPanel {...props} />;
 }
-
-const fieldClass =
-  "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-white placeholder:text-slate-500 focus:outline-none focus:border-violet-400/60";
 
 function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormProps) {
   const projects = useDataStore((state) => state.projects);
@@ -197,64 +194,55 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           {error !== null && <FormNotice tone="error">{error}</FormNotice>}
           {overlap && <FormNotice tone="warning">{overlapText}</FormNotice>}
 
-          <SessionField id={fieldId("project")} label="Proyecto:">
-            <SelectBox
-              id={fieldId("project")}
-              className={clsx(fieldClass, "w-full")}
-              value={values.projectId}
-              onChange={(event) => setAndRecheck({ projectId: event.target.value })}
-              options={projectChoices}
-            />
-          </SessionField>
+          <SelectField
+            id={fieldId("project")}
+            label="Proyecto:"
+            value={values.projectId}
+            onChange={(event) => setAndRecheck({ projectId: event.target.value })}
+            options={projectChoices}
+          />
 
-          <SessionField id={fieldId("task")} label="Tarea:">
-            <SelectBox
-              id={fieldId("task")}
-              className={clsx(fieldClass, "w-full")}
-              value={values.taskId}
-              onChange={(event) => {
-                const taskId = event.target.value;
-                const projectId = projectOfTask(tasks, taskId);
-                set(projectId === null ? { taskId } : { taskId, projectId });
-              }}
-              options={taskChoices}
-            />
-          </SessionField>
+          <SelectField
+            id={fieldId("task")}
+            label="Tarea:"
+            value={values.taskId}
+            onChange={(event) => {
+              const taskId = event.target.value;
+              const projectId = projectOfTask(tasks, taskId);
+              set(projectId === null ? { taskId } : { taskId, projectId });
+            }}
+            options={taskChoices}
+          />
 
           <div className="grid grid-cols-2 gap-3">
-            <SessionField id={fieldId("date")} label="Fecha:">
-              <input
-                id={fieldId("date")}
-                type="date"
-                className={clsx(fieldClass, "w-full")}
-                max={today}
-                value={values.dateKey}
-                onChange={(event) => setAndRecheck({ dateKey: event.target.value })}
-              />
-            </SessionField>
-            <SessionField id={fieldId("time")} label="Hora de inicio:">
-              <input
-                id={fieldId("time")}
-                type="time"
-                className={clsx(fieldClass, "w-full")}
-                value={values.startTime}
-                onChange={(event) => setAndRecheck({ startTime: event.target.value })}
-              />
-            </SessionField>
+            <InputField
+              id={fieldId("date")}
+              label="Fecha:"
+              type="date"
+              max={today}
+              value={values.dateKey}
+              onChange={(event) => setAndRecheck({ dateKey: event.target.value })}
+            />
+            <InputField
+              id={fieldId("time")}
+              label="Hora de inicio:"
+              type="time"
+              value={values.startTime}
+              onChange={(event) => setAndRecheck({ startTime: event.target.value })}
+            />
           </div>
 
           <div className="grid grid-cols-2 gap-3">
-            <SessionField id={fieldId("duration")} label="Duración (minutos):">
-              <input
-                id={fieldId("duration")}
-                type="number"
-                className={clsx(fieldClass, "w-full")}
-                min={1}
-                max={limits.durationMin}
-                step={1}
-                value={values.durationText}
-                onChange={(event) => setAndRecheck({ durationText: event.target.value })}
-              />
+            <InputField
+              id={fieldId("duration")}
+              label="Duración (minutos):"
+              type="number"
+              min={1}
+              max={limits.durationMin}
+              step={1}
+              value={values.durationText}
+              onChange={(event) => setAndRecheck({ durationText: event.target.value })}
+            >
               <div className="flex gap-1.5 mt-1.5">
                 {quickDurations.map((quick) => (
                   <button
@@ -273,38 +261,33 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                   </button>
                 ))}
               </div>
-            </SessionField>
-            <SessionField id={fieldId("type")} label="Tipo de sesión:">
-              <SelectBox
-                id={fieldId("type")}
-                className={clsx(fieldClass, "w-full")}
-                value={values.type}
-                onChange={(event) => set({ type: event.target.value })}
-                options={typeOptions(values.type)}
-              />
-            </SessionField>
+            </InputField>
+            <SelectField
+              id={fieldId("type")}
+              label="Tipo de sesión:"
+              value={values.type}
+              onChange={(event) => set({ type: event.target.value })}
+              options={typeOptions(values.type)}
+            />
           </div>
 
-          <SessionField id={fieldId("note")} label="Nota o resumen:">
-            <input
-              id={fieldId("note")}
-              type="text"
-              className={clsx(fieldClass, "w-full")}
-              placeholder="¿Qué lograste en esta sesión?..."
-              value={values.note}
-              onChange={(event) => set({ note: event.target.value })}
-            />
-          </SessionField>
+          <InputField
+            id={fieldId("note")}
+            label="Nota o resumen:"
+            type="text"
+            placeholder="¿Qué lograste en esta sesión?..."
+            value={values.note}
+            onChange={(event) => set({ note: event.target.value })}
+          />
 
           <div className="grid grid-cols-2 gap-3">
-            <SessionField id={fieldId("rating")} label="Valoración de concentración:">
-              <SelectBox
-                id={fieldId("rating")}
-                className={clsx(fieldClass, "w-full")}
-                value={values.focusRating}
-                onChange={(event) => set({ focusRating: event.target.value })}
-                options={ratingOptions(values.focusRating)}
-              />
+            <SelectField
+              id={fieldId("rating")}
+              label="Valoración de concentración:"
+              value={values.focusRating}
+              onChange={(event) => set({ focusRating: event.target.value })}
+              options={ratingOptions(values.focusRating)}
+            >
               <input
                 type="text"
                 aria-label="Nota opcional de concentración"
@@ -314,7 +297,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                 value={values.focusNote}
                 onChange={(event) => set({ focusNote: event.target.value })}
               />
-            </SessionField>
+            </SelectField>
             <SessionField id={fieldId("distractions")} label="Distracciones registradas:">
               <div className="flex gap-2">
                 <CountInput

@@ -1,12 +1,10 @@
 import clsx from "clsx";
-import { Pen, SlidersHorizontal, Trash } from "lucide-react";
-import { useRef, useState, type FormEvent } from "react";
-import { IconButton } from "../../kit/IconButton";
+import { SlidersHorizontal } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { DeleteEntryButton, EditEntryButton } from "../../kit/EntryButtons";
 import { ManagerDialog } from "../../kit/ManagerDialog";
 import { ManagerForm } from "../../kit/ManagerForm";
-import { confirmDialog } from "../../kit/nativeDialogs";
 import { useDataStore } from "../../state/dataStore";
-import { saveError } from "../../state/saveOutcome";
 import type { Preset } from "../../model/types";
 import {
   canSubmitPreset,
@@ -19,6 +17,7 @@ import {
   presetValuesOf,
   type PresetForm,
 } from "./presetForm";
+import { useEntryEditor } from "./useEntryEditor";
 
 export interface PresetManagerProps {
   isOpen: boolean;
@@ -32,57 +31,31 @@ export interface PresetManagerProps {
  */
 export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
   const [form, setForm] = useState<PresetForm>(initialPresetForm);
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
   const presets = useDataStore((state) => state.presets);
   const addPreset = useDataStore((state) => state.addPreset);
   const updatePreset = useDataStore((state) => state.updatePreset);
   const deletePreset = useDataStore((state) => state.deletePreset);
-  const nameRef = useRef<HTMLInputElement>(null);
-
-  const editing = editingId !== null && presets.some((preset) => preset.id === editingId);
-
-  const leaveEditing = () => {
-    setEditingId(null);
-    setForm(initialPresetForm);
-    setError(null);
-  };
+  const editor = useEntryEditor(presets, () => setForm(initialPresetForm));
+  const { editingId, editing, error, saving, nameRef, leaveEditing } = editor;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (saving || !canSubmitPreset(form)) return;
     const values = presetValuesOf(form);
-    setSaving(true);
-    const outcome: { added: Preset | null } = { added: null };
-    const failure = await saveError(async () => {
-      if (editing && editingId) await updatePreset(editingId, values);
-      else outcome.added = await addPreset(values);
-    });
-    setSaving(false);
-    if (failure !== null) {
-      // A new preset is on the list already, though unsaved: a second try
-      // updates it instead of adding it twice.
-      if (outcome.added) setEditingId(outcome.added.id);
-      setError(failure);
-      return;
-    }
-    leaveEditing();
+    const saved = await editor.save(
+      (id) => updatePreset(id, values),
+      () => addPreset(values),
+    );
+    if (saved) leaveEditing();
   };
 
   const startEditing = (preset: Preset) => {
-    setEditingId(preset.id);
+    editor.startEditing(preset.id);
     setForm(presetFormOf(preset));
-    setError(null);
-    nameRef.current?.focus();
   };
 
-  const remove = async (preset: Preset) => {
-    if (!(await confirmDialog(presetDeleteQuestion(preset)))) return;
-    const failure = await saveError(() => deletePreset(preset.id));
-    setError(failure);
-    if (failure === null && preset.id === editingId) leaveEditing();
-  };
+  const remove = (preset: Preset) =>
+    editor.remove(preset.id, presetDeleteQuestion(preset), deletePreset);
 
   if (!isOpen) return null;
   return (
@@ -154,20 +127,16 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
               <div className="text-xs text-slate-400">{presetSummary(preset)}</div>
             </div>
             <div className="flex items-center gap-1 shrink-0">
-              <IconButton
-                icon={Pen}
-                title="Editar preset"
-                label={`Editar preset ${preset.name}`}
+              <EditEntryButton
+                noun="preset"
+                name={preset.name}
                 onClick={() => startEditing(preset)}
-                className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-300 hover:text-white hover:bg-white/10"
               />
               {presets.length > 1 && (
-                <IconButton
-                  icon={Trash}
-                  title="Eliminar preset"
-                  label={`Eliminar preset ${preset.name}`}
+                <DeleteEntryButton
+                  noun="preset"
+                  name={preset.name}
                   onClick={() => void remove(preset)}
-                  className="w-8 h-8 rounded-lg flex items-center justify-center text-rose-300 hover:bg-rose-500/15"
                 />
               )}
             </div>

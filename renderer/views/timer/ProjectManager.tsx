@@ -1,10 +1,10 @@
 import clsx from "clsx";
-import { Archive, Check, Pen, Sparkles, Trash } from "lucide-react";
-import { useRef, useState, type FormEvent } from "react";
+import { Archive, Check, Sparkles } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { DeleteEntryButton, EditEntryButton } from "../../kit/EntryButtons";
 import { IconButton } from "../../kit/IconButton";
 import { ManagerDialog } from "../../kit/ManagerDialog";
 import { ManagerForm } from "../../kit/ManagerForm";
-import { confirmDialog } from "../../kit/nativeDialogs";
 import { useDataStore } from "../../state/dataStore";
 import { projectPalette } from "../../model/defaults";
 import {
@@ -17,6 +17,7 @@ import {
   submittedProjectName,
 } from "./projectForm";
 import { saveError } from "../../state/saveOutcome";
+import { useEntryEditor } from "./useEntryEditor";
 import type { Project } from "../../model/types";
 
 export interface ProjectManagerProps {
@@ -37,69 +38,46 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
   const archiveProject = useDataStore((state) => state.archiveProject);
   const deleteProject = useDataStore((state) => state.deleteProject);
 
-  const [editingId, setEditingId] = useState<string | null>(null);
   const [name, setName] = useState("");
   // A stored colour outside the palette is kept (no swatch marked) until one is chosen.
   const [color, setColor] = useState<string>(defaultProjectColor);
   const [showArchived, setShowArchived] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  const nameRef = useRef<HTMLInputElement>(null);
+  const editor = useEntryEditor(projects, () => {
+    setName("");
+    setColor(defaultProjectColor);
+  });
+  const { editing, error, setError, saving, nameRef } = editor;
 
   if (!isOpen) return null;
 
-  const editing = editingId !== null && projects.some((project) => project.id === editingId);
   const listed = listedProjects(projects, showArchived);
   const deletable = canDeleteProject(projects);
   const chosenSwatch = paletteColorOf(color);
-
-  const leaveEditing = () => {
-    setEditingId(null);
-    setName("");
-    setColor(defaultProjectColor);
-  };
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     const trimmed = submittedProjectName(name);
     if (trimmed === null || saving) return;
-    setSaving(true);
-    const outcome: { added: Project | null } = { added: null };
-    const failure = await saveError(async () => {
-      if (editing && editingId) await updateProject(editingId, { name: trimmed, color });
-      else outcome.added = await addProject({ name: trimmed, color });
-    });
-    setSaving(false);
-    setError(failure);
-    if (failure !== null) {
-      // A new project is on the list already, though unsaved: a second try
-      // updates it instead of adding it twice.
-      if (outcome.added) setEditingId(outcome.added.id);
-      return;
-    }
+    const saved = await editor.save(
+      (id) => updateProject(id, { name: trimmed, color }),
+      () => addProject({ name: trimmed, color }),
+    );
     // The colour stays chosen for the next project.
-    setEditingId(null);
-    setName("");
+    if (saved) setName("");
   };
 
   const startEditing = (project: Project) => {
-    setEditingId(project.id);
+    editor.startEditing(project.id);
     setName(project.name);
     setColor(project.color);
-    setError(null);
-    nameRef.current?.focus();
   };
 
   const toggleArchived = async (project: Project) => {
     setError(await saveError(() => archiveProject(project.id, project.isArchived !== true)));
   };
 
-  const remove = async (project: Project) => {
-    if (!(await confirmDialog(projectDeleteQuestion(project)))) return;
-    const failure = await saveError(() => deleteProject(project.id));
-    setError(failure);
-    if (failure === null && project.id === editingId) leaveEditing();
-  };
+  const remove = (project: Project) =>
+    editor.remove(project.id, projectDeleteQuestion(project), deleteProject);
 
   return (
     <ManagerDialog
@@ -111,14 +89,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
     >
       <ManagerForm
         heading={editing ? "Editar Proyecto" : "Nuevo Proyecto"}
-        onCancelEditing={
-          editing
-            ? () => {
-                leaveEditing();
-                setError(null);
-              }
-            : undefined
-        }
+        onCancelEditing={editing ? editor.leaveEditing : undefined}
         onSubmit={submit}
         error={error}
       >
@@ -203,12 +174,10 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
                   Archivado
                 </span>
               )}
-              <IconButton
-                icon={Pen}
-                title="Editar proyecto"
-                label={`Editar proyecto ${project.name}`}
+              <EditEntryButton
+                noun="proyecto"
+                name={project.name}
                 onClick={() => startEditing(project)}
-                className="w-8 h-8 rounded-lg flex items-center justify-center text-slate-300 hover:text-white hover:bg-white/10"
               />
               <IconButton
                 icon={Archive}
@@ -221,12 +190,10 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
                 )}
               />
               {deletable && (
-                <IconButton
-                  icon={Trash}
-                  title="Eliminar proyecto"
-                  label={`Eliminar proyecto ${project.name}`}
+                <DeleteEntryButton
+                  noun="proyecto"
+                  name={project.name}
                   onClick={() => void remove(project)}
-                  className="w-8 h-8 rounded-lg flex items-center justify-center text-rose-300 hover:bg-rose-500/15"
                 />
               )}
             </li>
