@@ -4,12 +4,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "shell/bridge.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
 #include "storage/storage_commands.hpp"
@@ -195,6 +198,34 @@ void BM_LoadFromDisk(benchmark::State& state) {
     }
 }
 
+// What start-up costs the host at a long history, phase by phase: a new run
+// reads the data file, checks it and answers the page's first load with the
+// text that crosses to the page. The heap the answered state keeps (its cache)
+// and what the process holds besides are counted after the answer is gone.
+void BM_ColdLoadAndAnswer(benchmark::State& state) {
+    BenchFolder folder;
+    {
+        StorageState storage(folder.path(), DataFolderKind::primary);
+        warm_up(storage, state.range(0));
+    }
+    double kept_mib = 0;
+    double answer_mib = 0;
+    for (auto _ : state) {
+        StorageState storage(folder.path(), DataFolderKind::primary);
+        std::string envelope =
+            quillmet::shell::success_envelope(storage_response_text(get_storage_data(storage)));
+        answer_mib = static_cast<double>(envelope.size()) / (1 << 20);
+        benchmark::DoNotOptimize(envelope);
+        state.PauseTiming();
+        envelope = std::string();
+        ::malloc_trim(0);
+        kept_mib = static_cast<double>(::mallinfo2().uordblks) / (1 << 20);
+        state.ResumeTiming();
+    }
+    state.counters["answer_MiB"] = answer_mib;
+    state.counters["heap_in_use_MiB"] = kept_mib;
+}
+
 #define QUILLMET_SESSION_COUNTS Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_WriteFloor)->QUILLMET_SESSION_COUNTS;
@@ -203,6 +234,7 @@ BENCHMARK(BM_SaveHeartbeat)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_ResponseText)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_LoadFromCache)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_LoadFromDisk)->QUILLMET_SESSION_COUNTS;
+BENCHMARK(BM_ColdLoadAndAnswer)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
