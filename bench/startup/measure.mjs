@@ -28,7 +28,7 @@ import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { documentWithSessions } from "../support/documents.mjs";
-import { processTree } from "../support/program.mjs";
+import { processTree, startedAt, statFields } from "../support/program.mjs";
 
 const require = createRequire(
   fileURLToPath(new URL("../../tests/e2e/", import.meta.url)),
@@ -43,22 +43,6 @@ const idleMs = 5000;
 const trace = (what) =>
   process.stderr.write(`${new Date().toISOString()} ${what}\n`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-const clockTicks = 100;
-
-// Process start as milliseconds since the epoch (10 ms resolution): its start
-// in clock ticks after boot, set against the uptime read at a known moment.
-function startedAt(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
-    .split(")")
-    .pop()
-    .trim()
-    .split(" ");
-  const now = Date.now();
-  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
-  return now - (uptime - Number(fields[19]) / clockTicks) * 1000;
-}
-
 
 // Resident (RSS) and proportional (PSS) memory of a process tree, in MiB.
 function memory(root) {
@@ -100,12 +84,7 @@ function findPid(name, after) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== name) continue;
-      const fields = readFileSync(`/proc/${entry}/stat`, "utf8")
-        .split(")")
-        .pop()
-        .trim()
-        .split(" ");
-      if (Number(fields[1]) === after) return Number(entry);
+      if (Number(statFields(entry)[1]) === after) return Number(entry);
     } catch {
       // gone
     }

@@ -1,8 +1,43 @@
 // What the program benchmarks read of the running program: its processes,
-// and a started timer.
+// their start and CPU time, and a started timer.
 import { readFileSync, readdirSync } from "node:fs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const clockTicks = 100;
+
+/**
+ * The fields of /proc/<pid>/stat after the command name, which may hold
+ * spaces and parentheses itself: fields[0] is the state, fields[1] the
+ * parent, fields[11] and [12] the user and system time in clock ticks,
+ * fields[19] the start in clock ticks after boot. Throws when the process
+ * is gone.
+ */
+export function statFields(pid) {
+  return readFileSync(`/proc/${pid}/stat`, "utf8")
+    .split(")")
+    .pop()
+    .trim()
+    .split(" ");
+}
+
+/** The process's own CPU time so far (user and system), in clock ticks. */
+export function cpuTicks(pid) {
+  const fields = statFields(pid);
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+/**
+ * Process start as milliseconds since the epoch (10 ms resolution): its
+ * start in clock ticks after boot, set against the uptime read at a known
+ * moment.
+ */
+export function startedAt(pid) {
+  const fields = statFields(pid);
+  const now = Date.now();
+  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
+  return now - (uptime - Number(fields[19]) / clockTicks) * 1000;
+}
 
 /** The process ids of `root` and all its descendants, read from /proc. */
 export function processTree(root) {
@@ -10,12 +45,7 @@ export function processTree(root) {
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const fields = readFileSync(`/proc/${entry}/stat`, "utf8")
-        .split(")")
-        .pop()
-        .trim()
-        .split(" ");
-      parents.set(Number(entry), Number(fields[1]));
+      parents.set(Number(entry), Number(statFields(entry)[1]));
     } catch {
       // gone
     }

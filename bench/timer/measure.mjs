@@ -21,7 +21,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
-import { processTree, startTimer } from "../support/program.mjs";
+import { cpuTicks, processTree, startTimer } from "../support/program.mjs";
 
 const [binary] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
@@ -72,17 +72,6 @@ function startTrayPanel(work) {
       if (child.exitCode === null) child.kill("SIGTERM");
     },
   };
-}
-
-
-// The process's own CPU time so far (user and system), in clock ticks.
-function cpuTicks(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8")
-    .split(")")
-    .pop()
-    .trim()
-    .split(" ");
-  return Number(fields[11]) + Number(fields[12]);
 }
 
 
