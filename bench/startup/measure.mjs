@@ -3,7 +3,8 @@
 // window is mapped; web process started; page script running; document
 // loaded; visible on screen: the page's pixels in the X server, watched by
 // screen_watch.py), and the memory of the whole process tree once idle.
-// Quillmet starts with the default document and with 10,000 sessions, once
+// Quillmet starts with the default document and with 10,000, 25,000 and
+// 100,000 sessions (QUILLMET_BENCH_SIZES), once
 // through WebDriver (the test build, whose page can be asked for its own
 // timeline) and once as users start it (the program they run, started
 // directly like Chromium, with no driver or inspector in it: its figures
@@ -212,8 +213,9 @@ async function measureQuillmet(document) {
         await sleep(10);
       } while (Date.now() < deadline);
       if (document) {
-        // The stored document arrives later than the first paint.
-        for (let i = 0; i < 300 && times.documentLoaded === null; i++) {
+        // The stored document arrives later than the first paint: some
+        // seconds later with a long history.
+        for (let i = 0; i < 1000 && times.documentLoaded === null; i++) {
           await sleep(20);
           times = await driver.executeScript(pageTimes);
         }
@@ -452,29 +454,49 @@ function report(name, results) {
 }
 
 const server = await serve(dist);
-const large = documentWithSessions(10_000);
+// The history sizes set against the default document; QUILLMET_BENCH_SIZES
+// (comma-separated session counts) measures fewer of them.
+const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "10000,25000,100000")
+  .split(",")
+  .map((text) => Number(text.trim()))
+  .filter((count) => Number.isInteger(count) && count > 0);
+const documents = sizes.map((count) => ({
+  count,
+  label: count.toLocaleString("en"),
+  text: documentWithSessions(count),
+}));
 const quillmet = [];
-const quillmetLarge = [];
 const direct = [];
-const directLarge = [];
 const chromium = [];
+const quillmetLarge = documents.map(() => []);
+const directLarge = documents.map(() => []);
 const directRuns = program !== undefined;
 // In turn, so a drift in the machine's speed reaches every column alike.
 for (let run = 0; run < runs; run++) {
   if (directRuns) direct.push(await measureDirect(null));
   quillmet.push(await measureQuillmet(null));
   chromium.push(await measureChromium(server));
-  if (directRuns) directLarge.push(await measureDirect(large));
-  quillmetLarge.push(await measureQuillmet(large));
+  for (const [at, document] of documents.entries()) {
+    if (directRuns) directLarge[at].push(await measureDirect(document.text));
+    quillmetLarge[at].push(await measureQuillmet(document.text));
+  }
 }
 server.close();
 console.log(
   `median of ${runs} runs each, ms from the process start; memory ${idleMs / 1000} s after`,
 );
+for (const document of documents) {
+  const megabytes = Buffer.byteLength(document.text) / 1e6;
+  console.log(`${document.label} sessions: data file ${megabytes.toFixed(1)} MB`);
+}
 const driven = report("Quillmet (WebDriver)", quillmet);
-report("Quillmet 10,000 (WD)", quillmetLarge);
+const drivenLarge = documents.map((document, at) =>
+  report(`Quillmet ${document.label} (WD)`, quillmetLarge[at]),
+);
 const ours = directRuns ? report("Quillmet", direct) : driven;
-const oursLarge = directRuns ? report("Quillmet 10,000", directLarge) : null;
+const oursLarge = directRuns
+  ? documents.map((document, at) => report(`Quillmet ${document.label}`, directLarge[at]))
+  : drivenLarge;
 const theirs = report("Chromium --app", chromium);
 const ratio = (a, b) => (a === null || b === null ? "n/a" : (a / b).toFixed(2));
 const ratios = (name, figures) =>
@@ -483,5 +505,23 @@ const ratios = (name, figures) =>
       `RSS ${ratio(figures.rssMiB, theirs.rssMiB)}, PSS ${ratio(figures.pssMiB, theirs.pssMiB)}`,
   );
 ratios("Quillmet", ours);
-if (oursLarge) ratios("Quillmet 10,000", oursLarge);
+for (const [at, document] of documents.entries())
+  ratios(`Quillmet ${document.label}`, oursLarge[at]);
 if (directRuns) ratios("Quillmet (WebDriver)", driven);
+// Each history against the default document of the same run: the time to
+// the page on screen as a ratio, the memory as a ratio and as what it adds.
+const more = (a, b) =>
+  a === null || b === null ? "n/a" : `${a - b >= 0 ? "+" : ""}${(a - b).toFixed(0)} MiB`;
+const againstDefault = (name, figures, base) =>
+  console.log(
+    `ratio ${name}/default document: on screen ${ratio(figures.onScreenMs, base.onScreenMs)}` +
+      ` (${figures.onScreenMs === null ? "n/a" : figures.onScreenMs.toFixed(0)} ms against` +
+      ` ${base.onScreenMs === null ? "n/a" : base.onScreenMs.toFixed(0)} ms),` +
+      ` PSS ${ratio(figures.pssMiB, base.pssMiB)} (${more(figures.pssMiB, base.pssMiB)})`,
+  );
+for (const [at, document] of documents.entries())
+  againstDefault(`Quillmet ${document.label}`, oursLarge[at], ours);
+if (directRuns) {
+  for (const [at, document] of documents.entries())
+    againstDefault(`Quillmet ${document.label} (WD)`, drivenLarge[at], driven);
+}
