@@ -15,7 +15,10 @@
 #include "shell/bridge.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
+#include "storage/json_reader.hpp"
+#include "storage/member_reader.hpp"
 #include "storage/storage_commands.hpp"
+#include "storage/stored_document.hpp"
 
 namespace {
 
@@ -226,6 +229,69 @@ void BM_ColdLoadAndAnswer(benchmark::State& state) {
     state.counters["heap_in_use_MiB"] = kept_mib;
 }
 
+// The cold load's phases one by one, on the data file of a long history.
+class LoadPhases {
+  public:
+    explicit LoadPhases(std::int64_t sessions) {
+        StorageState storage(m_folder.path(), DataFolderKind::primary);
+        warm_up(storage, sessions);
+    }
+    std::filesystem::path file() const { return m_folder.path() / data_file_name; }
+    std::string bytes() const {
+        return *read_data_bytes(quillmet::files::system_file_operations(), file());
+    }
+
+  private:
+    BenchFolder m_folder;
+};
+
+void BM_PhaseRead(benchmark::State& state) {
+    LoadPhases phases(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(phases.bytes());
+    }
+}
+
+void BM_PhaseUtf8(benchmark::State& state) {
+    const std::string bytes = LoadPhases(state.range(0)).bytes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(is_valid_utf8(bytes));
+    }
+}
+
+void BM_PhaseMemberTexts(benchmark::State& state) {
+    const std::string bytes = LoadPhases(state.range(0)).bytes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read_member_texts(bytes));
+    }
+}
+
+void BM_PhaseNormalize(benchmark::State& state) {
+    const StoredDocument read = *StoredDocument::read(LoadPhases(state.range(0)).bytes());
+    for (auto _ : state) {
+        StoredDocument document = read;
+        document.normalize();
+        benchmark::DoNotOptimize(document);
+    }
+}
+
+void BM_PhaseAnswerText(benchmark::State& state) {
+    LoadPhases phases(state.range(0));
+    StorageState storage(phases.file().parent_path(), DataFolderKind::primary);
+    StorageResponse response = get_storage_data(storage);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            quillmet::shell::success_envelope(storage_response_text(response)));
+    }
+}
+
+void BM_PhaseFileText(benchmark::State& state) {
+    const StoredDocument read = *StoredDocument::read(LoadPhases(state.range(0)).bytes());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read.pretty());
+    }
+}
+
 #define QUILLMET_SESSION_COUNTS Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_WriteFloor)->QUILLMET_SESSION_COUNTS;
@@ -235,6 +301,12 @@ BENCHMARK(BM_ResponseText)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_LoadFromCache)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_LoadFromDisk)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_ColdLoadAndAnswer)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseRead)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseUtf8)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseMemberTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseNormalize)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseAnswerText)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseFileText)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

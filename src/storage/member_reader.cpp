@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 
 namespace quillmet::storage {
@@ -215,6 +218,168 @@ class MemberWriter {
     std::string* m_out = &m_outside;
 };
 
+// The usual path: the data file is checked (syntax, UTF-8, nesting) by a
+// parser that works on blocks of bytes at a time and leaves a compact record
+// of the values, from which the member texts are written. Where that parser's
+// reading and the building reader's could differ (numbers it refuses or
+// reads otherwise: beyond 64 bits, out of range, a minus zero; nesting near
+// the limit), or the text is refused, it steps back and the event reader
+// above decides, with the building reader's words.
+class BlockReader {
+  public:
+    explicit BlockReader(std::size_t max_depth) : m_max_depth(max_depth) {}
+
+    // Empty when this reader cannot decide alone.
+    std::optional<ReadMembers> read(std::string_view text) {
+        simdjson::dom::parser parser;
+        // One level of room beyond the limit, so that the limit itself is
+        // judged here and not by the parser's own count.
+        if (parser.allocate(text.size(), m_max_depth + 2) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        ReadMembers result;
+        if (root.type() != simdjson::dom::element_type::OBJECT) {
+            std::string ignored;
+            write(root, ignored, 1);
+            result.is_object = false;
+        } else {
+            // Each member is written into one buffer of the file's size (its
+            // compact text is smaller) and then copied out at its own size,
+            // rather than grown by doubling, which would copy it several
+            // times over and leave up to half of it spare.
+            std::string scratch;
+            scratch.reserve(text.size());
+            for (simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+                scratch.clear();
+                write(field.value, scratch, 2);
+                // A repeated member: the last one counts.
+                result.members.insert_or_assign(std::string(field.key), scratch);
+            }
+        }
+        if (m_undecided) {
+            return std::nullopt;
+        }
+        return result;
+    }
+
+  private:
+    void write(simdjson::dom::element value, std::string& out, std::size_t depth) {
+        using Type = simdjson::dom::element_type;
+        switch (value.type()) {
+            case Type::OBJECT:
+                write_object(simdjson::dom::object(value), out, depth);
+                break;
+            case Type::ARRAY: {
+                if (depth > m_max_depth) {
+                    m_undecided = true;
+                    return;
+                }
+                out.push_back('[');
+                bool first = true;
+                for (simdjson::dom::element element : simdjson::dom::array(value)) {
+                    if (!first) {
+                        out.push_back(',');
+                    }
+                    first = false;
+                    write(element, out, depth + 1);
+                }
+                out.push_back(']');
+                break;
+            }
+            case Type::STRING:
+                append_json_string(out, std::string_view(value));
+                break;
+            case Type::INT64:
+                append_number(out, int64_t(value));
+                break;
+            case Type::UINT64:
+                append_number(out, uint64_t(value));
+                break;
+            case Type::DOUBLE: {
+                double number = double(value);
+                if (number == 0 && std::signbit(number)) {
+                    m_undecided = true;  // "-0" is a whole number to the other reader
+                    return;
+                }
+                out += json(number).dump();
+                break;
+            }
+            case Type::BOOL:
+                out += bool(value) ? "true" : "false";
+                break;
+            case Type::NULL_VALUE:
+                out += "null";
+                break;
+        }
+    }
+
+    void write_object(simdjson::dom::object object, std::string& out, std::size_t depth) {
+        if (depth > m_max_depth) {
+            m_undecided = true;
+            return;
+        }
+        bool ordered = true;
+        std::string_view last;
+        bool first = true;
+        for (simdjson::dom::key_value_pair field : object) {
+            if (!first && !(last < field.key)) {
+                ordered = false;
+                break;
+            }
+            first = false;
+            last = field.key;
+        }
+        std::vector<simdjson::dom::key_value_pair> fields;
+        if (!ordered) {
+            // Hand-edited: sorted, the last of a repeated key kept.
+            for (simdjson::dom::key_value_pair field : object) {
+                fields.push_back(field);
+            }
+            std::stable_sort(fields.begin(), fields.end(),
+                             [](const auto& a, const auto& b) { return a.key < b.key; });
+        }
+        out.push_back('{');
+        first = true;
+        auto member = [&](const simdjson::dom::key_value_pair& field) {
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            append_json_string(out, field.key);
+            out.push_back(':');
+            write(field.value, out, depth + 1);
+        };
+        if (ordered) {
+            for (simdjson::dom::key_value_pair field : object) {
+                member(field);
+            }
+        } else {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (i + 1 < fields.size() && fields[i + 1].key == fields[i].key) {
+                    continue;
+                }
+                member(fields[i]);
+            }
+        }
+        out.push_back('}');
+    }
+
+    template <typename Number>
+    static void append_number(std::string& out, Number value) {
+        char digits[24];
+        auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        (void)error;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+    }
+
+    std::size_t m_max_depth;
+    bool m_undecided = false;
+};
+
 }  // namespace
 
 std::size_t end_of_json_string(std::string_view text, std::size_t begin) {
@@ -272,6 +437,15 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 Result<ReadMembers> read_member_texts(std::string_view text, std::size_t max_depth) {
+    if (!text.starts_with("\xEF\xBB\xBF")) {
+        if (std::optional<ReadMembers> read = BlockReader(max_depth).read(text)) {
+            return std::move(*read);
+        }
+    }
+    return read_member_texts_by_events(text, max_depth);
+}
+
+Result<ReadMembers> read_member_texts_by_events(std::string_view text, std::size_t max_depth) {
     ReadMembers result;
     MemberWriter writer(result, max_depth);
     if (!text.starts_with("\xEF\xBB\xBF") && json::sax_parse(text.begin(), text.end(), &writer)) {

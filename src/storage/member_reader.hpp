@@ -30,6 +30,11 @@ struct ReadMembers {
 Result<ReadMembers> read_member_texts(std::string_view text,
                                       std::size_t max_depth = max_nesting_depth);
 
+// The same through the library's event reader alone: slower, and the judge
+// wherever the fast reader above steps back.
+Result<ReadMembers> read_member_texts_by_events(std::string_view text,
+                                                std::size_t max_depth = max_nesting_depth);
+
 // Appends `text` as a JSON string the way the writer escapes it: quotes,
 // backslashes and control characters escaped, everything else as it is.
 // The text must be valid UTF-8.

@@ -5,6 +5,7 @@
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
+#include "storage/member_reader.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage_test_support.hpp"
 
@@ -103,6 +104,9 @@ const std::vector<std::pair<std::string, std::string>> data_files = {
     {"overlong UTF-8", "{\"sessions\": [\"\xC0\xAF\"]}"},
     {"UTF-8 surrogate", "{\"sessions\": [\"\xED\xA0\x80\"]}"},
     {"lone surrogate escape", R"({"sessions": ["\ud800"]})"},
+    {"lone low surrogate escape", R"({"sessions": ["\udc00"]})"},
+    {"surrogates the wrong way round", R"({"sessions": ["\ude00\ud83d"]})"},
+    {"minus zero alone", R"({"a": -0, "b": [-0.0], "c": 0})"},
     {"byte-order mark", "\xEF\xBB\xBF{}"},
     {"truncated", "{\"sessions\": ["},
     {"truncated string", "{\"sessions\": [\"abc"},
@@ -118,6 +122,25 @@ const std::vector<std::pair<std::string, std::string>> data_files = {
 TEST(StoredDocument, ReadsEveryFileAsABuiltValueWould) {
     for (const auto& [name, bytes] : data_files) {
         EXPECT_EQ(through_member_texts(bytes), through_a_built_value(bytes)) << name;
+    }
+}
+
+// The fast reader steps back to the event reader wherever they could differ;
+// where it does not, both must give the same texts.
+TEST(StoredDocument, BothReadersAgree) {
+    for (const auto& [name, bytes] : data_files) {
+        if (!is_valid_utf8(bytes)) {
+            continue;  // refused before either reader runs
+        }
+        Result<ReadMembers> fast = read_member_texts(bytes);
+        Result<ReadMembers> events = read_member_texts_by_events(bytes);
+        ASSERT_EQ(fast.has_value(), events.has_value()) << name;
+        if (fast) {
+            EXPECT_EQ(fast->members, events->members) << name;
+            EXPECT_EQ(fast->is_object, events->is_object) << name;
+        } else {
+            EXPECT_EQ(fast.error().message, events.error().message) << name;
+        }
     }
 }
 
