@@ -4,15 +4,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "shell/bridge.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
+#include "storage/json_reader.hpp"
+#include "storage/member_reader.hpp"
 #include "storage/storage_commands.hpp"
+#include "storage/stored_document.hpp"
 
 namespace {
 
@@ -195,6 +201,97 @@ void BM_LoadFromDisk(benchmark::State& state) {
     }
 }
 
+// What start-up costs the host at a long history, phase by phase: a new run
+// reads the data file, checks it and answers the page's first load with the
+// text that crosses to the page. The heap the answered state keeps (its cache)
+// and what the process holds besides are counted after the answer is gone.
+void BM_ColdLoadAndAnswer(benchmark::State& state) {
+    BenchFolder folder;
+    {
+        StorageState storage(folder.path(), DataFolderKind::primary);
+        warm_up(storage, state.range(0));
+    }
+    double kept_mib = 0;
+    double answer_mib = 0;
+    for (auto _ : state) {
+        StorageState storage(folder.path(), DataFolderKind::primary);
+        std::string envelope =
+            quillmet::shell::success_envelope(storage_response_text(get_storage_data(storage)));
+        answer_mib = static_cast<double>(envelope.size()) / (1 << 20);
+        benchmark::DoNotOptimize(envelope);
+        state.PauseTiming();
+        envelope = std::string();
+        ::malloc_trim(0);
+        kept_mib = static_cast<double>(::mallinfo2().uordblks) / (1 << 20);
+        state.ResumeTiming();
+    }
+    state.counters["answer_MiB"] = answer_mib;
+    state.counters["heap_in_use_MiB"] = kept_mib;
+}
+
+// The cold load's phases one by one, on the data file of a long history.
+class LoadPhases {
+  public:
+    explicit LoadPhases(std::int64_t sessions) {
+        StorageState storage(m_folder.path(), DataFolderKind::primary);
+        warm_up(storage, sessions);
+    }
+    std::filesystem::path file() const { return m_folder.path() / data_file_name; }
+    std::string bytes() const {
+        return *read_data_bytes(quillmet::files::system_file_operations(), file());
+    }
+
+  private:
+    BenchFolder m_folder;
+};
+
+void BM_PhaseRead(benchmark::State& state) {
+    LoadPhases phases(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(phases.bytes());
+    }
+}
+
+void BM_PhaseUtf8(benchmark::State& state) {
+    const std::string bytes = LoadPhases(state.range(0)).bytes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(is_valid_utf8(bytes));
+    }
+}
+
+void BM_PhaseMemberTexts(benchmark::State& state) {
+    const std::string bytes = LoadPhases(state.range(0)).bytes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read_member_texts(bytes));
+    }
+}
+
+void BM_PhaseNormalize(benchmark::State& state) {
+    const StoredDocument read = *StoredDocument::read(LoadPhases(state.range(0)).bytes());
+    for (auto _ : state) {
+        StoredDocument document = read;
+        document.normalize();
+        benchmark::DoNotOptimize(document);
+    }
+}
+
+void BM_PhaseAnswerText(benchmark::State& state) {
+    LoadPhases phases(state.range(0));
+    StorageState storage(phases.file().parent_path(), DataFolderKind::primary);
+    StorageResponse response = get_storage_data(storage);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            quillmet::shell::success_envelope(storage_response_text(response)));
+    }
+}
+
+void BM_PhaseFileText(benchmark::State& state) {
+    const StoredDocument read = *StoredDocument::read(LoadPhases(state.range(0)).bytes());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read.pretty());
+    }
+}
+
 #define QUILLMET_SESSION_COUNTS Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_WriteFloor)->QUILLMET_SESSION_COUNTS;
@@ -203,6 +300,13 @@ BENCHMARK(BM_SaveHeartbeat)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_ResponseText)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_LoadFromCache)->QUILLMET_SESSION_COUNTS;
 BENCHMARK(BM_LoadFromDisk)->QUILLMET_SESSION_COUNTS;
+BENCHMARK(BM_ColdLoadAndAnswer)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseRead)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseUtf8)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseMemberTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseNormalize)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseAnswerText)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhaseFileText)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -70,7 +70,8 @@ target_link_libraries(quillmet_config PUBLIC quillmet_shell)
 # The document and its files: no toolkit, no display, no shell.
 quillmet_library(quillmet_storage SOURCES ${CMAKE_SOURCE_DIR}/src/storage/*.cpp
     SEES base files storage)
-target_link_libraries(quillmet_storage PUBLIC quillmet_files nlohmann_json::nlohmann_json)
+target_link_libraries(quillmet_storage PUBLIC quillmet_files nlohmann_json::nlohmann_json
+    PRIVATE PkgConfig::SIMDJSON)
 
 # The program's own logic over the shell's interfaces.
 quillmet_library(quillmet_lib SOURCES ${CMAKE_SOURCE_DIR}/src/lib/*.cpp

@@ -1,5 +1,7 @@
 #include "lib/storage_adapter.hpp"
 
+#include <malloc.h>
+
 #include "lib/window_control.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/storage_response.hpp"
@@ -22,8 +24,13 @@ std::string LibraryStorage::save_response_json(const nlohmann::json& data, SaveR
 
 void LibraryStorage::start_preload() {
     if (m_preload.joinable()) return;
-    // The answer is dropped: what stays is the cached document and its text.
-    m_preload = std::jthread([this] { (void)storage::get_storage_data(m_state); });
+    // The answer is dropped: what stays is the cached document. Reading a
+    // long history leaves freed buffers of its size behind (the file's bytes,
+    // the texts' growth), which the allocator would otherwise keep for good.
+    m_preload = std::jthread([this] {
+        (void)storage::get_storage_data(m_state);
+        ::malloc_trim(0);
+    });
 }
 
 Result<std::filesystem::path> LibraryStorage::data_folder() {

@@ -55,13 +55,15 @@ std::string dump_json(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string success_envelope(std::string_view value_json) {
-    std::string text;
-    text.reserve(value_json.size() + 22);
-    text += R"({"ok":true,"value":)";
-    text += value_json;
-    text += '}';
-    return text;
+std::string success_envelope(std::string value_json) {
+    constexpr std::string_view prefix = R"({"ok":true,"value":)";
+    if (value_json.capacity() < value_json.size() + prefix.size() + 1) {
+        value_json.reserve(value_json.size() + prefix.size() + 1);
+    }
+    // Within its capacity the text only moves along its own buffer.
+    value_json.insert(0, prefix);
+    value_json += '}';
+    return value_json;
 }
 
 std::string error_envelope(std::string_view message) {

@@ -85,8 +85,9 @@ Result<nlohmann::json> parse_limited_json(std::string_view text,
 // Compact JSON text; invalid UTF-8 inside strings is replaced, never thrown.
 std::string dump_json(const nlohmann::json& value);
 
-// The two envelopes. `value_json` must already be JSON text.
-std::string success_envelope(std::string_view value_json);
+// The two envelopes. `value_json` must already be JSON text; it becomes the
+// envelope in place when it has the room (a document's answer is megabytes).
+std::string success_envelope(std::string value_json);
 std::string error_envelope(std::string_view message);
 
 // Whether the address is the application's own page: scheme `quillmet`,

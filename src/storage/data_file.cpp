@@ -7,6 +7,7 @@
 #include "files/unique_stem.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
+#include "storage/stored_document.hpp"
 
 namespace quillmet::storage {
 
@@ -87,16 +88,27 @@ Result<void> preserve_refused_data_file(FileOperations& files,
     return {};
 }
 
+KnownBytes known_bytes_of(std::string_view bytes) {
+    return {bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
 Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
                               std::string_view bytes, std::string_view known_valid) {
+    return write_data_bytes(
+        files, folder, bytes,
+        known_valid.empty() ? std::nullopt : std::optional(known_bytes_of(known_valid)));
+}
+
+Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                              std::string_view bytes, std::optional<KnownBytes> known_valid) {
     const std::filesystem::path data_file = folder / data_file_name;
     if (files.status(data_file)) {
         if (Result<void> kind = check_data_file_kind(files, data_file); !kind) {
             return kind;
         }
         SystemResult<std::string> current = files.read_file(data_file, max_data_file_size);
-        bool reads_valid = current && ((!known_valid.empty() && *current == known_valid) ||
-                                       parse_data_text(*current).has_value());
+        bool reads_valid = current && ((known_valid && known_bytes_of(*current) == *known_valid) ||
+                                       StoredDocument::read(*current).has_value());
         if (reads_valid) {
             if (auto backed_up = atomic_write(files, folder / backup_file_name, *current);
                 !backed_up) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,20 @@ Result<void> preserve_refused_data_file(FileOperations& files, const std::filesy
 // file with exactly those bytes needs no second parse.
 Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
                               std::string_view bytes, std::string_view known_valid = {});
+
+// Bytes the program wrote or read valid, remembered by size and hash rather
+// than kept (tens of megabytes for a long history): enough to tell that the
+// data file still holds exactly them.
+struct KnownBytes {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const KnownBytes&) const = default;
+};
+KnownBytes known_bytes_of(std::string_view bytes);
+
+// `write_data_bytes` with the known bytes remembered that way.
+Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                              std::string_view bytes, std::optional<KnownBytes> known_valid);
 
 // The same, from a document.
 Result<void> write_data_file(FileOperations& files, const std::filesystem::path& folder,

@@ -7,19 +7,34 @@ std::string compact(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Room left at the end of an answer's text for an envelope around it.
+constexpr std::size_t envelope_room = 64;
+
 }  // namespace
 
+const nlohmann::json& AnswerDocument::operator*() const {
+    if (!m_value) {
+        m_value = std::make_shared<const nlohmann::json>(m_document->to_value());
+    }
+    return *m_value;
+}
+
+const std::string& AnswerText::operator*() const {
+    if (!m_text) {
+        m_text = std::make_shared<const std::string>(m_document->compact());
+    }
+    return *m_text;
+}
+
 std::string storage_response_text(const StorageResponse& response) {
+    const StoredDocument* document = response.success ? response.data.stored() : nullptr;
     std::string text;
-    text.reserve((response.data_text ? response.data_text->size() : 0) +
-                 response.storage_path.size() + response.error.size() + 96);
+    text.reserve((document ? document->compact_size() : 0) + response.storage_path.size() +
+                 response.error.size() + 96 + envelope_room);
     text += response.success ? "{\"success\":true" : "{\"success\":false";
-    if (response.success && response.data_text) {
+    if (document) {
         text += ",\"data\":";
-        text += *response.data_text;
-    } else if (response.success && response.data) {
-        text += ",\"data\":";
-        text += compact(*response.data);
+        document->append_compact(text);
     }
     if (!response.success) {
         text += ",\"error\":";

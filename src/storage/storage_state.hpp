@@ -8,11 +8,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
-
 #include "base/result.hpp"
 #include "files/file_operations.hpp"
-#include "storage/document_text.hpp"
+#include "storage/data_file.hpp"
+#include "storage/stored_document.hpp"
 
 namespace quillmet::storage {
 
@@ -33,15 +32,14 @@ class StorageState {
     struct Contents {
         std::filesystem::path data_dir;
         bool is_fallback = false;
-        // The document as last loaded or saved; shared with the answers built
-        // from it and copied before a change while an answer still holds it.
-        std::shared_ptr<nlohmann::json> cache;
+        // The document as last loaded or saved, shared with the answers made
+        // from it; a save puts a new one in its place once the write has
+        // succeeded, so a failed save leaves it as it was.
+        std::shared_ptr<const StoredDocument> cache;
         // The bytes the data file held when this program last wrote it or read
         // it valid: a data file with exactly these bytes needs no new parse
         // before it becomes the backup.
-        std::string known_valid_bytes;
-        // The text of the cached document's members, kept with it.
-        DocumentText text;
+        std::optional<KnownBytes> known_valid_bytes;
         FileOperations* files = nullptr;
     };
 

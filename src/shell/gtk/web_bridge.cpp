@@ -304,7 +304,7 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
         if (!answer) {
             pending->send(error_envelope(command_not_found(command).message));
         } else if (*answer) {
-            pending->send(success_envelope(**answer));
+            pending->send(success_envelope(std::move(**answer)));
         } else {
             pending->send(error_envelope(answer->error().message));
         }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.hpp"
+
+namespace quillmet::storage {
+
+// The document as the storage keeps it: each top-level member as its compact
+// text, shared between the document and the answers made from it. The record
+// lists of a long history (tens of megabytes) are never built as values:
+// loading, merging and normalising touch only the top level and the small
+// settings object, so the lists' text is all a load, an answer or a save
+// needs. The texts are always the writer's own form (what dumping the parsed
+// member gives), so the answer and the file come out byte for byte as if
+// the whole document had been parsed and dumped.
+class StoredDocument {
+  public:
+    using Text = std::shared_ptr<const std::string>;
+
+    // The checks of `parse_data_text` (UTF-8 without a byte-order mark,
+    // exactly one JSON value within the depth limit, an object, a schema this
+    // version reads), with the same refusal texts, done in one pass.
+    static Result<StoredDocument> read(std::string_view bytes);
+    // The built-in document.
+    static StoredDocument defaults();
+    // A document from a value that is an object (for what is built in code).
+    static StoredDocument from_value(const nlohmann::json& document);
+
+    // `whole_schema_version` and `unsupported_schema` of document.hpp.
+    std::optional<std::uint64_t> whole_schema_version() const;
+    std::optional<std::string> unsupported_schema() const;
+
+    // `merge_storage_data` and `normalize_in_place` of document.hpp, on the
+    // member texts: lists and the active timer replaced whole, settings
+    // merged one level deep, what is missing or of the wrong kind filled from
+    // the defaults.
+    void merge(nlohmann::json incoming);
+    void normalize();
+
+    // A member read as a value; empty when the document has none.
+    std::optional<nlohmann::json> member(std::string_view key) const;
+    // The whole document as a value (parses every member).
+    nlohmann::json to_value() const;
+
+    // The answer's text: compact, keys sorted.
+    std::size_t compact_size() const;
+    void append_compact(std::string& out) const;
+    std::string compact() const;
+    // The data file's bytes: two-space indent, keys sorted, no final newline.
+    std::string pretty() const;
+
+  private:
+    void set(const std::string& key, std::string text);
+
+    std::map<std::string, Text, std::less<>> m_members;
+};
+
+// The compact text laid out as the writer lays out an indented dump (two
+// spaces a level) of a value that sits `level` levels deep. The text must be
+// compact text as the writer makes it (no blanks outside strings).
+void append_indented(std::string& out, std::string_view compact, std::size_t level);
+
+}  // namespace quillmet::storage
