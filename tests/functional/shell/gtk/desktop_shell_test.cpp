@@ -105,9 +105,9 @@ TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
 TEST(DesktopShell, AHiddenWindowLoadsItsPageAfterTheShownOneOrWhenShown) {
     const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
-    auto page_requested = [](WebKitWebView* view) {
+    auto page_requested = [&context](WebKitWebView* view) {
         const char* uri = webkit_web_view_get_uri(view);
-        return uri != nullptr && shell::is_application_address(uri);
+        return uri != nullptr && shell::is_application_address(context.page.scheme, uri);
     };
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
         EXPECT_TRUE(page_requested(shell.view("main")));
