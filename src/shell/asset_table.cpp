@@ -174,7 +174,7 @@ std::string_view content_type_for(std::string_view key) {
 }
 
 std::optional<std::string_view> application_request_path(std::string_view scheme,
-                                                          std::string_view address) {
+                                                         std::string_view address) {
     if (!is_application_address(scheme, address)) return std::nullopt;
     std::string_view path = address.substr(application_origin(scheme).size());
     if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) {

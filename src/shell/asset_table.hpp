@@ -55,7 +55,7 @@ struct ServedAsset {
 // and fragment cut off; "" for the bare address); none for any other
 // address. The lookup below decodes it, once.
 std::optional<std::string_view> application_request_path(std::string_view scheme,
-                                                          std::string_view address);
+                                                         std::string_view address);
 
 // What a request for this path (query and fragment already removed or not)
 // is answered with: the key itself, then the name with ".html", then the name

@@ -103,9 +103,9 @@ void NotificationModule::handle(std::string_view operation, const nlohmann::json
                 call.reply.error(request.error().message);
                 return;
             }
-            auto pending = std::make_unique<PendingNotify>(PendingNotify{
-                std::move(*request), std::move(call.reply), m_app_name, m_app_icon,
-                m_desktop_entry});
+            auto pending = std::make_unique<PendingNotify>(
+                PendingNotify{std::move(*request), std::move(call.reply), m_app_name, m_app_icon,
+                              m_desktop_entry});
             g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, pending.release());
         } else if (operation == "is_permission_granted") {
             call.reply.value(true);

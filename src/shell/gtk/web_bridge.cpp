@@ -186,12 +186,12 @@ void WebBridge::install_start_script(View& view) const {
     // desktop composites windows goes with it, so a see-through window knows
     // from its first frame whether anything behind it shows at all, and
     // whether the page is drawn in software.
-    const std::string source =
-        "window." + std::string(m_page.window_label_global) + " = " +
-        dump_json(nlohmann::json(view.label)) + ";window." +
-        std::string(m_page.composited_global) + " = " + (m_composited ? "true" : "false") +
-        ";window." + std::string(m_page.software_rendering_global) + " = " +
-        (view.software_rendering ? "true" : "false") + ";";
+    const std::string source = "window." + std::string(m_page.window_label_global) + " = " +
+                               dump_json(nlohmann::json(view.label)) + ";window." +
+                               std::string(m_page.composited_global) + " = " +
+                               (m_composited ? "true" : "false") + ";window." +
+                               std::string(m_page.software_rendering_global) + " = " +
+                               (view.software_rendering ? "true" : "false") + ";";
     webkit_user_content_manager_remove_all_scripts(view.manager);
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -88,7 +88,8 @@ TEST_F(PageTable, RequestPathsResolveByTheLookupRules) {
     };
     for (const Case& c : cases) {
         // As the view asks for it: the whole address of the page.
-        auto path = application_request_path("quillmet", "quillmet://localhost" + std::string(c.path));
+        auto path =
+            application_request_path("quillmet", "quillmet://localhost" + std::string(c.path));
         ASSERT_TRUE(path) << c.path;
         auto served = resolve_asset_request(m_table, *path);
         ASSERT_TRUE(served) << c.path;

@@ -34,7 +34,8 @@ TEST(PageInterface, RefusesNamesThatCannotBeUsedAsTheyAre) {
         return page;
     };
     const Case cases[] = {
-        {with([](PageInterface& p) { p.scheme = ""; }), "the page scheme `` is no lower-case scheme"},
+        {with([](PageInterface& p) { p.scheme = ""; }),
+         "the page scheme `` is no lower-case scheme"},
         {with([](PageInterface& p) { p.scheme = "App"; }), "the page scheme `App`"},
         {with([](PageInterface& p) { p.scheme = "1app"; }), "the page scheme `1app`"},
         {with([](PageInterface& p) { p.scheme = "app:x"; }), "the page scheme `app:x`"},

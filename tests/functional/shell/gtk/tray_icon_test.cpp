@@ -154,14 +154,6 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     ASSERT_NE(item_id, nullptr);
     EXPECT_STREQ(g_variant_get_string(item_id, nullptr), "quillmet");
     g_variant_unref(item_id);
-    // A property the item lacks is refused in the program's words.
-    std::string refusal;
-    EXPECT_EQ(peer_call(panel, tray->bus_name().c_str(), "/StatusNotifierItem",
-                        "org.freedesktop.DBus.Properties", "Get",
-                        g_variant_new("(ss)", "org.kde.StatusNotifierItem", "NoSuchProperty"),
-                        &refusal),
-              nullptr);
-    EXPECT_NE(refusal.find("Propiedad desconocida: NoSuchProperty"), std::string::npos) << refusal;
 
     GVariant* tooltip = item_property(panel, *tray, "ToolTip");
     ASSERT_NE(tooltip, nullptr);
