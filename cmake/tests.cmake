@@ -21,7 +21,7 @@ foreach(pair ${QUILLMET_UNIT_LAYERS})
     gtest_discover_tests(unit_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endforeach()
 # The shell's tests build their own compressed fixtures, and read the
-# program's texts for the shell (config/shell_texts.cpp).
+# program's texts and values for the shell (config/).
 if(TARGET unit_shell)
     target_link_libraries(unit_shell PRIVATE PkgConfig::BROTLI_ENC quillmet_config)
 endif()

@@ -12,7 +12,10 @@ namespace {
 
 using shell::AppContext;
 using shell::AppIdentity;
+using shell::AutostartEntry;
 using shell::Colour;
+using shell::NotificationSender;
+using shell::PageInterface;
 using shell::Size;
 using shell::WindowDefinition;
 using shell::WindowIcon;
@@ -45,6 +48,7 @@ constexpr std::array<WindowDefinition, 2> windows{{
         .always_on_top = false,
         .skip_taskbar = false,
         .resizable = true,
+        .hidden_when_main_presented = false,
     },
     {
         .label = "mini",
@@ -61,8 +65,36 @@ constexpr std::array<WindowDefinition, 2> windows{{
         .always_on_top = true,
         .skip_taskbar = true,
         .resizable = true,
+        .hidden_when_main_presented = true,
     },
 }};
+
+// The names the page uses (renderer/host/): its scheme, the message handler
+// it posts to, the function it takes events through and the globals it reads
+// before its first script.
+constexpr PageInterface page{
+    .scheme = "quillmet",
+    .message_handler = "quillmet",
+    .event_function = "__quillmetEvent",
+    .window_label_global = "__QUILLMET_WINDOW_LABEL__",
+    .composited_global = "__QUILLMET_SCREEN_COMPOSITED__",
+    .software_rendering_global = "__QUILLMET_SOFTWARE_RENDERING__",
+};
+
+// Entries already written to users' sessions carry these values; the file
+// name in particular must stay, or enabling it again would leave the old one.
+constexpr AutostartEntry autostart{
+    .file_name = "app.quillmet.Quillmet.desktop",
+    .name = "Quillmet",
+    .comment = "Temporizadores & Productividad",
+    .icon = "app.quillmet.Quillmet",
+};
+
+constexpr NotificationSender notifications{
+    .app_name = "Quillmet",
+    .app_icon = "app.quillmet.Quillmet",
+    .desktop_entry = "app.quillmet.Quillmet",
+};
 
 }  // namespace
 
@@ -74,10 +106,14 @@ shell::AppContext build_app_context(shell::PageAssetTable assets, shell::WindowI
     return AppContext{
         .identity = identity,
         .windows = windows,
+        .main_window = "main",
         .assets = std::move(assets),
         .permissions = build_permission_table(),
         .icon = icon,
         .start_address = start_address,
+        .page = page,
+        .autostart = autostart,
+        .notifications = notifications,
         .texts = &shell_texts(),
     };
 }

@@ -30,7 +30,10 @@ constexpr shell::ShellTexts texts{
     .tray_not_exported = "no se pudo exportar el icono",
     .tray_exists = "El icono de la bandeja ya existe",
     .tray_not_created = "No se pudo crear el icono de la bandeja: {}",
+    .tray_unknown_property = "Propiedad desconocida: {}",
 
+    .internal_error = "Error interno: {}",
+    .internal_error_unknown = "Error interno",
     .no_answer = "La operación terminó sin respuesta",
     .call_window_missing = "No se encontró la ventana de la llamada",
     .notification_failed = "No se pudo mostrar la notificación: {}",

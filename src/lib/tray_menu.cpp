@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config/app_config.hpp"
 #include "lib/window_control.hpp"
 
 namespace quillmet {
@@ -15,7 +16,12 @@ constexpr std::array<TrayMenuEntry, 2> tray_entries = {
 }  // namespace
 
 TrayModel tray_model() {
-    return TrayModel{"Quillmet", "Quillmet - Temporizadores & Productividad", tray_entries};
+    return TrayModel{
+        .id = config::app_identity().executable_name,
+        .title = "Quillmet",
+        .tooltip = "Quillmet - Temporizadores & Productividad",
+        .entries = tray_entries,
+    };
 }
 
 Result<void> create_tray(TrayHost& tray) { return tray.create_tray(tray_model()); }

@@ -11,7 +11,7 @@
 
 // What the shell is given to start a program: its identity, its windows, its
 // page and permissions. The shell reads these values and knows none of them;
-// the program fills them in (for Quillmet: config/app_config.cpp).
+// the program fills them in (config/app_config.cpp).
 namespace quillmet::shell {
 
 // Who the program is. The identifier names the session-bus name, the data
@@ -61,6 +61,41 @@ struct WindowDefinition {
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool resizable = true;
+    // Hidden whenever the main window is presented (a compact stand-in for
+    // the main window, which the main one replaces).
+    bool hidden_when_main_presented = false;
+};
+
+// How the page and the shell reach each other. The page is served under the
+// origin `<scheme>://localhost`; it posts its calls to the script message
+// handler `message_handler`, and the shell delivers events by calling
+// `window.<event_function>(name, payload)`. Before the page's first script
+// runs, the shell sets three globals on `window`: the window's label, whether
+// the desktop composites windows, and whether the page is drawn in software.
+struct PageInterface {
+    std::string_view scheme;
+    std::string_view message_handler;
+    std::string_view event_function;
+    std::string_view window_label_global;
+    std::string_view composited_global;
+    std::string_view software_rendering_global;
+};
+
+// The session autostart entry: its file name under
+// `$XDG_CONFIG_HOME/autostart/` and the name, comment and icon it shows.
+struct AutostartEntry {
+    std::string_view file_name;
+    std::string_view name;
+    std::string_view comment;
+    std::string_view icon;
+};
+
+// How a desktop notification names its sender: the application name and
+// icon of the Notify call, and the installed desktop entry it hints at.
+struct NotificationSender {
+    std::string_view app_name;
+    std::string_view app_icon;
+    std::string_view desktop_entry;
 };
 
 // The window icon as PNG bytes (decoded by the desktop layer), or empty: a
@@ -74,11 +109,17 @@ struct WindowIcon {
 struct AppContext {
     AppIdentity identity;
     std::span<const WindowDefinition> windows;
+    // The label of the window that stands for the program: a second launch
+    // presents it, and closing it ends the program unless a hook decides.
+    std::string_view main_window;
     shell::PageAssetTable assets;
     shell::PermissionTable permissions;
     WindowIcon icon;
     // The address every view loads first and after its web process ended.
     std::string_view start_address;
+    PageInterface page;
+    AutostartEntry autostart;
+    NotificationSender notifications;
     // What the shell says, in the program's words; used from the shell's
     // creation on. Must outlive the shell.
     const ShellTexts* texts = nullptr;

@@ -173,9 +173,10 @@ std::string_view content_type_for(std::string_view key) {
     return "application/octet-stream";
 }
 
-std::optional<std::string_view> application_request_path(std::string_view address) {
-    if (!is_application_address(address)) return std::nullopt;
-    std::string_view path = address.substr(std::string_view("quillmet://localhost").size());
+std::optional<std::string_view> application_request_path(std::string_view scheme,
+                                                         std::string_view address) {
+    if (!is_application_address(scheme, address)) return std::nullopt;
+    std::string_view path = address.substr(application_origin(scheme).size());
     if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) {
         path = path.substr(0, cut);
     }

@@ -50,11 +50,12 @@ struct ServedAsset {
     std::vector<unsigned char> bytes;
 };
 
-// The request path of an address of the application's own page, exactly as
-// it stands in the address (still percent-encoded, query and fragment cut
-// off; "" for the bare address); none for any other address. The lookup
-// below decodes it, once.
-std::optional<std::string_view> application_request_path(std::string_view address);
+// The request path of an address of the application's own page under this
+// scheme, exactly as it stands in the address (still percent-encoded, query
+// and fragment cut off; "" for the bare address); none for any other
+// address. The lookup below decodes it, once.
+std::optional<std::string_view> application_request_path(std::string_view scheme,
+                                                         std::string_view address);
 
 // What a request for this path (query and fragment already removed or not)
 // is answered with: the key itself, then the name with ".html", then the name

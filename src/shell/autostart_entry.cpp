@@ -61,14 +61,14 @@ std::string escape_desktop_value(std::string_view value) {
     return escaped;
 }
 
-std::string autostart_entry_text(std::string_view executable_path) {
+std::string autostart_entry_text(const AutostartEntry& entry, std::string_view executable_path) {
     std::string text;
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
-    text += "Name=Quillmet\n";
-    text += "Comment=Temporizadores & Productividad\n";
+    text += "Name=" + escape_desktop_value(entry.name) + "\n";
+    text += "Comment=" + escape_desktop_value(entry.comment) + "\n";
     text += "Exec=" + escape_desktop_value(quote_exec_argument(executable_path)) + "\n";
-    text += "Icon=app.quillmet.Quillmet\n";
+    text += "Icon=" + escape_desktop_value(entry.icon) + "\n";
     text += "Terminal=false\n";
     text += "StartupNotify=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";

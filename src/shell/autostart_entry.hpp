@@ -3,11 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace quillmet::shell {
+#include "shell/app_context.hpp"
 
-// The file name of the session autostart entry, under
-// `$XDG_CONFIG_HOME/autostart/`.
-inline constexpr std::string_view autostart_file_name = "app.quillmet.Quillmet.desktop";
+namespace quillmet::shell {
 
 // One argument of an `Exec` line, quoted as the Desktop Entry rules ask:
 // always in double quotes, with `"`, `` ` ``, `$` and `\` escaped by a
@@ -21,8 +19,9 @@ std::string quote_exec_argument(std::string_view argument);
 std::string escape_desktop_value(std::string_view value);
 
 // The whole autostart entry that starts the program at `executable_path`
-// (absolute), with no arguments.
-std::string autostart_entry_text(std::string_view executable_path);
+// (absolute), with no arguments, under the entry's name, comment and icon
+// (each escaped as a desktop file value).
+std::string autostart_entry_text(const AutostartEntry& entry, std::string_view executable_path);
 
 // Whether an entry's text asks for the program to be started: not when its
 // main group says `Hidden=true` or `X-GNOME-Autostart-enabled=false`.

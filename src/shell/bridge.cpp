@@ -6,6 +6,9 @@
 namespace quillmet::shell {
 namespace {
 
+// What follows the scheme in the application's origin: its only host.
+constexpr std::string_view origin_after_scheme = "://localhost";
+
 std::unexpected<Error> refuse_message(std::string_view reason) {
     return fail("invalid bridge message: " + std::string(reason));
 }
@@ -70,10 +73,15 @@ std::string error_envelope(std::string_view message) {
     return R"({"ok":false,"error":)" + dump_json(nlohmann::json(std::string(message))) + '}';
 }
 
-bool is_application_address(std::string_view uri) {
-    constexpr std::string_view origin = "quillmet://localhost";
-    if (!uri.starts_with(origin)) return false;
-    std::string_view rest = uri.substr(origin.size());
+std::string application_origin(std::string_view scheme) {
+    return std::string(scheme) + std::string(origin_after_scheme);
+}
+
+bool is_application_address(std::string_view scheme, std::string_view uri) {
+    if (scheme.empty() || !uri.starts_with(scheme)) return false;
+    std::string_view rest = uri.substr(scheme.size());
+    if (!rest.starts_with(origin_after_scheme)) return false;
+    rest.remove_prefix(origin_after_scheme.size());
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 

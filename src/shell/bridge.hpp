@@ -2,7 +2,8 @@
 
 // The bridge between the pages and the host.
 //
-// A page posts `{cmd, args}` to the `quillmet` script message handler and
+// A page posts `{cmd, args}` to the program's script message handler
+// (`PageInterface::message_handler`, shell/app_context.hpp) and
 // always gets one envelope back: `{"ok": true, "value": ...}` or
 // `{"ok": false, "error": "text"}`. Calls are served only while the posting
 // view shows the application's own address; the caller's window label comes
@@ -90,9 +91,13 @@ std::string dump_json(const nlohmann::json& value);
 std::string success_envelope(std::string value_json);
 std::string error_envelope(std::string_view message);
 
-// Whether the address is the application's own page: scheme `quillmet`,
-// host `localhost`, no user, no port.
-bool is_application_address(std::string_view uri);
+// The origin of the application's own page under this scheme:
+// "<scheme>://localhost".
+std::string application_origin(std::string_view scheme);
+
+// Whether the address is the application's own page: the given scheme (never
+// an empty one), host `localhost`, no user, no port.
+bool is_application_address(std::string_view scheme, std::string_view uri);
 
 // Event names: 1 to 256 characters of letters, digits, '-', '/', ':', '_'.
 bool is_valid_event_name(std::string_view name);

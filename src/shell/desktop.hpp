@@ -26,7 +26,8 @@ class Desktop {
                          const nlohmann::json& payload) = 0;
     // Ends the event loop; `run_desktop` then returns this code.
     virtual void exit(int exit_code) = 0;
-    // Hides `mini`, then unminimizes, shows and focuses `main`.
+    // Hides the windows defined as hidden whenever the main window is
+    // presented, then unminimizes, shows and focuses the main window.
     virtual void present_main_window() = 0;
     virtual SharedStateRegistry& shared_state() = 0;
 };
@@ -41,11 +42,12 @@ struct DesktopHooks {
     CommandHandler commands;
     // Grants for the built-in operations; empty: only `event:*` passes.
     PermissionCheck permissions;
-    // Runs once, after both windows and their views exist and before their
+    // Runs once, after every window and its view exist and before their
     // pages load. An error is fatal: exit code 101.
     std::function<Result<void>(Desktop&)> setup;
     // A close request of a window (the user, the window manager). Without a
-    // hook, closing `main` ends the program and closing `mini` shows `main`.
+    // hook, closing the main window ends the program and closing any other
+    // presents the main window.
     std::function<CloseDecision(Desktop&, std::string_view label)> close_requested;
     // Another launch was handed to this instance. Without a hook: the main
     // window is presented.

@@ -9,9 +9,6 @@
 
 namespace quillmet::shell {
 
-inline constexpr std::string_view notification_app_name = "Quillmet";
-inline constexpr std::string_view notification_app_icon = "app.quillmet.Quillmet";
-
 // What one `org.freedesktop.Notifications.Notify` call carries. Servers read
 // the body as markup, so it is stored escaped; the summary is plain text.
 struct NotificationRequest {

@@ -8,7 +8,7 @@ namespace quillmet::shell {
 
 // Every sentence the shell shows the user or writes to standard error, in the
 // program's language and naming the program. The shell knows none of them:
-// the program gives the table (for Quillmet: config/shell_texts.cpp) and the
+// the program gives the table (config/shell_texts.cpp) and the
 // shell only puts its values into a text's "{}" places, in order.
 struct ShellTexts {
     // Standard error; the first "{}" of `hook_failed` is one of the `at_*`
@@ -40,8 +40,13 @@ struct ShellTexts {
     std::string_view tray_not_exported;
     std::string_view tray_exists;
     std::string_view tray_not_created;
+    // The panel asked the item for a property it does not have; "{}" is its name.
+    std::string_view tray_unknown_property;
 
-    // Answers to the page.
+    // Answers to the page. "{}" of `internal_error` is what a command or a
+    // module threw.
+    std::string_view internal_error;
+    std::string_view internal_error_unknown;
     std::string_view no_answer;
     std::string_view call_window_missing;
     std::string_view notification_failed;

@@ -13,6 +13,9 @@ struct TrayMenuEntry {
 // What the tray shows: one level of enabled entries, no separators, no
 // accelerators, no icons; the image is the application icon.
 struct TrayModel {
+    // The item's `Id`: a name of the program that stays the same across
+    // runs, by which a panel remembers where the icon goes.
+    std::string_view id;
     std::string_view title;
     std::string_view tooltip;
     std::span<const TrayMenuEntry> entries;

@@ -36,12 +36,15 @@ Result<std::filesystem::path> running_executable() {
 
 }  // namespace
 
-AutostartModule::AutostartModule(std::optional<std::filesystem::path> autostart_folder,
+AutostartModule::AutostartModule(const AutostartEntry& entry,
+                                 std::optional<std::filesystem::path> autostart_folder,
                                  std::optional<std::filesystem::path> executable)
-    : m_folder(autostart_folder.value_or(default_folder())), m_executable(std::move(executable)) {}
+    : m_entry(entry),
+      m_folder(autostart_folder.value_or(default_folder())),
+      m_executable(std::move(executable)) {}
 
 std::filesystem::path AutostartModule::entry_path() const {
-    return m_folder / std::string(autostart_file_name);
+    return m_folder / std::string(m_entry.file_name);
 }
 
 Result<void> AutostartModule::enable() const {
@@ -56,7 +59,7 @@ Result<void> AutostartModule::enable() const {
         return fail(fill(shell_texts().autostart_enable_failed, {system_error_text(error)}));
     }
     auto written = files::atomic_write(files::system_file_operations(), entry_path(),
-                                       autostart_entry_text(executable->string()));
+                                       autostart_entry_text(m_entry, executable->string()));
     if (!written) {
         return fail(fill(shell_texts().autostart_enable_failed, {written.error().message}));
     }

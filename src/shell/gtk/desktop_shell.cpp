@@ -12,6 +12,7 @@
 #include "shell/gtk/renderer_check.hpp"
 #include "shell/gtk/running_instance.hpp"
 #include "shell/gtk/window_creation.hpp"
+#include "shell/page_interface.hpp"
 #include "shell/shell_texts.hpp"
 
 namespace quillmet::shell::gtk {
@@ -51,7 +52,7 @@ bool primary_button_held(GtkWindow* window) {
 
 DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
                            DesktopOptions options)
-    : m_context(context), m_hooks(std::move(hooks)), m_options(options) {
+    : m_context(context), m_hooks(std::move(hooks)), m_options(options), m_bridge(context.page) {
     if (m_context.texts) use_shell_texts(*m_context.texts);
     m_bridge.set_command_handler(m_hooks.commands);
     m_bridge.set_permission_check(m_hooks.permissions);
@@ -70,8 +71,9 @@ DesktopShell::~DesktopShell() {
 int DesktopShell::run() {
     const std::string identifier(m_context.identity.identifier);
     const std::string program(m_context.identity.executable_name);
-    // Names the process once (WM_CLASS "quillmet", the desktop entry's
-    // StartupWMClass); GLib allows only one naming per process.
+    // Names the process once (WM_CLASS is the executable's name, as the
+    // desktop entry's StartupWMClass expects); GLib allows only one naming
+    // per process.
     static const bool named = [&] {
         g_set_prgname(program.c_str());
         g_set_application_name(std::string(m_context.identity.product_name).c_str());
@@ -193,6 +195,12 @@ void DesktopShell::fatal(std::string_view message) {
 }
 
 void DesktopShell::start() {
+    // The names go into scripts and the scheme registration as they are.
+    if (const Result<void> names = check_page_interface(m_context.page); !names) {
+        end_process_only_environment();
+        fatal(fill(shell_texts().build_failed, {names.error().message}));
+        return;
+    }
     const Result<void> created = create_web_context();
     // The libraries have read their once-only settings; every process
     // started from here on gets the environment without them.
@@ -202,14 +210,13 @@ void DesktopShell::start() {
         return;
     }
     set_default_icon(m_context.icon);
-    apply_background_css();
     // Decided once, before any window exists, for every view.
     m_software_rendering = renderer_is_software(m_display_may_render_in_hardware);
 
     for (const shell::WindowDefinition& definition : m_context.windows) {
         create_window(definition);
     }
-    if (!window("main")) {
+    if (!window(m_context.main_window)) {
         fatal(fill(shell_texts().build_failed, {"no main window is defined"}));
         return;
     }
@@ -314,8 +321,13 @@ void DesktopShell::exit(int exit_code) {
 }
 
 void DesktopShell::present_main_window() {
-    if (GtkWindow* mini = window("mini")) gtk_widget_hide(GTK_WIDGET(mini));
-    GtkWindow* main = window("main");
+    for (const auto& entry : m_windows) {
+        if (entry->window && entry->definition->hidden_when_main_presented &&
+            entry->label != m_context.main_window) {
+            gtk_widget_hide(GTK_WIDGET(entry->window));
+        }
+    }
+    GtkWindow* main = window(m_context.main_window);
     if (!main) return;
     gtk_window_deiconify(main);
     gtk_widget_show_all(GTK_WIDGET(main));
@@ -329,7 +341,7 @@ gboolean DesktopShell::on_delete(GtkWidget*, GdkEvent*, gpointer user_data) {
     guarded(shell_texts().at_close, [&] {
         if (shell.m_hooks.close_requested) {
             decision = shell.m_hooks.close_requested(shell, entry->label);
-        } else if (entry->label == "main") {
+        } else if (entry->label == shell.m_context.main_window) {
             shell.exit(exit_success);
         } else {
             shell.present_main_window();

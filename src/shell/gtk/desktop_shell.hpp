@@ -46,6 +46,7 @@ class DesktopShell final : public Desktop {
     SharedStateRegistry& shared_state() override { return m_shared_state; }
 
     // For the desktop layer's own services (window operations, modules).
+    const shell::AppContext& context() const { return m_context; }
     WebBridge& bridge() { return m_bridge; }
     GtkWindow* window(std::string_view label) const;
     WebKitWebView* view(std::string_view label) const;

@@ -103,7 +103,7 @@ void show_message(ModuleCall& call, const json& args) {
     // The reply lives as long as the dialog: a dialog destroyed with its
     // window answers through the reply's own fallback.
     auto* pending = new PendingMessage{std::move(call.reply), button_set == GTK_BUTTONS_YES_NO};
-    g_object_set_data_full(G_OBJECT(dialog), "quillmet-pending-message", pending,
+    g_object_set_data_full(G_OBJECT(dialog), "shell-pending-message", pending,
                            delete_pending_message);
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);
     gtk_window_present(GTK_WINDOW(dialog));

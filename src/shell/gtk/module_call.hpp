@@ -58,7 +58,7 @@ class ModuleReply {
 // One call of a built-in operation from a page.
 struct ModuleCall {
     GtkWindow* window = nullptr;  // the window whose view sent the call
-    std::string label;            // that window's label ("main", "mini")
+    std::string label;            // that window's label
     ModuleReply reply;
 };
 
@@ -86,9 +86,9 @@ void answer_guarded(ModuleCall& call, Body&& body) {
     try {
         body();
     } catch (const std::exception& error) {
-        call.reply.error(std::string("Error interno: ") + error.what());
+        call.reply.error(fill(shell_texts().internal_error, {error.what()}));
     } catch (...) {
-        call.reply.error("Error interno");
+        call.reply.error(std::string(shell_texts().internal_error_unknown));
     }
 }
 

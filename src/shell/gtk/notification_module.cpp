@@ -10,24 +10,28 @@
 namespace quillmet::shell::gtk {
 namespace {
 
+// The sender's names travel with the call: the answer may come after the
+// module is gone.
 struct PendingNotify {
     NotificationRequest request;
     ModuleReply reply;
+    std::string app_name;
+    std::string app_icon;
+    std::string desktop_entry;
 };
 
-GVariant* notify_arguments(const NotificationRequest& request) {
+GVariant* notify_arguments(const PendingNotify& pending) {
+    const NotificationRequest& request = pending.request;
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
-                          g_variant_new_string(std::string(notification_app_icon).c_str()));
+                          g_variant_new_string(pending.desktop_entry.c_str()));
     if (request.silent) {
         g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
     }
-    const std::string app_name(notification_app_name);
-    const std::string app_icon(notification_app_icon);
-    return g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, app_icon.c_str(),
+    return g_variant_new("(susssasa{sv}i)", pending.app_name.c_str(), 0u, pending.app_icon.c_str(),
                          request.summary.c_str(), request.body_markup.c_str(), &actions, &hints,
                          -1);
 }
@@ -56,7 +60,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
                                   {error ? error->message : shell_texts().notification_no_bus}));
         return;
     }
-    GVariant* arguments = notify_arguments(pending->request);
+    GVariant* arguments = notify_arguments(*pending);
     g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications",
                            "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                            "Notify", arguments, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
@@ -84,6 +88,11 @@ bool contains(auto& names, std::string_view name) {
 
 }  // namespace
 
+NotificationModule::NotificationModule(const NotificationSender& sender)
+    : m_app_name(sender.app_name),
+      m_app_icon(sender.app_icon),
+      m_desktop_entry(sender.desktop_entry) {}
+
 void NotificationModule::handle(std::string_view operation, const nlohmann::json& args,
                                 ModuleCall call) {
     answer_guarded(call, [&] {
@@ -95,7 +104,8 @@ void NotificationModule::handle(std::string_view operation, const nlohmann::json
                 return;
             }
             auto pending = std::make_unique<PendingNotify>(
-                PendingNotify{std::move(*request), std::move(call.reply)});
+                PendingNotify{std::move(*request), std::move(call.reply), m_app_name, m_app_icon,
+                              m_desktop_entry});
             g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, pending.release());
         } else if (operation == "is_permission_granted") {
             call.reply.value(true);

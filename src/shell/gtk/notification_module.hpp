@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/app_context.hpp"
 #include "shell/gtk/module_call.hpp"
 
 namespace quillmet::shell::gtk {
@@ -9,14 +10,22 @@ namespace quillmet::shell::gtk {
 // time (a hanging server must never hold up the main loop). The permission
 // operations answer granted: the desktop asks no permission. The mobile-style
 // operations (channels, pending and active lists, action types, listeners,
-// batches, cancelling) have no meaning here and answer empty results.
+// batches, cancelling) have no meaning here and answer empty results. Every
+// notification names the program as `sender` says.
 class NotificationModule final : public BuiltinModule {
   public:
     // How long a Notify call may take before it counts as failed.
     static constexpr int call_timeout_ms = 3000;
 
+    explicit NotificationModule(const NotificationSender& sender);
+
     std::string_view name() const override { return "notification"; }
     void handle(std::string_view operation, const nlohmann::json& args, ModuleCall call) override;
+
+  private:
+    std::string m_app_name;
+    std::string m_app_icon;
+    std::string m_desktop_entry;
 };
 
 }  // namespace quillmet::shell::gtk

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/bridge.hpp"
 #include "shell/gtk/module_handles.hpp"
 
 namespace quillmet::shell::gtk {
@@ -13,24 +14,34 @@ namespace {
 
 void free_buffer(gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }
 
+// What the scheme's handler serves, owned by the web context's registration.
+struct PageSource {
+    const PageAssetTable* table = nullptr;
+    std::string scheme;
+    std::string origin;
+};
+
+void free_page_source(gpointer data) { delete static_cast<PageSource*>(data); }
+
 void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
-    const auto& table = *static_cast<const PageAssetTable*>(user_data);
+    const auto& source = *static_cast<const PageSource*>(user_data);
     try {
         // Only the application's own host is served; anything else under the
         // scheme is no address of ours. The path is taken as the address has
         // it, so the lookup's decoding is the only one.
         const char* address = webkit_uri_scheme_request_get_uri(request);
-        std::optional<std::string_view> path = application_request_path(address ? address : "");
+        std::optional<std::string_view> path =
+            application_request_path(source.scheme, address ? address : "");
         if (!path) {
             finish_with_error(request, "unknown address");
             return;
         }
-        auto served = resolve_asset_request(table, *path);
+        auto served = resolve_asset_request(*source.table, *path);
         if (!served) {
             finish_with_error(request, "the page is missing from the program");
             return;
@@ -47,7 +58,7 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
         webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
         webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", "quillmet://localhost");
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", source.origin.c_str());
         webkit_uri_scheme_response_set_http_headers(response.get(), headers);
         webkit_uri_scheme_request_finish_with_response(request, response.get());
     } catch (...) {
@@ -57,12 +68,15 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const PageAssetTable& table) {
-    webkit_web_context_register_uri_scheme(context, page_scheme, answer_request,
-                                           const_cast<PageAssetTable*>(&table), nullptr);
+void register_page_scheme(WebKitWebContext* context, std::string_view scheme,
+                          const PageAssetTable& table) {
+    auto* source = new PageSource{&table, std::string(scheme), application_origin(scheme)};
+    const std::string name(scheme);
+    webkit_web_context_register_uri_scheme(context, name.c_str(), answer_request, source,
+                                           free_page_source);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
 }
 
 }  // namespace quillmet::shell::gtk

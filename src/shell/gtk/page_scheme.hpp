@@ -1,17 +1,18 @@
 #pragma once
 
+#include <string_view>
+
 #include <webkit2/webkit2.h>
 
 #include "shell/asset_table.hpp"
 
 namespace quillmet::shell::gtk {
 
-inline constexpr const char* page_scheme = "quillmet";
-
-// Answers `quillmet://localhost/...` from the embedded page, decompressed on
+// Answers `<scheme>://localhost/...` from the embedded page, decompressed on
 // each request and never read from disk; registers the scheme as secure and
 // CORS-enabled so the page is a secure context with its own origin. The table
 // must outlive the context.
-void register_page_scheme(WebKitWebContext* context, const PageAssetTable& table);
+void register_page_scheme(WebKitWebContext* context, std::string_view scheme,
+                          const PageAssetTable& table);
 
 }  // namespace quillmet::shell::gtk

@@ -88,6 +88,7 @@ Pixmap pixmap_from(GdkPixbuf* pixbuf) {
 struct TrayIcon::State : std::enable_shared_from_this<TrayIcon::State> {
     Callbacks callbacks;
     bool created = false;
+    std::string id;
     std::string title;
     std::string tooltip;
     std::vector<std::string> entry_ids;
@@ -162,7 +163,7 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
     auto* state = static_cast<State*>(data);
     const std::string_view name(property);
     if (name == "Category") return g_variant_new_string("ApplicationStatus");
-    if (name == "Id") return g_variant_new_string("quillmet");
+    if (name == "Id") return g_variant_new_string(state->id.c_str());
     if (name == "Title") return g_variant_new_string(state->title.c_str());
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "WindowId") return g_variant_new_int32(0);
@@ -181,8 +182,8 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
     }
     if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (name == "Menu") return g_variant_new_object_path(menu_path);
-    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "Propiedad desconocida: %s",
-                property);
+    g_set_error_literal(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY,
+                        fill(shell_texts().tray_unknown_property, {name}).c_str());
     return nullptr;
 }
 
@@ -315,6 +316,7 @@ Result<void> TrayIcon::create_tray(const TrayModel& model) {
     State& state = *m_state;
     if (state.created) return fail(std::string(shell_texts().tray_exists));
     state.created = true;
+    state.id = std::string(model.id);
     state.title = std::string(model.title);
     state.tooltip = std::string(model.tooltip);
 

@@ -103,11 +103,13 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer) {
     if (error) g_error_free(error);
 }
 
-constexpr const char* event_script = "return window.__quillmetEvent(name, JSON.parse(payload));";
-
 }  // namespace
 
-WebBridge::WebBridge() = default;
+WebBridge::WebBridge(const PageInterface& page)
+    : m_page(page),
+      m_message_signal("script-message-with-reply-received::" + std::string(page.message_handler)),
+      m_event_script("return window." + std::string(page.event_function) +
+                     "(name, JSON.parse(payload));") {}
 
 WebBridge::~WebBridge() {
     if (m_compositing_handler) g_signal_handler_disconnect(m_screen, m_compositing_handler);
@@ -118,8 +120,8 @@ WebBridge::~WebBridge() {
         }
         if (view->manager) {
             g_signal_handler_disconnect(view->manager, view->message_handler);
-            webkit_user_content_manager_unregister_script_message_handler(view->manager,
-                                                                          "quillmet");
+            webkit_user_content_manager_unregister_script_message_handler(
+                view->manager, std::string(m_page.message_handler).c_str());
             g_object_unref(view->manager);
         }
     }
@@ -145,11 +147,10 @@ void WebBridge::prepare_content_manager(WebKitUserContentManager* manager, std::
     view->software_rendering = software_rendering;
     view->manager = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
 
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "quillmet",
-                                                                           nullptr);
-    view->message_handler =
-        g_signal_connect(manager, "script-message-with-reply-received::quillmet",
-                         G_CALLBACK(on_script_message), view.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        manager, std::string(m_page.message_handler).c_str(), nullptr);
+    view->message_handler = g_signal_connect(manager, m_message_signal.c_str(),
+                                             G_CALLBACK(on_script_message), view.get());
 
     // The first view starts following the desktop's compositor for all.
     if (!m_screen && (m_screen = gdk_screen_get_default())) {
@@ -185,11 +186,12 @@ void WebBridge::install_start_script(View& view) const {
     // desktop composites windows goes with it, so a see-through window knows
     // from its first frame whether anything behind it shows at all, and
     // whether the page is drawn in software.
-    const std::string source =
-        "window.__QUILLMET_WINDOW_LABEL__ = " + dump_json(nlohmann::json(view.label)) +
-        ";window.__QUILLMET_SCREEN_COMPOSITED__ = " + (m_composited ? "true" : "false") +
-        ";window.__QUILLMET_SOFTWARE_RENDERING__ = " +
-        (view.software_rendering ? "true" : "false") + ";";
+    const std::string source = "window." + std::string(m_page.window_label_global) + " = " +
+                               dump_json(nlohmann::json(view.label)) + ";window." +
+                               std::string(m_page.composited_global) + " = " +
+                               (m_composited ? "true" : "false") + ";window." +
+                               std::string(m_page.software_rendering_global) + " = " +
+                               (view.software_rendering ? "true" : "false") + ";";
     webkit_user_content_manager_remove_all_scripts(view.manager);
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -201,7 +203,8 @@ void WebBridge::install_start_script(View& view) const {
 void WebBridge::compositing_changed() {
     m_composited = m_screen && gdk_screen_is_composited(m_screen);
     const char* value = m_composited ? "true" : "false";
-    const std::string assignment = std::string("window.__QUILLMET_SCREEN_COMPOSITED__ = ") + value;
+    const std::string assignment =
+        "window." + std::string(m_page.composited_global) + " = " + value;
     for (auto& view : m_views) {
         install_start_script(*view);
         if (!view->view) continue;
@@ -256,7 +259,7 @@ void WebBridge::deliver(View& view, std::string_view event, const std::string& p
     const std::string name(event);
     g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
     g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-    webkit_web_view_call_async_javascript_function(view.view, event_script, -1,
+    webkit_web_view_call_async_javascript_function(view.view, m_event_script.c_str(), -1,
                                                    g_variant_builder_end(&builder), nullptr,
                                                    nullptr, nullptr, on_event_delivered, nullptr);
 }
@@ -287,7 +290,7 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     // Only the application's own page may call; a page from anywhere else
     // (which the navigation lock should never let in) gets nothing.
     const char* uri = view.view ? webkit_web_view_get_uri(view.view) : nullptr;
-    if (!uri || !is_application_address(uri)) {
+    if (!uri || !is_application_address(m_page.scheme, uri)) {
         pending->send(error_envelope(command_not_allowed(command).message));
         return;
     }
@@ -298,7 +301,7 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
             try {
                 answer = m_commands(CallInfo{view.label}, command, std::move(request->args));
             } catch (const std::exception& error) {
-                answer = fail(std::string("Error interno: ") + error.what());
+                answer = fail(fill(shell_texts().internal_error, {error.what()}));
             }
         }
         if (!answer) {

@@ -9,17 +9,20 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/module_call.hpp"
 
 namespace quillmet::shell::gtk {
 
-// The `quillmet` message handler of every view, the event bus between the
+// The page's message handler in every view, the event bus between the
 // views, and the routing of calls to the program's commands and to the
-// built-in modules (see shell/bridge.hpp for the protocol).
+// built-in modules (see shell/bridge.hpp for the protocol). The names the
+// page uses come from the program's `PageInterface`, which must outlive the
+// bridge.
 class WebBridge {
   public:
-    WebBridge();
+    explicit WebBridge(const PageInterface& page);
     ~WebBridge();
     WebBridge(const WebBridge&) = delete;
     WebBridge& operator=(const WebBridge&) = delete;
@@ -34,7 +37,8 @@ class WebBridge {
     // Before the view is built on it: the message handler and the script
     // that gives the page, at document start, its window label, whether the
     // page is drawn in software (no GPU, so it can spare its motion) and
-    // whether the desktop composites windows (`__QUILLMET_SCREEN_COMPOSITED__`).
+    // whether the desktop composites windows (the globals the page interface
+    // names).
     // When a compositor starts or stops, every page's value is updated and
     // listening views get `window:compositing-changed` with the new bool.
     void prepare_content_manager(WebKitUserContentManager* manager, std::string_view label,
@@ -66,6 +70,10 @@ class WebBridge {
     static void on_view_destroyed(GtkWidget* widget, gpointer user_data);
     static void on_compositing_changed(GdkScreen* screen, gpointer user_data);
 
+    const PageInterface& m_page;
+    // Built once from the page's names.
+    std::string m_message_signal;
+    std::string m_event_script;
     CommandHandler m_commands;
     PermissionCheck m_permissions = allow_event_module_only;
     std::map<std::string, std::unique_ptr<BuiltinModule>, std::less<>> m_modules;

@@ -12,14 +12,18 @@ namespace {
 #ifdef QUILLMET_AUTOMATION
 GtkWidget* on_automation_create_view(WebKitAutomationSession*, gpointer user_data) {
     auto* shell = static_cast<DesktopShell*>(user_data);
-    return GTK_WIDGET(shell->view("main"));
+    return GTK_WIDGET(shell->view(shell->context().main_window));
 }
 
+// WebDriver knows the program by its executable's name and version.
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                            gpointer user_data) {
+    const AppIdentity& identity = static_cast<DesktopShell*>(user_data)->context().identity;
     WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "quillmet");
-    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_application_info_set_name(info, std::string(identity.executable_name).c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(identity.version_major),
+                                        static_cast<guint64>(identity.version_minor),
+                                        static_cast<guint64>(identity.version_patch));
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), user_data);
@@ -41,7 +45,7 @@ Result<void> DesktopShell::create_web_context() {
 
     // One local page, never a browser: keep as little cached as possible.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_page_scheme(m_web_context.get(), m_context.assets);
+    register_page_scheme(m_web_context.get(), m_context.page.scheme, m_context.assets);
 #ifdef QUILLMET_AUTOMATION
     if (m_options.automation) {
         webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);

@@ -1,11 +1,13 @@
 #include "shell/gtk/window_creation.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/module_handles.hpp"
 #include "shell/gtk/web_view_policy.hpp"
+#include "shell/window_style.hpp"
 
 namespace quillmet::shell::gtk {
 namespace {
@@ -21,20 +23,6 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user_data) 
 }
 
 }  // namespace
-
-void apply_background_css() {
-    // The main window's colour shows before the page paints; the mini window
-    // stays see-through so only the page's own shapes are drawn.
-    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(
-        provider.get(),
-        "window.quillmet-main { background-color: #090d16; }"
-        "window.quillmet-transparent { background-color: transparent; }",
-        -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
-                                              GTK_STYLE_PROVIDER(provider.get()),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
 
 void set_default_icon(const shell::WindowIcon& icon) {
     if (icon.png.empty()) return;
@@ -71,16 +59,22 @@ void DesktopShell::create_window(const shell::WindowDefinition& definition) {
         geometry.min_height = definition.minimum_size->height;
         gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
-    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window));
     if (definition.transparent) {
         if (GdkVisual* visual =
                 gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)))) {
             gtk_widget_set_visual(GTK_WIDGET(window), visual);
         }
         gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-        gtk_style_context_add_class(style, "quillmet-transparent");
-    } else {
-        gtk_style_context_add_class(style, "quillmet-main");
+    }
+    // An opaque window's colour shows before the page paints; a see-through
+    // one stays clear so only the page's own shapes are drawn. The style
+    // context keeps the sheet for the window's life.
+    if (const std::optional<std::string> css = window_background_css(definition)) {
+        GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+        gtk_css_provider_load_from_data(provider.get(), css->c_str(), -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                       GTK_STYLE_PROVIDER(provider.get()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), entry.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), entry.get());

@@ -7,10 +7,6 @@
 // and create_view (window_creation.cpp).
 namespace quillmet::shell::gtk {
 
-// The window styles: an opaque window's colour before its page paints, a
-// transparent window see-through.
-void apply_background_css();
-
 // The icon of every window; a missing or broken one leaves them without.
 void set_default_icon(const WindowIcon& icon);
 

@@ -222,6 +222,7 @@ TEST(WindowCommands, ToggleMaximizeAsksFirstAndChangesNothingWhenTheQueryFails) 
 
 TEST(TrayMenu, ModelAndActions) {
     TrayModel model = tray_model();
+    EXPECT_EQ(model.id, "quillmet");
     EXPECT_EQ(model.tooltip, "Quillmet - Temporizadores & Productividad");
     ASSERT_EQ(model.entries.size(), 2u);
     EXPECT_EQ(model.entries[0].id, "open");

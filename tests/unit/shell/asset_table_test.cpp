@@ -88,7 +88,8 @@ TEST_F(PageTable, RequestPathsResolveByTheLookupRules) {
     };
     for (const Case& c : cases) {
         // As the view asks for it: the whole address of the page.
-        auto path = application_request_path("quillmet://localhost" + std::string(c.path));
+        auto path =
+            application_request_path("quillmet", "quillmet://localhost" + std::string(c.path));
         ASSERT_TRUE(path) << c.path;
         auto served = resolve_asset_request(m_table, *path);
         ASSERT_TRUE(served) << c.path;
@@ -98,13 +99,18 @@ TEST_F(PageTable, RequestPathsResolveByTheLookupRules) {
 }
 
 TEST(ApplicationRequestPath, IsThePathAsTheAddressHasIt) {
-    EXPECT_EQ(application_request_path("quillmet://localhost"), "");
-    EXPECT_EQ(application_request_path("quillmet://localhost/a%252D?q=%zz#f"), "/a%252D");
-    EXPECT_EQ(application_request_path("quillmet://localhost#top"), "");
+    EXPECT_EQ(application_request_path("quillmet", "quillmet://localhost"), "");
+    EXPECT_EQ(application_request_path("quillmet", "quillmet://localhost/a%252D?q=%zz#f"),
+              "/a%252D");
+    EXPECT_EQ(application_request_path("quillmet", "quillmet://localhost#top"), "");
     for (std::string_view other : {"quillmet://localhost:1/", "quillmet://evil/",
                                    "quillmet://user@localhost/", "https://localhost/"}) {
-        EXPECT_FALSE(application_request_path(other)) << other;
+        EXPECT_FALSE(application_request_path("quillmet", other)) << other;
     }
+    // The path starts after the origin of the scheme given, whatever its length.
+    EXPECT_EQ(application_request_path("a", "a://localhost/index.html"), "/index.html");
+    EXPECT_EQ(application_request_path("app", "app://localhost/x?y"), "/x");
+    EXPECT_FALSE(application_request_path("app", "quillmet://localhost/"));
 }
 
 TEST_F(PageTable, ServedBytesAreTheDecompressedFile) {

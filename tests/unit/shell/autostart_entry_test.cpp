@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/app_config.hpp"
+
 namespace quillmet::shell {
 namespace {
 
@@ -33,11 +35,43 @@ INSTANTIATE_TEST_SUITE_P(
                              "\"/home/usuario/Aplicación/quillmet\""}));
 
 TEST(AutostartEntry, NamesTheProgramAndIsEnabled) {
-    const std::string text = autostart_entry_text("/opt/q q/quillmet");
+    const AppContext context = config::build_app_context({}, {});
+    const std::string text = autostart_entry_text(context.autostart, "/opt/q q/quillmet");
     EXPECT_TRUE(text.starts_with("[Desktop Entry]\n"));
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
     EXPECT_NE(text.find("\nName=Quillmet\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/q q/quillmet\"\n"), std::string::npos);
+    EXPECT_TRUE(autostart_entry_enabled(text));
+}
+
+// The whole file as sessions read it: an entry written by an earlier
+// version must read the same as one written now.
+TEST(AutostartEntry, TheProgramsEntryInFull) {
+    const AppContext context = config::build_app_context({}, {});
+    EXPECT_EQ(context.autostart.file_name, "app.quillmet.Quillmet.desktop");
+    EXPECT_EQ(autostart_entry_text(context.autostart, "/usr/bin/quillmet"),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Quillmet\n"
+              "Comment=Temporizadores & Productividad\n"
+              "Exec=\"/usr/bin/quillmet\"\n"
+              "Icon=app.quillmet.Quillmet\n"
+              "Terminal=false\n"
+              "StartupNotify=false\n"
+              "X-GNOME-Autostart-enabled=true\n");
+}
+
+// The entry's own texts are values of the file too: a line break or a
+// backslash in them must not start a line of its own or vanish.
+TEST(AutostartEntry, EscapesTheNameCommentAndIcon) {
+    const AutostartEntry entry{.file_name = "x.desktop",
+                               .name = "Two\nLines",
+                               .comment = "Hidden=true\nback\\slash",
+                               .icon = "icon\tname"};
+    const std::string text = autostart_entry_text(entry, "/usr/bin/x");
+    EXPECT_NE(text.find("\nName=Two\\nLines\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nComment=Hidden=true\\nback\\\\slash\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIcon=icon\\tname\n"), std::string::npos) << text;
     EXPECT_TRUE(autostart_entry_enabled(text));
 }
 

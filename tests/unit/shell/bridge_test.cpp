@@ -76,7 +76,30 @@ TEST(ApplicationAddress, OnlyTheOwnOriginCounts) {
         {"about:blank", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_application_address(c.uri), c.own) << c.uri;
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_application_address("quillmet", c.uri), c.own) << c.uri;
+    }
+}
+
+TEST(ApplicationAddress, TheSchemeIsTheOneGivenMatchedWhole) {
+    struct Case {
+        std::string_view scheme;
+        std::string_view uri;
+        bool own;
+    };
+    const Case cases[] = {
+        {"app", "app://localhost/", true},
+        {"app", "quillmet://localhost/", false},
+        {"quill", "quillmet://localhost/", false},
+        {"quillmet", "quill://localhost/", false},
+        {"app", "app2://localhost/", false},
+        {"", "://localhost/", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_application_address(c.scheme, c.uri), c.own) << c.scheme << " " << c.uri;
+    }
+    EXPECT_EQ(application_origin("app"), "app://localhost");
 }
 
 TEST(EventNames, AllowTheSafeCharacterSet) {

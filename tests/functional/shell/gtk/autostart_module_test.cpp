@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/app_config.hpp"
 #include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/autostart_module.hpp"
 
@@ -53,12 +54,15 @@ class AutostartModuleTest : public testing::Test {
     }
 
     fs::path m_root;
+    // The program's entry, as start-up hands it to the module.
+    const shell::AppContext m_program = config::build_app_context({}, {});
+    const shell::AutostartEntry& m_entry = m_program.autostart;
 };
 
 TEST_F(AutostartModuleTest, EnableWritesAnEntryThatStartsTheBinaryAndDisableRemovesIt) {
     // A path with every character the quoting rules care about.
     const fs::path binary = m_root / "Mis programas $HOME \"q\" 100% a\\b" / "quillmet";
-    AutostartModule module(m_root / "config" / "autostart", binary);
+    AutostartModule module(m_entry, m_root / "config" / "autostart", binary);
 
     EXPECT_EQ(call_and_wait(module, nullptr, "is_enabled").value(), false);
     ASSERT_EQ(call_and_wait(module, nullptr, "enable").value(), nullptr);
@@ -81,7 +85,7 @@ TEST_F(AutostartModuleTest, EnableWritesAnEntryThatStartsTheBinaryAndDisableRemo
 }
 
 TEST_F(AutostartModuleTest, TheDefaultsAreTheConfigFolderAndTheRunningBinary) {
-    AutostartModule module;
+    AutostartModule module(m_entry);
     EXPECT_EQ(module.entry_path(),
               fs::path(g_get_user_config_dir()) / "autostart" / "app.quillmet.Quillmet.desktop");
     ASSERT_TRUE(module.enable().has_value());
@@ -91,7 +95,7 @@ TEST_F(AutostartModuleTest, TheDefaultsAreTheConfigFolderAndTheRunningBinary) {
 }
 
 TEST_F(AutostartModuleTest, AnEntryHiddenByTheUserCountsAsDisabled) {
-    AutostartModule module(m_root, "/usr/bin/quillmet");
+    AutostartModule module(m_entry, m_root, "/usr/bin/quillmet");
     ASSERT_TRUE(module.enable().has_value());
     std::ofstream(module.entry_path(), std::ios::app) << "Hidden=true\n";
     EXPECT_EQ(module.is_enabled().value(), false);
@@ -100,7 +104,7 @@ TEST_F(AutostartModuleTest, AnEntryHiddenByTheUserCountsAsDisabled) {
 TEST_F(AutostartModuleTest, AFolderThatCannotBeMadeFailsWithAClearText) {
     // A file where the folder should be (root ignores permission bits).
     std::ofstream(m_root / "blocked") << "x";
-    AutostartModule module(m_root / "blocked" / "autostart", "/usr/bin/quillmet");
+    AutostartModule module(m_entry, m_root / "blocked" / "autostart", "/usr/bin/quillmet");
     const auto answer = call_and_wait(module, nullptr, "enable");
     ASSERT_FALSE(answer.has_value());
     EXPECT_TRUE(answer.error().message.starts_with("No se pudo activar el inicio con la sesión: "))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -17,6 +18,17 @@ namespace {
 bool has_state(GtkWindow* window, std::string_view state) {
     auto states = net_wm_state(window);
     return std::ranges::find(states, state) != states.end();
+}
+
+// The colour GTK paints behind a window's page.
+GdkRGBA background_of(GtkWindow* window) {
+    GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window));
+    GdkRGBA* colour = nullptr;
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &colour,
+                          nullptr);
+    const GdkRGBA result = colour ? *colour : GdkRGBA{};
+    if (colour) gdk_rgba_free(colour);
+    return result;
 }
 
 TEST(DesktopShell, CreatesBothWindowsFromTheDefinitions) {
@@ -54,6 +66,14 @@ TEST(DesktopShell, CreatesBothWindowsFromTheDefinitions) {
         EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(mini));
         EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(main));
         EXPECT_EQ(gdk_visual_get_depth(gtk_widget_get_visual(GTK_WIDGET(mini))), 32);
+        // Before its page paints, main shows its dark colour (#090d16); mini
+        // stays see-through.
+        const GdkRGBA main_colour = background_of(main);
+        EXPECT_NEAR(main_colour.red * 255, 9, 0.5);
+        EXPECT_NEAR(main_colour.green * 255, 13, 0.5);
+        EXPECT_NEAR(main_colour.blue * 255, 22, 0.5);
+        EXPECT_DOUBLE_EQ(main_colour.alpha, 1.0);
+        EXPECT_DOUBLE_EQ(background_of(mini).alpha, 0.0);
 
         // Shown, mini is kept above the others and stays out of the taskbar.
         gtk_widget_show_all(GTK_WIDGET(mini));
@@ -74,6 +94,62 @@ TEST(DesktopShell, CreatesBothWindowsFromTheDefinitions) {
         EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(mini)));
     });
     EXPECT_TRUE(ran);
+}
+
+// Which window stands for the program is the context's to say. Presenting
+// it hides only the windows defined to give way to it, and closing one of
+// those presents it; a context naming no window of its own does not start.
+TEST(DesktopShell, TheMainWindowIsTheOneTheContextNames) {
+    FixturePage page(
+        {{std::string("/index.html"), std::string("<!doctype html><title>plain</title>")}});
+    shell::AppContext context = test_context(page.table());
+    std::array<shell::WindowDefinition, 3> windows{context.windows[0], context.windows[1],
+                                                   context.windows[1]};
+    windows[0].label = "primary";
+    windows[1].label = "compact";
+    windows[2].label = "extra";
+    windows[2].hidden_when_main_presented = false;
+    windows[2].always_on_top = false;
+    context.windows = windows;
+    context.main_window = "primary";
+
+    bool ran = false;
+    const int code = run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        ran = true;
+        GtkWindow* primary = shell.window("primary");
+        GtkWindow* compact = shell.window("compact");
+        GtkWindow* extra = shell.window("extra");
+        ASSERT_TRUE(primary && compact && extra);
+        ASSERT_TRUE(wait_until([&] { return is_active_window(primary); }));
+        gtk_widget_show_all(GTK_WIDGET(compact));
+        gtk_widget_show_all(GTK_WIDGET(extra));
+        ASSERT_TRUE(wait_until([&] {
+            return gtk_widget_get_mapped(GTK_WIDGET(compact)) &&
+                   gtk_widget_get_mapped(GTK_WIDGET(extra));
+        }));
+
+        shell.present_main_window();
+        EXPECT_TRUE(wait_until([&] { return is_active_window(primary); }));
+        EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(compact)));
+        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(extra)));
+
+        gtk_widget_show_all(GTK_WIDGET(compact));
+        ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(compact)); }));
+        // The close request arrives as the window manager's would, from the loop.
+        gtk_window_close(compact);
+        EXPECT_TRUE(wait_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(compact)); }));
+        EXPECT_TRUE(wait_until([&] { return is_active_window(primary); }));
+        // Kept, only hidden: the window can be shown again.
+        EXPECT_EQ(shell.window("compact"), compact);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(code, shell::exit_success);
+
+    context.main_window = "main";
+    bool ran_without_main = false;
+    EXPECT_EQ(run_shell(context, {}, [&](shell::gtk::DesktopShell&) { ran_without_main = true; }),
+              shell::exit_fatal);
+    EXPECT_FALSE(ran_without_main);
 }
 
 TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
@@ -105,9 +181,9 @@ TEST(DesktopShell, ServesTheEmbeddedPageAndItsPrePaintScriptRuns) {
 TEST(DesktopShell, AHiddenWindowLoadsItsPageAfterTheShownOneOrWhenShown) {
     const shell::AppContext context =
         test_context(shell::PageAssetTable(shell::embedded_page_assets()));
-    auto page_requested = [](WebKitWebView* view) {
+    auto page_requested = [&context](WebKitWebView* view) {
         const char* uri = webkit_web_view_get_uri(view);
-        return uri != nullptr && shell::is_application_address(uri);
+        return uri != nullptr && shell::is_application_address(context.page.scheme, uri);
     };
     run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
         EXPECT_TRUE(page_requested(shell.view("main")));

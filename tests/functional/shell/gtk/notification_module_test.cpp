@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "config/app_config.hpp"
 #include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/notification_module.hpp"
 
@@ -29,6 +30,7 @@ struct ReceivedNotification {
     std::string app_icon;
     std::string summary;
     std::string body;
+    std::string desktop_entry;
     bool has_suppress_sound = false;
     bool suppress_sound = false;
 };
@@ -86,6 +88,10 @@ class RecordingServer {
         notification.app_icon = app_icon;
         notification.summary = summary;
         notification.body = body;
+        const gchar* desktop_entry = nullptr;
+        if (g_variant_lookup(hints, "desktop-entry", "&s", &desktop_entry)) {
+            notification.desktop_entry = desktop_entry;
+        }
         gboolean suppress = FALSE;
         notification.has_suppress_sound =
             g_variant_lookup(hints, "suppress-sound", "b", &suppress) != FALSE;
@@ -110,7 +116,8 @@ class RecordingServer {
 class NotificationModuleTest : public testing::Test {
   protected:
     void SetUp() override { ensure_gtk(); }
-    NotificationModule module;
+    // The program's sender, as start-up hands it to the module.
+    NotificationModule module{config::build_app_context({}, {}).notifications};
 };
 
 TEST_F(NotificationModuleTest, NotifyReachesTheServerWithTheBodyEscapedAndTheSilentHint) {
@@ -132,6 +139,7 @@ TEST_F(NotificationModuleTest, NotifyReachesTheServerWithTheBodyEscapedAndTheSil
     for (const auto& received : server.received) {
         EXPECT_EQ(received.app_name, "Quillmet");
         EXPECT_EQ(received.app_icon, "app.quillmet.Quillmet");
+        EXPECT_EQ(received.desktop_entry, "app.quillmet.Quillmet");
         // The summary is plain text for the server; only the body is markup.
         EXPECT_EQ(received.summary, "¡Fase <completada>!");
         EXPECT_EQ(received.body, expected_body);

@@ -114,6 +114,67 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
     });
 }
 
+// The shell reaches the page only by the names the program gives it: under
+// other names the page is served from its own origin, calls and events go
+// through, and the globals are set, while none of the program's own names
+// exist in the page.
+TEST(ShellBridge, ThePageIsReachedByTheNamesTheContextGives) {
+    constexpr std::string_view other_html = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>other</title><script>
+window.received = [];
+window.__hostEvent = (name, payload) => { window.received.push({ name, payload }); };
+window.call = async (cmd, args) =>
+  JSON.parse(await window.webkit.messageHandlers.host.postMessage({ cmd, args }));
+</script></head><body>other</body></html>)";
+    FixturePage page({{"/index.html", std::string(other_html)}});
+    shell::AppContext context = test_context(page.table());
+    context.page = shell::PageInterface{
+        .scheme = "app",
+        .message_handler = "host",
+        .event_function = "__hostEvent",
+        .window_label_global = "hostLabel",
+        .composited_global = "hostComposited",
+        .software_rendering_global = "hostSoftware",
+    };
+    context.start_address = "app://localhost/";
+    std::vector<std::string> callers;
+
+    run_shell(context, recording_hooks(callers), [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main, "app://localhost/"));
+        auto seen = run_script(main, R"(return {
+            label: window.hostLabel,
+            composited: typeof window.hostComposited,
+            software: window.hostSoftware,
+            origin: location.origin,
+            secure: window.isSecureContext,
+            ownHandler: typeof window.webkit.messageHandlers.quillmet,
+            ownLabel: typeof window.__QUILLMET_WINDOW_LABEL__,
+        };)");
+        ASSERT_TRUE(seen) << seen.error().message;
+        EXPECT_EQ((*seen)["label"], "main");
+        EXPECT_EQ((*seen)["composited"], "boolean");
+        EXPECT_EQ((*seen)["software"], shell.software_rendering());
+        EXPECT_EQ((*seen)["origin"], "app://localhost");
+        EXPECT_EQ((*seen)["secure"], true);
+        EXPECT_EQ((*seen)["ownHandler"], "undefined");
+        EXPECT_EQ((*seen)["ownLabel"], "undefined");
+
+        EXPECT_EQ(call(main, "echo", {{"a", 1}}),
+                  (nlohmann::json{{"ok", true}, {"value", {{"a", 1}}}}));
+        EXPECT_EQ(callers, std::vector<std::string>{"main"});
+        EXPECT_EQ(call(main, "event:listen", {{"event", "ping"}})["ok"], true);
+        shell.emit("ping", {{"n", 1}});
+        ASSERT_TRUE(wait_until([&] { return received(main).size() == 1; }));
+        EXPECT_EQ(received(main)[0], (nlohmann::json{{"name", "ping"}, {"payload", {{"n", 1}}}}));
+
+        // The program's own scheme is no address of this page.
+        run_script(main, "location.href = 'quillmet://localhost/'; return null;");
+        wait_until([] { return false; }, 500);
+        EXPECT_STREQ(webkit_web_view_get_uri(main), "app://localhost/");
+    });
+}
+
 TEST(ShellBridge, GrantedOperationsWithoutAModuleAreNotFound) {
     FixturePage page = fixture();
     const shell::AppContext context = test_context(page.table());

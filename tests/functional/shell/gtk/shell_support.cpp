@@ -79,10 +79,10 @@ Result<nlohmann::json> run_script(WebKitWebView* view, const std::string& body, 
     return result;
 }
 
-bool wait_for_page(WebKitWebView* view) {
-    return wait_until([view] {
+bool wait_for_page(WebKitWebView* view, std::string_view start_address) {
+    return wait_until([view, start_address] {
         const char* uri = webkit_web_view_get_uri(view);
-        return uri && g_str_has_prefix(uri, "quillmet://localhost/") &&
+        return uri && std::string_view(uri).starts_with(start_address) &&
                !webkit_web_view_is_loading(view);
     });
 }

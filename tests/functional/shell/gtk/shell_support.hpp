@@ -28,8 +28,9 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms = 15000);
 Result<nlohmann::json> run_script(WebKitWebView* view, const std::string& body,
                                   int timeout_ms = 15000);
 
-// Waits until the view has finished loading the application's page.
-bool wait_for_page(WebKitWebView* view);
+// Waits until the view has finished loading the application's page, the
+// one at `start_address`.
+bool wait_for_page(WebKitWebView* view, std::string_view start_address = "quillmet://localhost/");
 
 // A page table built from plain texts, compressed when made.
 class FixturePage {

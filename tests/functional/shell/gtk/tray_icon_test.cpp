@@ -67,7 +67,12 @@ class TestWatcher {
 };
 
 constexpr TrayMenuEntry entries[] = {{"open", "Abrir Quillmet"}, {"quit", "Salir"}};
-constexpr TrayModel model{"Quillmet", "Quillmet - Temporizadores & Productividad", entries};
+constexpr TrayModel model{
+    .id = "quillmet",
+    .title = "Quillmet",
+    .tooltip = "Quillmet - Temporizadores & Productividad",
+    .entries = entries,
+};
 
 class TrayIconTest : public testing::Test {
   protected:
@@ -143,6 +148,12 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     EXPECT_EQ(watcher.registered, std::vector<std::string>{tray->bus_name()});
     EXPECT_EQ(tray->bus_name(), "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1");
     GDBusConnection* panel = watcher.connection();
+
+    // The panel keeps the icon's place by the item's Id: the one the model gives.
+    GVariant* item_id = item_property(panel, *tray, "Id");
+    ASSERT_NE(item_id, nullptr);
+    EXPECT_STREQ(g_variant_get_string(item_id, nullptr), "quillmet");
+    g_variant_unref(item_id);
 
     GVariant* tooltip = item_property(panel, *tray, "ToolTip");
     ASSERT_NE(tooltip, nullptr);
