@@ -1,7 +1,11 @@
 include(GNUInstallDirs)
 install(TARGETS quillmet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/app.quillmet.Quillmet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES resources/app.quillmet.Quillmet.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo's release carries the project's version.
+configure_file(${CMAKE_SOURCE_DIR}/resources/app.quillmet.Quillmet.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/generated/app.quillmet.Quillmet.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/app.quillmet.Quillmet.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The page's own logo is the scalable icon; the PNGs are drawn from it.
 install(FILES renderer/public/quillmet-logo.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps

@@ -66,6 +66,12 @@ target_link_libraries(quillmet_shell PUBLIC quillmet_files nlohmann_json::nlohma
 quillmet_library(quillmet_config SOURCES ${CMAKE_SOURCE_DIR}/config/*.cpp
     SEES base files shell config)
 target_link_libraries(quillmet_config PUBLIC quillmet_shell)
+# The version is written once, in project() of CMakeLists.txt; its header is
+# generated beside the layer's own include folder, so it is seen exactly
+# where config/ is.
+configure_file(${CMAKE_SOURCE_DIR}/config/app_version.hpp.in
+    ${CMAKE_BINARY_DIR}/generated/version/config/app_version.hpp @ONLY)
+target_include_directories(quillmet_config PUBLIC ${CMAKE_BINARY_DIR}/generated/version)
 
 # The document and its files: no toolkit, no display, no shell.
 quillmet_library(quillmet_storage SOURCES ${CMAKE_SOURCE_DIR}/src/storage/*.cpp

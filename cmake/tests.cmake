@@ -76,5 +76,6 @@ quillmet_functional_tests(functional_program_tests functional_program quillmet_l
 # What `cmake --install` puts in place, checked as a desktop reads it. No
 # display needed, so it runs with the unit tests.
 add_test(NAME installed_files
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-installed-files.sh ${CMAKE_BINARY_DIR})
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-installed-files.sh ${CMAKE_BINARY_DIR}
+        ${PROJECT_VERSION})
 set_tests_properties(installed_files PROPERTIES LABELS unit)

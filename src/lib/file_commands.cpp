@@ -21,8 +21,29 @@ std::unexpected<Error> fail_with(std::string_view prefix, std::string_view reaso
 
 }  // namespace
 
+std::uint64_t json_string_units(std::string_view utf8) {
+    std::uint64_t units = 2;
+    for (unsigned char byte : utf8) {
+        if (byte >= 0xF0) {
+            units += 2;  // a character beyond the first plane: two code units
+        } else if (byte >= 0xC0) {
+            units += 1;
+        } else if (byte >= 0x80) {
+            // A continuation byte adds nothing to its character's units.
+        } else if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' ||
+                   byte == '\r' || byte == '\t') {
+            units += 2;
+        } else if (byte < 0x20) {
+            units += 6;  // \u00XX
+        } else {
+            units += 1;
+        }
+    }
+    return units;
+}
+
 Result<std::string> read_import_file(HostState& state, std::string_view window_label,
-                                     std::string_view file_path) {
+                                     std::string_view file_path, std::uint64_t max_units) {
     if (window_label != main_window_label) {
         return fail(std::string(main_only));
     }
@@ -33,12 +54,15 @@ Result<std::string> read_import_file(HostState& state, std::string_view window_l
         read_whole_file(std::filesystem::path(std::string(file_path)), import_size_limit);
     if (!content) {
         if (content.error().code == EFBIG) {
-            return fail_with(read_prefix, "el archivo supera el límite de 64 MiB");
+            return fail_with(read_prefix, "el archivo supera el límite de 6 GiB");
         }
         return fail_with(read_prefix, content.error().message);
     }
     if (!is_valid_utf8(*content)) {
         return fail_with(read_prefix, "stream did not contain valid UTF-8");
+    }
+    if (json_string_units(*content) > max_units) {
+        return fail_with(read_prefix, "el texto es más largo de lo que la página puede recibir");
     }
     return std::move(*content);
 }

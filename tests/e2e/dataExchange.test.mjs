@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { By, until as driverUntil } from "selenium-webdriver";
+import { By, Origin, until as driverUntil } from "selenium-webdriver";
 import {
   dataFiles,
   deepWorkProject,
@@ -136,8 +136,9 @@ async function answerYes(environment, before) {
 
 /**
  * Clicks an element once it is on the page, and only where it stays: a
- * notice that moves to the panel's top when the heading scrolls away shifts
- * the cards below it a frame after the scroll.
+ * scroll into view can make a view re-render and shift what it shows a
+ * frame later. The notice is not such a thing (a test below clicks past it
+ * as a person would).
  */
 async function click(driver, xpath) {
   await until(`a click on ${xpath}`, async () => {
@@ -254,6 +255,69 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
       );
       await openDataTab(driver);
     });
+  } finally {
+    await app.stop();
+  }
+});
+
+test("the notice lies over the cards: a click right after scrolling down lands on its button", async () => {
+  const app = await startQuillmet({ files: dataFiles(storedDocument) });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await app.inWindow("main", async (driver) => {
+      await openDataTab(driver);
+      // The export is made from the top of the tab, the heading in sight,
+      // so the notice first shows beside the heading.
+      await driver.executeScript(
+        'document.querySelector(".settings-view").scrollTop = 0',
+      );
+      await driver
+        .findElement(By.xpath('//button[normalize-space(.)="Exportar JSON"]'))
+        .click();
+      await chooseInFileDialog(
+        environment,
+        "^Exportar datos de Quillmet \\(JSON\\)$",
+        join(app.work, "copia.json"),
+      );
+      await until("the export notice", () => noticeText(driver));
+
+      // Scrolled to the bottom card, the heading leaves sight and the
+      // notice starts to float. The pointer goes where the button was seen
+      // when the scroll ended and presses as soon as a person's hand gets
+      // there, without waiting for the page to settle.
+      const button = await driver.findElement(
+        By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+      );
+      const { x, y } = await driver.executeScript(
+        `const target = arguments[0];
+         target.scrollIntoView({ block: "end" });
+         const box = target.getBoundingClientRect();
+         return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`,
+        button,
+      );
+      const before = visibleWindows(environment, "^Quillmet$");
+      await driver
+        .actions()
+        .pause(250)
+        .move({ x, y, origin: Origin.VIEWPORT })
+        .press()
+        .release()
+        .perform();
+      const question = await until("the question to empty the history", () =>
+        visibleWindows(environment, "^Quillmet$").find(
+          (id) => !before.includes(id),
+        ),
+      );
+      // No, which has the focus: the history stays.
+      xdotool(environment, "windowactivate", "--sync", question);
+      await sleep(300);
+      xdotool(environment, "key", "Return");
+      await until(
+        "the question to close",
+        () => !visibleWindows(environment, "^Quillmet$").includes(question),
+      );
+    });
+    assert.deepEqual(app.readDataJson("quillmet.json").sessions, sessions);
   } finally {
     await app.stop();
   }

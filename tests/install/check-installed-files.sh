@@ -3,9 +3,10 @@
 # reads from it: the desktop entry, the AppStream metainfo that names it as
 # its launchable, and the icons (scalable and every drawn size), each under
 # the application identifier.
-#   check-installed-files.sh <build folder>
+#   check-installed-files.sh <build folder> <project version>
 set -euo pipefail
 build=$(realpath "$1")
+version=$2
 prefix=$(mktemp -d /tmp/quillmet-install.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -36,4 +37,10 @@ appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
 appstreamcli validate-tree --no-net "$prefix"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml"
 grep -q '<name>Quillmet</name>' "$share/metainfo/$id.metainfo.xml"
+# The release is the version the build was configured with, the same one
+# the program answers to get_app_version.
+if ! grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml"; then
+    echo "the metainfo's release is not the project's version $version"
+    exit 1
+fi
 echo "installed files valid"

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Session } from "../types";
 import { buildCsvExport } from "./csvExport";
-import { csvEmptyError, csvNoSessionError, parseCsvImport } from "./csvImport";
+import { csvEmptyError, csvNoSessionError, csvOpenQuoteError, parseCsvImport } from "./csvImport";
 import { readCsvRecords } from "./csvReader";
 import { projects, session, tasks } from "./exchangeFixtures";
 
@@ -90,6 +90,20 @@ describe("parseCsvImport: other files", () => {
     expect(parseCsvImport(text, projects, tasks)).toEqual({ error: csvEmptyError });
   });
 
+  it("refuses a whole file whose quote is never closed, naming the row where it opened", () => {
+    const text = [
+      header,
+      line("a", "2024-05-01T08:00:00Z", "", "25", "", "", '"bien"'),
+      line("b", "2024-05-01T09:00:00Z", "", "25", "", "", '"se olvida cerrar'),
+      line("c", "2024-05-01T10:00:00Z", "", "25"),
+      line("d", "2024-05-01T11:00:00Z", "", "25"),
+    ].join("\r\n");
+    expect(parseCsvImport(text, projects, tasks)).toEqual({ error: csvOpenQuoteError(3) });
+    expect(csvOpenQuoteError(3)).toBe(
+      "El archivo CSV tiene unas comillas sin cerrar: se abren en la fila 3 y siguen hasta el final del archivo. No se ha importado nada.",
+    );
+  });
+
   it("refuses a file whose rows all fail, so a replace cannot empty the history", () => {
     const text = [
       header,
@@ -115,8 +129,8 @@ describe("parseCsvImport: other files", () => {
     ["an unreadable start", ["x", "ayer", "", "25"], null],
     ["zero minutes", ["x", "2024-05-01T08:00:00Z", "", "0"], null],
     ["minutes that round to no second", ["x", "2024-05-01T08:00:00Z", "", "0,001"], null],
-    ["infinite minutes", ["x", "2024-05-01T08:00:00Z", "", "1e400"], null],
-    ["minutes beyond the calendar", ["x", "2024-05-01T08:00:00Z", "", "1e300"], null],
+    ["infinite minutes", ["x", "2024-05-01T08:00:00Z", "", "1" + "0".repeat(400)], null],
+    ["minutes beyond the calendar", ["x", "2024-05-01T08:00:00Z", "", "1" + "0".repeat(300)], null],
     [
       "minutes with text after them",
       ["x", "2024-05-01T08:00:00Z", "", "12,5 min"],
@@ -158,19 +172,24 @@ describe("parseCsvImport: other files", () => {
       { focusRating: undefined, blockerWarnings: 0 },
     ],
     [
-      "a count of distractions",
+      "a count of distractions with a decimal comma",
       ["x", "2024-05-01T08:00:00Z", "", "25", "", "", "", "", "", "2,9"],
-      { distractions: [] },
-    ],
-    [
-      "a whole count of distractions",
-      ["x", "2024-05-01T08:00:00Z", "", "25", "", "", "", "", "", "2.9"],
       {
         distractions: [
           { at: "2024-05-01T08:00:00.000Z", category: "otra" },
           { at: "2024-05-01T08:00:00.000Z", category: "otra" },
         ],
       },
+    ],
+    [
+      "an identifier of quoted blanks",
+      ['"   "', "2024-05-01T08:00:00Z", "", "25"],
+      { id: "csv_1717000000000_1" },
+    ],
+    [
+      "an identifier with quoted blanks around it, which are kept",
+      ['" a "', "2024-05-01T08:00:00Z", "", "25"],
+      { id: " a " },
     ],
     [
       "a list with broken entries",
@@ -205,6 +224,50 @@ describe("parseCsvImport: other files", () => {
         else expect(first).toHaveProperty(key, value);
       }
     }
+  });
+
+  // Each text in the minutes, rating, count of distractions and warnings
+  // columns, and what it reads as there: minutes in seconds (null when the
+  // row is skipped), a rating, a number of distractions and of warnings.
+  it.each<[string, number | null, number | undefined, number, number]>([
+    ["3", 180, 3, 3, 3],
+    ["+3", 180, 3, 3, 3],
+    ["3,0", 180, 3, 3, 3],
+    ["3.", 180, 3, 3, 3],
+    [",5", 30, undefined, 0, 0],
+    ["-2", null, undefined, 0, 0],
+    ["0x3", null, undefined, 0, 0],
+    ["0b1", null, undefined, 0, 0],
+    ["0o7", null, undefined, 0, 0],
+    ["1e2", null, undefined, 0, 0],
+    ["2E0", null, undefined, 0, 0],
+    ["Infinity", null, undefined, 0, 0],
+    ["-Infinity", null, undefined, 0, 0],
+    ["NaN", null, undefined, 0, 0],
+    ["3 min", 180, undefined, 0, 0],
+    ["1_000", null, undefined, 0, 0],
+    ["3,5,1", null, undefined, 0, 0],
+  ])("reads %j as a number only in decimal notation", (text, seconds, rating, count, warnings) => {
+    const numbers = line(
+      "n",
+      "2024-05-01T08:00:00Z",
+      "",
+      "1",
+      "",
+      "",
+      "",
+      "",
+      text,
+      text,
+      "",
+      text,
+    );
+    const minutes = line("m", "2024-05-01T08:00:00Z", "", text);
+    const [first, second] = read([header, numbers, minutes].join("\n"));
+    expect(first.focusRating).toBe(rating);
+    expect(first.distractions).toHaveLength(count);
+    expect(first.blockerWarnings).toBe(warnings);
+    expect(second?.durationSec ?? null).toBe(seconds);
   });
 
   it("caps a count of distractions at 100", () => {
@@ -249,9 +312,22 @@ describe("readCsvRecords", () => {
     ],
     ['  spaced  ;"  kept  "  ;', [["spaced", "  kept  ", ""]]],
     ['ab"c;d"e;f', [["abc;de", "f"]]],
-    ['"open;to the end', [["open;to the end"]]],
     ["a;b\n\n", [["a", "b"], [""]]],
   ])("reads %j", (text, expected) => {
-    expect(readCsvRecords(text, ";").map((record) => record.fields)).toEqual(expected);
+    const reading = readCsvRecords(text, ";");
+    expect(reading.records.map((record) => record.fields)).toEqual(expected);
+    expect(reading.openQuoteLine).toBeNull();
+  });
+
+  it.each([
+    ['"open;to the end', 1],
+    ['a;b\r\nc;"d\r\ne', 2],
+    ['"two\nlines";x\nnext;y\r\nlast;"open', 4],
+    ['a;"b""\n', 1],
+    // A lost closing quote: the later quotes pair up the wrong way round.
+    ['a;"b;c\nd;"e";f\ng;"h"', 1],
+    ['"x\ny";z\na;"b;c\nd;"e"', 3],
+  ])("reports a quote left open in %j, opened on line %d, and no records", (text, line) => {
+    expect(readCsvRecords(text, ";")).toEqual({ records: [], openQuoteLine: line });
   });
 });

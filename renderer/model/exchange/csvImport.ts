@@ -16,6 +16,11 @@ import { detectSeparator, readCsvRecords, unguardCell } from "./csvReader";
 export const csvEmptyError = "El archivo CSV está vacío o solo contiene cabeceras.";
 export const csvNoSessionError = "El archivo CSV no contiene ninguna sesión válida.";
 
+/** The refusal of a file whose quote, opened on a line, is never closed. */
+export function csvOpenQuoteError(line: number): string {
+  return `El archivo CSV tiene unas comillas sin cerrar: se abren en la fila ${line} y siguen hasta el final del archivo. No se ha importado nada.`;
+}
+
 const maxCountedDistractions = 100;
 
 export interface CsvImportOptions {
@@ -30,15 +35,36 @@ export function readDate(value: unknown): Date | null {
   return Number.isNaN(time) ? null : new Date(time);
 }
 
-/** The leading decimal number of a text, with its first comma read as the decimal point. */
+// Numbers in a CSV file are read in decimal notation only: digits, an
+// optional sign and a decimal comma or point. JavaScript's own reading would
+// also take "0x3", "0b1", "1e2" or "Infinity", which no spreadsheet writes
+// and no person means as a count of minutes.
+const decimalNumber = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)/;
+
+/** The value of a decimal number written alone in a text (blanks around it allowed); NaN otherwise. */
+function readDecimal(text: string): number {
+  const trimmed = text.trim();
+  const match = decimalNumber.exec(trimmed);
+  return match && match[0].length === trimmed.length
+    ? Number(match[0].replace(",", "."))
+    : Number.NaN;
+}
+
+/**
+ * The decimal number a text starts with, when what follows it is nothing or
+ * begins with a blank: "12,5 min" is 12.5 minutes, while "1e2" and "0x3" are
+ * no number at all rather than 1 and 0.
+ */
 function leadingMinutes(text: string): number {
-  const match = /^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?/.exec(text.replace(",", "."));
-  return match ? Number(match[0]) : Number.NaN;
+  const trimmed = text.trimStart();
+  const match = decimalNumber.exec(trimmed);
+  if (!match) return Number.NaN;
+  const rest = trimmed.slice(match[0].length);
+  return rest === "" || /^\s/.test(rest) ? Number(match[0].replace(",", ".")) : Number.NaN;
 }
 
 function wholeNumber(text: string): number | null {
-  if (text.trim() === "") return null;
-  const value = Number(text);
+  const value = readDecimal(text);
   return Number.isInteger(value) ? value : null;
 }
 
@@ -57,7 +83,7 @@ function readDistractions(text: string, startedAt: string): Distraction[] {
         isObject(entry) && readDate(entry.at) !== null && isDistractionCategory(entry.category),
     );
   }
-  const count = Number(text);
+  const count = readDecimal(text);
   if (!Number.isFinite(count)) return [];
   const made = Math.trunc(Math.min(maxCountedDistractions, Math.max(0, count)));
   return Array.from({ length: made }, () => ({ at: startedAt, category: "otra" as const }));
@@ -103,7 +129,8 @@ function readRow(
   const warnings = wholeNumber(field(12));
 
   const session: Record<string, unknown> = {
-    id: field(1) !== "" ? field(1) : `csv_${nowMs}_${row}`,
+    // An identifier of blanks alone (quoted, so the reader kept them) identifies nothing.
+    id: field(1).trim() !== "" ? field(1) : `csv_${nowMs}_${row}`,
     projectId: idByName(projects, "name", field(6)) ?? firstProjectId(projects),
     startedAt,
     endedAt: end.toISOString(),
@@ -128,7 +155,10 @@ export function parseCsvImport(
   options: CsvImportOptions = {},
 ): CsvImportResult {
   const separator = detectSeparator(text);
-  const records = readCsvRecords(text, separator).filter((record) => !record.blank);
+  const reading = readCsvRecords(text, separator);
+  // Whatever the rows before it hold, a damaged file is not half imported.
+  if (reading.openQuoteLine !== null) return { error: csvOpenQuoteError(reading.openQuoteLine) };
+  const records = reading.records.filter((record) => !record.blank);
   if (records.length < 2) return { error: csvEmptyError };
   const nowMs = (options.now ?? Date.now)();
   const validSessions: Session[] = [];

@@ -3,7 +3,10 @@
 // give one, and separators and line breaks belong to the value, so every
 // file the program writes reads back whole. Outside quotes a line feed (with
 // a carriage return before it) ends the record and white space around the
-// value is dropped; inside quotes every character is kept as written.
+// value is dropped; inside quotes every character is kept as written. A
+// quote still open at the end of the text means the file is damaged (one
+// stray quote would swallow every later row into one value), so the reading
+// reports the line where it opened and the caller refuses the whole file.
 
 const byteOrderMark = "\uFEFF";
 
@@ -47,14 +50,32 @@ export function detectSeparator(text: string): ";" | "," {
   return header.includes(";") ? ";" : ",";
 }
 
+export interface CsvReading {
+  records: CsvRecord[];
+  /**
+   * With a quote still open at the end, the line of the text (the first is
+   * 1) where the quoted stretch that never ends began; null when every quote
+   * is closed. One lost quote turns every later quote inside out, so the
+   * quote open at the very end may be a later one: the line reported is the
+   * first after which every line end fell inside quotes, which is where the
+   * damage is.
+   */
+  openQuoteLine: number | null;
+}
+
 /** Every record of the text (one leading byte-order mark skipped), blank ones marked. */
-export function readCsvRecords(text: string, separator: string): CsvRecord[] {
+export function readCsvRecords(text: string, separator: string): CsvReading {
   const body = text.startsWith(byteOrderMark) ? text.slice(1) : text;
   const records: CsvRecord[] = [];
   let fields: string[] = [];
   let field = newField();
   let quoted = false;
   let blank = true;
+  let line = 1;
+  /** The line where the open quote opened. */
+  let quoteLine = 0;
+  /** Where the present run of line ends inside quotes began; null when the last one lay outside. */
+  let runStart: number | null = null;
 
   const endField = () => {
     fields.push(finishField(field));
@@ -71,6 +92,10 @@ export function readCsvRecords(text: string, separator: string): CsvRecord[] {
     const character = body[index];
     if (quoted) {
       if (character !== '"') {
+        if (character === "\n") {
+          runStart ??= quoteLine;
+          line += 1;
+        }
         field.text += character;
       } else if (body[index + 1] === '"') {
         field.text += '"';
@@ -83,6 +108,7 @@ export function readCsvRecords(text: string, separator: string): CsvRecord[] {
     }
     if (character === '"') {
       quoted = true;
+      quoteLine = line;
       blank = false;
       if (field.quotedFrom < 0) field.quotedFrom = field.text.length;
     } else if (character === separator) {
@@ -91,15 +117,16 @@ export function readCsvRecords(text: string, separator: string): CsvRecord[] {
     } else if (character === "\n") {
       // A carriage return before it is white space outside quotes, so the trim drops it.
       endRecord();
+      runStart = null;
+      line += 1;
     } else {
       if (!isSpace(character)) blank = false;
       field.text += character;
     }
   }
-  // A quote left open at the end keeps what follows it.
-  if (quoted) field.quotedTo = field.text.length;
+  if (quoted) return { records: [], openQuoteLine: runStart ?? quoteLine };
   if (fields.length > 0 || field.text !== "" || !blank) endRecord();
-  return records;
+  return { records, openQuoteLine: null };
 }
 
 /** A value written with a leading apostrophe (so no spreadsheet runs it) loses that one apostrophe. */

@@ -39,6 +39,9 @@ describe("the daily goal", () => {
     [3600, 240, { percent: 25, reached: false, text: "1.0h / 4.0h (25%)" }],
     [3600, 0, { percent: 25, reached: false, text: "1.0h / 4.0h (25%)" }],
     [1234, 90, { percent: 23, reached: false, text: "0.3h / 1.5h (23%)" }],
+    // Exact decimal halves round up, though their binary fractions lie just below.
+    [8280, 240, { percent: 58, reached: false, text: "2.3h / 4.0h (58%)" }],
+    [540, 240, { percent: 4, reached: false, text: "0.2h / 4.0h (4%)" }],
   ])("shows %d seconds of a %j-minute goal", (seconds, goal, expected) => {
     expect(dailyGoalProgress(seconds, goal)).toEqual(expected);
   });

@@ -1,5 +1,6 @@
 // Today's work against the daily goal, as the timer view shows it.
 import { splitSessionByDay } from "../calendar/calendarSlices";
+import { formatDecimal, roundPercent } from "../decimalRounding";
 import { isWorkType } from "./statistics";
 import type { Session } from "../types";
 
@@ -39,8 +40,10 @@ export interface DailyGoalProgress {
 export function dailyGoalProgress(workSec: number, goalMinutes: unknown): DailyGoalProgress {
   const goalSec = dailyGoalMinutes(goalMinutes) * 60;
   const work = Number.isFinite(workSec) && workSec > 0 ? workSec : 0;
-  const percent = Math.min(100, Math.round((work / goalSec) * 100));
-  const hours = (seconds: number) => (seconds / 3600).toFixed(1);
+  // Rounded on the decimal value, as the statistics round: 0.15 h reads 0.2h
+  // and 57.5 % reads 58 %, where the binary fractions would round both down.
+  const percent = Math.min(100, roundPercent(work / goalSec));
+  const hours = (seconds: number) => formatDecimal(seconds / 3600, 1);
   return {
     percent,
     reached: work >= goalSec,

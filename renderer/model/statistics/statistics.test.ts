@@ -442,6 +442,22 @@ describe("projectDistribution", () => {
     expect("id" in totals[3]).toBe(false);
   });
 
+  it("orders equal sums by the list, not by the sessions' start times", () => {
+    // The list holds the later session first, as an import or a hand edit may leave it.
+    const sessions = [
+      sessionFor("2025-03-14T08:00", 1200, { projectId: "proj-b" }),
+      sessionFor("2025-03-15T08:00", 300, { projectId: "proj-gone" }),
+      sessionFor("2025-03-11T08:00", 1200, { projectId: "proj-a" }),
+      sessionFor("2025-03-10T08:00", 300, { projectId: "proj-gone" }),
+    ];
+    expect(projectDistribution(sessions, projects, range).map((total) => total.id)).toEqual([
+      "proj-b",
+      "proj-a",
+      "proj-gone",
+    ]);
+    expect(periodSummary(sessions, projects, range).topProject).toMatchObject({ name: "Beta" });
+  });
+
   it("is empty without work in the period", () => {
     expect(projectDistribution([sessionFor("2025-03-20T08:00", 1200)], projects, range)).toEqual(
       [],

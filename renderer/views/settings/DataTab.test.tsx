@@ -298,6 +298,42 @@ describe("import", () => {
     expect(shownNotice()?.text).toBe("Datos importados con éxito. Recargando almacén...");
   });
 
+  it.each([
+    ["merge", null],
+    ["replace", /Reemplazar Todo/],
+  ])(
+    "in %s mode refuses a CSV file whose quote is never closed and changes nothing",
+    async (_mode, modeButton) => {
+      const shell = await openDataTab();
+      const written = buildCsvExport(
+        [
+          session("c1", "2026-12-14T08:00:00.000Z"),
+          session("c2", "2026-12-14T09:00:00.000Z", { note: "nota" }),
+          session("c3", "2026-12-14T10:00:00.000Z"),
+        ],
+        [],
+      );
+      // One quote of the second session's note is lost, as a hand edit may leave it.
+      shell.files["/home/ana/roto.csv"] = written.replace('"nota"', '"nota');
+      shell.openPath = "/home/ana/roto.csv";
+      if (modeButton) fireEvent.click(screen.getByRole("radio", { name: modeButton }));
+      const savesBefore = page!.storage.saves().length;
+      await click("Seleccionar archivo para importar (JSON / CSV)");
+      expect(shownNotice()).toEqual({
+        kind: "error",
+        text: "Error de importación: El archivo CSV tiene unas comillas sin cerrar: se abren en la fila 3 y siguen hasta el final del archivo. No se ha importado nada.",
+      });
+      expect(page!.storage.saves()).toHaveLength(savesBefore);
+      expect(storedSessionIds()).toEqual(["s-old", "s-kept"]);
+      expect(page!.useDataStore.getState().sessions.map((kept) => kept.id)).toEqual([
+        "s-old",
+        "s-kept",
+      ]);
+      await page!.flush(2000);
+      expect(reloadPage).not.toHaveBeenCalled();
+    },
+  );
+
   it("shows the storage's failure and does not reload", async () => {
     const shell = await openDataTab();
     shell.files["/home/ana/respaldo.json"] = importedFile;

@@ -2,14 +2,15 @@ import clsx from "clsx";
 import { CircleCheck, TriangleAlert } from "lucide-react";
 import type { SettingsNotice } from "./settingsNotices";
 
-/** The settings view's notice: green for a success, red for an error. */
+/**
+ * The settings view's notice: green for a success, red for an error. It is
+ * always drawn over the content, on a solid panel so it reads on anything.
+ */
 export interface SettingsNoticeBannerProps {
   notice: SettingsNotice | null;
-  /** Drawn over the content, on a solid panel so it reads on anything. */
-  floating?: boolean;
 }
 
-export function SettingsNoticeBanner({ notice, floating = false }: SettingsNoticeBannerProps) {
+export function SettingsNoticeBanner({ notice }: SettingsNoticeBannerProps) {
   // The live region stays in place so screen readers hear each new notice.
   return (
     <div aria-live="polite" className="min-w-0 max-w-md">
@@ -18,7 +19,7 @@ export function SettingsNoticeBanner({ notice, floating = false }: SettingsNotic
           role={notice.kind === "error" ? "alert" : "status"}
           className={clsx(
             "flex items-start gap-2 rounded-xl px-4 py-2.5 text-sm font-medium border break-words",
-            floating && "glass-strong shadow-xl",
+            "glass-strong shadow-xl",
             notice.kind === "error"
               ? "bg-rose-500/10 border-rose-500/30 text-rose-300"
               : "bg-emerald-500/10 border-emerald-500/30 text-emerald-300",

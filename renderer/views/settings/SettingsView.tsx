@@ -49,22 +49,29 @@ export function SettingsView() {
 
   return (
     <div ref={scroller} className="settings-view flex-1 min-h-0 min-w-0 overflow-y-auto p-6 lg:p-8">
+      {/* The notice takes no room wherever it is: it lies over the heading
+          or the cards, and lets clicks through to them, so nothing moves
+          under the pointer when it appears, goes, or starts to float. */}
       {!headerInView && (
         // Scrolled past the heading, the notice floats at the panel's top so
         // the outcome of an action further down is still seen.
-        <div className="sticky top-3 z-30 h-0 max-w-6xl mx-auto flex justify-end">
-          <SettingsNoticeBanner notice={notice} floating />
+        <div className="sticky top-3 z-30 h-0 max-w-6xl mx-auto flex justify-end pointer-events-none">
+          <SettingsNoticeBanner notice={notice} />
         </div>
       )}
       <div className="max-w-6xl mx-auto flex flex-col gap-6">
-        <header ref={header} className="flex items-start justify-between gap-4 flex-wrap">
+        <header ref={header} className="relative flex items-start justify-between gap-4 flex-wrap">
           <div className="min-w-0">
             <h2 className="text-2xl font-bold tracking-tight text-white">Ajustes & Preferencias</h2>
             <p className="mt-1 text-sm text-slate-400">
               Configuración global, apariencia, atajos y gestión de copias de seguridad.
             </p>
           </div>
-          {headerInView && <SettingsNoticeBanner notice={notice} />}
+          {headerInView && (
+            <div className="absolute top-0 right-0 z-30 flex justify-end pointer-events-none">
+              <SettingsNoticeBanner notice={notice} />
+            </div>
+          )}
         </header>
         <SettingsTabBar activeTab={activeTab} onSelect={selectTab} />
         {settingsTabs.map(({ id }) => {

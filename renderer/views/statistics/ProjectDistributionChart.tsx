@@ -3,7 +3,7 @@ import { Cell, Pie, PieChart, ResponsiveContainer, Tooltip } from "recharts";
 import { GlassCard } from "../../kit/GlassCard";
 import { formatDuration } from "../../model/calendar/calendar";
 import type { ProjectTotal } from "../../model/statistics/statistics";
-import { tooltipBoxStyle, tooltipTextStyle } from "./chartStyle";
+import { chartMargin, tooltipBoxStyle, tooltipTextStyle } from "./chartStyle";
 import { EmptyChart } from "./EmptyChart";
 
 export interface ProjectDistributionChartProps {
@@ -23,7 +23,7 @@ export function ProjectDistributionChart({ totals, className }: ProjectDistribut
         <>
           <div className="h-64 w-full" role="img" aria-label="Distribución por Proyecto">
             <ResponsiveContainer width="100%" height="100%">
-              <PieChart>
+              <PieChart margin={chartMargin}>
                 <Pie
                   data={totals}
                   dataKey="durationSec"

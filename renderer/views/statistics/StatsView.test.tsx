@@ -156,6 +156,11 @@ describe("StatsView cards", () => {
       [at("2026-12-03T09:00", 3600), at("2026-11-03T09:00", 4800)],
       "-25.0% vs anterior",
     ],
+    [
+      "a fall that rounds to nothing, which keeps its sign",
+      [at("2026-12-03T09:00", 9996), at("2026-11-03T09:00", 10000)],
+      "-0.0% vs anterior",
+    ],
   ])("the comparison with %s", (_what, sessions, text) => {
     openWith(sessions);
     expect(screen.getByText(text)).toBeInTheDocument();
@@ -181,6 +186,16 @@ describe("StatsView cards", () => {
     expect(screen.getByRole("img", { name: "Distribución por Proyecto" })).toBeInTheDocument();
     expect(within(screen.getByRole("list", { name: "Leyenda" })).getByText("100%")).toBeVisible();
     document.documentElement.style.removeProperty("--chart-1");
+  });
+});
+
+describe("StatsView charts", () => {
+  it("centres the project ring in the plotting area the margins of all three charts leave", () => {
+    openWith([at("2026-12-03T09:00", 3600)]);
+    // A chart of 800 × 256 pixels here, less 10 at the top and right, 0 at
+    // the bottom and -20 at the left: the ring's centre is at (385, 133).
+    const sector = card("Distribución por Proyecto").querySelector(".recharts-sector");
+    expect([sector?.getAttribute("cx"), sector?.getAttribute("cy")]).toEqual(["385", "133"]);
   });
 });
 

@@ -48,10 +48,14 @@ export function streakDaysText(days: number): string {
   return `${days} ${days === 1 ? "día" : "días"}`;
 }
 
-/** The change against the previous period: "+12.5% vs anterior", "-3.0% vs anterior". */
+/**
+ * The change against the previous period: "+12.5% vs anterior", "-3.0% vs
+ * anterior". The sign is the change's own, so a fall that rounds to nothing
+ * still reads "-0.0%", beside the downward arrow it is drawn with.
+ */
 export function comparisonText(diffPercent: number): string {
-  const rounded = formatDecimal(diffPercent, 1);
-  return `${diffPercent >= 0 ? "+" : ""}${rounded}% vs anterior`;
+  const sign = diffPercent >= 0 ? "+" : "-";
+  return `${sign}${formatDecimal(Math.abs(diffPercent), 1)}% vs anterior`;
 }
 
 /** The hour band of a peak: "09:00 - 10:00", and "23:00 - 24:00" for the last hour. */

@@ -80,7 +80,7 @@ describe("the projects editor", () => {
     expect(within(dialog).getByText("Nuevo Proyecto")).toBeInTheDocument();
   });
 
-  it("marks no swatch for a colour outside the palette and keeps that colour", async () => {
+  it("marks no swatch for a colour outside the palette, keeps that colour, and never passes it on", async () => {
     const [deepWork, coding] = builtInProjects();
     const dialog = await openEditor([deepWork, { ...coding, color: "#123456" }]);
     const user = page!.user;
@@ -88,10 +88,20 @@ describe("the projects editor", () => {
       within(dialog).getByRole("button", { name: `Editar proyecto ${coding.name}` }),
     );
     expect(within(dialog).queryByRole("radio", { checked: true })).toBeNull();
-    await user.type(within(dialog).getByPlaceholderText("Nombre del proyecto..."), "!");
+    const name = within(dialog).getByPlaceholderText("Nombre del proyecto...");
+    await user.type(name, "!");
     await user.click(within(dialog).getByRole("button", { name: "Guardar" }));
     await page!.flush();
     expect(storedProjects()[1]).toMatchObject({ name: `${coding.name}!`, color: "#123456" });
+
+    // The form is back to a new project in the palette's first colour.
+    expect(within(dialog).getByRole("radio", { name: "Violeta" })).toHaveAttribute(
+      "aria-checked",
+      "true",
+    );
+    await user.type(name, "Nuevo{Enter}");
+    await page!.flush();
+    expect(storedProjects().at(-1)).toMatchObject({ name: "Nuevo", color: "#8B5CF6" });
   });
 
   it("cancels editing back to an empty name and the first colour", async () => {

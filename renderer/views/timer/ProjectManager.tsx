@@ -58,12 +58,17 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
     event.preventDefault();
     const trimmed = submittedProjectName(name);
     if (trimmed === null || saving) return;
+    const wasEditing = editing;
     const saved = await editor.save(
       (id) => updateProject(id, { name: trimmed, color }),
       () => addProject({ name: trimmed, color }),
     );
-    // The colour stays chosen for the next project.
-    if (saved) setName("");
+    if (!saved) return;
+    setName("");
+    // A new project's colour stays chosen for the next one; an edited
+    // project's colour belongs to it (it may lie outside the palette), so the
+    // form goes back to the first colour, as cancelling the edit does.
+    if (wasEditing) setColor(defaultProjectColor);
   };
 
   const startEditing = (project: Project) => {

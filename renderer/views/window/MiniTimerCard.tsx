@@ -81,7 +81,8 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
             {snapshot?.projectName ?? "Quillmet"}
           </span>
         </div>
-        <div className="titlebar-no-drag flex items-center gap-0.5 shrink-0">
+        {/* Gaps between the buttons included: a near miss does not move the window. */}
+        <div data-no-drag className="titlebar-no-drag flex items-center gap-0.5 shrink-0">
           {windowButtons.map(({ title, icon: Icon, run, failure }) => (
             <button
               key={title}

@@ -338,6 +338,11 @@ describe("the card's controls", () => {
     // The mini window does not maximize on a double click.
     fireEvent.mouseDown(screen.getByText("Deep Work"), { button: 0, detail: 2 });
     fireEvent.mouseDown(screen.getByTitle("Minimizar Quillmet"), { button: 0, detail: 1 });
+    // The gap between the header's buttons belongs to them.
+    fireEvent.mouseDown(screen.getByTitle("Minimizar Quillmet").parentElement!, {
+      button: 0,
+      detail: 1,
+    });
     fireEvent.mouseDown(screen.getByRole("timer"), { button: 0, detail: 1 });
     fireEvent.mouseDown(screen.getByRole("button", { name: "Pausar" }), { button: 0, detail: 1 });
     expect(moves()).toBe(1);

@@ -98,6 +98,16 @@ describe("the title bar", () => {
     expect(host.callsOf("toggle_maximize_window")).toHaveLength(1);
   });
 
+  it("a press or a double click in the gap between the buttons neither moves nor maximizes", async () => {
+    render(<TitleBar />);
+    const group = screen.getByRole("button", { name: "Cerrar" }).parentElement!;
+    fireEvent.mouseDown(group, { button: 0, detail: 1 });
+    fireEvent.mouseDown(group, { button: 0, detail: 2 });
+    fireEvent.doubleClick(group);
+    await settle();
+    expect(commands()).toEqual([]);
+  });
+
   it("keeps the title Maximizar whether or not the window is maximized", async () => {
     render(<TitleBar />);
     fireEvent.click(screen.getByRole("button", { name: "Maximizar" }));

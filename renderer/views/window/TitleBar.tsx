@@ -68,7 +68,9 @@ export function TitleBar() {
           v1.0
         </span>
       </div>
-      <div className="titlebar-no-drag flex items-center gap-1">
+      {/* The whole group, gaps between the buttons included, is no handle:
+          a press that misses a button by a pixel neither moves nor maximizes. */}
+      <div data-no-drag className="titlebar-no-drag flex items-center gap-1">
         {buttons.map(({ title, icon: Icon, className, run }) => (
           <button
             key={title}

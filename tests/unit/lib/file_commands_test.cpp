@@ -94,9 +94,35 @@ TEST_F(FileCommands, ReadKeepsTheByteOrderMarkAndRefusesOtherEncodings) {
 TEST_F(FileCommands, ImportsLargerThanTheLimitAreRefusedUnread) {
     std::string big = chosen("big.json");
     write_text(big, "");
+    // Sparse: it costs no disk, and a read of it would take minutes.
     std::filesystem::resize_file(big, import_size_limit + 1);
     EXPECT_EQ(read_import_file(state, "main", big).error().message,
-              "No se pudo leer el archivo: el archivo supera el límite de 64 MiB");
+              "No se pudo leer el archivo: el archivo supera el límite de 6 GiB");
+}
+
+TEST_F(FileCommands, TheLimitIsWhatAPageStringHoldsSoEveryExportReadsBack) {
+    // Far above the data file's 256 MiB: a CSV export repeats project names
+    // and quotes every value, so it can be several times the document.
+    EXPECT_GE(import_text_units, 4 * (std::uint64_t{256} << 20));
+
+    // At the boundary, with the page's limit made small: "é" and "€" are one
+    // unit each, "😀" two, a line break two as "\n", and the quotes two.
+    const std::string text = "é€😀\r\n\"";
+    ASSERT_EQ(json_string_units(text), 2u + 1 + 1 + 2 + 2 + 2 + 2);
+    std::string path = chosen("export.csv");
+    write_text(path, text);
+    EXPECT_EQ(*read_import_file(state, "main", path, json_string_units(text)), text);
+    EXPECT_EQ(read_import_file(state, "main", path, json_string_units(text) - 1).error().message,
+              "No se pudo leer el archivo: el texto es más largo de lo que la página puede "
+              "recibir");
+}
+
+TEST(JsonStringUnits, CountsEscapesAsThePageReceivesThem) {
+    EXPECT_EQ(json_string_units(""), 2u);
+    EXPECT_EQ(json_string_units("abc"), 5u);
+    EXPECT_EQ(json_string_units("\\"), 4u);
+    EXPECT_EQ(json_string_units(std::string(1, '\x01')), 8u);
+    EXPECT_EQ(json_string_units("\xEF\xBB\xBF"), 3u);  // the byte-order mark, one unit
 }
 
 TEST_F(FileCommands, ExportReplacesTheWholeFileAndKeepsItsMode) {
