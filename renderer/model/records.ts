@@ -1,10 +1,12 @@
 // Pure operations on records that the data store builds on. Records may come
 // from hand-edited or imported files, so every reader here tolerates list
 // elements that are not objects and fields of the wrong type.
+import { isRecord } from "./recordFields";
 import { isPhaseType, type ActiveTimer, type Task } from "./types";
 
+/** A list element that is a record (see recordFields.ts, which every reader shares). */
 export function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
+  return isRecord(value);
 }
 
 /** A copy without the keys whose value is undefined: optional fields are absent, never undefined. */

@@ -23,6 +23,7 @@ import {
 import { subscribe } from "../host/bridges/subscription";
 import { windowBridge } from "../host/bridges/windowBridge";
 import { isEditableTarget } from "../kit/editableTarget";
+import { ViewBoundary } from "../kit/ViewBoundary";
 import { commandForKey, type KeyCommand } from "./keyboard";
 import { MeshBackground } from "./MeshBackground";
 import { Sidebar, type TabId } from "./Sidebar";
@@ -225,34 +226,53 @@ export function App() {
         <main className="flex-1 min-w-0 min-h-0 overflow-hidden flex flex-col">
           {fullscreen
             ? FocusMode && (
-                <FocusMode
-                  onExit={() => changeFullscreen(setFullscreen, false)}
-                  hideAll={hideAll}
-                  controlsVisible={hideAll ? controlsVisible : true}
-                  onToggleHideAll={() => {
-                    updateSettings({ focusModeHideAll: !hideAll }).catch(() => undefined);
-                  }}
-                />
+                <ViewBoundary key="focus">
+                  <FocusMode
+                    onExit={() => changeFullscreen(setFullscreen, false)}
+                    hideAll={hideAll}
+                    controlsVisible={hideAll ? controlsVisible : true}
+                    onToggleHideAll={() => {
+                      updateSettings({ focusModeHideAll: !hideAll }).catch(() => undefined);
+                    }}
+                  />
+                </ViewBoundary>
               )
             : ActiveView && (
-                <Suspense fallback={null}>
-                  <ActiveView />
-                </Suspense>
+                // Another tab draws afresh: one tab's fault does not follow the user to the next.
+                <ViewBoundary resetKey={activeTab}>
+                  <Suspense fallback={null}>
+                    <ActiveView />
+                  </Suspense>
+                </ViewBoundary>
               )}
         </main>
       </div>
-      {RecoveredTimer && <RecoveredTimer />}
-      {FocusRating && <FocusRating />}
+      {RecoveredTimer && (
+        <ViewBoundary kind="dialog">
+          <RecoveredTimer />
+        </ViewBoundary>
+      )}
+      {FocusRating && (
+        <ViewBoundary kind="dialog">
+          <FocusRating />
+        </ViewBoundary>
+      )}
       {ResetConfirm && (
-        <ResetConfirm
+        <ViewBoundary
+          kind="dialog"
           isOpen={resetConfirmOpen}
-          elapsedSec={elapsedSec}
-          onConfirm={() => {
-            useTimerStore.getState().reset();
-            setResetConfirmOpen(false);
-          }}
-          onCancel={() => setResetConfirmOpen(false)}
-        />
+          onClose={() => setResetConfirmOpen(false)}
+        >
+          <ResetConfirm
+            isOpen={resetConfirmOpen}
+            elapsedSec={elapsedSec}
+            onConfirm={() => {
+              useTimerStore.getState().reset();
+              setResetConfirmOpen(false);
+            }}
+            onCancel={() => setResetConfirmOpen(false)}
+          />
+        </ViewBoundary>
       )}
     </div>
   );

@@ -4,6 +4,7 @@ import type { TimerState } from "../model/timer/types";
 import { currentModeClass } from "../kit/appearance";
 import { elapsedAt } from "../views/window/miniClock";
 import type { MiniSnapshot } from "../model/messages";
+import { findRecord, nonEmptyTextField } from "../model/recordFields";
 
 const fallbackProjectName = "Quillmet";
 const fallbackProjectColor = "#8B5CF6";
@@ -29,7 +30,7 @@ export function buildMiniSnapshot(
   data: Pick<DataState, "projects" | "settings">,
   nowMs: number,
 ): MiniSnapshot {
-  const project = data.projects.find((candidate) => candidate?.id === timer.selectedProjectId);
+  const project = findRecord(data.projects, timer.selectedProjectId);
   return {
     type: timer.type,
     status: timer.status,
@@ -37,8 +38,8 @@ export function buildMiniSnapshot(
     remainingSec: timer.remainingSec,
     targetDurationSec: timer.targetDurationSec,
     progress: timer.progress,
-    projectName: nonEmptyText(project?.name) ?? fallbackProjectName,
-    projectColor: nonEmptyText(project?.color) ?? fallbackProjectColor,
+    projectName: nonEmptyTextField(project, "name") ?? fallbackProjectName,
+    projectColor: nonEmptyTextField(project, "color") ?? fallbackProjectColor,
     distractionCount: timer.distractions.length,
     theme: data.settings.theme,
     colorTheme: nonEmptyText(data.settings.colorTheme) ?? "aurora",

@@ -6,6 +6,7 @@ import { App } from "./App";
 import { windowBridge } from "../host/bridges/windowBridge";
 import { useDataStore } from "../state/dataStore";
 import { MiniWindowApp } from "../views/window/MiniWindowApp";
+import { ViewBoundary } from "../kit/ViewBoundary";
 
 /** Mounts the root for this window on `#root`; a document without it mounts nothing. */
 export function mountPage(doc: Document = document): Root | null {
@@ -17,6 +18,16 @@ export function mountPage(doc: Document = document): Root | null {
   // document is in.
   if (!isMini) void useDataStore.getState().loadData();
   const root = createRoot(container);
-  root.render(<StrictMode>{isMini ? <MiniWindowApp /> : <App />}</StrictMode>);
+  root.render(
+    <StrictMode>
+      {isMini ? (
+        <ViewBoundary>
+          <MiniWindowApp />
+        </ViewBoundary>
+      ) : (
+        <App />
+      )}
+    </StrictMode>,
+  );
   return root;
 }

@@ -17,6 +17,8 @@ export interface PageOptions {
   prefersDark?: boolean;
   /** The window is in full screen when the page starts. */
   fullscreen?: boolean;
+  /** Fetches every tab's view before the page is drawn, so that opening a tab shows it at once. */
+  loadAllViews?: boolean;
 }
 
 export type PageModules = Awaited<ReturnType<typeof loadModules>>;
@@ -96,6 +98,7 @@ export async function preparePage(options: PageOptions = {}): Promise<Page> {
 
   vi.resetModules();
   const modules = await loadModules();
+  if (options.loadAllViews === true) await modules.appParts.preloadViews?.();
   // The page fetches the other views' scripts a moment after it is up; a
   // test asks for them only where it looks at that.
   modules.appParts.preloadViews = vi.fn(() => Promise.resolve());

@@ -4,6 +4,7 @@ import { parseDateKey } from "./calendarDates";
 import { sessionTimesOf } from "./calendarSessionTimes";
 import { matchesProject } from "./calendarSlices";
 import { isObject } from "../records";
+import { textField } from "../recordFields";
 import type { Project, Session } from "../types";
 
 export interface ProjectShare {
@@ -89,8 +90,8 @@ export function buildDayDetail(
   for (const [id, seconds] of projectSeconds) {
     const project = id === undefined ? undefined : known.get(id);
     const share: ProjectShare = {
-      projectName: project ? project.name : unknownProjectName,
-      projectColor: project ? project.color : unknownProjectColor,
+      projectName: textField(project, "name", unknownProjectName),
+      projectColor: textField(project, "color", unknownProjectColor),
       durationSec: seconds,
       percentage: total > 0 ? (seconds / total) * 100 : 0,
     };

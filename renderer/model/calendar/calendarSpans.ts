@@ -1,4 +1,5 @@
 // Reading a session's span.
+import { instantOfValue } from "../recordFields";
 
 /**
  * Longest span that is cut into days. No phase lasts anywhere near this; a
@@ -10,5 +11,5 @@ export const maxSessionSpanMs = maxSessionSpanDays * 86_400_000;
 
 /** Epoch milliseconds of a stored time text, NaN when it is not one. */
 export function instantOf(value: unknown): number {
-  return typeof value === "string" ? Date.parse(value) : Number.NaN;
+  return instantOfValue(value);
 }

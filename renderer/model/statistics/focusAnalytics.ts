@@ -2,6 +2,7 @@
 // time of day, the project, the task, the weekday and the number of
 // distractions, and how the average rating moved over the last eight weeks.
 // Works on every recorded work session, whatever period the view shows.
+import { textField } from "../recordFields";
 import { localDate, startOfWeek } from "../calendar/calendarDates";
 import { projectsById } from "../calendar/calendarDayDetail";
 import { distractionTimes, type SessionTimes } from "../calendar/calendarSessionTimes";
@@ -238,12 +239,12 @@ export function focusAnalyticsOf(
   const knownProjects = projectsById(projects);
   const projectName = (id: string | undefined): string => {
     const project = id === undefined ? undefined : knownProjects.get(id);
-    return project ? project.name : noProjectLabel;
+    return project ? textField(project, "name", noProjectLabel) : noProjectLabel;
   };
   const taskTitles = new Map<string, string>();
   for (const task of tasks) {
     if (isObject(task) && typeof task.id === "string" && !taskTitles.has(task.id)) {
-      taskTitles.set(task.id, task.title);
+      taskTitles.set(task.id, textField(task, "title"));
     }
   }
 

@@ -5,6 +5,7 @@
 // days. Each call reads the list's work index (built once per list, see
 // statisticsIndex), so it costs the days and sessions of its period rather
 // than a walk over every record.
+import { textField } from "../recordFields";
 import { localDate, monthNames, startOfDay } from "../calendar/calendarDates";
 import { projectsById } from "../calendar/calendarDayDetail";
 import { roundPercent, roundTo } from "../decimalRounding";
@@ -133,7 +134,10 @@ function projectLook(
 ): { name: string; color: string } {
   const project = key === undefined ? undefined : known.get(key);
   return project
-    ? { name: project.name, color: project.color }
+    ? {
+        name: textField(project, "name", generalProjectName),
+        color: textField(project, "color", generalProjectColor),
+      }
     : { name: generalProjectName, color: generalProjectColor };
 }
 

@@ -2,6 +2,7 @@
 // work phases count: completed, skipped or cancelled alike.
 import type { SessionTimes } from "../calendar/calendarSessionTimes";
 import { isObject } from "../records";
+import { positiveNumberField } from "../recordFields";
 import type { Session } from "../types";
 import { workPhaseTypes } from "../types";
 
@@ -22,8 +23,7 @@ export function isWorkSession(session: unknown): session is Session {
  * instead of turning a sum into text or NaN.
  */
 export function recordedSeconds(session: Session): number {
-  const value: unknown = session.durationSec;
-  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0;
+  return positiveNumberField(session, "durationSec", 0);
 }
 
 /** A local hour as the charts label it: "09:00". */

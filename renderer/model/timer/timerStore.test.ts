@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ActiveTimer, Task } from "../types";
+import { builtInPresets } from "../defaults";
 import { createTimerHarness, settle, START_MS } from "./timerTestKit";
 import { createTimerStore } from "./timerStore";
 import { timerTitle, timerTitleClock } from "./title";
@@ -863,5 +864,55 @@ describe("an unanswered recovery offer", () => {
       elapsedSec: 300,
     });
     expect(t.data.writes).toHaveLength(writes);
+  });
+});
+
+describe("transitions read the clock, not the last tick", () => {
+  // 7.6 s after the start with no tick in between: a hidden page ticks only
+  // at heartbeat marks, so the state still says 0 s when the change comes.
+  const untickedSec = 7;
+  const cases: [string, (t: ReturnType<typeof createTimerHarness>) => void, object][] = [
+    ["a pause", (t) => t.store.getState().pause(), { status: "paused" }],
+    ["a change of project", (t) => t.store.getState().setProject("proj-coding"), {}],
+    ["a change of task", (t) => t.store.getState().setTask("task-1"), {}],
+    ["a change of preset", (t) => t.store.getState().setPreset("preset-quick"), {}],
+  ];
+  it.each(cases)("%s shows the seconds that have passed", (_name, change, expected) => {
+    const t = createTimerHarness({ tasks: [task({ id: "task-1" })] });
+    t.store.getState().start();
+    t.advance(untickedSec * 1000 + 600);
+    change(t);
+    const target = 25 * 60;
+    expect(t.store.getState()).toMatchObject({
+      elapsedSec: untickedSec,
+      remainingSec: target - untickedSec,
+      progress: untickedSec / target,
+      ...expected,
+    });
+    expect(t.lastTitle()).toMatch(/^(⏸ )?24:53 - /);
+  });
+
+  it("resumes a pause with the paused seconds shown, and counts on from them", () => {
+    const t = createTimerHarness();
+    t.store.getState().start();
+    t.advance(2400);
+    t.store.getState().pause();
+    expect(t.lastTitle()).toBe("⏸ 24:58 - Deep Work | Quillmet");
+    t.advance(60_000);
+    t.store.getState().resume();
+    expect(t.store.getState()).toMatchObject({ status: "running", elapsedSec: 2 });
+    t.advance(1000);
+    t.store.getState().pause();
+    expect(t.store.getState()).toMatchObject({ elapsedSec: 3, remainingSec: 1497 });
+  });
+
+  it("ends a phase whose target passed unticked instead of pausing it past its end", () => {
+    const t = createTimerHarness({ presets: [{ ...builtInPresets()[2], id: "preset-classic" }] });
+    t.store.getState().setPreset("preset-classic");
+    t.store.getState().start();
+    t.advance(16 * MINUTE);
+    t.store.getState().pause();
+    expect(t.store.getState()).toMatchObject({ status: "idle", type: "shortBreak" });
+    expect(t.data.writes.filter((write) => write.kind === "session")).toHaveLength(1);
   });
 });

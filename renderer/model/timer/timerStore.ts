@@ -23,6 +23,7 @@ import {
 } from "./phases";
 import { buildActiveTimer, buildSession, recordedSeconds, recoveredState } from "./records";
 import { timerTitle, timerTitleClock } from "./title";
+import { findRecord, nonEmptyTextField, recordsOf } from "../recordFields";
 import { initialTimerState, type TimerState, type TimerStore } from "./types";
 
 /** Phases shorter than this are not worth a session when cancelled or skipped. */
@@ -140,6 +141,39 @@ export function createTimerStore(deps: TimerDeps) {
       recordSession(buildSession(state, ending, durationSec, deps.now()), askForRating);
     }
 
+    /**
+     * Brings a running phase's shown time up to the clock before a
+     * transition. The page ticks only now and then while it is hidden (the
+     * mini window, the tray), so the last tick may be seconds old; a pause,
+     * a change of project or anything else that the title, the mini window
+     * and the views show at once must start from the time as it is now. A
+     * phase whose end has passed since the last tick ends here, as its tick
+     * would have ended it.
+     */
+    function catchUp(): void {
+      advance();
+    }
+
+    /** What a tick does: the time from the clock, the heartbeat of a new mark, the end of the phase. */
+    function advance(): void {
+      const state = get();
+      if (state.status !== "running") return;
+      const nowMs = deps.now();
+      const elapsed = elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, nowMs);
+      const mark = heartbeatMark(elapsed);
+      if (mark !== lastHeartbeatMark) {
+        lastHeartbeatMark = mark;
+        storeRunningState(nowMs);
+      }
+      const time = deriveTime(state.type, state.targetDurationSec, elapsed);
+      set(time);
+      get().syncTitle();
+      // A stopwatch never ends.
+      if (state.type !== "stopwatch" && state.targetDurationSec > 0 && time.remainingSec === 0) {
+        endPhase(elapsed, nowMs);
+      }
+    }
+
     function endPhase(elapsedSec: number, nowMs: number): void {
       const state = get();
       const settings = data().settings;
@@ -173,6 +207,7 @@ export function createTimerStore(deps: TimerDeps) {
       ...initialTimerState,
 
       start() {
+        catchUp();
         const state = get();
         // Starting again while running would drop the running stretch, a
         // fresh phase must not take the place of the one offered for recovery,
@@ -191,6 +226,7 @@ export function createTimerStore(deps: TimerDeps) {
           startedTimestamp: nowMs,
           blockerSessionKey,
           blockerWarnings: resuming ? state.blockerWarnings : 0,
+          ...deriveTime(state.type, state.targetDurationSec, state.accumulatedElapsedSec),
         });
         // This save is the heartbeat of the mark the phase starts at.
         lastHeartbeatMark = heartbeatMark(state.accumulatedElapsedSec);
@@ -203,20 +239,24 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       pause() {
+        catchUp();
         const state = get();
         if (state.status !== "running" || state.startedTimestamp === null) return;
         const nowMs = deps.now();
+        const accumulated =
+          state.accumulatedElapsedSec + stretchSeconds(nowMs, state.startedTimestamp);
         set({
           status: "paused",
           startedTimestamp: null,
-          accumulatedElapsedSec:
-            state.accumulatedElapsedSec + stretchSeconds(nowMs, state.startedTimestamp),
+          accumulatedElapsedSec: accumulated,
+          ...deriveTime(state.type, state.targetDurationSec, accumulated),
         });
         get().syncTitle();
         storeRunningState(nowMs);
       },
 
       reset(skipRecord = false) {
+        catchUp();
         // Only a real `true` skips the record: a click event handed in by a
         // button must not silently drop an hour of work.
         if (skipRecord !== true) recordInterrupted("cancelled");
@@ -229,9 +269,12 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       skipPhase(fromCompletion = false) {
-        if (fromCompletion !== true) recordInterrupted("skipped");
+        if (fromCompletion !== true) {
+          catchUp();
+          recordInterrupted("skipped");
+        }
         const state = get();
-        const preset = data().presets.find((item) => item.id === state.selectedPresetId);
+        const preset = findRecord(data().presets, state.selectedPresetId);
         const next = nextPhase(
           state.type,
           state.currentCycle,
@@ -250,33 +293,19 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       tick() {
-        const state = get();
-        if (state.status !== "running") return;
-        const nowMs = deps.now();
-        const elapsed = elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, nowMs);
-        const mark = heartbeatMark(elapsed);
-        if (mark !== lastHeartbeatMark) {
-          lastHeartbeatMark = mark;
-          storeRunningState(nowMs);
-        }
-        const time = deriveTime(state.type, state.targetDurationSec, elapsed);
-        set(time);
-        get().syncTitle();
-        // A stopwatch never ends.
-        if (state.type !== "stopwatch" && state.targetDurationSec > 0 && time.remainingSec === 0) {
-          endPhase(elapsed, nowMs);
-        }
+        advance();
       },
 
       setTimerType(type) {
         if (!isPhaseType(type)) return;
+        catchUp();
         const state = get();
         // Choosing the current type again is how the tabs start that type
         // afresh: a running or paused phase is cancelled (and recorded as
         // such once it has a minute) like for any other type.
         if (state.status !== "idle") get().reset();
-        const presets = data().presets;
-        const preset = presets.find((item) => item.id === state.selectedPresetId) ?? presets[0];
+        const presets = recordsOf(data().presets);
+        const preset = findRecord(presets, state.selectedPresetId) ?? presets[0];
         const target = targetForChosenType(type, presetValues(preset));
         set({
           ...idlePhase,
@@ -289,8 +318,9 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       setPreset(presetId) {
-        const preset = data().presets.find((item) => item.id === presetId);
+        const preset = findRecord(data().presets, presetId);
         if (!preset) return;
+        catchUp();
         const state = get();
         const target = cycleTarget(state.type, presetValues(preset));
         if (state.status === "idle" && target !== undefined) {
@@ -309,9 +339,11 @@ export function createTimerStore(deps: TimerDeps) {
 
       setProject(projectId) {
         if (typeof projectId !== "string") return;
+        catchUp();
         const state = get();
-        const task = data().tasks.find((item) => item.id === state.selectedTaskId);
-        const taskOfOtherProject = Boolean(task?.projectId) && task?.projectId !== projectId;
+        const task = findRecord(data().tasks, state.selectedTaskId);
+        const taskProject = nonEmptyTextField(task, "projectId");
+        const taskOfOtherProject = taskProject !== null && taskProject !== projectId;
         set({
           selectedProjectId: projectId,
           selectedTaskId: taskOfOtherProject ? "" : state.selectedTaskId,
@@ -321,10 +353,12 @@ export function createTimerStore(deps: TimerDeps) {
 
       setTask(taskId) {
         if (typeof taskId !== "string") return;
-        const task = taskId ? data().tasks.find((item) => item.id === taskId) : undefined;
+        catchUp();
+        const task = taskId ? findRecord(data().tasks, taskId) : undefined;
+        const taskProject = nonEmptyTextField(task, "projectId");
         set(
-          task?.projectId
-            ? { selectedTaskId: taskId, selectedProjectId: task.projectId }
+          taskProject !== null
+            ? { selectedTaskId: taskId, selectedProjectId: taskProject }
             : { selectedTaskId: taskId },
         );
         if (task?.status === "pendiente") {
@@ -381,6 +415,7 @@ export function createTimerStore(deps: TimerDeps) {
 
       recoverTimer(timer) {
         if (typeof timer !== "object" || timer === null) return false;
+        catchUp();
         // Restoring over a phase under way would drop it unrecorded.
         if (get().status !== "idle") return false;
         set(recoveredState(timer));
@@ -396,8 +431,8 @@ export function createTimerStore(deps: TimerDeps) {
         const project =
           state.status === "idle"
             ? undefined
-            : data().projects.find((item) => item.id === state.selectedProjectId);
-        const input = { ...state, projectName: project?.name };
+            : findRecord(data().projects, state.selectedProjectId);
+        const input = { ...state, projectName: nonEmptyTextField(project, "name") ?? undefined };
         const title = timerTitle(input);
         // While the phase runs the host counts the clock on by itself, so
         // the host hears of a running title once per start, resume or

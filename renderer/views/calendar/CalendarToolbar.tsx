@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight, Columns2, Funnel, Grid3x3, Plus } from "lucide-react";
 import { ModeButton } from "./ModeButton";
+import { textField } from "../../model/recordFields";
 import type { Project } from "../../model/types";
 import type { CalendarMode } from "./calendarViewModel";
 import { IconButton } from "../../kit/IconButton";
@@ -67,7 +68,7 @@ export function CalendarToolbar(props: CalendarToolbarProps) {
             <option value={allProjects}>Todos los proyectos</option>
             {filterProjects.map((project) => (
               <option key={project.id} value={project.id}>
-                {project.name}
+                {textField(project, "name")}
               </option>
             ))}
           </SelectBox>

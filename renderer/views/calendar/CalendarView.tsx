@@ -1,8 +1,9 @@
 import { useEffect, useMemo, useState } from "react";
 import { isEditableTarget } from "../../kit/editableTarget";
+import { ViewBoundary } from "../../kit/ViewBoundary";
 import { dayTotals, projectsById } from "../../model/calendar/calendar";
 import { useDataStore } from "../../state/dataStore";
-import { isObject } from "../../model/records";
+import { choosableRecords, flagField } from "../../model/recordFields";
 import type { Session } from "../../model/types";
 import { allProjects, CalendarToolbar } from "./CalendarToolbar";
 import {
@@ -44,7 +45,7 @@ export function CalendarView() {
   const totals = useMemo(() => dayTotals(sessions, filterProjectId), [sessions, filterProjectId]);
   const projectMap = useMemo(() => projectsById(projects), [projects]);
   const filterProjects = useMemo(
-    () => projects.filter((project) => isObject(project) && project.isArchived !== true),
+    () => choosableRecords(projects).filter((project) => !flagField(project, "isArchived")),
     [projects],
   );
   const dailyGoalMin = effectiveDailyGoalMin(dailyGoalSetting);
@@ -107,20 +108,28 @@ export function CalendarView() {
         />
       )}
 
-      <DayDetail
+      <ViewBoundary
+        kind="dialog"
         isOpen={selectedDay !== null}
-        dateKey={selectedDay}
-        filterProjectId={filterProjectId}
         onClose={() => setSelectedDay(null)}
-        onAddSession={openNewSession}
-        onEditSession={openSession}
-      />
-      <SessionForm
-        isOpen={form !== null}
-        initialDate={form?.initialDate}
-        editingSession={form?.editingSession ?? null}
-        onClose={() => setForm(null)}
-      />
+      >
+        <DayDetail
+          isOpen={selectedDay !== null}
+          dateKey={selectedDay}
+          filterProjectId={filterProjectId}
+          onClose={() => setSelectedDay(null)}
+          onAddSession={openNewSession}
+          onEditSession={openSession}
+        />
+      </ViewBoundary>
+      <ViewBoundary kind="dialog" isOpen={form !== null} onClose={() => setForm(null)}>
+        <SessionForm
+          isOpen={form !== null}
+          initialDate={form?.initialDate}
+          editingSession={form?.editingSession ?? null}
+          onClose={() => setForm(null)}
+        />
+      </ViewBoundary>
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { CircleAlert, Pen, Star, Trash } from "lucide-react";
+import { nonEmptyTextField, textField } from "../../model/recordFields";
 import { IconButton } from "../../kit/IconButton";
 import { formatDuration } from "../../model/calendar/calendar";
 import { unknownProjectColor, type DaySessionEntry } from "../../model/calendar/calendarDayDetail";
@@ -22,7 +23,7 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
   const focus = focusText(session);
   const distractions = distractionSummary(session);
   const warnings = warningsText(session);
-  const note = typeof session.note === "string" && session.note !== "" ? session.note : null;
+  const note = nonEmptyTextField(session, "note");
 
   return (
     <li className="flex items-start gap-3 rounded-xl bg-white/5 border border-white/10 px-3 py-2.5">
@@ -31,9 +32,11 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
           <span
             aria-hidden="true"
             className="w-2.5 h-2.5 rounded-full shrink-0"
-            style={{ background: project?.color ?? unknownProjectColor }}
+            style={{ background: textField(project, "color", unknownProjectColor) }}
           />
-          <span className="font-medium text-white">{project?.name ?? generalProjectName}</span>
+          <span className="font-medium text-white">
+            {textField(project, "name", generalProjectName)}
+          </span>
           {taskTitle !== undefined && <span className="text-slate-300">· {taskTitle}</span>}
           <span className="text-[11px] font-mono tabular-nums px-1.5 py-0.5 rounded-md bg-white/10 text-slate-300">
             {sessionTimeRange(session)}

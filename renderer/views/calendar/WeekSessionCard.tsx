@@ -1,4 +1,5 @@
 import type { Project, Session } from "../../model/types";
+import { nonEmptyTextField, textField } from "../../model/recordFields";
 import {
   generalProjectName,
   projectOf,
@@ -17,7 +18,7 @@ export interface WeekSessionCardProps {
 /** A session in a week column, in its project's colours; a click opens it in the form. */
 export function WeekSessionCard({ session, projects, colorTheme, onEdit }: WeekSessionCardProps) {
   const project = projectOf(session, projects);
-  const note = typeof session.note === "string" && session.note !== "" ? session.note : null;
+  const note = nonEmptyTextField(session, "note");
   return (
     <button
       type="button"
@@ -33,7 +34,7 @@ export function WeekSessionCard({ session, projects, colorTheme, onEdit }: WeekS
         </span>
       </span>
       <span className="block truncate text-xs font-medium text-white">
-        {project?.name ?? generalProjectName}
+        {textField(project, "name", generalProjectName)}
       </span>
       {note !== null && (
         <span className="block truncate text-[11px] text-slate-400" title={note}>

@@ -15,6 +15,7 @@ import { instantOf } from "../../model/calendar/calendarSpans";
 import { unknownProjectColor } from "../../model/calendar/calendarDayDetail";
 import { matchesProject } from "../../model/calendar/calendarSlices";
 import { isObject } from "../../model/records";
+import { nonEmptyTextField, numberField, textField } from "../../model/recordFields";
 import type { Project, Session } from "../../model/types";
 
 export type CalendarMode = "month" | "week";
@@ -139,8 +140,7 @@ export function sessionTimeRange(session: Session): string {
 
 /** The whole session in minutes, "60m", as the week cards show it. */
 export function sessionMinutesText(session: Session): string {
-  const seconds = typeof session.durationSec === "number" ? session.durationSec : Number.NaN;
-  return `${Number.isFinite(seconds) ? Math.round(seconds / 60) : 0}m`;
+  return `${Math.round(numberField(session, "durationSec", 0) / 60)}m`;
 }
 
 /** The project a session names, when it still exists. */
@@ -148,7 +148,8 @@ export function projectOf(
   session: Session,
   projects: ReadonlyMap<string, Project>,
 ): Project | undefined {
-  return typeof session.projectId === "string" ? projects.get(session.projectId) : undefined;
+  const id = nonEmptyTextField(session, "projectId");
+  return id === null ? undefined : projects.get(id);
 }
 
 const sixDigitColor = /^#[0-9a-f]{6}$/i;
@@ -160,7 +161,8 @@ const sixDigitColor = /^#[0-9a-f]{6}$/i;
  * OLED theme's accent there and violet elsewhere.
  */
 export function sessionCardStyle(project: Project | undefined, colorTheme: unknown): CSSProperties {
-  if (!project || typeof project.color !== "string" || project.color === "") {
+  const color = textField(project, "color");
+  if (color === "") {
     if (colorTheme === "oled") {
       return {
         background: "color-mix(in srgb, var(--accent-primary) 15%, transparent)",
@@ -172,7 +174,6 @@ export function sessionCardStyle(project: Project | undefined, colorTheme: unkno
       borderLeft: `3px solid ${unknownProjectColor}`,
     };
   }
-  const color = project.color;
   return {
     background: sixDigitColor.test(color)
       ? `${color}25`

@@ -1,7 +1,15 @@
 // The texts of the day detail: its title, the distribution's legend and
 // what each session row says about focus, distractions and warnings.
 import { formatDuration, monthNames, parseDateKey } from "../../model/calendar/calendar";
-import { isObject } from "../../model/records";
+import {
+  findRecord,
+  isRecord,
+  listField,
+  nonEmptyTextField,
+  numberField,
+  positiveNumberField,
+  textField,
+} from "../../model/recordFields";
 import { defaultDistractionCategory, type Session, type Task } from "../../model/types";
 
 export const weekdayNames: readonly string[] = [
@@ -35,20 +43,16 @@ export function segmentTooltip(projectName: string, percentage: number): string 
 
 /** The title of the task a session names, whatever its status; none when it is gone. */
 export function taskTitleOf(session: Session, tasks: readonly Task[]): string | undefined {
-  if (typeof session.taskId !== "string" || session.taskId === "") return undefined;
-  const task = tasks.find((candidate) => isObject(candidate) && candidate.id === session.taskId);
+  const task = findRecord(tasks, nonEmptyTextField(session, "taskId"));
   return task && typeof task.title === "string" ? task.title : undefined;
 }
 
 /** "Concentración: 4/5 · nota", or null when the session has neither a rating nor a note. */
 export function focusText(session: Session): string | null {
-  const rating = typeof session.focusRating === "number" ? session.focusRating : undefined;
-  const note =
-    typeof session.focusNote === "string" && session.focusNote !== ""
-      ? session.focusNote
-      : undefined;
-  if (rating === undefined && note === undefined) return null;
-  const parts = [rating === undefined ? undefined : `${rating}/5`, note].filter(
+  const rating = numberField(session, "focusRating", Number.NaN);
+  const note = nonEmptyTextField(session, "focusNote") ?? undefined;
+  if (Number.isNaN(rating) && note === undefined) return null;
+  const parts = [Number.isNaN(rating) ? undefined : `${rating}/5`, note].filter(
     (part) => part !== undefined,
   );
   return `Concentración: ${parts.join(" · ")}`;
@@ -63,11 +67,11 @@ export interface DistractionSummary {
 
 /** The distraction line of a row, or null without distractions. */
 export function distractionSummary(session: Session): DistractionSummary | null {
-  const list: unknown = session.distractions;
-  if (!Array.isArray(list) || list.length === 0) return null;
+  const list = listField(session, "distractions");
+  if (list.length === 0) return null;
   const categories = list.map((item) =>
-    isObject(item) && typeof item.category === "string" && item.category !== ""
-      ? item.category
+    isRecord(item)
+      ? textField(item, "category") || defaultDistractionCategory
       : defaultDistractionCategory,
   );
   const distinct = [...new Set(categories)];
@@ -80,8 +84,6 @@ export function distractionSummary(session: Session): DistractionSummary | null 
 
 /** "Avisos de aplicaciones a evitar: 2", or null when there were none. */
 export function warningsText(session: Session): string | null {
-  const count = session.blockerWarnings;
-  return typeof count === "number" && count > 0
-    ? `Avisos de aplicaciones a evitar: ${count}`
-    : null;
+  const count = positiveNumberField(session, "blockerWarnings", 0);
+  return count > 0 ? `Avisos de aplicaciones a evitar: ${count}` : null;
 }

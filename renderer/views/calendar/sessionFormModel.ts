@@ -1,8 +1,17 @@
 // The session form's values, its checks and the record it saves. The form
 // component only renders these and passes on what the user changes.
 import { localDate, toDateKey } from "../../model/calendar/calendar";
-import { instantOf } from "../../model/calendar/calendarSpans";
-import { isObject } from "../../model/records";
+import {
+  choosableRecords,
+  findRecord,
+  flagField,
+  instantField,
+  isRecord,
+  listField,
+  nonEmptyTextField,
+  numberField,
+  textField,
+} from "../../model/recordFields";
 import { localClockText } from "./calendarViewModel";
 import {
   defaultDistractionCategory,
@@ -62,7 +71,7 @@ export const overlapText =
 export const deleteQuestion = "¿Estás seguro de que deseas eliminar esta sesión del historial?";
 
 function isArchived(project: Project): boolean {
-  return project.isArchived === true;
+  return flagField(project, "isArchived");
 }
 
 /** The values of a new session: the first open project, the given day at the current time, 25 minutes. */
@@ -71,11 +80,11 @@ export function newSessionValues(
   initialDate: Date | undefined,
   now: Date,
 ): SessionFormValues {
-  const records = projects.filter(isObject);
+  const records = choosableRecords(projects);
   const project = records.find((candidate) => !isArchived(candidate)) ?? records[0];
   const day = initialDate && !Number.isNaN(initialDate.getTime()) ? initialDate : now;
   return {
-    projectId: typeof project?.id === "string" ? project.id : "",
+    projectId: project?.id ?? "",
     taskId: "",
     dateKey: toDateKey(day),
     startTime: localClockText(now),
@@ -90,35 +99,29 @@ export function newSessionValues(
   };
 }
 
-function textOf(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
 /** The values of a recorded session, as the form loads them. */
 export function editedSessionValues(session: Session): SessionFormValues {
-  const startMs = instantOf(session.startedAt);
+  const startMs = instantField(session, "startedAt");
   const start = Number.isNaN(startMs) ? null : new Date(startMs);
-  const distractions: unknown[] = Array.isArray(session.distractions) ? session.distractions : [];
+  const distractions = listField(session, "distractions");
   const first = distractions[0];
-  const firstCategory = isObject(first) ? textOf(first.category) : "";
-  const duration = Number(session.durationSec);
-  const rating = session.focusRating;
+  const firstCategory = isRecord(first) ? textField(first, "category") : "";
+  // A stored text such as "1500" is not read as a number: the field starts empty instead.
+  const duration = numberField(session, "durationSec", Number.NaN);
+  const rating = numberField(session, "focusRating", Number.NaN);
   return {
-    projectId: textOf(session.projectId),
-    taskId: textOf(session.taskId),
+    projectId: textField(session, "projectId"),
+    taskId: textField(session, "taskId"),
     dateKey: start ? toDateKey(start) : "",
     startTime: start ? localClockText(start) : "",
-    durationText: Number.isFinite(duration) ? String(Math.round(duration / 60)) : "",
-    type: textOf(session.type),
-    note: textOf(session.note),
-    focusRating: typeof rating === "number" && Number.isFinite(rating) ? String(rating) : "",
-    focusNote: textOf(session.focusNote),
+    durationText: Number.isNaN(duration) ? "" : String(Math.round(duration / 60)),
+    type: textField(session, "type"),
+    note: textField(session, "note"),
+    focusRating: Number.isNaN(rating) ? "" : String(rating),
+    focusNote: textField(session, "focusNote"),
     distractionCount: distractions.length,
     distractionCategory: firstCategory || defaultDistractionCategory,
-    blockerWarnings:
-      typeof session.blockerWarnings === "number" && Number.isFinite(session.blockerWarnings)
-        ? session.blockerWarnings
-        : 0,
+    blockerWarnings: numberField(session, "blockerWarnings", 0),
   };
 }
 
@@ -291,24 +294,23 @@ export function withCurrentValue(
 
 /** Every project in the store's order, archived ones marked. */
 export function projectOptions(projects: readonly Project[], current: string): SelectOption[] {
-  const options = projects.filter(isObject).map((project) => ({
-    value: String(project.id),
-    label: isArchived(project) ? `${project.name} (Archivado)` : String(project.name),
-  }));
+  const options = choosableRecords(projects).map((project) => {
+    const name = textField(project, "name");
+    return { value: project.id, label: isArchived(project) ? `${name} (Archivado)` : name };
+  });
   return withCurrentValue(options, current, missingEntryLabel);
 }
 
 /** "Sin tarea", then every task that is not archived; an archived or deleted current task is added. */
 export function taskOptions(tasks: readonly Task[], current: string): SelectOption[] {
-  const records = tasks.filter(isObject);
   const options: SelectOption[] = [
     { value: "", label: "Sin tarea" },
-    ...records
+    ...choosableRecords(tasks)
       .filter((task) => task.status !== "archivada")
-      .map((task) => ({ value: String(task.id), label: String(task.title) })),
+      .map((task) => ({ value: task.id, label: textField(task, "title") })),
   ];
-  const currentTask = records.find((task) => task.id === current);
-  const label = currentTask ? `${currentTask.title} (Archivada)` : missingEntryLabel;
+  const currentTask = findRecord(tasks, current);
+  const label = currentTask ? `${textField(currentTask, "title")} (Archivada)` : missingEntryLabel;
   return withCurrentValue(options, current, label);
 }
 
@@ -331,8 +333,5 @@ export function categoryOptions(current: string): SelectOption[] {
 
 /** The project a chosen task moves the form to, if it names one. */
 export function projectOfTask(tasks: readonly Task[], taskId: string): string | null {
-  const task = tasks.find((candidate) => isObject(candidate) && candidate.id === taskId);
-  return task && typeof task.projectId === "string" && task.projectId !== ""
-    ? task.projectId
-    : null;
+  return nonEmptyTextField(findRecord(tasks, taskId), "projectId");
 }

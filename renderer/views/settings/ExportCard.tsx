@@ -3,8 +3,7 @@ import { Download, Filter } from "lucide-react";
 import { useId, useState } from "react";
 import { SelectBox } from "../../kit/SelectBox";
 import { useDataStore } from "../../state/dataStore";
-import { isObject } from "../../model/records";
-import type { Project } from "../../model/types";
+import { choosableRecords, textField } from "../../model/recordFields";
 import { ChoiceOption } from "./ChoiceOption";
 import {
   allProjects,
@@ -22,10 +21,6 @@ const formats: { id: ExportFormat; title: string }[] = [
   { id: "json", title: "JSON Completo (Respaldo total)" },
   { id: "csv", title: "CSV para Excel (UTF-8 con BOM)" },
 ];
-
-function isProject(project: unknown): project is Project {
-  return isObject(project) && typeof project.id === "string";
-}
 
 const fieldClass =
   "w-full min-w-0 rounded-lg bg-slate-900/60 [color-scheme:dark] border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
@@ -112,9 +107,9 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
             className={clsx(fieldClass, "cursor-pointer")}
           >
             <option value={allProjects}>Todos los proyectos</option>
-            {projects.filter(isProject).map((project, place) => (
-              <option key={`${project.id}-${place}`} value={project.id}>
-                {String(project.name ?? project.id)}
+            {choosableRecords(projects).map((project) => (
+              <option key={project.id} value={project.id}>
+                {textField(project, "name", project.id)}
               </option>
             ))}
           </SelectBox>

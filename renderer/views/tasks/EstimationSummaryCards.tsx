@@ -1,5 +1,6 @@
 import type { EstimationSummary } from "../../model/statistics/taskEstimation";
 import { EstimateFigure } from "./EstimateFigure";
+import { textField } from "../../model/recordFields";
 import { deviationEntry, titleCase } from "./taskList";
 
 /** How the estimates of every task compare with the recorded pomodoros. */
@@ -20,7 +21,9 @@ export function EstimationSummaryCards({ summary }: { summary: EstimationSummary
         <p className="text-xs text-slate-400">
           {"Mayores desviaciones: "}
           {summary.largestDeviations
-            .map(({ task, progress }) => deviationEntry(task.title, progress.deviationPomodoros))
+            .map(({ task, progress }) =>
+              deviationEntry(textField(task, "title"), progress.deviationPomodoros),
+            )
             .join(" · ")}
         </p>
       )}

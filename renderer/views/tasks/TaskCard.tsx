@@ -3,6 +3,7 @@ import { Archive, ArchiveRestore, Check, Pencil, Trash2 } from "lucide-react";
 import type { DragEvent } from "react";
 import { IconButton } from "../../kit/IconButton";
 import type { TaskProgress } from "../../model/statistics/taskEstimation";
+import { textField } from "../../model/recordFields";
 import type { Project, Task } from "../../model/types";
 import { TaskEstimateProgress } from "./TaskEstimateProgress";
 import { extendedEstimate, hasEstimate, workLine } from "./taskList";
@@ -43,6 +44,7 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
   const completed = task.status === "completada";
   const archived = task.status === "archivada";
   const reachedNotice = progress.estimateReached && !completed;
+  const title = textField(task, "title");
   const canExtend = hasEstimate(task) && extendedEstimate(task.estimatedPomodoros) !== null;
 
   const dragProps = drag.enabled
@@ -50,7 +52,7 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
         draggable: true,
         onDragStart: (event: DragEvent) => {
           event.dataTransfer.effectAllowed = "move";
-          event.dataTransfer.setData("text/plain", task.id);
+          event.dataTransfer.setData("text/plain", textField(task, "id"));
           drag.onStart(task);
         },
         onDragEnd: drag.onEnd,
@@ -60,7 +62,7 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
   return (
     <li
       {...dragProps}
-      aria-label={task.title}
+      aria-label={title}
       onDragOver={(event) => event.preventDefault()}
       onDrop={(event) => {
         event.preventDefault();
@@ -78,12 +80,14 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
             {project && (
               <span
                 className="w-2.5 h-2.5 rounded-full shrink-0"
-                style={{ backgroundColor: project.color }}
+                style={{ backgroundColor: textField(project, "color") }}
                 aria-hidden="true"
               />
             )}
-            <h3 className="text-sm font-semibold text-white truncate">{task.title}</h3>
-            {project && <span className="text-xs text-slate-400">{project.name}</span>}
+            <h3 className="text-sm font-semibold text-white truncate">{title}</h3>
+            {project && (
+              <span className="text-xs text-slate-400">{textField(project, "name")}</span>
+            )}
             {progress.overEstimate && (
               <span className={clsx(badgeClass, "bg-rose-500/15 border-rose-400/40 text-rose-300")}>
                 Sobre la estimación

@@ -13,6 +13,8 @@ import {
   progressFromTotals,
   taskSessionTotals,
 } from "../../model/statistics/taskEstimation";
+import { projectsById as projectsByIdOf } from "../../model/calendar/calendarDayDetail";
+import { findRecord, recordKey, textField } from "../../model/recordFields";
 import type { Task } from "../../model/types";
 import { EstimationSummaryCards } from "./EstimationSummaryCards";
 import { TaskCard, type TaskCardActions } from "./TaskCard";
@@ -58,10 +60,7 @@ export function TasksView() {
   // One walk over the sessions serves every card's progress.
   const totals = useMemo(() => taskSessionTotals(sessions), [sessions]);
   const summary = useMemo(() => estimationAccuracy(tasks, sessions), [tasks, sessions]);
-  const projectsById = useMemo(
-    () => new Map(projects.map((project) => [project.id, project])),
-    [projects],
-  );
+  const projectsById = useMemo(() => projectsByIdOf(projects), [projects]);
 
   const endEditing = () => {
     setEditingId(null);
@@ -78,7 +77,7 @@ export function TasksView() {
     };
     if (editingId === null) {
       addTask({ ...fields, status: "pendiente" }).catch(ignore);
-    } else if (tasks.some((task) => task.id === editingId)) {
+    } else if (findRecord(tasks, editingId)) {
       updateTask(editingId, fields).catch(ignore);
     }
     endEditing();
@@ -103,14 +102,14 @@ export function TasksView() {
     onEdit: (task) => {
       setEditingId(task.id);
       setForm({
-        title: task.title,
-        projectId: typeof task.projectId === "string" ? task.projectId : "",
+        title: textField(task, "title"),
+        projectId: textField(task, "projectId"),
         estimate: hasEstimate(task) ? String(task.estimatedPomodoros) : "",
       });
     },
     onDelete: (task) => {
       void (async () => {
-        if (!(await confirmDialog(deleteQuestion(task.title)))) return;
+        if (!(await confirmDialog(deleteQuestion(textField(task, "title"))))) return;
         const timer = useTimerStore.getState();
         if (timer.selectedTaskId === task.id) timer.setTask("");
         await deleteTask(task.id);
@@ -176,14 +175,14 @@ export function TasksView() {
           <p className="text-sm text-slate-400 text-center py-10">{emptyListText(filter)}</p>
         ) : (
           <ul className="space-y-3" aria-label="Tareas">
-            {shown.map((task) => (
+            {shown.map((task, index) => (
               <TaskCard
-                key={task.id}
+                key={recordKey(task, index)}
                 task={task}
                 project={
                   typeof task.projectId === "string" ? projectsById.get(task.projectId) : undefined
                 }
-                progress={progressFromTotals(task, totals.get(task.id))}
+                progress={progressFromTotals(task, totals.get(textField(task, "id")))}
                 actions={actions}
                 drag={{
                   enabled: filter === "activas",

@@ -2,6 +2,14 @@
 // and in what order, how a drop reorders them, what the form stores, and
 // the texts of the cards.
 import type { TaskProgress } from "../../model/statistics/taskEstimation";
+import {
+  choosableRecords,
+  findRecord,
+  flagField,
+  numberOr,
+  recordsOf,
+  textField,
+} from "../../model/recordFields";
 import type { Project, Task } from "../../model/types";
 
 export type TaskFilter = "activas" | "completadas" | "archivadas";
@@ -12,18 +20,20 @@ export const maxEstimate = 999;
 export const maxTitleLength = 120;
 
 function orderOf(task: Task): number {
-  const order: unknown = task.order;
   // A hand-edited file may lack an order; such tasks come after the numbered ones.
-  return typeof order === "number" && Number.isFinite(order) ? order : Number.POSITIVE_INFINITY;
+  return numberOr(task.order, Number.POSITIVE_INFINITY);
 }
 
 function createdText(task: Task): string {
-  return typeof task.createdAt === "string" ? task.createdAt : "";
+  return textField(task, "createdAt");
 }
 
-/** All tasks by `order`, equal orders by creation time compared as text. */
+/**
+ * All tasks by `order`, equal orders by creation time compared as text.
+ * Entries that are not records are not shown (they stay in the document).
+ */
 export function displayOrder(tasks: readonly Task[]): Task[] {
-  return [...tasks].sort((a, b) => {
+  return [...recordsOf(tasks)].sort((a, b) => {
     const byOrder = orderOf(a) - orderOf(b);
     if (byOrder !== 0 && !Number.isNaN(byOrder)) return byOrder;
     const [left, right] = [createdText(a), createdText(b)];
@@ -86,7 +96,7 @@ export function formatTaskDuration(seconds: number): string {
 }
 
 export function hasEstimate(task: Task): task is Task & { estimatedPomodoros: number } {
-  return typeof task.estimatedPomodoros === "number" && Number.isFinite(task.estimatedPomodoros);
+  return !Number.isNaN(numberOr(task.estimatedPomodoros, Number.NaN));
 }
 
 /** "3 sesiones · 1 h 15 min · 3 pomodoros completados de 4". */
@@ -139,14 +149,16 @@ export const deletedProjectLabel = "Proyecto eliminado";
  */
 export function projectChoices(projects: readonly Project[], chosenId: string): ProjectChoice[] {
   const choices: ProjectChoice[] = [{ value: "", label: noProjectLabel }];
-  for (const project of projects) {
-    if (project.isArchived !== true) choices.push({ value: project.id, label: project.name });
+  for (const project of choosableRecords(projects)) {
+    if (!flagField(project, "isArchived")) {
+      choices.push({ value: project.id, label: textField(project, "name") });
+    }
   }
   if (chosenId !== "" && !choices.some((choice) => choice.value === chosenId)) {
-    const kept = projects.find((project) => project.id === chosenId);
+    const kept = findRecord(projects, chosenId);
     choices.push({
       value: chosenId,
-      label: kept ? `${kept.name} (archivado)` : deletedProjectLabel,
+      label: kept ? `${textField(kept, "name")} (archivado)` : deletedProjectLabel,
     });
   }
   return choices;

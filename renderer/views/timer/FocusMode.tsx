@@ -1,6 +1,7 @@
 // The full-screen timer: a large ring and clock, what is being worked on, a
 // reminder of what to avoid and the essential controls. Entering or leaving
 // it never touches the timer; the view only reflects it.
+import { findRecord, textField } from "../../model/recordFields";
 import { ArrowRight, Eye, EyeOff, Maximize2, Pause, Play } from "lucide-react";
 import { useState } from "react";
 import { toggleTimer } from "../../model/timer/timerToggle";
@@ -38,11 +39,9 @@ export function FocusMode({
   const { elapsedSec, remainingSec, progress } = useShownTime();
   const selectedProjectId = useTimerStore((state) => state.selectedProjectId);
   const selectedTaskId = useTimerStore((state) => state.selectedTaskId);
-  const project = useDataStore((state) =>
-    state.projects.find((item) => item?.id === selectedProjectId),
-  );
+  const project = useDataStore((state) => findRecord(state.projects, selectedProjectId));
   const task = useDataStore((state) =>
-    selectedTaskId ? state.tasks.find((item) => item?.id === selectedTaskId) : undefined,
+    selectedTaskId ? findRecord(state.tasks, selectedTaskId) : undefined,
   );
   const settings = useDataStore((state) => state.settings);
   const [reminderOpen, setReminderOpen] = useState(true);
@@ -102,7 +101,7 @@ export function FocusMode({
             strokeDasharray={RING_CIRCUMFERENCE}
             strokeDashoffset={offset}
             style={{
-              stroke: project?.color ?? "var(--accent-primary)",
+              stroke: textField(project, "color", "var(--accent-primary)"),
               transition: "stroke-dashoffset 300ms ease",
               // A round cap would leave a dot where nothing has elapsed yet.
               visibility: offset >= RING_CIRCUMFERENCE ? "hidden" : "visible",
@@ -126,9 +125,11 @@ export function FocusMode({
       {chromeShown && (
         <>
           <div className="text-center">
-            <p className="text-xl font-semibold text-white">{task?.title ?? "Sesión de enfoque"}</p>
+            <p className="text-xl font-semibold text-white">
+              {textField(task, "title", "Sesión de enfoque")}
+            </p>
             <p className="mt-1 text-sm text-slate-400">
-              {project?.name ?? "Sin proyecto seleccionado"}
+              {textField(project, "name", "Sin proyecto seleccionado")}
             </p>
           </div>
 

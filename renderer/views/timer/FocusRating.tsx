@@ -1,6 +1,7 @@
 // Asks how well the user concentrated in the work session just recorded, and
 // stores a rating from 1 to 5 with an optional note on it. The backdrop lets
 // the pointer through, so the window below stays usable while it is open.
+import { findRecord, textField } from "../../model/recordFields";
 import { Star, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { useDataStore } from "../../state/dataStore";
@@ -10,7 +11,7 @@ import { NOTE_MAX_LENGTH, RATINGS, ratingChanges, ratingForKey } from "./focusRa
 export function FocusRating() {
   const pendingId = useDataStore((state) => state.pendingRatingSessionId);
   const session = useDataStore((state) =>
-    pendingId === null ? undefined : state.sessions.find((item) => item?.id === pendingId),
+    pendingId === null ? undefined : findRecord(state.sessions, pendingId),
   );
   const titleId = useId();
   const noteRef = useRef<HTMLTextAreaElement>(null);
@@ -20,13 +21,13 @@ export function FocusRating() {
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
-  const sessionId = session?.id ?? "";
+  const sessionId = textField(session, "id");
   // The note starts from what the awaited session holds each time the dialog
   // opens for a session; typing changes only the draft.
   if (draft.sessionId !== sessionId) {
     setDraft({
       sessionId,
-      note: typeof session?.focusNote === "string" ? session.focusNote : "",
+      note: textField(session, "focusNote"),
     });
     setError(null);
   }

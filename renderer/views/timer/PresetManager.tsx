@@ -5,6 +5,7 @@ import { DeleteEntryButton, EditEntryButton } from "../../kit/EntryButtons";
 import { ManagerDialog } from "../../kit/ManagerDialog";
 import { ManagerForm } from "../../kit/ManagerForm";
 import { useDataStore } from "../../state/dataStore";
+import { recordId, recordKey, recordsOf, textField } from "../../model/recordFields";
 import type { Preset } from "../../model/types";
 import {
   canSubmitPreset,
@@ -31,7 +32,7 @@ export interface PresetManagerProps {
  */
 export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
   const [form, setForm] = useState<PresetForm>(initialPresetForm);
-  const presets = useDataStore((state) => state.presets);
+  const presets = recordsOf(useDataStore((state) => state.presets));
   const addPreset = useDataStore((state) => state.addPreset);
   const updatePreset = useDataStore((state) => state.updatePreset);
   const deletePreset = useDataStore((state) => state.deletePreset);
@@ -112,34 +113,39 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
       </ManagerForm>
 
       <ul className="flex flex-col gap-2 mb-5" aria-label="Presets">
-        {presets.map((preset) => (
+        {presets.map((preset, index) => (
           <li
-            key={preset.id}
+            key={recordKey(preset, index)}
             className={clsx(
               "flex items-center justify-between gap-3 rounded-xl px-4 py-3 border",
-              preset.id === editingId && editing
+              recordId(preset) === editingId && editing
                 ? "bg-white/15 border-white/20"
                 : "bg-white/5 border-slate-400/25",
             )}
           >
             <div className="min-w-0">
-              <div className="text-sm font-medium text-white truncate">{preset.name}</div>
+              <div className="text-sm font-medium text-white truncate">
+                {textField(preset, "name")}
+              </div>
               <div className="text-xs text-slate-400">{presetSummary(preset)}</div>
             </div>
-            <div className="flex items-center gap-1 shrink-0">
-              <EditEntryButton
-                noun="preset"
-                name={preset.name}
-                onClick={() => startEditing(preset)}
-              />
-              {presets.length > 1 && (
-                <DeleteEntryButton
+            {/* The store finds a preset by its identifier: one without a text identifier cannot be changed. */}
+            {recordId(preset) !== null && (
+              <div className="flex items-center gap-1 shrink-0">
+                <EditEntryButton
                   noun="preset"
-                  name={preset.name}
-                  onClick={() => void remove(preset)}
+                  name={textField(preset, "name")}
+                  onClick={() => startEditing(preset)}
                 />
-              )}
-            </div>
+                {presets.length > 1 && (
+                  <DeleteEntryButton
+                    noun="preset"
+                    name={textField(preset, "name")}
+                    onClick={() => void remove(preset)}
+                  />
+                )}
+              </div>
+            )}
           </li>
         ))}
       </ul>

@@ -18,6 +18,7 @@ import {
 } from "./projectForm";
 import { saveError } from "../../state/saveOutcome";
 import { useEntryEditor } from "./useEntryEditor";
+import { flagField, recordId, recordKey, textField } from "../../model/recordFields";
 import type { Project } from "../../model/types";
 
 export interface ProjectManagerProps {
@@ -73,12 +74,12 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
 
   const startEditing = (project: Project) => {
     editor.startEditing(project.id);
-    setName(project.name);
-    setColor(project.color);
+    setName(textField(project, "name"));
+    setColor(textField(project, "color", defaultProjectColor));
   };
 
   const toggleArchived = async (project: Project) => {
-    setError(await saveError(() => archiveProject(project.id, project.isArchived !== true)));
+    setError(await saveError(() => archiveProject(project.id, !flagField(project, "isArchived"))));
   };
 
   const remove = (project: Project) =>
@@ -158,11 +159,12 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
         </label>
       </div>
       <ul aria-label="Proyectos" className="h-56 overflow-y-auto flex flex-col gap-2 mb-5 pr-1">
-        {listed.map((project) => {
-          const archived = project.isArchived === true;
+        {listed.map((project, index) => {
+          const archived = flagField(project, "isArchived");
+          const projectName = textField(project, "name");
           return (
             <li
-              key={project.id}
+              key={recordKey(project, index)}
               className={clsx(
                 "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-slate-400/25",
                 archived && "opacity-50",
@@ -171,35 +173,40 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
               <span
                 aria-hidden="true"
                 className="shrink-0 w-3 h-3 rounded-full"
-                style={{ background: project.color }}
+                style={{ background: textField(project, "color") }}
               />
-              <span className="flex-1 min-w-0 truncate text-sm text-white">{project.name}</span>
+              <span className="flex-1 min-w-0 truncate text-sm text-white">{projectName}</span>
               {archived && (
                 <span className="text-[10px] uppercase tracking-wide text-slate-400 border border-white/15 rounded px-1.5 py-0.5">
                   Archivado
                 </span>
               )}
-              <EditEntryButton
-                noun="proyecto"
-                name={project.name}
-                onClick={() => startEditing(project)}
-              />
-              <IconButton
-                icon={Archive}
-                title={archived ? "Desarchivar proyecto" : "Archivar proyecto"}
-                label={`${archived ? "Desarchivar" : "Archivar"} proyecto ${project.name}`}
-                onClick={() => void toggleArchived(project)}
-                className={clsx(
-                  "w-8 h-8 rounded-lg flex items-center justify-center hover:bg-white/10",
-                  archived ? "text-amber-300" : "text-slate-300 hover:text-white",
-                )}
-              />
-              {deletable && (
-                <DeleteEntryButton
-                  noun="proyecto"
-                  name={project.name}
-                  onClick={() => void remove(project)}
-                />
+              {/* The store finds a project by its identifier: one without a text identifier cannot be changed. */}
+              {recordId(project) !== null && (
+                <>
+                  <EditEntryButton
+                    noun="proyecto"
+                    name={projectName}
+                    onClick={() => startEditing(project)}
+                  />
+                  <IconButton
+                    icon={Archive}
+                    title={archived ? "Desarchivar proyecto" : "Archivar proyecto"}
+                    label={`${archived ? "Desarchivar" : "Archivar"} proyecto ${projectName}`}
+                    onClick={() => void toggleArchived(project)}
+                    className={clsx(
+                      "w-8 h-8 rounded-lg flex items-center justify-center hover:bg-white/10",
+                      archived ? "text-amber-300" : "text-slate-300 hover:text-white",
+                    )}
+                  />
+                  {deletable && (
+                    <DeleteEntryButton
+                      noun="proyecto"
+                      name={projectName}
+                      onClick={() => void remove(project)}
+                    />
+                  )}
+                </>
               )}
             </li>
           );

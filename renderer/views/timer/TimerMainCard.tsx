@@ -13,6 +13,7 @@ import {
   shownPreset,
   shownProject,
 } from "./timerFace";
+import { findRecord, textField } from "../../model/recordFields";
 import { useShallow } from "zustand/react/shallow";
 import { useShownTime } from "./useShownTime";
 import { useTimerStore } from "../../state/useTimerStore";
@@ -41,9 +42,7 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
 
   const project = shownProject(projects, timer.selectedProjectId);
   const color = phaseColor(timer.type, project);
-  const task = timer.selectedTaskId
-    ? tasks.find((item) => item.id === timer.selectedTaskId)
-    : undefined;
+  const task = timer.selectedTaskId ? findRecord(tasks, timer.selectedTaskId) : undefined;
   const cycles = followsCycle(timer.type);
 
   return (
@@ -59,9 +58,9 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
         progress={time.progress}
         clockSec={timer.type === "stopwatch" ? time.elapsedSec : time.remainingSec}
         color={color}
-        projectName={project?.name ?? "Quillmet"}
+        projectName={project ? textField(project, "name") : "Quillmet"}
         projectColor={projectDotColor(project, colorTheme)}
-        taskTitle={task?.title}
+        taskTitle={task && textField(task, "title")}
       />
       {timer.type === "countdown" && timer.status === "idle" && (
         <CountdownSetup

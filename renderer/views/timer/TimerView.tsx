@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { ViewBoundary } from "../../kit/ViewBoundary";
 import { ProjectManager } from "./ProjectManager";
 import { PresetManager } from "./PresetManager";
 import { TimerResetQuestion } from "./TimerResetQuestion";
@@ -28,9 +29,27 @@ export function TimerView() {
           />
         </div>
       </div>
-      <ProjectManager isOpen={projectManagerOpen} onClose={() => setProjectManagerOpen(false)} />
-      <PresetManager isOpen={presetManagerOpen} onClose={() => setPresetManagerOpen(false)} />
-      <TimerResetQuestion isOpen={resetConfirmOpen} onClose={() => setResetConfirmOpen(false)} />
+      <ViewBoundary
+        kind="dialog"
+        isOpen={projectManagerOpen}
+        onClose={() => setProjectManagerOpen(false)}
+      >
+        <ProjectManager isOpen={projectManagerOpen} onClose={() => setProjectManagerOpen(false)} />
+      </ViewBoundary>
+      <ViewBoundary
+        kind="dialog"
+        isOpen={presetManagerOpen}
+        onClose={() => setPresetManagerOpen(false)}
+      >
+        <PresetManager isOpen={presetManagerOpen} onClose={() => setPresetManagerOpen(false)} />
+      </ViewBoundary>
+      <ViewBoundary
+        kind="dialog"
+        isOpen={resetConfirmOpen}
+        onClose={() => setResetConfirmOpen(false)}
+      >
+        <TimerResetQuestion isOpen={resetConfirmOpen} onClose={() => setResetConfirmOpen(false)} />
+      </ViewBoundary>
     </div>
   );
 }

@@ -3,6 +3,7 @@
 // deleted or archived, its task archived) gets one extra entry for that
 // value: what the list shows is then what will be recorded, and choosing any
 // other entry is a change the list reports.
+import { choosableRecords, findRecord, flagField, textField } from "../../model/recordFields";
 import type { Preset, Project, Task } from "../../model/types";
 
 export interface PickerEntry {
@@ -27,27 +28,41 @@ export function projectEntries(
   projects: readonly Project[],
   selectedProjectId: string,
 ): PickerEntry[] {
-  const active = projects
-    .filter((project) => project.isArchived !== true)
-    .map((project) => ({ value: project.id, label: project.name }));
-  const selected = projects.find((project) => project.id === selectedProjectId);
-  return withValue(active, selectedProjectId, selected && `${selected.name} (Archivado)`);
+  const active = choosableRecords(projects)
+    .filter((project) => !flagField(project, "isArchived"))
+    .map((project) => ({
+      value: project.id,
+      label: textField(project, "name", unnamedEntryLabel),
+    }));
+  const selected = findRecord(projects, selectedProjectId);
+  return withValue(
+    active,
+    selectedProjectId,
+    selected && `${textField(selected, "name", unnamedEntryLabel)} (Archivado)`,
+  );
 }
 
 export function presetEntries(presets: readonly Preset[], selectedPresetId: string): PickerEntry[] {
-  const entries = presets.map((preset) => ({ value: preset.id, label: preset.name }));
+  const entries = choosableRecords(presets).map((preset) => ({
+    value: preset.id,
+    label: textField(preset, "name", unnamedEntryLabel),
+  }));
   return withValue(entries, selectedPresetId, undefined);
 }
 
 export function taskEntries(tasks: readonly Task[], selectedTaskId: string): PickerEntry[] {
-  const open = tasks
+  const open = choosableRecords(tasks)
     .filter((task) => task.status !== "archivada")
-    .map((task) => ({ value: task.id, label: task.title }));
-  const selected = tasks.find((task) => task.id === selectedTaskId);
+    .map((task) => ({ value: task.id, label: textField(task, "title", unnamedEntryLabel) }));
+  const selected = findRecord(tasks, selectedTaskId);
   const entries =
     selectedTaskId === ""
       ? open
-      : withValue(open, selectedTaskId, selected && `${selected.title} (Archivada)`);
+      : withValue(
+          open,
+          selectedTaskId,
+          selected && `${textField(selected, "title", unnamedEntryLabel)} (Archivada)`,
+        );
   // "Sin tarea" stays first, before an extra entry for the selected task.
   return [{ value: "", label: noTaskLabel }, ...entries];
 }

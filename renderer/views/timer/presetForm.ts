@@ -1,5 +1,6 @@
 // The presets editor's form: its fields as typed, the checks that decide
 // whether it can be submitted, and the texts of the preset list.
+import { textField } from "../../model/recordFields";
 import type { Preset } from "../../model/types";
 
 export type PresetNumberField = "workMin" | "shortBreakMin" | "longBreakMin" | "cycles";
@@ -33,13 +34,22 @@ export const initialPresetForm: Readonly<PresetForm> = {
   cycles: "4",
 };
 
+/**
+ * A stored number as a field shows it: a number or a text as it is, anything
+ * else as nothing (the form then asks for a value before it saves).
+ */
+function storedNumberText(value: unknown, empty = ""): string {
+  if (typeof value === "number" && Number.isFinite(value)) return String(value);
+  return typeof value === "string" ? value : empty;
+}
+
 export function presetFormOf(preset: Preset): PresetForm {
   return {
-    name: preset.name,
-    workMin: String(preset.workMin),
-    shortBreakMin: String(preset.shortBreakMin),
-    longBreakMin: String(preset.longBreakMin),
-    cycles: String(preset.cycles),
+    name: textField(preset, "name"),
+    workMin: storedNumberText(preset.workMin),
+    shortBreakMin: storedNumberText(preset.shortBreakMin),
+    longBreakMin: storedNumberText(preset.longBreakMin),
+    cycles: storedNumberText(preset.cycles),
   };
 }
 
@@ -83,9 +93,12 @@ export function presetValuesOf(form: PresetForm): PresetValues {
 
 /** "25m trabajo • 5m corto • 15m largo • 4 ciclos". */
 export function presetSummary(preset: Preset): string {
-  return `${preset.workMin}m trabajo • ${preset.shortBreakMin}m corto • ${preset.longBreakMin}m largo • ${preset.cycles} ciclos`;
+  const [work, short, long, cycles] = (
+    ["workMin", "shortBreakMin", "longBreakMin", "cycles"] as const
+  ).map((field) => storedNumberText(preset[field], "?"));
+  return `${work}m trabajo • ${short}m corto • ${long}m largo • ${cycles} ciclos`;
 }
 
 export function presetDeleteQuestion(preset: Preset): string {
-  return `¿Eliminar preset "${preset.name}"?`;
+  return `¿Eliminar preset "${textField(preset, "name")}"?`;
 }

@@ -1,6 +1,7 @@
 // The projects editor's rules: what its list shows, when a project may be
 // deleted, and what a submitted name becomes.
 import { projectPalette } from "../../model/defaults";
+import { flagField, recordsOf, textField } from "../../model/recordFields";
 import type { Project } from "../../model/types";
 
 export const defaultProjectColor = projectPalette[0];
@@ -23,20 +24,24 @@ export function submittedProjectName(text: string): string | null {
   return name === "" ? null : name;
 }
 
+/** The projects the list shows; entries of the stored list that are not records are not shown. */
 export function listedProjects(projects: readonly Project[], showArchived: boolean): Project[] {
-  return showArchived ? [...projects] : projects.filter((project) => project.isArchived !== true);
+  const records = recordsOf(projects);
+  return showArchived
+    ? [...records]
+    : records.filter((project) => !flagField(project, "isArchived"));
 }
 
-/** At least one project always remains; archived ones count. */
+/** At least one project always remains; archived ones count, entries that are not records do not. */
 export function canDeleteProject(projects: readonly Project[]): boolean {
-  return projects.length > 1;
+  return recordsOf(projects).length > 1;
 }
 
 /** The palette colour a stored colour names, or null (an imported colour outside the palette). */
-export function paletteColorOf(color: string): string | null {
-  return projectPalette.includes(color) ? color : null;
+export function paletteColorOf(color: unknown): string | null {
+  return typeof color === "string" && projectPalette.includes(color) ? color : null;
 }
 
 export function projectDeleteQuestion(project: Project): string {
-  return `¿Eliminar el proyecto "${project.name}"?`;
+  return `¿Eliminar el proyecto "${textField(project, "name")}"?`;
 }

@@ -1,5 +1,6 @@
 // What the recovery dialog shows of a stored timer, and the session that
 // keeping it in the history records.
+import { findRecord, textField } from "../../model/recordFields";
 import type { ActiveTimer, NewSession, Project } from "../../model/types";
 import { recoveredState } from "../../model/timer/records";
 
@@ -26,9 +27,9 @@ export function offeredProject(
   timer: ActiveTimer,
   projects: readonly Project[],
 ): { name: string; color: string } {
-  const project = projects.find((item) => item?.id === timer.projectId);
+  const project = findRecord(projects, timer.projectId);
   return project
-    ? { name: project.name, color: project.color }
+    ? { name: textField(project, "name"), color: textField(project, "color", NO_PROJECT_COLOR) }
     : { name: NO_PROJECT_NAME, color: NO_PROJECT_COLOR };
 }
 

@@ -1,6 +1,7 @@
 // What the timer view derives from the engine and the records on every
 // drawing: the project and preset it shows, the phase colour, the cycle row
 // and the ring's geometry. Deriving never changes the engine's selection.
+import { findRecord, flagField, recordsOf, textField } from "../../model/recordFields";
 import type { PhaseType, Preset, Project } from "../../model/types";
 
 export const phaseTabs: readonly { type: PhaseType; label: string }[] = [
@@ -25,21 +26,23 @@ export function shownProject(
   projects: readonly Project[],
   selectedProjectId: string,
 ): Project | undefined {
+  const records = recordsOf(projects);
   return (
-    projects.find((project) => project.id === selectedProjectId) ??
-    projects.find((project) => project.isArchived !== true) ??
-    projects[0]
+    findRecord(records, selectedProjectId) ??
+    records.find((project) => !flagField(project, "isArchived")) ??
+    records[0]
   );
 }
 
 export function phaseColor(type: PhaseType, project: Project | undefined): string {
   if (isBreakPhase(type)) return "var(--accent-tertiary)";
-  return project?.color ?? "var(--accent-primary)";
+  return textField(project, "color") || "var(--accent-primary)";
 }
 
 /** The dot beside the project's name under the clock. */
 export function projectDotColor(project: Project | undefined, colorTheme: unknown): string {
-  if (project) return project.color;
+  const color = textField(project, "color");
+  if (color !== "") return color;
   return colorTheme === "oled" ? "var(--accent-primary)" : "#8B5CF6";
 }
 
@@ -47,7 +50,8 @@ export function shownPreset(
   presets: readonly Preset[],
   selectedPresetId: string,
 ): Preset | undefined {
-  return presets.find((preset) => preset.id === selectedPresetId) ?? presets[0];
+  const records = recordsOf(presets);
+  return findRecord(records, selectedPresetId) ?? records[0];
 }
 
 export const DEFAULT_CYCLES = 4;

@@ -4,6 +4,7 @@
 import { useRef, useState, type RefObject } from "react";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { saveError } from "../../state/saveOutcome";
+import { findRecord } from "../../model/recordFields";
 
 export interface EntryEditor {
   /** The entry being edited, while it is still on the list. */
@@ -44,7 +45,7 @@ export function useEntryEditor(
   const [saving, setSaving] = useState(false);
   const nameRef = useRef<HTMLInputElement>(null);
 
-  const editing = editingId !== null && entries.some((entry) => entry.id === editingId);
+  const editing = editingId !== null && findRecord(entries, editingId) !== undefined;
 
   const leaveEditing = () => {
     setEditingId(null);
