@@ -1,5 +1,6 @@
 import { Plus, X } from "lucide-react";
 import type { FormEvent } from "react";
+import { SelectBox } from "../../kit/SelectBox";
 import type { Project } from "../../model/types";
 import { maxEstimate, maxTitleLength, projectChoices } from "./taskList";
 
@@ -59,17 +60,12 @@ export function TaskForm({
       </label>
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         Proyecto (opcional)
-        <select
+        <SelectBox
           className={fieldClass}
           value={fields.projectId}
+          options={projectChoices(projects, fields.projectId)}
           onChange={(event) => onChange({ ...fields, projectId: event.target.value })}
-        >
-          {projectChoices(projects, fields.projectId).map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
+        />
       </label>
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         Pomodoros estimados
