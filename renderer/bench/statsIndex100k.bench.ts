@@ -49,6 +49,15 @@ describe(`statistics index, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench("index after a new session", () => void workIndexOf(changes.added()), fromIndexed);
   bench("index after an edited session", () => void workIndexOf(changes.edited()), fromIndexed);
   bench("index after a deleted session", () => void workIndexOf(changes.deleted()), fromIndexed);
+  bench(
+    "index after a session's times edited",
+    () => void workIndexOf(changes.editedTimes()),
+    fromIndexed,
+  );
+  // A list that comes without a change (an import, a document replaced) is built anew.
+  bench("index of the same records in a list without a change", () => {
+    workIndexOf(sessions.slice());
+  });
   bench("figures after a new session", () => figures(changes.added()), fromIndexed);
   bench("figures after an edited session", () => figures(changes.edited()), fromIndexed);
   bench("figures after a deleted session", () => figures(changes.deleted()), fromIndexed);

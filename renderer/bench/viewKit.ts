@@ -4,6 +4,7 @@
 // deleted session makes (each a new list, as the store's actions make it).
 import { act, createElement, type ComponentType } from "react";
 import { createRoot, type Root } from "react-dom/client";
+import { withFirst, withReplaced, without } from "../model/listChanges";
 import { useDataStore } from "../state/dataStore";
 import type { Session } from "../model/types";
 import { history, NOW, projects, tasks } from "./history";
@@ -63,10 +64,11 @@ export function finishedSession(serial: number): Session {
 }
 
 /**
- * The store's changes of one session, each giving a new list: a session in
- * front (addSession), one record replaced by a changed copy (updateSession
- * maps the list), one record left out (deleteSession filters it). Edits and
- * deletions move through the list so that no list is met twice.
+ * The store's changes of one session, each giving a new list with the
+ * change recorded as the store records it: a session in front
+ * (addSession), one record replaced by a changed copy (updateSession), one
+ * record left out (deleteSession). Edits and deletions move through the
+ * list so that no list is met twice.
  */
 export function sessionChanges(base: Session[]) {
   let current = base;
@@ -78,23 +80,40 @@ export function sessionChanges(base: Session[]) {
     current: () => current,
     added(): Session[] {
       serial += 1;
-      current = [finishedSession(serial), ...current];
+      current = withFirst(current, finishedSession(serial));
       return current;
     },
     edited(): Session[] {
       serial += 1;
-      const at = (serial * 7919) % base.length;
-      current = base.map((session, position) =>
-        position === at
-          ? { ...session, durationSec: session.durationSec + (serial % 2 === 0 ? 60 : -60) }
-          : session,
+      const chosen = base[(serial * 7919) % base.length];
+      const change = serial % 2 === 0 ? 60 : -60;
+      current = withReplaced(
+        base,
+        (session) => session === chosen,
+        (session) => ({ ...session, durationSec: session.durationSec + change }),
+      );
+      return current;
+    },
+    /** The same, with the session's times moved by a minute, as an edit in the session form does. */
+    editedTimes(): Session[] {
+      serial += 1;
+      const chosen = base[(serial * 7919) % base.length];
+      const shift = (text: string) => new Date(Date.parse(text) + 60_000).toISOString();
+      current = withReplaced(
+        base,
+        (session) => session === chosen,
+        (session) => ({
+          ...session,
+          startedAt: shift(session.startedAt),
+          endedAt: shift(session.endedAt),
+        }),
       );
       return current;
     },
     deleted(): Session[] {
       serial += 1;
-      const at = (serial * 7919) % base.length;
-      current = base.filter((_, position) => position !== at);
+      const chosen = base[(serial * 7919) % base.length];
+      current = without(base, (session) => session === chosen);
       return current;
     },
   };

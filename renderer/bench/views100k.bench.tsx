@@ -141,6 +141,38 @@ describe(`calendar, ${COUNT.toLocaleString("en")} sessions`, () => {
   );
 });
 
+// The week page draws every card of its week: with this history some six
+// hundred. The same week drawn from a list of only its own sessions tells
+// what drawing them costs from what finding them in the history costs.
+describe(`calendar week page against its own sessions alone`, () => {
+  const monday = new Date(
+    NOW.getFullYear(),
+    NOW.getMonth(),
+    NOW.getDate() - ((NOW.getDay() + 6) % 7),
+  );
+  const weekOnly = sessions.filter((session) => Date.parse(session.startedAt) >= monday.getTime());
+  const openWeek = () => {
+    const open = openView(CalendarView);
+    click(open.host, "Semana");
+    closeView(open);
+  };
+  bench("opening the week page, the whole history", openWeek, {
+    setup: () => putInStore(sessions),
+  });
+  bench("opening the week page, only the week's sessions", openWeek, {
+    setup: () => putInStore(weekOnly),
+    teardown: () => putInStore(sessions),
+  });
+  const week = keptOpen(CalendarView, (open) => click(open.host, "Semana"));
+  bench("the week page open, a new session", () => setSessions(changes.added()), {
+    setup: () => {
+      changes.reset();
+      week.options.setup();
+    },
+    teardown: week.options.teardown,
+  });
+});
+
 describe(`tasks view, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench("opening the view", () => closeView(openView(TasksView)));
   const tasksOpen = keptOpen(TasksView);
@@ -155,6 +187,15 @@ describe(`tasks view, ${COUNT.toLocaleString("en")} sessions`, () => {
 
 describe(`timer view's daily goal, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench("opening (the goal's figure)", () => closeView(openView(DailyGoal)));
+  // At start-up the goal is the first figure drawn, from the list just loaded.
+  bench(
+    "opening on a list never read, as at start-up",
+    () => {
+      putInStore(sessions.slice());
+      closeView(openView(DailyGoal));
+    },
+    { teardown: () => putInStore(sessions) },
+  );
   const goal = keptOpen(DailyGoal);
   bench("a new session while shown", () => setSessions(changes.added()), {
     setup: () => {

@@ -48,28 +48,50 @@ function before(values: Float64Array, a: number, b: number): boolean {
   return values[a] < values[b] || (values[a] === values[b] && a < b);
 }
 
+/**
+ * The positions with a readable value, by value, equal values by position.
+ * Sorting the values alone is done by the engine without a comparison
+ * callback; each position then goes to the place of its value's first
+ * copy, walked in list order so that equal values stay in it. A history of
+ * 100,000 sessions sorts this way several times faster than with a callback.
+ */
 function sortedBy(values: Float64Array): Int32Array {
-  const positions: number[] = [];
-  // Lists hold the latest session first, so walking from the end hands the
-  // sort runs that are already in order.
-  for (let position = values.length - 1; position >= 0; position -= 1) {
-    if (!Number.isNaN(values[position])) positions.push(position);
+  const sorted = values.filter((value) => !Number.isNaN(value)).sort();
+  const order = new Int32Array(sorted.length);
+  const taken = new Int32Array(sorted.length);
+  for (let position = 0; position < values.length; position += 1) {
+    const value = values[position];
+    if (Number.isNaN(value)) continue;
+    const first = firstOfValue(sorted, value);
+    order[first + taken[first]] = position;
+    taken[first] += 1;
   }
-  positions.sort((a, b) => values[a] - values[b] || a - b);
-  return Int32Array.from(positions);
+  return order;
+}
+
+/** The first place in an ascending array whose value is at least `value`. */
+function firstOfValue(sorted: Float64Array, value: number): number {
+  let low = 0;
+  let high = sorted.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (sorted[middle] < value) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 function build(list: readonly unknown[]): Kept {
   const starts = new Float64Array(list.length);
   const ends = new Float64Array(list.length);
-  const startTexts = new Array<unknown>(list.length);
-  const endTexts = new Array<unknown>(list.length);
+  const startTexts: unknown[] = [];
+  const endTexts: unknown[] = [];
   for (let position = 0; position < list.length; position += 1) {
     const element = list[position];
     starts[position] = startInstantOf(element);
     ends[position] = endInstantOf(element);
-    startTexts[position] = startTextOf(element);
-    endTexts[position] = endTextOf(element);
+    startTexts.push(startTextOf(element));
+    endTexts.push(endTextOf(element));
   }
   return {
     index: { starts, ends, byStart: sortedBy(starts), byEnd: sortedBy(ends) },
@@ -111,22 +133,27 @@ function changed(base: Kept, change: ListChange, list: readonly unknown[]): Kept
   const moved = keptPositions(change, list.length);
   const starts = new Float64Array(list.length);
   const ends = new Float64Array(list.length);
-  const startTexts = new Array<unknown>(list.length);
-  const endTexts = new Array<unknown>(list.length);
-  for (let old = 0; old < moved.length; old += 1) {
-    const position = moved[old];
-    if (position < 0) continue;
+  const startTexts: unknown[] = [];
+  const endTexts: unknown[] = [];
+  // Walked along the new list, so that the text arrays are filled in order.
+  let old = 0;
+  let nextAdded = 0;
+  for (let position = 0; position < list.length; position += 1) {
+    if (nextAdded < change.added.length && change.added[nextAdded] === position) {
+      nextAdded += 1;
+      const element = list[position];
+      starts[position] = startInstantOf(element);
+      ends[position] = endInstantOf(element);
+      startTexts.push(startTextOf(element));
+      endTexts.push(endTextOf(element));
+      continue;
+    }
+    while (old < moved.length && moved[old] !== position) old += 1;
     starts[position] = base.index.starts[old];
     ends[position] = base.index.ends[old];
-    startTexts[position] = base.startTexts[old];
-    endTexts[position] = base.endTexts[old];
-  }
-  for (const position of change.added) {
-    const element = list[position];
-    starts[position] = startInstantOf(element);
-    ends[position] = endInstantOf(element);
-    startTexts[position] = startTextOf(element);
-    endTexts[position] = endTextOf(element);
+    startTexts.push(base.startTexts[old]);
+    endTexts.push(base.endTexts[old]);
+    old += 1;
   }
   return {
     index: {

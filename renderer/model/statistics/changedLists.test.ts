@@ -156,6 +156,16 @@ const changes: [string, Change][] = [
       ),
   ],
   [
+    "a deletion, then an edit and a deletion further down the list",
+    (list) => {
+      const deleted = without(list, byId("medianoche"));
+      figuresOf(deleted);
+      const edited = withReplaced(deleted, byId("octubre"), withFields({ type: "shortBreak" }));
+      figuresOf(edited);
+      return without(edited, byId("alfa"));
+    },
+  ],
+  [
     "several changes in a row",
     (list) => {
       const added = withFirst(list, sessionFor("2025-03-30T23:50", 1200, { focusRating: 4 }));

@@ -471,6 +471,147 @@ function changed(base: Kept, change: ListChange, sessions: readonly Session[]): 
   return { zone: base.zone, count, marks, index };
 }
 
+/** The first position in an ascending array whose value is at least `value`. */
+function firstAtLeast(values: Int32Array, value: number): number {
+  let low = 0;
+  let high = values.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (values[middle] < value) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/** A copy of a typed array with `count` elements at `at` left out and `items` put in their place. */
+function spliced<T extends Float64Array | Int32Array>(
+  array: T,
+  at: number,
+  count: number,
+  items: readonly number[],
+): T {
+  const next = new (array.constructor as new (length: number) => T)(
+    array.length - count + items.length,
+  );
+  next.set(array.subarray(0, at));
+  next.set(items, at);
+  next.set(array.subarray(at + count), at + items.length);
+  return next;
+}
+
+/** At most this many records changed are applied one by one; more are merged in one walk. */
+const fewChanges = 16;
+
+/**
+ * The same as `changed` for the store's usual changes, made with copies of
+ * whole arrays (which the engine does in one go) instead of a walk: new
+ * sessions in front, a few records replaced where they stand, or a few
+ * left out. Undefined for any other change.
+ */
+function changedFew(
+  base: Kept,
+  change: ListChange,
+  sessions: readonly Session[],
+): Kept | null | undefined {
+  const { removed, added } = change;
+  const count = sessions.length;
+  if (removed.length === 0 && added.every((position, at) => position === at)) {
+    const front = sessions.slice(0, added.length).map((session) => sessionTimes(session));
+    const size = base.count * marksPerEntry;
+    // Marks grow at the end: a list that grew from the same list first keeps its own count.
+    const marks = base.marks.length === size ? base.marks : base.marks.slice(0, size);
+    addMarks(marks, front.slice().reverse());
+    return { zone: base.zone, count, marks, index: extend(base.index, front) };
+  }
+  const inPlace =
+    removed.length === added.length && removed.every((position, at) => position === added[at]);
+  if (removed.length > fewChanges || !(inPlace || added.length === 0)) return undefined;
+
+  const old = base.index;
+  const work = old.work.slice();
+  let { positions, starts, ranks } = old;
+  const gone: SessionTimes[] = [];
+  const goneRanks: number[] = [];
+  const put: SessionTimes[] = [];
+  const putRanks: number[] = [];
+  let marks = base.marks.slice();
+  // From the last position to the first, so that each change leaves the places before it alone.
+  for (let step = removed.length - 1; step >= 0; step -= 1) {
+    const position = removed[step];
+    const entry = firstAtLeast(positions, position);
+    const wasWork = entry < positions.length && positions[entry] === position;
+    const at = (base.count - 1 - position) * marksPerEntry;
+    if (wasWork) {
+      gone.push(work[entry]);
+      goneRanks.push(ranks[entry]);
+    }
+    if (!inPlace) {
+      if (wasWork) {
+        work.splice(entry, 1);
+        starts = spliced(starts, entry, 1, []);
+        ranks = spliced(ranks, entry, 1, []);
+        positions = spliced(positions, entry, 1, []);
+      }
+      // The elements after the one left out move up by one.
+      if (positions === old.positions) positions = positions.slice();
+      for (let later = entry; later < positions.length; later += 1) positions[later] -= 1;
+      marks.splice(at, marksPerEntry);
+      continue;
+    }
+    const times = sessionTimes(sessions[position]);
+    markEntry(marks, at, times);
+    const isWork = times !== null && isUsableWork(times);
+    if (isWork && wasWork) {
+      work[entry] = times;
+      if (starts === old.starts) starts = starts.slice();
+      starts[entry] = times.startMs;
+      put.push(times);
+      putRanks.push(ranks[entry]);
+    } else if (wasWork) {
+      work.splice(entry, 1);
+      starts = spliced(starts, entry, 1, []);
+      ranks = spliced(ranks, entry, 1, []);
+      positions = spliced(positions, entry, 1, []);
+    } else if (isWork) {
+      // Between the work sessions before and after it in the list.
+      const higher = entry > 0 ? ranks[entry - 1] : Number.NaN;
+      const lower = entry < ranks.length ? ranks[entry] : Number.NaN;
+      const rank = Number.isNaN(higher)
+        ? Number.isNaN(lower)
+          ? 0
+          : lower + 1
+        : Number.isNaN(lower)
+          ? higher - 1
+          : (higher + lower) / 2;
+      if (rank >= higher || rank <= lower) return null;
+      work.splice(entry, 0, times);
+      starts = spliced(starts, entry, 0, [times.startMs]);
+      ranks = spliced(ranks, entry, 0, [rank]);
+      positions = spliced(positions, entry, 0, [position]);
+      put.push(times);
+      putRanks.push(rank);
+    }
+  }
+  if (marks.length !== count * marksPerEntry) marks = marks.slice(0, count * marksPerEntry);
+
+  const byDay = new Map(old.byDay);
+  const shared = new Set(old.byDay.keys());
+  const lost = new Map<number, Set<ProjectKey>>();
+  removeFromDays(byDay, gone, goneRanks, shared, lost);
+  addToDays(byDay, put, Float64Array.from(putRanks), shared);
+  const sameDays = byDay.size === old.byDay.size && old.days.every((day) => byDay.has(day));
+  const index: WorkIndex = {
+    work,
+    byDay,
+    days: sameDays ? old.days : sortedDays(byDay),
+    starts,
+    positions,
+    ranks,
+  };
+  if (lost.size > 0) rankAgain(index, lost);
+  return { zone: base.zone, count, marks, index };
+}
+
 /** How many changes back an index is looked for, when lists were made without one being asked. */
 const longestChain = 8;
 
@@ -489,7 +630,9 @@ function keptThroughChanges(
   const change = changeOf(sessions);
   if (!change || depth >= longestChain) return null;
   const base = keptThroughChanges(change.from as Session[], zone, depth + 1);
-  const next = base && changed(base, change, sessions);
+  if (!base) return null;
+  const few = changedFew(base, change, sessions);
+  const next = few === undefined ? changed(base, change, sessions) : few;
   // A list between others is checked against its records when it is asked for itself.
   if (next && depth > 0) kept.set(sessions, next);
   return next;
