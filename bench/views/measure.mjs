@@ -95,7 +95,8 @@ async function addSession(driver) {
   const create = await form.findElement(locate.xpath(".//button[normalize-space(.)='Crear sesión']"));
   await create.click();
   const deadline = Date.now() + 20_000;
-  while ((await driver.findElements(locate.css("[role='dialog']"))).length > 0) {
+  const formOpen = "return document.querySelector(\"[role='dialog']\") !== null";
+  while (await driver.executeScript(formOpen)) {
     if (Date.now() > deadline) throw new Error("the session form did not close");
     await sleep(50);
   }

@@ -67,8 +67,8 @@ export function finishedSession(serial: number): Session {
  * The store's changes of one session, each giving a new list with the
  * change recorded as the store records it: a session in front
  * (addSession), one record replaced by a changed copy (updateSession), one
- * record left out (deleteSession). Edits and deletions move through the
- * list so that no list is met twice.
+ * record left out (deleteSession). Each is made from the list before, as
+ * the store makes it, at a place that moves through the list.
  */
 export function sessionChanges(base: Session[]) {
   let current = base;
@@ -85,10 +85,10 @@ export function sessionChanges(base: Session[]) {
     },
     edited(): Session[] {
       serial += 1;
-      const chosen = base[(serial * 7919) % base.length];
+      const chosen = current[(serial * 7919) % current.length];
       const change = serial % 2 === 0 ? 60 : -60;
       current = withReplaced(
-        base,
+        current,
         (session) => session === chosen,
         (session) => ({ ...session, durationSec: session.durationSec + change }),
       );
@@ -97,10 +97,10 @@ export function sessionChanges(base: Session[]) {
     /** The same, with the session's times moved by a minute, as an edit in the session form does. */
     editedTimes(): Session[] {
       serial += 1;
-      const chosen = base[(serial * 7919) % base.length];
+      const chosen = current[(serial * 7919) % current.length];
       const shift = (text: string) => new Date(Date.parse(text) + 60_000).toISOString();
       current = withReplaced(
-        base,
+        current,
         (session) => session === chosen,
         (session) => ({
           ...session,
@@ -112,8 +112,8 @@ export function sessionChanges(base: Session[]) {
     },
     deleted(): Session[] {
       serial += 1;
-      const chosen = base[(serial * 7919) % base.length];
-      current = without(base, (session) => session === chosen);
+      const chosen = current[(serial * 7919) % current.length];
+      current = without(current, (session) => session === chosen);
       return current;
     },
   };

@@ -11,6 +11,7 @@ import { StatsView } from "../views/statistics/StatsView";
 import { TasksView } from "../views/tasks/TasksView";
 import { giveChartsASize } from "../test/chartSize";
 import { DailyGoal } from "../views/timer/DailyGoal";
+import { history } from "./history";
 import {
   click,
   closeView,
@@ -187,14 +188,37 @@ describe(`tasks view, ${COUNT.toLocaleString("en")} sessions`, () => {
 
 describe(`timer view's daily goal, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench("opening (the goal's figure)", () => closeView(openView(DailyGoal)));
-  // At start-up the goal is the first figure drawn, from the list just loaded.
+  // The same records in a new list: what an index kept per list costs to make.
   bench(
-    "opening on a list never read, as at start-up",
+    "opening on a new list of records already read",
     () => {
       putInStore(sessions.slice());
       closeView(openView(DailyGoal));
     },
     { teardown: () => putInStore(sessions) },
+  );
+  // At start-up the goal is the first figure drawn, from records just parsed:
+  // copies never seen, a few made beforehand (each is tens of megabytes).
+  const neverSeen: (typeof sessions)[] = [];
+  bench(
+    "opening on records never seen, as at start-up",
+    () => {
+      putInStore(neverSeen.pop()!);
+      closeView(openView(DailyGoal));
+    },
+    {
+      setup: () => {
+        while (neverSeen.length < 5) neverSeen.push(structuredClone(sessions));
+      },
+      teardown: () => {
+        neverSeen.length = 0;
+        putInStore(sessions);
+      },
+      iterations: 4,
+      time: 0,
+      warmupIterations: 0,
+      warmupTime: 0,
+    },
   );
   const goal = keptOpen(DailyGoal);
   bench("a new session while shown", () => setSessions(changes.added()), {
@@ -204,6 +228,37 @@ describe(`timer view's daily goal, ${COUNT.toLocaleString("en")} sessions`, () =
     },
     teardown: goal.options.teardown,
   });
+});
+
+// The statistics view draws its charts only with work to show; with about
+// one session a day over the same three years every chart is drawn as at
+// 100,000, so what the long history itself costs is the difference.
+describe("statistics view with one session a day (charts drawn, short history)", () => {
+  const short = history(1_100);
+  const state: { open: OpenView | null } = { open: null };
+  bench("opening the view", () => closeView(openView(StatsView)), {
+    setup: () => putInStore(short),
+    teardown: () => putInStore(sessions),
+  });
+  let yearShown = false;
+  bench(
+    "a change of period (month / year)",
+    () => {
+      yearShown = !yearShown;
+      click(state.open!.host, yearShown ? "Año" : "Mes");
+    },
+    {
+      setup: () => {
+        putInStore(short);
+        state.open = openView(StatsView);
+      },
+      teardown: () => {
+        if (state.open) closeView(state.open);
+        state.open = null;
+        putInStore(sessions);
+      },
+    },
+  );
 });
 
 // The same openings with no history, so that what the history itself costs

@@ -191,12 +191,22 @@ describe("figures of a list made from another by a change", () => {
   it.each(changes)("%s: reuses the days the change did not touch", (_label, change) => {
     const base = history();
     figuresOf(base);
-    const next = change(base) as Session[];
     // September is not touched by any change: its day sums are the base's own.
     const september = local("2025-09-06T00:00").getTime();
-    expect(workIndexOf(next).byDay.get(september)).toBe(
-      workIndexOf(base as Session[]).byDay.get(september),
-    );
+    const kept = workIndexOf(base as Session[]).byDay.get(september);
+    const next = change(base) as Session[];
+    expect(workIndexOf(next).byDay.get(september)).toBe(kept);
+  });
+
+  it("keeps each of two lists made from one list right, whichever is asked for last", () => {
+    const base = history();
+    figuresOf(base);
+    const grown = withFirst(base, sessionFor("2025-03-30T12:00", 900, { projectId: "proj-b" }));
+    figuresOf(grown);
+    const edited = withReplaced(base, byId("beta-primera"), withFields({ type: "longBreak" }));
+    expect(figuresOf(edited)).toEqual(figuresOf(structuredClone(edited)));
+    expect(figuresOf(grown)).toEqual(figuresOf(structuredClone(grown)));
+    expect(figuresOf(base)).toEqual(figuresOf(structuredClone(base)));
   });
 
   it("follows a record changed in place before the change came", () => {

@@ -94,6 +94,20 @@ export function projectKeyOf(session: Session): ProjectKey {
 const marksPerEntry = 9;
 
 /**
+ * Marks arrays that a list made by an edit or a deletion changed in place
+ * instead of copying them (a copy of a long history's marks costs more than
+ * the rest of the change): only that list, or one grown from it since, may
+ * trust them. Any other list that shared the array is indexed anew if it is
+ * ever asked for again.
+ */
+const marksTakenBy = new WeakMap<unknown[], Kept>();
+
+/** Passes marks that a change took on to a list that grew them further. */
+function passMarksOn(marks: unknown[], to: Kept): void {
+  if (marksTakenBy.has(marks)) marksTakenBy.set(marks, to);
+}
+
+/**
  * Appends the marks of list elements, given last first: the record, the
  * times its facts were read from and the fields that the statistics and
  * the focus analytics read, to notice a record replaced or changed in
@@ -134,6 +148,8 @@ function markEntry(marks: unknown[], at: number, times: SessionTimes | null): vo
  */
 function holds(known: Kept, sessions: readonly unknown[], offset: number): boolean {
   const { count, marks } = known;
+  const owner = marksTakenBy.get(marks);
+  if (owner !== undefined && owner !== known) return false;
   if (sessions.length - offset !== count) return false;
   const last = sessions.length - 1;
   for (let step = 0; step < count; step += 1) {
@@ -521,7 +537,9 @@ function changedFew(
     // Marks grow at the end: a list that grew from the same list first keeps its own count.
     const marks = base.marks.length === size ? base.marks : base.marks.slice(0, size);
     addMarks(marks, front.slice().reverse());
-    return { zone: base.zone, count, marks, index: extend(base.index, front) };
+    const grownKept = { zone: base.zone, count, marks, index: extend(base.index, front) };
+    passMarksOn(marks, grownKept);
+    return grownKept;
   }
   const inPlace =
     removed.length === added.length && removed.every((position, at) => position === added[at]);
@@ -534,7 +552,8 @@ function changedFew(
   const goneRanks: number[] = [];
   const put: SessionTimes[] = [];
   const putRanks: number[] = [];
-  let marks = base.marks.slice();
+  const taken = base.marks;
+  let marks = taken;
   // From the last position to the first, so that each change leaves the places before it alone.
   for (let step = removed.length - 1; step >= 0; step -= 1) {
     const position = removed[step];
@@ -609,7 +628,10 @@ function changedFew(
     ranks,
   };
   if (lost.size > 0) rankAgain(index, lost);
-  return { zone: base.zone, count, marks, index };
+  const next = { zone: base.zone, count, marks, index };
+  marksTakenBy.set(taken, next);
+  if (marks !== taken) marksTakenBy.set(marks, next);
+  return next;
 }
 
 /** How many changes back an index is looked for, when lists were made without one being asked. */
@@ -660,6 +682,7 @@ export function workIndexOf(sessions: readonly Session[]): WorkIndex {
     const marks = latest.marks.length === size ? latest.marks : latest.marks.slice(0, size);
     addMarks(marks, front.slice().reverse());
     latest = { zone, count: sessions.length, marks, index: extend(latest.index, front) };
+    passMarksOn(marks, latest);
   } else {
     const entries = sessionTimesOf(sessions);
     const marks: unknown[] = [];
