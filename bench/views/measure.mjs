@@ -10,7 +10,10 @@
 // automation build's WebDriver (bench/views.sh).
 //
 //   node --experimental-websocket measure.mjs <automation build>
-import { pageReadyScript, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
+import {
+  pageReadyScript,
+  startQuillmet,
+} from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 
 const [binary] = process.argv.slice(2);
@@ -21,7 +24,8 @@ const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,100000")
 // Locators as plain objects, which the driver takes as it takes its own.
 const locate = { css: (css) => ({ css }), xpath: (xpath) => ({ xpath }) };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const trace = (what) => process.stderr.write(`${new Date().toISOString()} ${what}\n`);
+const trace = (what) =>
+  process.stderr.write(`${new Date().toISOString()} ${what}\n`);
 
 // Clicks the first button named `name` (title, accessible name or text),
 // waits until an element matching `selector` (with `text`, when given) is in
@@ -57,7 +61,12 @@ const clickAndTimeScript = `
   })();`;
 
 async function clickAndTime(driver, name, selector = null, text = null) {
-  const result = await driver.executeAsyncScript(clickAndTimeScript, name, selector, text);
+  const result = await driver.executeAsyncScript(
+    clickAndTimeScript,
+    name,
+    selector,
+    text,
+  );
   if (result.error) throw new Error(result.error);
   return result.ms;
 }
@@ -90,27 +99,45 @@ async function addSession(driver) {
   const key = [day.getFullYear(), day.getMonth() + 1, day.getDate()]
     .map((part) => String(part).padStart(2, "0"))
     .join("-");
-  await driver.executeScript(setFieldScript, await form.findElement(locate.css("input[type='date']")), key);
-  await driver.executeScript(setFieldScript, await form.findElement(locate.css("input[type='time']")), "09:00");
-  const create = await form.findElement(locate.xpath(".//button[normalize-space(.)='Crear sesión']"));
+  await driver.executeScript(
+    setFieldScript,
+    await form.findElement(locate.css("input[type='date']")),
+    key,
+  );
+  await driver.executeScript(
+    setFieldScript,
+    await form.findElement(locate.css("input[type='time']")),
+    "09:00",
+  );
+  const create = await form.findElement(
+    locate.xpath(".//button[normalize-space(.)='Crear sesión']"),
+  );
   await create.click();
   const deadline = Date.now() + 20_000;
-  const formOpen = "return document.querySelector(\"[role='dialog']\") !== null";
+  const formOpen =
+    "return document.querySelector(\"[role='dialog']\") !== null";
   while (await driver.executeScript(formOpen)) {
-    if (Date.now() > deadline) throw new Error("the session form did not close");
+    if (Date.now() > deadline)
+      throw new Error("the session form did not close");
     await sleep(50);
   }
+  // The save goes out with the whole document and its answer comes back the
+  // same way; it is let pass so that no figure takes its share.
+  await sleep(3000);
 }
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2
+    ? sorted[middle]
+    : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
 async function measure(size) {
   // Size 0 is the document the program makes for itself on a first start.
-  const files = size > 0 ? { "bin/data/quillmet.json": documentWithSessions(size) } : {};
+  const files =
+    size > 0 ? { "bin/data/quillmet.json": documentWithSessions(size) } : {};
   const app = await startQuillmet({ binary, files });
   const figures = {};
   const note = (name, ms) => (figures[name] ??= []).push(ms);
@@ -119,45 +146,78 @@ async function measure(size) {
     await driver.switchTo().window(app.handles.main);
     const deadline = Date.now() + 60_000;
     while (!(await driver.executeScript(pageReadyScript).catch(() => false))) {
-      if (Date.now() > deadline) throw new Error("the page did not become ready");
+      if (Date.now() > deadline)
+        throw new Error("the page did not become ready");
       await sleep(100);
     }
     // The other tabs' scripts come two seconds after the document; each view once, as a user would.
     await sleep(3000);
-    for (const view of ["stats", "calendar", "tasks", "timer"]) await openView(driver, view);
+    for (const view of ["stats", "calendar", "tasks", "timer"])
+      await openView(driver, view);
     for (let run = 0; run < repeats; run += 1) {
       trace(`${size} sessions, round ${run + 1}`);
-      note("timer view with its daily goal: opening", await openView(driver, "timer"));
+      note(
+        "timer view with its daily goal: opening",
+        await openView(driver, "timer"),
+      );
       note("statistics: opening", await openView(driver, "stats"));
-      note("statistics: month to year", await clickAndTime(driver, "Año", "button[aria-pressed='true']", "Año"));
-      note("statistics: year to month", await clickAndTime(driver, "Mes", "button[aria-pressed='true']", "Mes"));
+      note(
+        "statistics: month to year",
+        await clickAndTime(driver, "Año", "button[aria-pressed='true']", "Año"),
+      );
+      note(
+        "statistics: year to month",
+        await clickAndTime(driver, "Mes", "button[aria-pressed='true']", "Mes"),
+      );
       note("tasks: opening", await openView(driver, "tasks"));
       await openView(driver, "calendar");
-      note("calendar: month to week page", await clickAndTime(driver, "Semana", "section[aria-label^='Lun ']"));
-      note("calendar: a change of week", await clickAndTime(driver, "Siguiente (Flecha derecha)"));
+      note(
+        "calendar: month to week page",
+        await clickAndTime(driver, "Semana", "section[aria-label^='Lun ']"),
+      );
+      note(
+        "calendar: a change of week",
+        await clickAndTime(driver, "Siguiente (Flecha derecha)"),
+      );
       await clickAndTime(driver, "Anterior (Flecha izquierda)");
       await clickAndTime(driver, "Mes (Heatmap)");
       await addSession(driver);
-      note("statistics: opening after a new session", await openView(driver, "stats"));
+      note(
+        "statistics: opening after a new session",
+        await openView(driver, "stats"),
+      );
       await addSession(driver);
-      note("timer view: opening after a new session", await openView(driver, "timer"));
+      note(
+        "timer view: opening after a new session",
+        await openView(driver, "timer"),
+      );
     }
   } finally {
     await app.stop();
   }
-  return Object.fromEntries(Object.entries(figures).map(([name, values]) => [name, median(values)]));
+  return Object.fromEntries(
+    Object.entries(figures).map(([name, values]) => [name, median(values)]),
+  );
 }
 
 const results = {};
 for (const size of sizes) results[size] = await measure(size);
 const [baseline, ...others] = sizes;
-const label = (size) => (size === 0 ? "default document" : `${size.toLocaleString("en")} sessions`);
-console.log(`views in the running program, medians of ${repeats} (ms from the click to the frame after the answer)`);
+const label = (size) =>
+  size === 0 ? "default document" : `${size.toLocaleString("en")} sessions`;
+console.log(
+  `views in the running program, medians of ${repeats} (ms from the click to the frame after the answer)`,
+);
 for (const name of Object.keys(results[baseline])) {
-  const row = [`${name}:`.padEnd(46), `${label(baseline)} ${results[baseline][name].toFixed(1)}`];
+  const row = [
+    `${name}:`.padEnd(46),
+    `${label(baseline)} ${results[baseline][name].toFixed(1)}`,
+  ];
   for (const size of others) {
     const ms = results[size][name];
-    row.push(`${label(size)} ${ms.toFixed(1)} (ratio ${(ms / results[baseline][name]).toFixed(2)}, +${(ms - results[baseline][name]).toFixed(1)})`);
+    row.push(
+      `${label(size)} ${ms.toFixed(1)} (ratio ${(ms / results[baseline][name]).toFixed(2)}, +${(ms - results[baseline][name]).toFixed(1)})`,
+    );
   }
   console.log(row.join("  "));
 }
