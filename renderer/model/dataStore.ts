@@ -14,6 +14,7 @@ import {
   withoutTaskReference,
   withoutUndefined,
 } from "./records";
+import { withFirst, withReplaced, without } from "./listChanges";
 import {
   appearanceStorageKey,
   normalizeColorTheme,
@@ -360,7 +361,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       async keepRecoveredTimer(session, options = {}) {
         const stored = withoutUndefined({ ...session, id: newId("sess") }) as Session;
         const done = await changeRecords((state) => ({
-          sessions: [stored, ...state.sessions],
+          sessions: withFirst(state.sessions, stored),
           activeTimer: options.keepActiveTimer === true ? state.activeTimer : null,
         }));
         set({ pendingRecoveredTimer: null });
@@ -373,21 +374,25 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
 
       async addSession(session) {
         const stored = withoutUndefined({ ...session, id: newId("sess") }) as Session;
-        const done = await changeRecords((state) => ({ sessions: [stored, ...state.sessions] }));
+        const done = await changeRecords((state) => ({
+          sessions: withFirst(state.sessions, stored),
+        }));
         return done ? stored : null;
       },
 
       async updateSession(id, changes) {
         await changeRecords((state) => ({
-          sessions: state.sessions.map((session) =>
-            hasId(session, id) ? layOver(session, changes) : session,
+          sessions: withReplaced(
+            state.sessions,
+            (session) => hasId(session, id),
+            (session) => layOver(session, changes),
           ),
         }));
       },
 
       async deleteSession(id) {
         await changeRecords((state) => ({
-          sessions: state.sessions.filter((session) => !hasId(session, id)),
+          sessions: without(state.sessions, (session) => hasId(session, id)),
         }));
       },
 
@@ -433,7 +438,11 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       async deleteTask(id) {
         await changeRecords((state) => ({
           tasks: state.tasks.filter((task) => !hasId(task, id)),
-          sessions: state.sessions.map((session) => withoutTaskReference(session, id)),
+          sessions: withReplaced(
+            state.sessions,
+            (session) => isObject(session) && session.taskId === id,
+            (session) => withoutTaskReference(session, id),
+          ),
           activeTimer: withoutTaskReference(state.activeTimer, id),
         }));
       },

@@ -10,6 +10,7 @@ import {
 } from "../model/dataStore";
 import { createPageDataStore, type DataStore } from "./dataStore";
 import { defaultSettings, defaultStorageData } from "../model/defaults";
+import { changeOf } from "../model/listChanges";
 import type { StorageResponse, Task } from "../model/types";
 
 const clock = Date.UTC(2026, 11, 15, 9, 30);
@@ -588,6 +589,55 @@ describe("record actions", () => {
         }),
       ),
     );
+  });
+});
+
+describe("the change each session action records", () => {
+  // Readers that keep facts per list apply the change instead of reading
+  // the new list whole, so the change must say exactly what the action did.
+  const seed = () =>
+    documentWith({
+      activeTimer: pausedTimer,
+      sessions: [
+        session("s1", { taskId: "t1" }),
+        null,
+        session("s2"),
+        session("s3", { taskId: "t1" }),
+      ],
+    });
+  const recovered = {
+    projectId: "p1",
+    startedAt: "2026-12-15T08:00:00.000Z",
+    endedAt: "2026-12-15T08:20:00.000Z",
+    durationSec: 1200,
+    type: "pomodoro" as const,
+  };
+  it.each<[string, (s: DataState) => Promise<unknown>, number[], number[]]>([
+    ["a new session", (s) => s.addSession(session("nueva")), [], [0]],
+    ["a kept recovered phase", (s) => s.keepRecoveredTimer(recovered), [], [0]],
+    ["an edited session", (s) => s.updateSession("s2", { note: "otra" }), [2], [2]],
+    ["an edit of no session", (s) => s.updateSession("ninguna", { note: "x" }), [], []],
+    ["a deleted session", (s) => s.deleteSession("s2"), [2], []],
+    ["a deleted task, out of its sessions", (s) => s.deleteTask("t1"), [0, 3], [0, 3]],
+  ])("%s", async (_label, act, removed, added) => {
+    const state = await loadedStore(seed());
+    const before = state.sessions;
+    await act(state);
+    const after = store.getState().sessions;
+    expect(changeOf(after)).toEqual({ from: before, removed, added });
+    expect(changeOf(after)?.from).toBe(before);
+    // The elements that the change leaves alone are the same records, in order.
+    const kept = before.filter((_, position) => !removed.includes(position));
+    const untouched = after.filter((_, position) => !added.includes(position));
+    expect(untouched).toHaveLength(kept.length);
+    untouched.forEach((element, at) => expect(element).toBe(kept[at]));
+  });
+
+  it("records none for a loaded or imported list", async () => {
+    const state = await loadedStore(seed());
+    expect(changeOf(state.sessions)).toBeNull();
+    await state.saveImportedDocument({ sessions: [session("importada")] });
+    expect(changeOf(store.getState().sessions)).toBeNull();
   });
 });
 

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { readStorageReply } from "./storageReply";
+import type { StorageData } from "../../model/types";
 
 // The answer text as the host writes it: fields in a fixed order, the
 // document spliced in as compact JSON.
@@ -51,6 +52,17 @@ describe("readStorageReply", () => {
     expect(answer.data).toEqual(document);
     expect(answer.data).toBe(answer.data);
     expect(parse.mock.calls.filter(([input]) => input === text)).toHaveLength(1);
+  });
+
+  it("gives a value set in place of the document, never the text parsed later", () => {
+    const text = JSON.stringify(document);
+    const parse = vi.spyOn(JSON, "parse");
+    const answer = readStorageReply("save_storage_data", hostAnswer(document, "/d/q.json"));
+    const replacement = { ...document, sessions: [] } as unknown as StorageData;
+    answer.data = replacement;
+    expect(answer.data).toBe(replacement);
+    expect({ ...answer }.data).toBe(replacement);
+    expect(parse.mock.calls.some(([input]) => input === text)).toBe(false);
   });
 
   it("reads objects from the fake host and rejects refusals and garbage as invoke does", () => {

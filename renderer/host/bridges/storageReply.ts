@@ -31,14 +31,25 @@ export function readStorageReply(cmd: string, reply: unknown): StorageResponse {
 
 function withDocumentText(response: StorageResponse, documentText: string): StorageResponse {
   let parsed: StorageData | undefined;
+  // The text is a slice of the whole answer and keeps all of it alive (with
+  // a long history, tens of megabytes) for as long as it is held: it is let
+  // go once parsed, or once a value is set instead.
+  let text: string | null = documentText;
   // Enumerable, so spreading or serialising the answer still carries the
   // document (and parses it then); writable like a plain field.
   Object.defineProperty(response, "data", {
     configurable: true,
     enumerable: true,
-    get: () => (parsed ??= JSON.parse(documentText) as StorageData),
+    get: () => {
+      if (text !== null) {
+        parsed = JSON.parse(text) as StorageData;
+        text = null;
+      }
+      return parsed;
+    },
     set: (value: StorageData) => {
       parsed = value;
+      text = null;
     },
   });
   return response;

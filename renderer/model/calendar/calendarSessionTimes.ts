@@ -129,9 +129,23 @@ export function dayInfo(dayStartMs: number): DayInfo {
   return dayByNumber(localDayNumber(dayStartMs - start.getTimezoneOffset() * minuteMs));
 }
 
+/**
+ * The start instant of a list element (epoch ms), NaN for an element that
+ * is not a record or a start that is not a time. With `endInstantOf`, the
+ * one reading of a session's times that every index of times shares.
+ */
+export function startInstantOf(element: unknown): number {
+  return isObject(element) ? instantOf(element.startedAt) : Number.NaN;
+}
+
+/** The end instant of a list element, as `startInstantOf` reads the start. */
+export function endInstantOf(element: unknown): number {
+  return isObject(element) ? instantOf(element.endedAt) : Number.NaN;
+}
+
 function readTimes(session: Session): SessionTimes {
-  const startMs = instantOf(session.startedAt);
-  const endMs = instantOf(session.endedAt);
+  const startMs = startInstantOf(session);
+  const endMs = endInstantOf(session);
   const startWall = startMs - new Date(startMs).getTimezoneOffset() * minuteMs;
   const endWall = endMs - new Date(endMs).getTimezoneOffset() * minuteMs;
   const startDay = localDayNumber(startWall);

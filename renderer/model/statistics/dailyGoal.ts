@@ -1,5 +1,7 @@
 // Today's work against the daily goal, as the timer view shows it.
+import { localDate, parseDateKey } from "../calendar/calendarDates";
 import { splitSessionByDay } from "../calendar/calendarSlices";
+import { positionsWithTimeWithin, sessionTimeIndexOf } from "../calendar/sessionTimeIndex";
 import { formatDecimal, roundPercent } from "../decimalRounding";
 import { isWorkType } from "./statistics";
 import type { Session } from "../types";
@@ -17,10 +19,19 @@ export function dailyGoalMinutes(value: unknown): number {
     : DEFAULT_DAILY_GOAL_MIN;
 }
 
-/** Seconds of recorded work that lie on the local day `todayKey`; breaks do not count. */
+/**
+ * Seconds of recorded work that lie on the local day `todayKey`; breaks do
+ * not count. Only the sessions with time on that day are read: the timer
+ * view shows this before anything else, however long the history.
+ */
 export function todayWorkSeconds(sessions: readonly Session[], todayKey: string): number {
+  const day = parseDateKey(todayKey);
+  const fromMs = day.getTime();
+  const toMs = localDate(day.getFullYear(), day.getMonth(), day.getDate() + 1).getTime();
+  if (Number.isNaN(fromMs)) return 0;
   let total = 0;
-  for (const session of sessions) {
+  for (const position of positionsWithTimeWithin(sessionTimeIndexOf(sessions), fromMs, toMs)) {
+    const session = sessions[position];
     if (!isWorkType(session?.type)) continue;
     for (const slice of splitSessionByDay(session)) {
       if (slice.dateKey === todayKey) total += slice.durationSec;

@@ -1,6 +1,7 @@
 // Each task's estimate of pomodoros against the pomodoros recorded for it,
 // and how well the estimates hold up across tasks.
 import { roundPercent, roundTo } from "../decimalRounding";
+import { changeOf } from "../listChanges";
 import { isObject } from "../records";
 import { isWorkSession, recordedSeconds } from "./statisticsWork";
 import type { Session, Task } from "../types";
@@ -51,13 +52,27 @@ const noSessions: TaskSessionTotals = {
  * task's progress from it, instead of walking every session per task.
  */
 export function taskSessionTotals(sessions: readonly Session[]): Map<string, TaskSessionTotals> {
-  const totals = new Map<string, TaskSessionTotals>();
+  return addUpTasks(sessions, new Map(), null);
+}
+
+/** The task a session's work counts for, or null. */
+function countedTask(session: unknown): string | null {
+  return isWorkSession(session) && typeof session.taskId === "string" ? session.taskId : null;
+}
+
+/** Adds the work of the sessions to `totals`, only for the tasks in `only` when given. */
+function addUpTasks(
+  sessions: readonly Session[],
+  totals: Map<string, TaskSessionTotals>,
+  only: ReadonlySet<string> | null,
+): Map<string, TaskSessionTotals> {
   for (const session of sessions) {
-    if (!isWorkSession(session) || typeof session.taskId !== "string") continue;
-    let entry = totals.get(session.taskId);
+    const taskId = countedTask(session);
+    if (taskId === null || (only !== null && !only.has(taskId))) continue;
+    let entry = totals.get(taskId);
     if (!entry) {
       entry = { ...noSessions };
-      totals.set(session.taskId, entry);
+      totals.set(taskId, entry);
     }
     entry.sessionCount += 1;
     entry.totalDurationSec += recordedSeconds(session);
@@ -65,6 +80,57 @@ export function taskSessionTotals(sessions: readonly Session[]): Map<string, Tas
     if (session.type === "pomodoro") entry.completedPomodoros += 1;
   }
   return totals;
+}
+
+const keptTotals = new WeakMap<readonly unknown[], ReadonlyMap<string, TaskSessionTotals>>();
+
+/**
+ * The same totals, kept with the list, for a view that draws them on every
+ * change of the list (to be read, not changed). A list the store made from
+ * another by adding, editing or deleting sessions gets the other's totals
+ * with only the tasks of those sessions counted again, in one walk.
+ */
+export function taskSessionTotalsOf(
+  sessions: readonly Session[],
+): ReadonlyMap<string, TaskSessionTotals> {
+  return totalsThroughChanges(sessions, 0) ?? keepTotals(sessions, taskSessionTotals(sessions));
+}
+
+/** How many changes back kept totals are looked for, when lists were made without being asked. */
+const longestChain = 8;
+
+function keepTotals(
+  sessions: readonly Session[],
+  totals: ReadonlyMap<string, TaskSessionTotals>,
+): ReadonlyMap<string, TaskSessionTotals> {
+  keptTotals.set(sessions, totals);
+  return totals;
+}
+
+/** The totals made through the store's changes from kept ones, or null when there are none. */
+function totalsThroughChanges(
+  sessions: readonly Session[],
+  depth: number,
+): ReadonlyMap<string, TaskSessionTotals> | null {
+  const known = keptTotals.get(sessions);
+  if (known) return known;
+  const change = changeOf(sessions);
+  if (!change || depth >= longestChain) return null;
+  const base = totalsThroughChanges(change.from as Session[], depth + 1);
+  if (!base) return null;
+  const touched = new Set<string>();
+  for (const position of change.removed) {
+    const taskId = countedTask(change.from[position]);
+    if (taskId !== null) touched.add(taskId);
+  }
+  for (const position of change.added) {
+    const taskId = countedTask(sessions[position]);
+    if (taskId !== null) touched.add(taskId);
+  }
+  if (touched.size === 0) return keepTotals(sessions, base);
+  const next = new Map(base);
+  for (const taskId of touched) next.delete(taskId);
+  return keepTotals(sessions, addUpTasks(sessions, next, touched));
 }
 
 function estimateOf(task: Task): number | null {
@@ -104,7 +170,14 @@ export function estimationAccuracy(
   tasks: readonly Task[],
   sessions: readonly Session[],
 ): EstimationSummary {
-  const totals = taskSessionTotals(sessions);
+  return estimationAccuracyOf(tasks, taskSessionTotals(sessions));
+}
+
+/** The same from the totals of the sessions per task, for a caller that keeps them. */
+export function estimationAccuracyOf(
+  tasks: readonly Task[],
+  totals: ReadonlyMap<string, TaskSessionTotals>,
+): EstimationSummary {
   const candidates: TaskDeviation[] = [];
   let accuracySum = 0;
   let deviationSum = 0;

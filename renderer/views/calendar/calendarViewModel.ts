@@ -14,6 +14,10 @@ import {
 import { instantOf } from "../../model/calendar/calendarSpans";
 import { unknownProjectColor } from "../../model/calendar/calendarDayDetail";
 import { matchesProject } from "../../model/calendar/calendarSlices";
+import {
+  positionsStartingOrEndingWithin,
+  sessionTimeIndexOf,
+} from "../../model/calendar/sessionTimeIndex";
 import { isObject } from "../../model/records";
 import { nonEmptyTextField, numberField, textField } from "../../model/recordFields";
 import type { Project, Session } from "../../model/types";
@@ -210,7 +214,17 @@ export function weekColumns(
     sessions: [] as { session: Session; sortMs: number }[],
   }));
   const byKey = new Map(columns.map((column) => [column.dateKey, column]));
-  sessions.forEach((session) => {
+  // Only the sessions that start or end within the dates shown are looked at.
+  let fromMs = Number.POSITIVE_INFINITY;
+  let toMs = Number.NEGATIVE_INFINITY;
+  for (const date of days) {
+    const [year, monthIndex, day] = [date.getFullYear(), date.getMonth(), date.getDate()];
+    fromMs = Math.min(fromMs, localDate(year, monthIndex, day).getTime());
+    toMs = Math.max(toMs, localDate(year, monthIndex, day + 1).getTime());
+  }
+  const index = sessionTimeIndexOf(sessions);
+  positionsStartingOrEndingWithin(index, fromMs, toMs).forEach((position) => {
+    const session = sessions[position];
     if (!isObject(session) || !matchesProject(session, projectId)) return;
     const startKey = localKeyOf(session.startedAt);
     const endKey = localKeyOf(session.endedAt);

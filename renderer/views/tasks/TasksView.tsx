@@ -9,9 +9,9 @@ import { confirmDialog } from "../../kit/nativeDialogs";
 import { useTimerStore } from "../../state/useTimerStore";
 import { useDataStore } from "../../state/dataStore";
 import {
-  estimationAccuracy,
+  estimationAccuracyOf,
   progressFromTotals,
-  taskSessionTotals,
+  taskSessionTotalsOf,
 } from "../../model/statistics/taskEstimation";
 import { projectsById as projectsByIdOf } from "../../model/calendar/calendarDayDetail";
 import { findRecord, recordKey, textField } from "../../model/recordFields";
@@ -57,9 +57,9 @@ export function TasksView() {
     () => ordered.filter((task) => passesFilter(task, filter)),
     [ordered, filter],
   );
-  // One walk over the sessions serves every card's progress.
-  const totals = useMemo(() => taskSessionTotals(sessions), [sessions]);
-  const summary = useMemo(() => estimationAccuracy(tasks, sessions), [tasks, sessions]);
+  // The totals kept with the list serve every card's progress and the summary.
+  const totals = useMemo(() => taskSessionTotalsOf(sessions), [sessions]);
+  const summary = useMemo(() => estimationAccuracyOf(tasks, totals), [tasks, totals]);
   const projectsById = useMemo(() => projectsByIdOf(projects), [projects]);
 
   const endEditing = () => {

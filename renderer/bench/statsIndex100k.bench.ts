@@ -1,0 +1,67 @@
+// The statistics' index of a 100,000-session history brought up to date
+// after one new, edited or deleted session, and the view's figures read
+// from it: the index alone (workIndexOf), and the figures that the view
+// asks for on the year.
+import { bench, describe } from "vitest";
+import { focusAnalytics } from "../model/statistics/focusAnalytics";
+import {
+  dailySeries,
+  hourlyHistogram,
+  periodRange,
+  periodSummary,
+  projectDistribution,
+  streakStats,
+} from "../model/statistics/statistics";
+import { workIndexOf } from "../model/statistics/statisticsIndex";
+import type { Session } from "../model/types";
+import { projects, tasks } from "./history";
+import { COUNT, NOW, sessionChanges, sessions } from "./viewKit";
+
+const year = periodRange("year", undefined, undefined, NOW);
+const today = periodRange("today", undefined, undefined, NOW);
+const week = periodRange("week", undefined, undefined, NOW);
+
+function figures(list: Session[]): void {
+  periodSummary(list, projects, year);
+  periodSummary(list, projects, today);
+  periodSummary(list, projects, week);
+  dailySeries(list, year);
+  projectDistribution(list, projects, year);
+  hourlyHistogram(list, year);
+  streakStats(list, 25, NOW);
+  focusAnalytics(list, projects, tasks, NOW);
+}
+
+const changes = sessionChanges(sessions);
+// Each bench starts from the history indexed once, as the open view has it.
+const fromIndexed = {
+  setup: () => {
+    changes.reset();
+    workIndexOf(sessions);
+    figures(sessions);
+  },
+};
+
+describe(`statistics index, ${COUNT.toLocaleString("en")} sessions`, () => {
+  bench("index of records already indexed", () => {
+    workIndexOf(sessions);
+  });
+  bench("index after a new session", () => void workIndexOf(changes.added()), fromIndexed);
+  bench("index after an edited session", () => void workIndexOf(changes.edited()), fromIndexed);
+  bench("index after a deleted session", () => void workIndexOf(changes.deleted()), fromIndexed);
+  bench(
+    "index after a session's times edited",
+    () => void workIndexOf(changes.editedTimes()),
+    fromIndexed,
+  );
+  // A list that comes without a change (an import, a document replaced) is built anew.
+  bench("index of the same records in a list without a change", () => {
+    workIndexOf(sessions.slice());
+  });
+  bench("figures after a new session", () => figures(changes.added()), fromIndexed);
+  bench("figures after an edited session", () => figures(changes.edited()), fromIndexed);
+  bench("figures after a deleted session", () => figures(changes.deleted()), fromIndexed);
+  // What the store's own change costs before any view reads it.
+  bench("the store's new list: edited (map)", () => void changes.edited());
+  bench("the store's new list: deleted (filter)", () => void changes.deleted());
+});
