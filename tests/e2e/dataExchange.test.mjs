@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { By, until as driverUntil } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import {
   dataFiles,
   deepWorkProject,
@@ -21,7 +21,7 @@ import {
   pageReadyScript,
   startQuillmet,
 } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import { firstTextOf, sleep, steadily, until } from "./support/waiting.mjs";
 
 const sessions = [
   {
@@ -139,28 +139,14 @@ async function answerYes(environment, before) {
  * notice that moves to the panel's top when the heading scrolls away shifts
  * the cards below it a frame after the scroll.
  */
-async function click(driver, xpath) {
-  await until(`a click on ${xpath}`, async () => {
-    try {
-      const element = await driver.findElement(By.xpath(xpath));
-      await clickWhereSteady(driver, element);
-      return true;
-    } catch (error) {
-      if (error.name === "NoSuchElementError") return false;
-      throw error;
-    }
-  });
-}
+const click = (driver, xpath) => clickWhereSteady(driver, By.xpath(xpath));
 
 const clickButton = (driver, text) =>
   click(driver, `//button[normalize-space(.)="${text}"]`);
 
-async function noticeText(driver) {
-  const notices = await driver.findElements(
-    By.css('[role="status"], [role="alert"]'),
-  );
-  return notices.length ? notices[0].getText() : "";
-}
+/** The text of the page's notice, "" while there is none. */
+const noticeText = (driver) =>
+  firstTextOf(driver, By.css('[role="status"], [role="alert"]'));
 
 async function openDataTab(driver) {
   // The page shows itself once the stored theme is applied.
@@ -172,10 +158,14 @@ async function openDataTab(driver) {
     driver,
     '//*[@role="tab"][normalize-space(.)="Datos & Respaldo"]',
   );
-  await driver.wait(
-    driverUntil.elementLocated(
-      By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
-    ),
+  await until(
+    "the data tab",
+    async () =>
+      (
+        await driver.findElements(
+          By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+        )
+      ).length > 0,
     10_000,
   );
 }
@@ -311,19 +301,24 @@ test("a replace import of a file with broken settings is refused and nothing is 
   }
 });
 
+/** Where the element at `xpath` stands in the page. */
+const rectOf = (driver, xpath) =>
+  steadily(`the place of ${xpath}`, async () =>
+    (await driver.findElement(By.xpath(xpath))).getRect(),
+  );
+
 /**
  * The spread between the darkest and the lightest pixel that the X server
- * shows inside a page element of the main window (0 to 255, on the grey of
- * each pixel), its border left out.
+ * shows inside `rect`, a page element's place in the main window (0 to 255,
+ * on the grey of each pixel), its border left out.
  */
-async function screenContrast(environment, element) {
+function screenContrast(environment, rect) {
   const [window] = visibleWindows(environment, "^Quillmet$");
   const origin = Object.fromEntries(
     xdotool(environment, "getwindowgeometry", "--shell", window)
       .split("\n")
       .map((line) => line.split("=")),
   );
-  const rect = await element.getRect();
   const inset = 4;
   const box = [
     Number(origin.X) + Math.round(rect.x) + inset,
@@ -367,14 +362,14 @@ test("an empty date filter does not look like a chosen date", async () => {
       await sleep(1_000);
       // The engine fills an empty date field with today's date; the
       // project list beside it holds a real choice in the same colours.
-      const emptyDate = await driver.findElement(
-        By.xpath('//label[contains(., "Desde:")]//input'),
+      const emptyContrast = await screenContrast(
+        environment,
+        await rectOf(driver, '//label[contains(., "Desde:")]//input'),
       );
-      const chosenProject = await driver.findElement(
-        By.xpath('//label[contains(., "Proyecto:")]//select'),
+      const chosenContrast = await screenContrast(
+        environment,
+        await rectOf(driver, '//label[contains(., "Proyecto:")]//select'),
       );
-      const emptyContrast = await screenContrast(environment, emptyDate);
-      const chosenContrast = await screenContrast(environment, chosenProject);
       assert.ok(
         emptyContrast < chosenContrast * 0.6,
         `empty date field ${emptyContrast}, chosen project ${chosenContrast}`,

@@ -11,7 +11,7 @@ import {
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import { clickWhenReady, sleep, until } from "./support/waiting.mjs";
 
 function task(id, order, status = "pendiente") {
   return {
@@ -81,16 +81,8 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
       app.script("main", pageReadyScript),
     );
     // The navigation takes clicks once the page has settled after showing.
-    await until("the tasks tab to open", () =>
-      app.inWindow("main", (driver) =>
-        driver
-          .findElement(By.css('button[title="Tareas"]'))
-          .click()
-          .then(
-            () => true,
-            () => false,
-          ),
-      ),
+    await app.inWindow("main", (driver) =>
+      clickWhenReady(driver, By.css('button[title="Tareas"]')),
     );
     await until("the task cards", () =>
       app.script(
