@@ -30,11 +30,6 @@ json bounds(int x, int y, int width, int height, bool maximized = false) {
     return {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"maximized", maximized}};
 }
 
-json bounds_of(GtkWindow* window) {
-    const GdkRectangle frame = frame_of(window);
-    return bounds(frame.x, frame.y, frame.width, frame.height);
-}
-
 // Waits until the frame stands as expected and the file says the same.
 bool settles_at(const ProgramFolder& folder, GtkWindow* window, std::string_view label,
                 const json& expected) {
