@@ -148,6 +148,17 @@ const clickButton = (driver, text) =>
 const noticeText = (driver) =>
   firstTextOf(driver, By.css('[role="status"], [role="alert"]'));
 
+/**
+ * The notice that follows `before`, the one on screen when the action began:
+ * a success notice stays for seconds, so the one of the step before can
+ * still be there while a file dialog and its import take their time.
+ */
+const noticeAfter = (driver, before, what) =>
+  until(what, async () => {
+    const text = await noticeText(driver);
+    return text && text !== before ? text : null;
+  });
+
 async function openDataTab(driver) {
   // The page shows itself once the stored theme is applied.
   await until("the page to become visible", () =>
@@ -180,6 +191,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
     await app.inWindow("main", async (driver) => {
       await openDataTab(driver);
       await click(driver, '//label[contains(., "CSV para Excel")]');
+      const before = await noticeText(driver);
       await clickButton(driver, "Exportar CSV");
       await chooseInFileDialog(
         environment,
@@ -187,7 +199,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
         exportPath,
       );
       assert.equal(
-        await until("the export notice", () => noticeText(driver)),
+        await noticeAfter(driver, before, "the export notice"),
         `Archivo exportado con éxito en: ${exportPath}`,
       );
     });
@@ -219,6 +231,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
     assert.deepEqual(app.readDataJson("quillmet.json").sessions, []);
 
     await app.inWindow("main", async (driver) => {
+      const before = await noticeText(driver);
       await clickButton(
         driver,
         "Seleccionar archivo para importar (JSON / CSV)",
@@ -229,7 +242,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
         exportPath,
       );
       assert.equal(
-        await until("the import notice", () => noticeText(driver)),
+        await noticeAfter(driver, before, "the import notice"),
         "Datos importados con éxito (3 sesiones nuevas añadidas, 0 actualizadas). Recargando almacén...",
       );
     });
@@ -278,6 +291,7 @@ test("a replace import of a file with broken settings is refused and nothing is 
         '//label[contains(., "Sobreescribe todos los datos")]',
       );
       const before = visibleWindows(environment, "^Quillmet$");
+      const noticeBefore = await noticeText(driver);
       await clickButton(
         driver,
         "Seleccionar archivo para importar (JSON / CSV)",
@@ -289,7 +303,7 @@ test("a replace import of a file with broken settings is refused and nothing is 
         join(app.work, "broken.json"),
       );
       assert.equal(
-        await until("the import error", () => noticeText(driver)),
+        await noticeAfter(driver, noticeBefore, "the import error"),
         'Error de importación: Ajuste "closeToTray" inválido: debe ser un valor verdadero o falso.',
       );
     });
