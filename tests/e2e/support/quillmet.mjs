@@ -156,7 +156,13 @@ export async function startQuillmet(options = {}) {
   let driver;
   /** Ends the run; `keepFiles` leaves the folder for a later start with `work`. */
   const stop = async ({ keepFiles = false } = {}) => {
-    if (driver) await driver.quit().catch(() => undefined);
+    // A driver that no longer answers is ended with its process below.
+    if (driver)
+      await until(
+        "the WebDriver session to end",
+        () => driver.quit().then(() => true),
+        15_000,
+      ).catch(() => undefined);
     driver = undefined;
     await stopChild(driverProcess);
     if (desktop) {
@@ -194,13 +200,21 @@ export async function startQuillmet(options = {}) {
     });
     await waitForPort(port, 30_000);
 
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: "quillmet",
-        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
-      })
-      .build();
+    // The driver starts the program for the session and waits for it
+    // without a limit of its own; a program that never comes up must fail
+    // the test, not hold the suite.
+    driver = await until(
+      "the WebDriver session with the program",
+      () =>
+        new Builder()
+          .usingServer(`http://127.0.0.1:${port}`)
+          .withCapabilities({
+            browserName: "quillmet",
+            "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+          })
+          .build(),
+      60_000,
+    );
 
     const handles = await windowHandles(driver, 30_000);
     return {
