@@ -8,7 +8,11 @@ work=$(mktemp -d /tmp/quillmet-desktop.XXXXXX)
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
+        # Only while it is still this shell's child: the id of one that
+        # ended early may belong to someone else's process by now.
+        if [ "$(ps -o ppid= -p "${pids[i]}" 2>/dev/null | tr -d ' ')" = "$$" ]; then
+            kill "${pids[i]}" 2>/dev/null || true
+        fi
         wait "${pids[i]}" 2>/dev/null || true
     done
     rm -rf "$work"
