@@ -12,8 +12,14 @@ cleanup() {
         # ended early may belong to someone else's process by now.
         if [ "$(ps -o ppid= -p "${pids[i]}" 2>/dev/null | tr -d ' ')" = "$$" ]; then
             kill "${pids[i]}" 2>/dev/null || true
+            wait "${pids[i]}" 2>/dev/null || true
+        else
+            # Said aloud: tests that needed it (a window manager, say) fail
+            # in ways that do not point here.
+            local status=0
+            wait "${pids[i]}" 2>/dev/null || status=$?
+            echo "desktop process ${pids[i]} had ended before the tests did (status $status)" >&2
         fi
-        wait "${pids[i]}" 2>/dev/null || true
     done
     rm -rf "$work"
 }
