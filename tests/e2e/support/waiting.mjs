@@ -32,7 +32,7 @@ const pageInMotionErrors = [
 ];
 
 /** Whether `reason` is an answer of a page in motion, worth asking again. */
-export function isPageInMotion(reason) {
+function isPageInMotion(reason) {
   return pageInMotionErrors.some((kind) => reason instanceof kind);
 }
 
