@@ -43,6 +43,16 @@ bool settles_at(const ProgramFolder& folder, GtkWindow* window, std::string_view
     return settled;
 }
 
+// Waits until the file holds where the window stands now, whatever that is.
+bool saved_where_it_stands(const ProgramFolder& folder, GtkWindow* window, std::string_view label) {
+    const bool saved = wait_until([&] { return saved_bounds(folder, label) == bounds_of(window); });
+    if (!saved) {
+        ADD_FAILURE() << label << " stands at " << bounds_of(window).dump() << ", saved "
+                      << saved_bounds(folder, label).value_or(nullptr).dump();
+    }
+    return saved;
+}
+
 TEST(WindowEvents, SavedBoundsAreRestoredAndKeptOnScreen) {
     ProgramFolder folder;
     const GdkRectangle area = work_area();
@@ -103,7 +113,7 @@ TEST(WindowEvents, MovesAndResizesAreSavedAndMiniIsKeptOnScreen) {
         // main window's stay as they were.
         ASSERT_EQ(invoke(shell.view("main"), "toggle_mini_mode").value, true);
         ASSERT_TRUE(wait_until([&] { return mapped(mini) && !mapped(main); }));
-        EXPECT_TRUE(wait_until([&] { return saved_bounds(folder, "mini") == bounds_of(mini); }));
+        EXPECT_TRUE(saved_where_it_stands(folder, mini, "mini"));
         EXPECT_EQ(saved_bounds(folder, "main"), bounds(area.x + 250, area.y + 140, 1000, 700));
 
         // Dragged partly off screen, mini comes back inside at once.
