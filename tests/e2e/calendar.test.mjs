@@ -13,7 +13,14 @@ import {
   visibleWindows,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import {
+  attributeOf,
+  clickWhenReady,
+  countOf,
+  sleep,
+  typeInto,
+  until,
+} from "./support/waiting.mjs";
 
 const monthNames = [
   "Enero",
@@ -62,6 +69,10 @@ async function answerNo(environment, windowsBefore) {
   );
 }
 
+/** The open dialog (the session form, the day detail), as CSS and as XPath. */
+const dialog = "[role='dialog']";
+const dialogXpath = "//*[@role='dialog']";
+
 /** An XPath test for an element's whole text; XPath literals have no escapes. */
 function xpathText(text) {
   const literal = text.includes("'") ? `"${text}"` : `'${text}'`;
@@ -80,7 +91,7 @@ test("a session added by hand is stored and listed, and a deletion answered no k
       driver.executeScript(pageReadyScript),
     );
 
-    await driver.findElement(By.css("button[title='Calendario']")).click();
+    await clickWhenReady(driver, By.css("button[title='Calendario']"));
     await until(
       "the calendar",
       async () =>
@@ -88,37 +99,47 @@ test("a session added by hand is stored and listed, and a deletion answered no k
     );
 
     // The toolbar's add button proposes today at the current minute.
-    await driver
-      .findElement(By.xpath(`//button[${xpathText("Añadir sesión")}]`))
-      .click();
-    const form = await until("the form", async () => {
-      const dialogs = await driver.findElements(By.css("[role='dialog']"));
-      return dialogs[0];
-    });
-    const dateKey = await form
-      .findElement(By.css("input[type='date']"))
-      .getAttribute("value");
-    const startTime = await form
-      .findElement(By.css("input[type='time']"))
-      .getAttribute("value");
+    await clickWhenReady(
+      driver,
+      By.xpath(`//button[${xpathText("Añadir sesión")}]`),
+    );
+    await until(
+      "the form",
+      async () => (await driver.findElements(By.css(dialog))).length > 0,
+    );
+    const dateKey = await attributeOf(
+      driver,
+      By.css(`${dialog} input[type='date']`),
+      "value",
+    );
+    const startTime = await attributeOf(
+      driver,
+      By.css(`${dialog} input[type='time']`),
+      "value",
+    );
     assert.match(dateKey, /^\d{4}-\d\d-\d\d$/);
     assert.match(startTime, /^\d\d:\d\d$/);
 
-    const projectList = await form.findElement(By.css("select"));
-    await projectList.findElement(By.css("option[value='proj-study']")).click();
-    await form.findElement(By.xpath(`.//button[${xpathText("50m")}]`)).click();
-    await form
-      .findElement(
-        By.css("input[placeholder='¿Qué lograste en esta sesión?...']"),
-      )
-      .sendKeys("Capítulo tres");
-    await form
-      .findElement(By.xpath(`.//button[${xpathText("Crear sesión")}]`))
-      .click();
+    await clickWhenReady(
+      driver,
+      By.css(`${dialog} select option[value='proj-study']`),
+    );
+    await clickWhenReady(
+      driver,
+      By.xpath(`${dialogXpath}//button[${xpathText("50m")}]`),
+    );
+    await typeInto(
+      driver,
+      By.css(`${dialog} input[placeholder='¿Qué lograste en esta sesión?...']`),
+      "Capítulo tres",
+    );
+    await clickWhenReady(
+      driver,
+      By.xpath(`${dialogXpath}//button[${xpathText("Crear sesión")}]`),
+    );
     await until(
       "the form to close",
-      async () =>
-        (await driver.findElements(By.css("[role='dialog']"))).length === 0,
+      async () => (await driver.findElements(By.css(dialog))).length === 0,
     );
 
     const stored = await until("the session in the data file", () => {
@@ -147,31 +168,24 @@ test("a session added by hand is stored and listed, and a deletion answered no k
         ? `${Math.floor(secondsToday / 60)}m`
         : `${secondsToday}s`;
     const cellTitle = `${day} ${monthNames[month - 1]}: ${shareToday}`;
-    await driver.findElement(By.css(`button[title='${cellTitle}']`)).click();
-    const detail = await until("the day detail", async () => {
-      const dialogs = await driver.findElements(By.css("[role='dialog']"));
-      return dialogs[0];
-    });
-    const row = await detail.findElement(
-      By.xpath(`.//li[.//*[${xpathText('"Capítulo tres"')}]]`),
+    await clickWhenReady(driver, By.css(`button[title='${cellTitle}']`));
+    const row = `${dialogXpath}//li[.//*[${xpathText('"Capítulo tres"')}]]`;
+    const rowText = await until("the session in the day detail", async () =>
+      (await driver.findElement(By.xpath(row))).getText(),
     );
-    assert.match(await row.getText(), /Estudio/);
-    assert.ok((await row.getText()).includes(shareToday), await row.getText());
+    assert.match(rowText, /Estudio/);
+    assert.ok(rowText.includes(shareToday), rowText);
 
     const windowsBefore = quillmetWindows(environment);
-    await row.findElement(By.css("button[title='Eliminar sesión']")).click();
+    await clickWhenReady(
+      driver,
+      By.xpath(`${row}//button[@title='Eliminar sesión']`),
+    );
     await answerNo(environment, windowsBefore);
     // Give a wrongly taken "yes" the time to reach the disk.
     await sleep(1_000);
 
-    assert.equal(
-      (
-        await detail.findElements(
-          By.xpath(`.//li[.//*[${xpathText('"Capítulo tres"')}]]`),
-        )
-      ).length,
-      1,
-    );
+    assert.equal(await countOf(driver, By.xpath(row)), 1);
     const after = app.readDataJson("quillmet.json").sessions;
     assert.deepEqual(after, [stored]);
   } finally {

@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { By, Origin, until as driverUntil } from "selenium-webdriver";
+import { By, Origin } from "selenium-webdriver";
 import {
   dataFiles,
   deepWorkProject,
@@ -21,7 +21,13 @@ import {
   pageReadyScript,
   startQuillmet,
 } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import {
+  clickWhenReady,
+  firstTextOf,
+  sleep,
+  steadily,
+  until,
+} from "./support/waiting.mjs";
 
 const sessions = [
   {
@@ -140,28 +146,25 @@ async function answerYes(environment, before) {
  * frame later. The notice is not such a thing (a test below clicks past it
  * as a person would).
  */
-async function click(driver, xpath) {
-  await until(`a click on ${xpath}`, async () => {
-    try {
-      const element = await driver.findElement(By.xpath(xpath));
-      await clickWhereSteady(driver, element);
-      return true;
-    } catch (error) {
-      if (error.name === "NoSuchElementError") return false;
-      throw error;
-    }
-  });
-}
+const click = (driver, xpath) => clickWhereSteady(driver, By.xpath(xpath));
 
 const clickButton = (driver, text) =>
   click(driver, `//button[normalize-space(.)="${text}"]`);
 
-async function noticeText(driver) {
-  const notices = await driver.findElements(
-    By.css('[role="status"], [role="alert"]'),
-  );
-  return notices.length ? notices[0].getText() : "";
-}
+/** The text of the page's notice, "" while there is none. */
+const noticeText = (driver) =>
+  firstTextOf(driver, By.css('[role="status"], [role="alert"]'));
+
+/**
+ * The notice that follows `before`, the one on screen when the action began:
+ * a success notice stays for seconds, so the one of the step before can
+ * still be there while a file dialog and its import take their time.
+ */
+const noticeAfter = (driver, before, what) =>
+  until(what, async () => {
+    const text = await noticeText(driver);
+    return text && text !== before ? text : null;
+  });
 
 async function openDataTab(driver) {
   // The page shows itself once the stored theme is applied.
@@ -173,10 +176,14 @@ async function openDataTab(driver) {
     driver,
     '//*[@role="tab"][normalize-space(.)="Datos & Respaldo"]',
   );
-  await driver.wait(
-    driverUntil.elementLocated(
-      By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
-    ),
+  await until(
+    "the data tab",
+    async () =>
+      (
+        await driver.findElements(
+          By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+        )
+      ).length > 0,
     10_000,
   );
 }
@@ -191,6 +198,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
     await app.inWindow("main", async (driver) => {
       await openDataTab(driver);
       await click(driver, '//label[contains(., "CSV para Excel")]');
+      const before = await noticeText(driver);
       await clickButton(driver, "Exportar CSV");
       await chooseInFileDialog(
         environment,
@@ -198,7 +206,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
         exportPath,
       );
       assert.equal(
-        await until("the export notice", () => noticeText(driver)),
+        await noticeAfter(driver, before, "the export notice"),
         `Archivo exportado con éxito en: ${exportPath}`,
       );
     });
@@ -230,6 +238,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
     assert.deepEqual(app.readDataJson("quillmet.json").sessions, []);
 
     await app.inWindow("main", async (driver) => {
+      const before = await noticeText(driver);
       await clickButton(
         driver,
         "Seleccionar archivo para importar (JSON / CSV)",
@@ -240,7 +249,7 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
         exportPath,
       );
       assert.equal(
-        await until("the import notice", () => noticeText(driver)),
+        await noticeAfter(driver, before, "the import notice"),
         "Datos importados con éxito (3 sesiones nuevas añadidas, 0 actualizadas). Recargando almacén...",
       );
     });
@@ -271,9 +280,10 @@ test("the notice lies over the cards: a click right after scrolling down lands o
       await driver.executeScript(
         'document.querySelector(".settings-view").scrollTop = 0',
       );
-      await driver
-        .findElement(By.xpath('//button[normalize-space(.)="Exportar JSON"]'))
-        .click();
+      await clickWhenReady(
+        driver,
+        By.xpath('//button[normalize-space(.)="Exportar JSON"]'),
+      );
       await chooseInFileDialog(
         environment,
         "^Exportar datos de Quillmet \\(JSON\\)$",
@@ -285,15 +295,16 @@ test("the notice lies over the cards: a click right after scrolling down lands o
       // notice starts to float. The pointer goes where the button was seen
       // when the scroll ended and presses as soon as a person's hand gets
       // there, without waiting for the page to settle.
-      const button = await driver.findElement(
-        By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
-      );
-      const { x, y } = await driver.executeScript(
-        `const target = arguments[0];
-         target.scrollIntoView({ block: "end" });
-         const box = target.getBoundingClientRect();
-         return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`,
-        button,
+      const { x, y } = await steadily("the place of Vaciar sesiones", async () =>
+        driver.executeScript(
+          `const target = arguments[0];
+           target.scrollIntoView({ block: "end" });
+           const box = target.getBoundingClientRect();
+           return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`,
+          await driver.findElement(
+            By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+          ),
+        ),
       );
       const before = visibleWindows(environment, "^Quillmet$");
       await driver
@@ -352,6 +363,7 @@ test("a replace import of a file with broken settings is refused and nothing is 
         '//label[contains(., "Sobreescribe todos los datos")]',
       );
       const before = visibleWindows(environment, "^Quillmet$");
+      const noticeBefore = await noticeText(driver);
       await clickButton(
         driver,
         "Seleccionar archivo para importar (JSON / CSV)",
@@ -363,7 +375,7 @@ test("a replace import of a file with broken settings is refused and nothing is 
         join(app.work, "broken.json"),
       );
       assert.equal(
-        await until("the import error", () => noticeText(driver)),
+        await noticeAfter(driver, noticeBefore, "the import error"),
         'Error de importación: Ajuste "closeToTray" inválido: debe ser un valor verdadero o falso.',
       );
     });
@@ -375,19 +387,24 @@ test("a replace import of a file with broken settings is refused and nothing is 
   }
 });
 
+/** Where the element at `xpath` stands in the page. */
+const rectOf = (driver, xpath) =>
+  steadily(`the place of ${xpath}`, async () =>
+    (await driver.findElement(By.xpath(xpath))).getRect(),
+  );
+
 /**
  * The spread between the darkest and the lightest pixel that the X server
- * shows inside a page element of the main window (0 to 255, on the grey of
- * each pixel), its border left out.
+ * shows inside `rect`, a page element's place in the main window (0 to 255,
+ * on the grey of each pixel), its border left out.
  */
-async function screenContrast(environment, element) {
+function screenContrast(environment, rect) {
   const [window] = visibleWindows(environment, "^Quillmet$");
   const origin = Object.fromEntries(
     xdotool(environment, "getwindowgeometry", "--shell", window)
       .split("\n")
       .map((line) => line.split("=")),
   );
-  const rect = await element.getRect();
   const inset = 4;
   const box = [
     Number(origin.X) + Math.round(rect.x) + inset,
@@ -431,14 +448,14 @@ test("an empty date filter does not look like a chosen date", async () => {
       await sleep(1_000);
       // The engine fills an empty date field with today's date; the
       // project list beside it holds a real choice in the same colours.
-      const emptyDate = await driver.findElement(
-        By.xpath('//label[contains(., "Desde:")]//input'),
+      const emptyContrast = await screenContrast(
+        environment,
+        await rectOf(driver, '//label[contains(., "Desde:")]//input'),
       );
-      const chosenProject = await driver.findElement(
-        By.xpath('//label[contains(., "Proyecto:")]//select'),
+      const chosenContrast = await screenContrast(
+        environment,
+        await rectOf(driver, '//label[contains(., "Proyecto:")]//select'),
       );
-      const emptyContrast = await screenContrast(environment, emptyDate);
-      const chosenContrast = await screenContrast(environment, chosenProject);
       assert.ok(
         emptyContrast < chosenContrast * 0.6,
         `empty date field ${emptyContrast}, chosen project ${chosenContrast}`,

@@ -16,7 +16,13 @@ import {
   windowTitles,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import {
+  clickWhenReady,
+  sleep,
+  steadily,
+  textOf,
+  until,
+} from "./support/waiting.mjs";
 
 const storedDocument = storedDocumentWith({ settings: { sound: false } });
 
@@ -60,24 +66,19 @@ const focusFooter = By.xpath(
   "//p[text()='Esc para salir · Ctrl+Shift+F para alternar modo foco']",
 );
 
-/**
- * Whether the focus mode is shown. A search that meets a node the page is
- * removing at that moment (the focus mode opening or closing) fails as
- * stale; it is asked again, since the page has only moved on.
- */
-async function focusModeShown(app) {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      return await app.inWindow("main", async (driver) => {
-        return (await driver.findElements(focusFooter)).length > 0;
-      });
-    } catch (error) {
-      if (error?.name !== "StaleElementReferenceError" || attempt === 5)
-        throw error;
-      await sleep(100);
-    }
-  }
-}
+/** Whether the focus mode is shown now. */
+const focusModeShown = (app) =>
+  app.inWindow(
+    "main",
+    async (driver) => (await driver.findElements(focusFooter)).length > 0,
+  );
+
+/** The stored timer once its status is `status`. */
+const storedTimerWhen = (app, status) =>
+  until(`a ${status} timer in the data file`, () => {
+    const timer = app.readDataJson("quillmet.json")?.activeTimer;
+    return timer?.status === status ? timer : null;
+  });
 
 test("F11 enters the focus mode in full screen and Escape leaves it", async () => {
   const app = await startQuillmet({ files });
@@ -86,13 +87,18 @@ test("F11 enters the focus mode in full screen and Escape leaves it", async () =
     await pageVisible(app);
     const id = mainWindowId(environment);
     assert.equal(isFullscreenOnScreen(environment, id), false);
-    assert.equal(await focusModeShown(app), false);
+    assert.equal(
+      await steadily("whether the focus mode is shown", () =>
+        focusModeShown(app),
+      ),
+      false,
+    );
 
     await press(app, Key.F11);
     await until("full screen", () => isFullscreenOnScreen(environment, id));
     await until("the focus mode", () => focusModeShown(app));
     const clock = await app.inWindow("main", (driver) =>
-      driver.findElement(By.css("[role='timer']")).getText(),
+      textOf(driver, By.css("[role='timer']")),
     );
     assert.equal(clock, "25:00");
 
@@ -147,11 +153,10 @@ test("a timer running at quit is offered at the next start and resumes where it 
     assert.match(offer, new RegExp(`0 minutos \\(${storedSeconds}s\\)`));
 
     await second.inWindow("main", (driver) =>
-      driver
-        .findElement(
-          By.xpath("//button[normalize-space()='Reanudar sesión en curso']"),
-        )
-        .click(),
+      clickWhenReady(
+        driver,
+        By.xpath("//button[normalize-space()='Reanudar sesión en curso']"),
+      ),
     );
     const left = 25 * 60 - storedSeconds;
     const pausedClock = `${String(Math.floor(left / 60)).padStart(2, "0")}:${String(left % 60).padStart(2, "0")}`;
@@ -160,8 +165,8 @@ test("a timer running at quit is offered at the next start and resumes where it 
         `⏸ ${pausedClock} - Deep Work | Quillmet`,
       ),
     );
-    const resumed = second.readDataJson("quillmet.json").activeTimer;
-    assert.equal(resumed?.status, "paused", JSON.stringify(resumed));
+    // The title and the save are separate calls of the page.
+    const resumed = await storedTimerWhen(second, "paused");
     assert.equal(resumed.accumulatedElapsedSec, storedSeconds);
     assert.equal(resumed.blockerSessionKey, quit.blockerSessionKey);
 
@@ -171,8 +176,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
         /^\d\d:\d\d - Deep Work \| Quillmet$/.test(title),
       ),
     );
-    const running = second.readDataJson("quillmet.json").activeTimer;
-    assert.equal(running?.status, "running", JSON.stringify(running));
+    const running = await storedTimerWhen(second, "running");
     assert.equal(running.accumulatedElapsedSec, storedSeconds);
   } finally {
     await second?.stop();

@@ -13,7 +13,7 @@ import {
   windowTitles,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import { clickWhenReady, sleep, until } from "./support/waiting.mjs";
 
 const storedDocument = storedDocumentWith({
   projects: [{ ...deepWorkProject, color: "#22C55E" }],
@@ -67,12 +67,12 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
     );
     await until("the main timer to run", () => clockOf(mainTitle(environment)));
 
-    await app.inWindow("main", async (driver) => {
-      const button = await driver.findElement(
+    await app.inWindow("main", (driver) =>
+      clickWhenReady(
+        driver,
         By.css('header.titlebar-drag button[title="Modo Mini Flotante"]'),
-      );
-      await button.click();
-    });
+      ),
+    );
     await until("the mini window to replace the main window", () => {
       const titles = windowTitles(environment) ?? [];
       return (
@@ -109,11 +109,9 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
     }
     assert.ok(seen.size >= 2, `the mini clock did not move: ${[...seen]}`);
 
-    await app.inWindow("mini", async (driver) => {
-      await (
-        await driver.findElement(By.css('button[title="Pausar"]'))
-      ).click();
-    });
+    await app.inWindow("mini", (driver) =>
+      clickWhenReady(driver, By.css('button[title="Pausar"]')),
+    );
     const paused = await until(
       "the mini window to show the pause",
       async () => {
@@ -146,9 +144,13 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
 
     // WebDriver's click on this button never returned here: the click hides
     // the window it was made in. The page presses it itself instead.
-    await app.script(
-      "mini",
-      `document.querySelector('button[title="Restaurar Quillmet"]').click();`,
+    await until("a press on the restore button", () =>
+      app.script(
+        "mini",
+        `const button = document.querySelector('button[title="Restaurar Quillmet"]');
+         button?.click();
+         return Boolean(button);`,
+      ),
     );
     await until("the main window to come back, paused", () => {
       const titles = windowTitles(environment) ?? [];

@@ -11,7 +11,14 @@ import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import { desktopEnvironment, visibleWindows } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import {
+  attributeOf,
+  clickWhenReady,
+  firstTextOf,
+  isSelected,
+  sleep,
+  until,
+} from "./support/waiting.mjs";
 
 const watcherScript = fileURLToPath(
   new URL("../support/peers/status_notifier_watcher.py", import.meta.url),
@@ -53,43 +60,40 @@ async function waitForPage(app) {
   );
 }
 
-/** Picks a section in the navigation sidebar. */
-// A tab's view may still be loading after the click; the button shows the
-// tab as current only once its view is in.
+/**
+ * Picks a section in the navigation sidebar. A tab's view may still be
+ * loading after the click; the button shows the tab as current only once its
+ * view is in.
+ */
 async function navigateTo(driver, section) {
-  const button = await driver.findElement(
-    By.xpath(`//nav//button[normalize-space()=${xpathText(section)}]`),
+  const button = By.xpath(
+    `//nav//button[normalize-space()=${xpathText(section)}]`,
   );
-  await button.click();
+  await clickWhenReady(driver, button);
   await until(
     `the ${section} view`,
-    async () => (await button.getAttribute("aria-current")) === "page",
+    async () =>
+      (await driver.findElement(button).getAttribute("aria-current")) ===
+      "page",
   );
 }
 
 /** The checkbox of the settings row whose title is `title`. */
-function toggleOf(driver, title) {
-  return driver.findElement(
-    By.xpath(
-      `//label[.//span[normalize-space()=${xpathText(title)}]]//input[@type="checkbox"]`,
-    ),
+const toggleOf = (title) =>
+  By.xpath(
+    `//label[.//span[normalize-space()=${xpathText(title)}]]//input[@type="checkbox"]`,
   );
-}
 
-async function noticeText(driver) {
-  const notices = await driver.findElements(
-    By.css('[role="status"], [role="alert"]'),
-  );
-  return notices.length ? notices[0].getText() : "";
-}
+/** The text of the page's notice, "" while there is none. */
+const noticeText = (driver) =>
+  firstTextOf(driver, By.css('[role="status"], [role="alert"]'));
 
 async function openSettings(driver, tab) {
   await navigateTo(driver, "Ajustes");
-  await driver
-    .findElement(
-      By.xpath(`//*[@role="tab" and normalize-space()=${xpathText(tab)}]`),
-    )
-    .click();
+  await clickWhenReady(
+    driver,
+    By.xpath(`//*[@role="tab" and normalize-space()=${xpathText(tab)}]`),
+  );
 }
 
 test("the global shortcut from its tab starts and pauses the timer with the window in the tray", async () => {
@@ -101,14 +105,15 @@ test("the global shortcut from its tab starts and pauses the timer with the wind
     await waitForPage(app);
     await app.inWindow("main", async (driver) => {
       await openSettings(driver, "Atajos de Teclado");
-      const field = await driver.findElement(
-        By.css('input[placeholder="CommandOrControl+Alt+Space"]'),
-      );
       assert.equal(
-        await field.getAttribute("value"),
+        await attributeOf(
+          driver,
+          By.css('input[placeholder="CommandOrControl+Alt+Space"]'),
+          "value",
+        ),
         "CommandOrControl+Alt+Space",
       );
-      await toggleOf(driver, "Activar atajo en segundo plano").click();
+      await clickWhenReady(driver, toggleOf("Activar atajo en segundo plano"));
       await until(
         "the registration notice",
         async () =>
@@ -169,15 +174,14 @@ test("the start-with-the-session switch writes and removes the autostart entry",
     const title = "Iniciar automáticamente con la sesión";
     await app.inWindow("main", async (driver) => {
       await openSettings(driver, "General");
-      const box = await toggleOf(driver, title);
-      assert.equal(await box.isSelected(), false);
-      await box.click();
+      assert.equal(await isSelected(driver, toggleOf(title)), false);
+      await clickWhenReady(driver, toggleOf(title));
       await until(
         "the success notice",
         async () =>
           (await noticeText(driver)) === "Quillmet se iniciará con la sesión.",
       );
-      assert.equal(await toggleOf(driver, title).isSelected(), true);
+      assert.equal(await isSelected(driver, toggleOf(title)), true);
     });
 
     assert.ok(existsSync(entry), `no autostart entry at ${entry}`);
@@ -201,16 +205,16 @@ test("the start-with-the-session switch writes and removes the autostart entry",
       await openSettings(driver, "General");
       await until(
         "the box to follow the desktop",
-        async () => !(await toggleOf(driver, title).isSelected()),
+        async () => !(await driver.findElement(toggleOf(title)).isSelected()),
       );
-      await toggleOf(driver, title).click();
+      await clickWhenReady(driver, toggleOf(title));
       await until(
         "the on notice",
         async () =>
           (await noticeText(driver)) === "Quillmet se iniciará con la sesión.",
       );
       assert.ok(existsSync(entry), "the entry was not written again");
-      await toggleOf(driver, title).click();
+      await clickWhenReady(driver, toggleOf(title));
       await until(
         "the off notice",
         async () =>

@@ -11,7 +11,7 @@ import {
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { sleep, until } from "./support/waiting.mjs";
+import { clickWhenReady, sleep, until } from "./support/waiting.mjs";
 
 function task(id, order, status = "pendiente") {
   return {
@@ -60,6 +60,33 @@ function mainWindowOrigin(environment) {
   return { x: Number(geometry.X), y: Number(geometry.Y) };
 }
 
+// Keeps what the page has seen of a drag, so the test moves on when the
+// page has answered instead of after pauses a busy machine outlasts.
+const dragRecorderScript = `
+  const seen = { started: false, overs: 0, overCard: null, dropped: false, ended: false };
+  window.__dragEvents = seen;
+  document.addEventListener("dragstart", () => { seen.started = true; }, true);
+  document.addEventListener("dragover", (event) => {
+    seen.overs += 1;
+    seen.overCard = event.target.closest?.("li[aria-label]")?.getAttribute("aria-label") ?? null;
+  }, true);
+  document.addEventListener("drop", () => { seen.dropped = true; }, true);
+  document.addEventListener("dragend", () => { seen.ended = true; }, true);`;
+
+const dragSeen = (app) => app.script("main", "return window.__dragEvents;");
+
+/** Waits until what the page saw of the drag meets `done`, and answers it. */
+const untilDragSeen = (app, what, done) =>
+  until(what, async () => {
+    const seen = await dragSeen(app);
+    return done(seen) ? seen : null;
+  }).catch(async (error) => {
+    throw new Error(
+      `${error.message}; the page saw ${JSON.stringify(await dragSeen(app))}`,
+      { cause: error },
+    );
+  });
+
 /** The middle of a task's card, in the page's coordinates. */
 function cardCentre(app, title) {
   return app.script(
@@ -81,16 +108,8 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
       app.script("main", pageReadyScript),
     );
     // The navigation takes clicks once the page has settled after showing.
-    await until("the tasks tab to open", () =>
-      app.inWindow("main", (driver) =>
-        driver
-          .findElement(By.css('button[title="Tareas"]'))
-          .click()
-          .then(
-            () => true,
-            () => false,
-          ),
-      ),
+    await app.inWindow("main", (driver) =>
+      clickWhenReady(driver, By.css('button[title="Tareas"]')),
     );
     await until("the task cards", () =>
       app.script(
@@ -117,10 +136,11 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
       String(origin.x + point.x),
       String(origin.y + point.y),
     ];
+    await app.script("main", dragRecorderScript);
     xdotool(environment, "mousemove", ...screen(from));
     await sleep(200);
     xdotool(environment, "mousedown", "1");
-    // Past the toolkit's drag threshold, then a pause while the drag begins,
+    // Past the toolkit's drag threshold until the page has begun the drag,
     // then on to the target in small steps, as a hand moves.
     for (const dx of [4, 8, 12]) {
       xdotool(
@@ -130,14 +150,30 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
       );
       await sleep(80);
     }
-    await sleep(500);
+    await untilDragSeen(
+      app,
+      "the page to begin the drag",
+      (seen) => seen.started,
+    );
     for (let step = 1; step <= 20; step += 1) {
       const y = from.y + Math.round(((to.y - from.y) * step) / 20);
       xdotool(environment, "mousemove", ...screen({ x: from.x + 12, y }));
       await sleep(80);
     }
     xdotool(environment, "mousemove", ...screen({ x: to.x, y: to.y }));
-    await sleep(500);
+    const overTarget = await untilDragSeen(
+      app,
+      "the drag over the third card",
+      (seen) => seen.overCard === "Tarea c",
+    );
+    // The toolkit sends the next position only once the page's answer to the
+    // last one has come back; a page that saw one more is ready for the drop.
+    xdotool(environment, "mousemove", ...screen({ x: to.x + 1, y: to.y }));
+    await untilDragSeen(
+      app,
+      "the page's answer over the third card",
+      (seen) => seen.overs > overTarget.overs && seen.overCard === "Tarea c",
+    );
     xdotool(environment, "mouseup", "1");
 
     const order = await until("the new order in the data file", () => {
@@ -148,7 +184,7 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
       const ids = byOrder.map((item) => item.id);
       return ids[0] === "b" ? byOrder : null;
     }).catch(async (error) => {
-      const seen = await app.script("main", "return window.__dragEvents;");
+      const seen = await dragSeen(app);
       throw new Error(
         `${error.message}; from ${JSON.stringify(from)} to ${JSON.stringify(to)}, origin ${JSON.stringify(origin)}; the page saw ${JSON.stringify(seen)}`,
       );

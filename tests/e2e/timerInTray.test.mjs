@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { By, until as driverUntil } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import {
   dataFiles,
   desktopEnvironment,
@@ -17,7 +17,7 @@ import {
   visibleWindows,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
-import { until } from "./support/waiting.mjs";
+import { clickWhenReady, until } from "./support/waiting.mjs";
 
 const peers = fileURLToPath(new URL("../support/peers/", import.meta.url));
 
@@ -67,24 +67,33 @@ test("a countdown that ends while the window is in the tray is recorded and noti
       app.script("main", pageReadyScript),
     );
     await app.inWindow("main", async (driver) => {
-      await driver
-        .findElement(By.xpath("//button[normalize-space()='Cuenta Atrás']"))
-        .click();
+      await clickWhenReady(
+        driver,
+        By.xpath("//button[normalize-space()='Cuenta Atrás']"),
+      );
       // The slider's shortest step is five minutes. So that the phase ends
       // within the test, the slider reports one minute, as it would had the
       // user dragged it there.
-      await driver.executeScript(`
-        const slider = document.querySelector('input[type="range"]');
-        slider.min = "1";
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(slider, "1");
-        slider.dispatchEvent(new Event("input", { bubbles: true }));`);
-      await driver.wait(
-        driverUntil.elementLocated(
-          By.xpath("//*[@role='timer' and normalize-space()='01:00']"),
-        ),
+      await until("the slider to report one minute", () =>
+        driver.executeScript(`
+          const slider = document.querySelector('input[type="range"]');
+          if (!slider) return false;
+          slider.min = "1";
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(slider, "1");
+          slider.dispatchEvent(new Event("input", { bubbles: true }));
+          return true;`),
+      );
+      await until(
+        "the clock to show one minute",
+        async () =>
+          (
+            await driver.findElements(
+              By.xpath("//*[@role='timer' and normalize-space()='01:00']"),
+            )
+          ).length > 0,
         5_000,
       );
-      await driver.findElement(By.css("button[aria-label='Iniciar']")).click();
+      await clickWhenReady(driver, By.css("button[aria-label='Iniciar']"));
     });
     const [mainWindow] = await until("the countdown in the title", () => {
       const ids = programWindows(environment);

@@ -8,8 +8,18 @@ work=$(mktemp -d /tmp/quillmet-desktop.XXXXXX)
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
+        # Only while it is still this shell's child: the id of one that
+        # ended early may belong to someone else's process by now.
+        if [ "$(ps -o ppid= -p "${pids[i]}" 2>/dev/null | tr -d ' ')" = "$$" ]; then
+            kill "${pids[i]}" 2>/dev/null || true
+            wait "${pids[i]}" 2>/dev/null || true
+        else
+            # Said aloud: tests that needed it (a window manager, say) fail
+            # in ways that do not point here.
+            local status=0
+            wait "${pids[i]}" 2>/dev/null || status=$?
+            echo "desktop process ${pids[i]} had ended before the tests did (status $status)" >&2
+        fi
     done
     rm -rf "$work"
 }

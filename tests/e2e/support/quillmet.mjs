@@ -27,6 +27,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
+import { steadily, until } from "./waiting.mjs";
 
 const desktopScript = fileURLToPath(new URL("./desktop.sh", import.meta.url));
 
@@ -82,18 +83,16 @@ function startDesktop(work) {
   });
 }
 
-async function waitForPort(port, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    try {
-      const response = await fetch(`http://127.0.0.1:${port}/status`);
-      if (response.ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error("WebKitWebDriver did not start");
+function waitForPort(port, timeoutMs) {
+  return until(
+    "WebKitWebDriver to listen",
+    () =>
+      fetch(`http://127.0.0.1:${port}/status`).then(
+        (response) => response.ok,
+        () => false, // not listening yet
+      ),
+    timeoutMs,
+  );
 }
 
 function stopChild(child, signal = "SIGTERM") {
@@ -157,7 +156,13 @@ export async function startQuillmet(options = {}) {
   let driver;
   /** Ends the run; `keepFiles` leaves the folder for a later start with `work`. */
   const stop = async ({ keepFiles = false } = {}) => {
-    if (driver) await driver.quit().catch(() => undefined);
+    // A driver that no longer answers is ended with its process below.
+    if (driver)
+      await until(
+        "the WebDriver session to end",
+        () => driver.quit().then(() => true),
+        15_000,
+      ).catch(() => undefined);
     driver = undefined;
     await stopChild(driverProcess);
     if (desktop) {
@@ -195,13 +200,21 @@ export async function startQuillmet(options = {}) {
     });
     await waitForPort(port, 30_000);
 
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: "quillmet",
-        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
-      })
-      .build();
+    // The driver starts the program for the session and waits for it
+    // without a limit of its own; a program that never comes up must fail
+    // the test, not hold the suite.
+    driver = await until(
+      "the WebDriver session with the program",
+      () =>
+        new Builder()
+          .usingServer(`http://127.0.0.1:${port}`)
+          .withCapabilities({
+            browserName: "quillmet",
+            "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+          })
+          .build(),
+      60_000,
+    );
 
     const handles = await windowHandles(driver, 30_000);
     return {
@@ -238,23 +251,32 @@ export async function startQuillmet(options = {}) {
   }
 }
 
-// Both windows as handles, keyed by the label their page was given.
+// Both windows as handles, keyed by the label their page was given. A
+// window still loading its page has no label yet, and one may go while the
+// list is walked; both are asked again.
 async function windowHandles(driver, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
   let found = {};
-  while (Date.now() < deadline) {
-    found = {};
-    for (const handle of await driver.getAllWindowHandles()) {
-      await driver.switchTo().window(handle);
-      const label = await driver
-        .executeScript("return window.__QUILLMET_WINDOW_LABEL__ ?? null")
-        .catch(() => null);
-      if (label) found[label] = handle;
-    }
-    if (found.main && found.mini) return found;
-    await new Promise((resolve) => setTimeout(resolve, 100));
+  try {
+    return await until(
+      "both windows",
+      async () => {
+        found = {};
+        for (const handle of await driver.getAllWindowHandles()) {
+          await driver.switchTo().window(handle);
+          const label = await driver.executeScript(
+            "return window.__QUILLMET_WINDOW_LABEL__ ?? null",
+          );
+          if (label) found[label] = handle;
+        }
+        return found.main && found.mini ? found : null;
+      },
+      timeoutMs,
+    );
+  } catch (error) {
+    throw new Error(`the windows did not appear: ${JSON.stringify(found)}`, {
+      cause: error,
+    });
   }
-  throw new Error(`the windows did not appear: ${JSON.stringify(found)}`);
 }
 
 // Scrolls the element into the middle of its scroller, then answers its
@@ -279,14 +301,22 @@ const settledPlaceScript = `
   requestAnimationFrame(check);`;
 
 /**
- * Clicks `element` once the page has stopped moving it: a scroll into view
- * can make a view re-render (a heading that leaves sight, a list that loads
- * more) and shift the element a frame later, after the driver has chosen
- * where to press.
+ * Clicks the element at `locator` once the page has stopped moving it: a
+ * scroll into view can make a view re-render (a heading that leaves sight,
+ * a list that loads more) and shift the element a frame later, after the
+ * driver has chosen where to press. The find, the settling and the click
+ * are repeated together while the page replaces the element.
  */
-export async function clickWhereSteady(driver, element) {
-  await driver.executeAsyncScript(settledPlaceScript, element);
-  await element.click();
+export function clickWhereSteady(driver, locator, timeoutMs) {
+  return steadily(
+    `a steady click on ${locator}`,
+    async () => {
+      const element = await driver.findElement(locator);
+      await driver.executeAsyncScript(settledPlaceScript, element);
+      await element.click();
+    },
+    timeoutMs,
+  );
 }
 
 // True once the page has shown itself and nothing it shows is still hidden
@@ -302,15 +332,10 @@ export const pageReadyScript = `
     .some((animation) => animation.transitionProperty === "visibility");`;
 
 /** Waits until the page of window `label` is shown and takes clicks and keys. */
-export async function waitForPageReady(
-  app,
-  label = "main",
-  timeoutMs = 20_000,
-) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await app.script(label, pageReadyScript).catch(() => false))) {
-    if (Date.now() > deadline)
-      throw new Error(`the ${label} page did not become ready for input`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+export function waitForPageReady(app, label = "main", timeoutMs = 20_000) {
+  return until(
+    `the ${label} page to become ready for input`,
+    () => app.script(label, pageReadyScript),
+    timeoutMs,
+  );
 }

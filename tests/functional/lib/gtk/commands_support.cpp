@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace quillmet::program_test {
 namespace {
@@ -105,14 +104,16 @@ int run_program(const ProgramFolder& folder,
                                  });
 }
 
-std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::string_view label) {
-    std::ifstream file(folder.bounds_file());
-    if (!file) return std::nullopt;
-    std::stringstream text;
-    text << file.rdbuf();
-    auto document = nlohmann::json::parse(text.str(), nullptr, false);
+std::optional<nlohmann::json> bounds_record(std::string_view text, std::string_view label) {
+    auto document = nlohmann::json::parse(text, nullptr, false);
     if (!document.is_object() || !document.contains(label)) return std::nullopt;
     return document.at(std::string(label));
+}
+
+std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::string_view label) {
+    const std::optional<std::string> text = functional_test::read_file_text(folder.bounds_file());
+    if (!text) return std::nullopt;
+    return bounds_record(*text, label);
 }
 
 GdkRectangle frame_of(GtkWindow* window) {
@@ -121,6 +122,15 @@ GdkRectangle frame_of(GtkWindow* window) {
         gdk_window_get_frame_extents(gdk_window, &frame);
     }
     return frame;
+}
+
+nlohmann::json bounds_of(GtkWindow* window) {
+    const GdkRectangle frame = frame_of(window);
+    return {{"x", frame.x},
+            {"y", frame.y},
+            {"width", frame.width},
+            {"height", frame.height},
+            {"maximized", false}};
 }
 
 TrayWatcher::TrayWatcher() {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "functional/file_waits.hpp"
 #include "functional/shell/gtk/shell_support.hpp"
 #include "lib/gtk/program_wiring.hpp"
 
@@ -64,11 +65,18 @@ int run_program(const ProgramFolder& folder,
                 const std::function<void(shell::gtk::DesktopShell&)>& body,
                 gtk::ProgramSeams seams = {});
 
+// The record of a window in a text of window-bounds.json, if it has one.
+std::optional<nlohmann::json> bounds_record(std::string_view text, std::string_view label);
+
 // The saved record of a window in window-bounds.json, if there is one.
 std::optional<nlohmann::json> saved_bounds(const ProgramFolder& folder, std::string_view label);
 
 // The outer frame of a mapped window in root coordinates.
 GdkRectangle frame_of(GtkWindow* window);
+
+// The record the program saves for a window that stands where it stands
+// now and is not maximized.
+nlohmann::json bounds_of(GtkWindow* window);
 
 // A panel's tray host on the test bus (tests/support/peers), for the tests
 // in which closing or minimizing `main` must send it to the tray: without a

@@ -226,9 +226,11 @@ TEST(ProgramCommands, FilesOnlyFromChosenPathsAndOnlyInTheMainWindow) {
         EXPECT_EQ(read_file(chosen), export_text);
         EXPECT_FALSE(std::filesystem::exists(opened));
 
+        // The stand-in writes its record on its own time: the file exists
+        // from its redirection on, before the text is in.
         EXPECT_EQ(invoke(main, "open_data_folder").value, nullptr);
-        EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(opened); }, 5000));
-        EXPECT_EQ(read_file(opened), folder.data().string());
+        EXPECT_TRUE(functional_test::wait_for_file_text(opened, folder.data().string(),
+                                                        std::chrono::seconds(5)));
 
         EXPECT_EQ(invoke(mini, "get_app_version").value, "1.0.0");
     });
@@ -259,9 +261,15 @@ TEST(ProgramCommands, WindowCommandsActOnTheCallingWindow) {
         EXPECT_TRUE(dragging.error_is_text);
         EXPECT_FALSE(dragging.error.empty());
 
-        // The mini page gets the main window's bounds, saved as main mapped.
-        ASSERT_TRUE(wait_until([&] { return saved_bounds(folder, "main").has_value(); }));
-        EXPECT_EQ(invoke(mini_view, "load_window_state").value, *saved_bounds(folder, "main"));
+        // The mini page gets the main window's bounds as saved. The saves of
+        // the unmaximize above land on their own time, so the file is read
+        // once it holds where main stands.
+        const auto saved = functional_test::wait_for_file(
+            folder.bounds_file(), "main's record where main stands", [&](const std::string& text) {
+                return bounds_record(text, "main") == bounds_of(main);
+            });
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(invoke(mini_view, "load_window_state").value, *bounds_record(*saved, "main"));
 
         expect_refused_with_prefix(invoke(main_view, "toggle_mini_mode", {{"enabled", 1}}),
                                    invalid_prefix("enabled", "toggle_mini_mode"));

@@ -6,7 +6,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -123,11 +124,21 @@ bool call_tray(GPid pid, const char* path, const char* interface, const char* me
     return true;
 }
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+// The record the program saves for a window standing where the X window
+// `id` stands (the program's windows have no frame of the window manager's).
+nlohmann::json record_of_placed_window(const std::string& id) {
+    std::istringstream lines(output_of("xdotool getwindowgeometry --shell " + id));
+    std::map<std::string, int> geometry;
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    return {{"x", geometry["X"]},
+            {"y", geometry["Y"]},
+            {"width", geometry["WIDTH"]},
+            {"height", geometry["HEIGHT"]},
+            {"maximized", false}};
 }
 
 TEST(ProgramWindowClose, MainClosedWithCloseToTrayFalseEndsTheProgramWithZero) {
@@ -171,15 +182,20 @@ TEST(ProgramTray, OpenBringsMainBackAndQuitEndsWithZeroWritingNothing) {
                           "Activate", g_variant_new("(ii)", 0, 0)));
     EXPECT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(10)));
 
-    // Let the window settle, then "Salir" (the menu's second entry).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string bounds = read_text(folder.bounds_file());
-    const std::string data = read_text(folder.data_file());
+    // Once the file holds where the shown window stands, the program has
+    // nothing left to save; then "Salir" (the menu's second entry).
+    const std::optional<std::string> bounds = functional_test::wait_for_file(
+        folder.bounds_file(), "main's record where the window stands",
+        [&](const std::string& text) {
+            return bounds_record(text, "main") == record_of_placed_window(program.main_window());
+        });
+    ASSERT_TRUE(bounds);
+    const std::optional<std::string> data = functional_test::read_file_text(folder.data_file());
     ASSERT_TRUE(call_tray(program.pid(), "/MenuBar", "com.canonical.dbusmenu", "Event",
                           g_variant_new("(isvu)", 2, "clicked", g_variant_new_int32(0), 0u)));
     EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
-    EXPECT_EQ(read_text(folder.bounds_file()), bounds);
-    EXPECT_EQ(read_text(folder.data_file()), data);
+    EXPECT_EQ(functional_test::read_file_text(folder.bounds_file()), bounds);
+    EXPECT_EQ(functional_test::read_file_text(folder.data_file()), data);
 }
 
 }  // namespace

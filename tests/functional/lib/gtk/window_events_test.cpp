@@ -30,11 +30,6 @@ json bounds(int x, int y, int width, int height, bool maximized = false) {
     return {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"maximized", maximized}};
 }
 
-json bounds_of(GtkWindow* window) {
-    const GdkRectangle frame = frame_of(window);
-    return bounds(frame.x, frame.y, frame.width, frame.height);
-}
-
 // Waits until the frame stands as expected and the file says the same.
 bool settles_at(const ProgramFolder& folder, GtkWindow* window, std::string_view label,
                 const json& expected) {
@@ -46,6 +41,16 @@ bool settles_at(const ProgramFolder& folder, GtkWindow* window, std::string_view
                       << saved_bounds(folder, label).value_or(nullptr).dump();
     }
     return settled;
+}
+
+// Waits until the file holds where the window stands now, whatever that is.
+bool saved_where_it_stands(const ProgramFolder& folder, GtkWindow* window, std::string_view label) {
+    const bool saved = wait_until([&] { return saved_bounds(folder, label) == bounds_of(window); });
+    if (!saved) {
+        ADD_FAILURE() << label << " stands at " << bounds_of(window).dump() << ", saved "
+                      << saved_bounds(folder, label).value_or(nullptr).dump();
+    }
+    return saved;
 }
 
 TEST(WindowEvents, SavedBoundsAreRestoredAndKeptOnScreen) {
@@ -108,7 +113,7 @@ TEST(WindowEvents, MovesAndResizesAreSavedAndMiniIsKeptOnScreen) {
         // main window's stay as they were.
         ASSERT_EQ(invoke(shell.view("main"), "toggle_mini_mode").value, true);
         ASSERT_TRUE(wait_until([&] { return mapped(mini) && !mapped(main); }));
-        EXPECT_TRUE(wait_until([&] { return saved_bounds(folder, "mini") == bounds_of(mini); }));
+        EXPECT_TRUE(saved_where_it_stands(folder, mini, "mini"));
         EXPECT_EQ(saved_bounds(folder, "main"), bounds(area.x + 250, area.y + 140, 1000, 700));
 
         // Dragged partly off screen, mini comes back inside at once.

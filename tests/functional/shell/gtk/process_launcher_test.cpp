@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "functional/file_waits.hpp"
 #include "shell/gtk/own_environment.hpp"
 #include "shell/gtk/process_launcher.hpp"
 
@@ -64,15 +65,14 @@ class ProcessLauncherTest : public testing::Test {
         fs::permissions(program, fs::perms::owner_all);
     }
 
+    // The record appears whole (it is renamed into place), once it appears.
     std::vector<std::string> recorded_arguments() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(record()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::ifstream file(record(), std::ios::binary);
+        const std::optional<std::string> text = functional_test::wait_for_file(
+            record(), "the started program's record", [](const std::string&) { return true; },
+            std::chrono::seconds(10));
+        std::istringstream fields(text.value_or(""));
         std::vector<std::string> arguments;
-        std::string argument;
-        while (std::getline(file, argument, '\0')) {
+        for (std::string argument; std::getline(fields, argument, '\0');) {
             arguments.push_back(argument);
         }
         return arguments;
