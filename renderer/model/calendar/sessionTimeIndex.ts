@@ -11,6 +11,7 @@ import { changeOf, keptPositions, type ListChange } from "../listChanges";
 import { isObject } from "../records";
 import { endInstantOf, startInstantOf } from "./calendarSessionTimes";
 import { maxSessionSpanMs } from "./calendarSpans";
+import { firstAtLeast, lowerBound } from "../sortedSearch";
 
 export interface SessionTimeIndex {
   /** Start instant (epoch ms) of each element by position; NaN when unreadable. */
@@ -62,23 +63,11 @@ function sortedBy(values: Float64Array): Int32Array {
   for (let position = 0; position < values.length; position += 1) {
     const value = values[position];
     if (Number.isNaN(value)) continue;
-    const first = firstOfValue(sorted, value);
+    const first = lowerBound(sorted, value);
     order[first + taken[first]] = position;
     taken[first] += 1;
   }
   return order;
-}
-
-/** The first place in an ascending array whose value is at least `value`. */
-function firstOfValue(sorted: Float64Array, value: number): number {
-  let low = 0;
-  let high = sorted.length;
-  while (low < high) {
-    const middle = (low + high) >>> 1;
-    if (sorted[middle] < value) low = middle + 1;
-    else high = middle;
-  }
-  return low;
 }
 
 function build(list: readonly unknown[]): Kept {
@@ -204,21 +193,13 @@ export function sessionTimeIndexOf(list: readonly unknown[]): SessionTimeIndex {
   return known.index;
 }
 
-/** The first place in `order` whose value is at least `value`. */
-function firstAtLeast(order: Int32Array, values: Float64Array, value: number): number {
-  let low = 0;
-  let high = order.length;
-  while (low < high) {
-    const middle = (low + high) >>> 1;
-    if (values[order[middle]] < value) low = middle + 1;
-    else high = middle;
-  }
-  return low;
-}
-
 function within(order: Int32Array, values: Float64Array, fromMs: number, toMs: number): number[] {
   const positions: number[] = [];
-  for (let at = firstAtLeast(order, values, fromMs); at < order.length; at += 1) {
+  for (
+    let at = firstAtLeast(order.length, (place) => values[order[place]], fromMs);
+    at < order.length;
+    at += 1
+  ) {
     const position = order[at];
     if (!(values[position] < toMs)) break;
     positions.push(position);
@@ -253,7 +234,11 @@ export function positionsWithTimeWithin(
   const positions: number[] = [];
   // An end beyond this would make a span too long to count.
   const lastEnd = toMs + maxSessionSpanMs;
-  for (let at = firstAtLeast(byEnd, ends, fromMs); at < byEnd.length; at += 1) {
+  for (
+    let at = firstAtLeast(byEnd.length, (place) => ends[byEnd[place]], fromMs);
+    at < byEnd.length;
+    at += 1
+  ) {
     const position = byEnd[at];
     const endMs = ends[position];
     if (endMs > lastEnd) break;

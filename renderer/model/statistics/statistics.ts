@@ -10,7 +10,8 @@ import { localDate, monthNames, startOfDay } from "../calendar/calendarDates";
 import { projectsById } from "../calendar/calendarDayDetail";
 import { roundPercent, roundTo } from "../decimalRounding";
 import type { PeriodRange } from "./statisticsPeriods";
-import { lowerBound, workIndexOf, type ProjectKey, type WorkIndex } from "./statisticsIndex";
+import { lowerBound } from "../sortedSearch";
+import { workIndexOf, type ProjectKey, type WorkIndex } from "./statisticsIndex";
 
 export { workIndexOf, type WorkIndex } from "./statisticsIndex";
 import { hourLabel, recordedSeconds } from "./statisticsWork";

@@ -21,6 +21,7 @@ import { changeOf, keptPositions, type ListChange } from "../listChanges";
 import { isObject } from "../records";
 import { isUsableWork } from "./statisticsWork";
 import type { Session } from "../types";
+import { lowerBound } from "../sortedSearch";
 
 /** A session's project id, or undefined for a session without one. */
 export type ProjectKey = string | undefined;
@@ -487,18 +488,6 @@ function changed(base: Kept, change: ListChange, sessions: readonly Session[]): 
   return { zone: base.zone, count, marks, index };
 }
 
-/** The first position in an ascending array whose value is at least `value`. */
-function firstAtLeast(values: Int32Array, value: number): number {
-  let low = 0;
-  let high = values.length;
-  while (low < high) {
-    const middle = (low + high) >>> 1;
-    if (values[middle] < value) low = middle + 1;
-    else high = middle;
-  }
-  return low;
-}
-
 /** A copy of a typed array with `count` elements at `at` left out and `items` put in their place. */
 function spliced<T extends Float64Array | Int32Array>(
   array: T,
@@ -557,7 +546,7 @@ function changedFew(
   // From the last position to the first, so that each change leaves the places before it alone.
   for (let step = removed.length - 1; step >= 0; step -= 1) {
     const position = removed[step];
-    const entry = firstAtLeast(positions, position);
+    const entry = lowerBound(positions, position);
     const wasWork = entry < positions.length && positions[entry] === position;
     const at = (base.count - 1 - position) * marksPerEntry;
     if (wasWork) {
@@ -700,16 +689,4 @@ export function workIndexOf(sessions: readonly Session[]): WorkIndex {
  */
 export function growthOf(index: WorkIndex): IndexGrowth | null {
   return lastGrowth?.index === index ? lastGrowth : null;
-}
-
-/** The first position in an ascending array whose value is at least `value`. */
-export function lowerBound(values: Float64Array, value: number): number {
-  let low = 0;
-  let high = values.length;
-  while (low < high) {
-    const middle = (low + high) >>> 1;
-    if (values[middle] < value) low = middle + 1;
-    else high = middle;
-  }
-  return low;
 }
