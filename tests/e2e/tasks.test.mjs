@@ -61,14 +61,18 @@ function mainWindowOrigin(environment) {
 }
 
 // Keeps what the page has seen of a drag, so the test moves on when the
-// page has answered instead of after pauses a busy machine outlasts.
+// page has answered instead of after pauses a busy machine outlasts:
+// whether it began, and the card under the last dragover with how many
+// dragovers in a row it has had.
 const dragRecorderScript = `
-  const seen = { started: false, overs: 0, overCard: null, dropped: false, ended: false };
+  const seen = { started: false, overs: 0, overCard: null, onCard: 0, dropped: false, ended: false };
   window.__dragEvents = seen;
   document.addEventListener("dragstart", () => { seen.started = true; }, true);
   document.addEventListener("dragover", (event) => {
+    const card = event.target.closest?.("li[aria-label]")?.getAttribute("aria-label") ?? null;
+    seen.onCard = card === seen.overCard ? seen.onCard + 1 : 1;
+    seen.overCard = card;
     seen.overs += 1;
-    seen.overCard = event.target.closest?.("li[aria-label]")?.getAttribute("aria-label") ?? null;
   }, true);
   document.addEventListener("drop", () => { seen.dropped = true; }, true);
   document.addEventListener("dragend", () => { seen.ended = true; }, true);`;
@@ -86,6 +90,24 @@ const untilDragSeen = (app, what, done) =>
       { cause: error },
     );
   });
+
+/**
+ * Holds the pointer over `point` as a hand does, moving it by a pixel back
+ * and forth, until what the page saw of the drag meets `done`. The toolkit
+ * sends the page a new position only once it has the answer to the last
+ * one, and drops the motions that come meanwhile: on a busy machine the
+ * last steps of a drag can all fall in that gap, and a pointer held still
+ * is then never seen where it stands.
+ */
+function hoverUntil(app, moveTo, point, what, done) {
+  let nudge = 0;
+  return untilDragSeen(app, what, (seen) => {
+    if (done(seen)) return true;
+    nudge = 1 - nudge;
+    moveTo({ x: point.x + nudge, y: point.y });
+    return false;
+  });
+}
 
 /** The middle of a task's card, in the page's coordinates. */
 function cardCentre(app, title) {
@@ -160,19 +182,15 @@ test("dragging the first active task onto the third stores the order 2, 3, 1", a
       xdotool(environment, "mousemove", ...screen({ x: from.x + 12, y }));
       await sleep(80);
     }
-    xdotool(environment, "mousemove", ...screen({ x: to.x, y: to.y }));
-    const overTarget = await untilDragSeen(
+    // Over the third card until the page has answered there twice: the
+    // second position goes out only once the first one's answer is back, so
+    // the drop lands where the page has accepted it.
+    await hoverUntil(
       app,
-      "the drag over the third card",
-      (seen) => seen.overCard === "Tarea c",
-    );
-    // The toolkit sends the next position only once the page's answer to the
-    // last one has come back; a page that saw one more is ready for the drop.
-    xdotool(environment, "mousemove", ...screen({ x: to.x + 1, y: to.y }));
-    await untilDragSeen(
-      app,
-      "the page's answer over the third card",
-      (seen) => seen.overs > overTarget.overs && seen.overCard === "Tarea c",
+      (point) => xdotool(environment, "mousemove", ...screen(point)),
+      to,
+      "the page's answers over the third card",
+      (seen) => seen.overCard === "Tarea c" && seen.onCard >= 2,
     );
     xdotool(environment, "mouseup", "1");
 
