@@ -53,7 +53,14 @@ GdkRectangle outer_frame(const GtkHostServices::Watched& watched) {
     GtkWindow* window = watched.window;
     if (is_mapped(window)) {
         gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
-        return frame;
+        // Just after a window is mapped, before the X server's first
+        // configure notice for it is handled (a busy machine widens that
+        // moment), GDK still holds the 1 by 1 size and the place a new X
+        // window starts with and builds the frame from them. Saved, that
+        // would bring the window back as a dot; the size and place GTK asked
+        // for are what the notice will confirm.
+        if (frame.width > 1 && frame.height > 1) return frame;
+        frame = GdkRectangle{};
     }
     gtk_window_get_position(window, &frame.x, &frame.y);
     if (watched.hidden_position) {
