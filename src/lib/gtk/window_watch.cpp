@@ -11,12 +11,15 @@ using Watched = GtkHostServices::Watched;
 
 // Reports a move or resize once per change: a restack or a repeated notice
 // is neither.
-void report_geometry(Watched& watched, WindowPosition position, WindowSize size) {
+enum class Reporting { on_change, always };
+
+void report_geometry(Watched& watched, WindowPosition position, WindowSize size,
+                     Reporting reporting = Reporting::on_change) {
     const bool moved = watched.last_position != position;
     const bool resized = watched.last_size != size;
     watched.last_position = position;
     watched.last_size = size;
-    if (!moved && !resized) return;
+    if (!moved && !resized && reporting == Reporting::on_change) return;
     watched.owner->report(
         watched,
         WindowEvent{resized ? WindowEventKind::resized : WindowEventKind::moved, position, size});
@@ -29,10 +32,16 @@ gboolean on_settle(gpointer data) {
         if (!watched->window || !is_mapped(watched->window)) return;
         const int scale = scale_of(watched->window);
         const GdkRectangle frame = outer_frame(*watched);
+        // Reported even when it matches the last notice: the save that
+        // followed that notice read the frame again, and while the window
+        // manager is still at work GDK can answer that read with its own
+        // fallback (the frame at 0,0). Saved once more now, a wrong record
+        // does not outlive the move.
         report_geometry(*watched,
                         WindowPosition{to_physical(frame.x, scale), to_physical(frame.y, scale)},
                         WindowSize{to_physical_extent(frame.width, scale),
-                                   to_physical_extent(frame.height, scale)});
+                                   to_physical_extent(frame.height, scale)},
+                        Reporting::always);
     });
     return G_SOURCE_REMOVE;
 }
