@@ -85,3 +85,20 @@ export function history(count: number): Session[] {
     return session;
   }).reverse(); // latest first, as the store keeps them
 }
+
+/** A rated pomodoro that has just ended, as the timer records it. */
+export function finishedSession(serial: number): Session {
+  const endMs = NOW.getTime() - 60_000;
+  return {
+    id: `sess_new_${serial}`,
+    projectId: "proj_1",
+    startedAt: new Date(endMs - 1_500_000).toISOString(),
+    endedAt: new Date(endMs).toISOString(),
+    durationSec: 1500,
+    type: "pomodoro",
+    note: "",
+    blockerWarnings: 0,
+    focusRating: 4,
+    distractions: [],
+  };
+}

@@ -5,21 +5,12 @@
 // and a sixth of breaks.
 import { bench, describe } from "vitest";
 import { focusAnalytics } from "../model/statistics/focusAnalytics";
-import {
-  dailySeries,
-  hourlyHistogram,
-  periodRange,
-  periodSummary,
-  projectDistribution,
-  streakStats,
-} from "../model/statistics/statistics";
-import type { Session } from "../model/types";
+import { dailySeries, periodRange, periodSummary } from "../model/statistics/statistics";
 import { history, NOW, projects, tasks } from "./history";
+import { yearViewFigures } from "./statsFigures";
 
 const year = periodRange("year", undefined, undefined, NOW);
 const month = periodRange("month", undefined, undefined, NOW);
-const today = periodRange("today", undefined, undefined, NOW);
-const week = periodRange("week", undefined, undefined, NOW);
 
 for (const count of [10_000, 100_000]) {
   const sessions = history(count);
@@ -36,30 +27,19 @@ for (const count of [10_000, 100_000]) {
     bench("focusAnalytics", () => {
       focusAnalytics(sessions, projects, tasks, NOW);
     });
-    // What the view computes when it opens on the year.
-    const wholeView = (list: Session[]) => {
-      periodSummary(list, projects, year);
-      periodSummary(list, projects, today);
-      periodSummary(list, projects, week);
-      dailySeries(list, year);
-      projectDistribution(list, projects, year);
-      hourlyHistogram(list, year);
-      streakStats(list, 25, NOW);
-      focusAnalytics(list, projects, tasks, NOW);
-    };
     bench("whole statistics view (year)", () => {
-      wholeView(sessions);
+      yearViewFigures(sessions);
     });
     // Recording a session puts a new list in the store; the records in it are the same objects.
     bench("whole statistics view after a new session", () => {
-      wholeView([{ ...sessions[0], id: "sess_new" }, ...sessions]);
+      yearViewFigures([{ ...sessions[0], id: "sess_new" }, ...sessions]);
     });
     // The first render after loading meets every record for the first time.
     bench("copying the records (baseline of the next one)", () => {
       sessions.map((session) => ({ ...session }));
     });
     bench("whole statistics view, records never seen", () => {
-      wholeView(sessions.map((session) => ({ ...session })));
+      yearViewFigures(sessions.map((session) => ({ ...session })));
     });
   });
 }

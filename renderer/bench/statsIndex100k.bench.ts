@@ -3,34 +3,9 @@
 // from it: the index alone (workIndexOf), and the figures that the view
 // asks for on the year.
 import { bench, describe } from "vitest";
-import { focusAnalytics } from "../model/statistics/focusAnalytics";
-import {
-  dailySeries,
-  hourlyHistogram,
-  periodRange,
-  periodSummary,
-  projectDistribution,
-  streakStats,
-} from "../model/statistics/statistics";
 import { workIndexOf } from "../model/statistics/statisticsIndex";
-import type { Session } from "../model/types";
-import { projects, tasks } from "./history";
-import { COUNT, NOW, sessionChanges, sessions } from "./viewKit";
-
-const year = periodRange("year", undefined, undefined, NOW);
-const today = periodRange("today", undefined, undefined, NOW);
-const week = periodRange("week", undefined, undefined, NOW);
-
-function figures(list: Session[]): void {
-  periodSummary(list, projects, year);
-  periodSummary(list, projects, today);
-  periodSummary(list, projects, week);
-  dailySeries(list, year);
-  projectDistribution(list, projects, year);
-  hourlyHistogram(list, year);
-  streakStats(list, 25, NOW);
-  focusAnalytics(list, projects, tasks, NOW);
-}
+import { yearViewFigures } from "./statsFigures";
+import { COUNT, sessionChanges, sessions } from "./viewKit";
 
 const changes = sessionChanges(sessions);
 // Each bench starts from the history indexed once, as the open view has it.
@@ -38,7 +13,7 @@ const fromIndexed = {
   setup: () => {
     changes.reset();
     workIndexOf(sessions);
-    figures(sessions);
+    yearViewFigures(sessions);
   },
 };
 
@@ -58,9 +33,9 @@ describe(`statistics index, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench("index of the same records in a list without a change", () => {
     workIndexOf(sessions.slice());
   });
-  bench("figures after a new session", () => figures(changes.added()), fromIndexed);
-  bench("figures after an edited session", () => figures(changes.edited()), fromIndexed);
-  bench("figures after a deleted session", () => figures(changes.deleted()), fromIndexed);
+  bench("figures after a new session", () => yearViewFigures(changes.added()), fromIndexed);
+  bench("figures after an edited session", () => yearViewFigures(changes.edited()), fromIndexed);
+  bench("figures after a deleted session", () => yearViewFigures(changes.deleted()), fromIndexed);
   // What the store's own change costs before any view reads it.
   bench("the store's new list: edited (map)", () => void changes.edited());
   bench("the store's new list: deleted (filter)", () => void changes.deleted());

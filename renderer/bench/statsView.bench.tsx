@@ -10,7 +10,7 @@ import { useDataStore } from "../state/dataStore";
 import { StatsView } from "../views/statistics/StatsView";
 import type { Session } from "../model/types";
 import { giveChartsASize } from "../test/chartSize";
-import { history, NOW, projects, tasks } from "./history";
+import { finishedSession, history, NOW, projects, tasks } from "./history";
 
 // Without this React warns on every update made outside a test's act().
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -40,23 +40,6 @@ function closeView({ root, host }: OpenView): void {
 function clickPeriod(host: HTMLElement, label: string): void {
   const button = [...host.querySelectorAll("button")].find((item) => item.textContent === label);
   act(() => button?.click());
-}
-
-/** A rated pomodoro that has just ended, as the timer records it. */
-function finishedSession(serial: number): Session {
-  const endMs = NOW.getTime() - 60_000;
-  return {
-    id: `sess_new_${serial}`,
-    projectId: "proj_1",
-    startedAt: new Date(endMs - 1_500_000).toISOString(),
-    endedAt: new Date(endMs).toISOString(),
-    durationSec: 1500,
-    type: "pomodoro",
-    note: "",
-    blockerWarnings: 0,
-    focusRating: 4,
-    distractions: [],
-  };
 }
 
 afterAll(() => {

@@ -7,7 +7,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { withFirst, withReplaced, without } from "../model/listChanges";
 import { useDataStore } from "../state/dataStore";
 import type { Session } from "../model/types";
-import { history, NOW, projects, tasks } from "./history";
+import { finishedSession, history, NOW, projects, tasks } from "./history";
 
 // Without this React warns on every update made outside a test's act().
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -44,23 +44,6 @@ export function click(host: HTMLElement, name: string): void {
   );
   if (!button) throw new Error(`no button ${name}`);
   act(() => button.click());
-}
-
-/** A rated pomodoro that has just ended, as the timer records it. */
-export function finishedSession(serial: number): Session {
-  const endMs = NOW.getTime() - 60_000;
-  return {
-    id: `sess_new_${serial}`,
-    projectId: "proj_1",
-    startedAt: new Date(endMs - 1_500_000).toISOString(),
-    endedAt: new Date(endMs).toISOString(),
-    durationSec: 1500,
-    type: "pomodoro",
-    note: "",
-    blockerWarnings: 0,
-    focusRating: 4,
-    distractions: [],
-  };
 }
 
 /**
