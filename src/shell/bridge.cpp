@@ -1,5 +1,8 @@
 #include "shell/bridge.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/json_depth.hpp"
 #include "shell/permissions.hpp"
 
@@ -67,6 +70,67 @@ std::string success_envelope(std::string value_json) {
     value_json.insert(0, prefix);
     value_json += '}';
     return value_json;
+}
+
+std::string ascii_json_text(std::string text) {
+    const auto first = std::ranges::find_if(
+        text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (first == text.end()) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    out.append(text.begin(), first);
+    static constexpr char hex[] = "0123456789abcdef";
+    auto unit = [&out](std::uint32_t value) {
+        out += "\\u";
+        out += hex[(value >> 12) & 0xF];
+        out += hex[(value >> 8) & 0xF];
+        out += hex[(value >> 4) & 0xF];
+        out += hex[value & 0xF];
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = static_cast<std::size_t>(first - text.begin()); i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Length and lowest value of the sequence this byte leads; anything
+        // else (a stray continuation byte, an overlong or cut sequence, a
+        // surrogate) is one replacement character, as a decoder shows it.
+        std::size_t length = 0;
+        std::uint32_t value = 0;
+        std::uint32_t lowest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, value = lead & 0x1F, lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, value = lead & 0x0F, lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, value = lead & 0x07, lowest = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= size;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            valid = (next & 0xC0) == 0x80;
+            value = (value << 6) | (next & 0x3F);
+        }
+        valid = valid && value >= lowest && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+        if (!valid) {
+            unit(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            unit(0xD800 + (value >> 10));
+            unit(0xDC00 + (value & 0x3FF));
+        } else {
+            unit(value);
+        }
+        i += length;
+    }
+    return out;
 }
 
 std::string error_envelope(std::string_view message) {

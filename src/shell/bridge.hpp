@@ -91,6 +91,11 @@ std::string dump_json(const nlohmann::json& value);
 std::string success_envelope(std::string value_json);
 std::string error_envelope(std::string_view message);
 
+// The same JSON text in ASCII only: every other character written as its
+// six-character JSON escape (a surrogate pair beyond the first plane),
+// invalid UTF-8 as U+FFFD. Text that is already ASCII comes back as it is.
+std::string ascii_json_text(std::string text);
+
 // The origin of the application's own page under this scheme:
 // "<scheme>://localhost".
 std::string application_origin(std::string_view scheme);

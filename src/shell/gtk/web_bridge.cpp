@@ -3,6 +3,8 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 #include "shell/gtk/module_handles.hpp"
 #include "shell/permissions.hpp"
 
@@ -23,6 +25,9 @@ struct WebBridge::View {
 
 namespace {
 
+// Answers from this size on are built in a script engine of their own.
+constexpr std::size_t own_engine_size = 1 << 20;
+
 // The page's pending call: the reply object and the script context the
 // answer is built in, both kept alive until the one answer is sent.
 class PendingReply {
@@ -39,17 +44,38 @@ class PendingReply {
         g_object_unref(m_context);
     }
 
-    void send(const std::string& envelope) {
+    void send(std::string envelope) {
         if (!m_reply) return;
-        // The envelope crosses to the web process as one string that the page
-        // parses itself: handing over a JavaScript object instead makes WebKit
-        // walk and copy it value by value, which takes seconds for a document
-        // with a long history (measured: 5-6 times slower than a string).
-        JSCValue* value = jsc_value_new_string(m_context, envelope.c_str());
-        webkit_script_message_reply_return_value(m_reply, value);
-        g_object_unref(value);
+        const bool large = envelope.size() >= own_engine_size;
+        {
+            // The envelope crosses to the web process as one string that the
+            // page parses itself: handing over a JavaScript object instead
+            // makes WebKit walk and copy it value by value, which takes
+            // seconds for a document with a long history (measured: 5-6
+            // times slower than a string). In ASCII the string stays one byte
+            // a character on both sides; with any other character in it,
+            // WebKit holds all of it in two.
+            const std::string text = ascii_json_text(std::move(envelope));
+            // A large string is made in a script engine of its own, ended
+            // once WebKit has copied the answer out: in the shared engine it
+            // would stay until that engine next collects, which in this
+            // process, where hardly any script runs, took half a minute
+            // (measured: 128 MiB still held 8 s after a 34 MB answer).
+            GObjectPtr<JSCContext> own_context;
+            if (large) {
+                GObjectPtr<JSCVirtualMachine> machine(jsc_virtual_machine_new());
+                own_context.reset(jsc_context_new_with_virtual_machine(machine.get()));
+            }
+            GObjectPtr<JSCValue> value(
+                jsc_value_new_string(large ? own_context.get() : m_context, text.c_str()));
+            webkit_script_message_reply_return_value(m_reply, value.get());
+        }
         webkit_script_message_reply_unref(m_reply);
         m_reply = nullptr;
+        // The answer's copies of a few megabytes come from the heap rather
+        // than mappings of their own, and the heap keeps what is freed at
+        // its top: hand those pages back now that every copy is gone.
+        if (large) malloc_trim(0);
     }
 
   private:

@@ -57,6 +57,41 @@ TEST(Envelope, IsValidJsonForAnyText) {
               "quote \" backslash \\ </script> \u2028 \xF0\x9F\x8D\x85 \xEF\xBF\xBD");
 }
 
+TEST(AsciiJsonText, WritesEveryOtherCharacterAsItsEscape) {
+    struct Case {
+        std::string_view text;
+        std::string_view ascii;
+    };
+    const Case cases[] = {
+        {R"({"a":"plain"})", R"({"a":"plain"})"},
+        {"", ""},
+        {"\"Sesi\xC3\xB3n\"", R"("Sesi\u00f3n")"},
+        {"\"\xE2\x80\xA8\"", R"("\u2028")"},
+        {"\"\xEF\xBF\xBF\"", R"("\uffff")"},
+        {"\"\xF0\x9F\x8D\x85\"", R"("\ud83c\udf45")"},
+        {"\"\xF4\x8F\xBF\xBF\"", R"("\udbff\udfff")"},
+        // What no decoder may read as a character: a stray continuation
+        // byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF.
+        {"\"\x80\"", R"("\ufffd")"},
+        {"\"\xC3\"", R"("\ufffd")"},
+        {"\"\xE2\x82\"", R"("\ufffd\ufffd")"},
+        {"\"\xC0\xAF\"", R"("\ufffd\ufffd")"},
+        {"\"\xED\xA0\x80\"", R"("\ufffd\ufffd\ufffd")"},
+        {"\"\xF4\x90\x80\x80\"", R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {"\"\xFF\"", R"("\ufffd")"},
+    };
+    for (const auto& [text, ascii] : cases) {
+        EXPECT_EQ(ascii_json_text(std::string(text)), ascii) << text;
+    }
+
+    // The same value as the text it came from, read back by a JSON reader.
+    const std::string document =
+        R"({"note":"Concentraci\u00f3n","n":"\u00e1\u00e9 \u6f22 )"
+        "\xC3\xB1 \xE6\xBC\xA2 \xF0\x9F\x8D\x85"
+        R"(","escaped":"\\u00f3 \"q\""})";
+    EXPECT_EQ(nlohmann::json::parse(ascii_json_text(document)), nlohmann::json::parse(document));
+}
+
 TEST(ApplicationAddress, OnlyTheOwnOriginCounts) {
     struct Case {
         std::string_view uri;
