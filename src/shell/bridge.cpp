@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "base/json_depth.hpp"
 #include "shell/permissions.hpp"
@@ -72,64 +74,87 @@ std::string success_envelope(std::string value_json) {
     return value_json;
 }
 
-std::string ascii_json_text(std::string text) {
-    const auto first = std::ranges::find_if(
-        text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (first == text.end()) return text;
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    out.append(text.begin(), first);
+namespace {
+
+// Where the first byte at or after `from` that is not ASCII stands (`size`
+// when there is none), eight bytes at a time: answers are megabytes long.
+std::size_t next_non_ascii(const unsigned char* bytes, std::size_t from, std::size_t size) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+    std::size_t at = from;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (word & high_bits) break;
+    }
+    while (at < size && bytes[at] < 0x80) ++at;
+    return at;
+}
+
+// The character whose UTF-8 sequence starts at `at`, and its length; a byte
+// that starts no valid sequence (a stray continuation byte, an overlong or
+// cut sequence, a surrogate, beyond U+10FFFF) is U+FFFD of length one, as a
+// decoder shows it.
+std::pair<std::uint32_t, std::size_t> decode_at(const unsigned char* bytes, std::size_t at,
+                                                std::size_t size) {
+    constexpr std::pair<std::uint32_t, std::size_t> replacement{0xFFFD, 1};
+    const unsigned char lead = bytes[at];
+    std::size_t length = 0;
+    std::uint32_t value = 0;
+    std::uint32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, lowest = 0x10000;
+    }
+    if (length == 0 || at + length > size) return replacement;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = bytes[at + k];
+        if ((next & 0xC0) != 0x80) return replacement;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return replacement;
+    }
+    return {value, length};
+}
+
+void append_escape(std::string& out, std::uint32_t unit) {
     static constexpr char hex[] = "0123456789abcdef";
-    auto unit = [&out](std::uint32_t value) {
-        out += "\\u";
-        out += hex[(value >> 12) & 0xF];
-        out += hex[(value >> 8) & 0xF];
-        out += hex[(value >> 4) & 0xF];
-        out += hex[value & 0xF];
-    };
+    const char escape[6] = {'\\',
+                            'u',
+                            hex[(unit >> 12) & 0xF],
+                            hex[(unit >> 8) & 0xF],
+                            hex[(unit >> 4) & 0xF],
+                            hex[unit & 0xF]};
+    out.append(escape, sizeof escape);
+}
+
+}  // namespace
+
+std::string ascii_json_text(std::string text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    for (std::size_t i = static_cast<std::size_t>(first - text.begin()); i < size;) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        // Length and lowest value of the sequence this byte leads; anything
-        // else (a stray continuation byte, an overlong or cut sequence, a
-        // surrogate) is one replacement character, as a decoder shows it.
-        std::size_t length = 0;
-        std::uint32_t value = 0;
-        std::uint32_t lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, value = lead & 0x1F, lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, value = lead & 0x0F, lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, value = lead & 0x07, lowest = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= size;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = bytes[i + k];
-            valid = (next & 0xC0) == 0x80;
-            value = (value << 6) | (next & 0x3F);
-        }
-        valid = valid && value >= lowest && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-        if (!valid) {
-            unit(0xFFFD);
-            ++i;
-            continue;
-        }
+    std::size_t at = next_non_ascii(bytes, 0, size);
+    if (at == size) return text;
+    std::string out;
+    out.reserve(size + size / 8);
+    std::size_t copied = 0;
+    while (at < size) {
+        out.append(text, copied, at - copied);
+        auto [value, length] = decode_at(bytes, at, size);
         if (value >= 0x10000) {
             value -= 0x10000;
-            unit(0xD800 + (value >> 10));
-            unit(0xDC00 + (value & 0x3FF));
+            append_escape(out, 0xD800 + (value >> 10));
+            append_escape(out, 0xDC00 + (value & 0x3FF));
         } else {
-            unit(value);
+            append_escape(out, value);
         }
-        i += length;
+        copied = at + length;
+        at = next_non_ascii(bytes, copied, size);
     }
+    out.append(text, copied, size - copied);
     return out;
 }
 

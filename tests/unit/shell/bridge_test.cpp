@@ -85,10 +85,9 @@ TEST(AsciiJsonText, WritesEveryOtherCharacterAsItsEscape) {
     }
 
     // The same value as the text it came from, read back by a JSON reader.
-    const std::string document =
-        R"({"note":"Concentraci\u00f3n","n":"\u00e1\u00e9 \u6f22 )"
-        "\xC3\xB1 \xE6\xBC\xA2 \xF0\x9F\x8D\x85"
-        R"(","escaped":"\\u00f3 \"q\""})";
+    const std::string document = R"({"note":"Concentraci\u00f3n","n":"\u00e1\u00e9 \u6f22 )"
+                                 "\xC3\xB1 \xE6\xBC\xA2 \xF0\x9F\x8D\x85"
+                                 R"(","escaped":"\\u00f3 \"q\""})";
     EXPECT_EQ(nlohmann::json::parse(ascii_json_text(document)), nlohmann::json::parse(document));
 }
 

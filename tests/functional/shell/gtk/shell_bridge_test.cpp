@@ -78,7 +78,8 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         // Text beyond ASCII arrives as it was sent, in a small answer and in
         // one large enough to be built in a script engine of its own.
         const auto accented = nlohmann::json::parse("{\"t\":\"Sesi\xC3\xB3n \xF0\x9F\x8D\x85\"}");
-        EXPECT_EQ(call(main, "echo", accented), (nlohmann::json{{"ok", true}, {"value", accented}}));
+        EXPECT_EQ(call(main, "echo", accented),
+                  (nlohmann::json{{"ok", true}, {"value", accented}}));
         nlohmann::json large = {{"notes", nlohmann::json::array()}};
         for (int i = 0; i < 40'000; ++i) {
             large["notes"].push_back("Concentraci\xC3\xB3n " + std::to_string(i) + " \xE6\xBC\xA2");
