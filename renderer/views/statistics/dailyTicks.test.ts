@@ -51,15 +51,16 @@ describe("the daily chart's day labels", () => {
     expect(ticks[3].x).toBe(350);
   });
 
-  it("thins a year to evenly spaced days, not to the first and last alone", () => {
-    const ticks = dayTicks(dayLabels(365), 950);
-    expect(ticks.length).toBeGreaterThan(10);
-    // Between the second label and the one before the last (the first may
-    // have given way where it was moved inwards).
-    const inner = ticks.slice(1, -1);
-    const strides = new Set(inner.slice(1).map((tick, at) => tick.index - inner[at].index));
-    expect(strides.size).toBe(1);
-  });
+  it.each([365, 367])(
+    "thins %i days to evenly spaced ones, not to the first and last alone",
+    (count) => {
+      const ticks = dayTicks(dayLabels(count), 950);
+      expect(ticks.length).toBeGreaterThan(10);
+      // Every step the same but the last, where a label may have given way to the last day.
+      const strides = ticks.slice(1, -1).map((tick, at) => tick.index - ticks[at].index);
+      expect(new Set(strides).size).toBe(1);
+    },
+  );
 
   it("shows the one day of a single day's chart, centred", () => {
     expect(dayTicks(["15 Dic"], 900)).toEqual([{ index: 0, x: 450 }]);

@@ -34,8 +34,9 @@ export interface DayTick {
  * `plotWidth` pixels, each centred under its day and moved inwards just
  * enough to stay inside the plotting area. The first and the last day are
  * always shown; between them, every `stride`th day, the smallest stride at
- * which no two labels come closer than the gap. A label too close to the
- * last one gives way to it.
+ * which no two labels come closer than the gap, the first one moved inwards
+ * included, so that the labels stand evenly. A label too close to the last
+ * one gives way to it.
  */
 export function dayTicks(labels: readonly string[], plotWidth: number): DayTick[] {
   const count = labels.length;
@@ -53,7 +54,8 @@ export function dayTicks(labels: readonly string[], plotWidth: number): DayTick[
 
   const ticks = [place(0)];
   if (count === 1) return ticks;
-  const stride = Math.max(1, Math.ceil((widest + dayLabelGap) / band));
+  const firstShift = ticks[0].x - 0.5 * band;
+  const stride = Math.max(1, Math.ceil((widest + dayLabelGap + firstShift) / band));
   for (let index = stride; index < count - 1; index += stride) {
     const tick = place(index);
     if (apart(ticks[ticks.length - 1], tick)) ticks.push(tick);
