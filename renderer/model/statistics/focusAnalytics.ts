@@ -245,27 +245,29 @@ function addUp(index: WorkIndex): FocusSums {
   return sums;
 }
 
-/** The sorted marks with those of `gone` taken out and those of `put` put in. */
+/**
+ * The sorted marks with those of `gone` taken out and those of `put` put in,
+ * in one walk (a change may touch every session of a task).
+ */
 function changedMarks(marks: Float64Array, gone: number[], put: number[]): Float64Array {
   if (gone.length === 0 && put.length === 0) return marks;
-  let next = marks;
-  for (const mark of gone) {
-    const place = lowerBound(next, mark);
-    if (next[place] !== mark) continue;
-    const shorter = new Float64Array(next.length - 1);
-    shorter.set(next.subarray(0, place));
-    shorter.set(next.subarray(place + 1), place);
-    next = shorter;
+  gone.sort((a, b) => a - b);
+  put.sort((a, b) => a - b);
+  const next = new Float64Array(marks.length + put.length);
+  let length = 0;
+  let nextGone = 0;
+  let nextPut = 0;
+  for (const mark of marks) {
+    while (nextGone < gone.length && gone[nextGone] < mark) nextGone += 1;
+    if (nextGone < gone.length && gone[nextGone] === mark) {
+      nextGone += 1;
+      continue;
+    }
+    while (nextPut < put.length && put[nextPut] <= mark) next[length++] = put[nextPut++];
+    next[length++] = mark;
   }
-  for (const mark of put) {
-    const place = lowerBound(next, mark);
-    const longer = new Float64Array(next.length + 1);
-    longer.set(next.subarray(0, place));
-    longer[place] = mark;
-    longer.set(next.subarray(place), place + 1);
-    next = longer;
-  }
-  return next;
+  while (nextPut < put.length) next[length++] = put[nextPut++];
+  return next.slice(0, length);
 }
 
 /**
