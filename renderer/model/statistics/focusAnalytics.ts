@@ -10,6 +10,7 @@ import {
   distractionsOf,
   RankedSums,
   ratingOf,
+  SmallKeyRankedSums,
   type CountGroup,
   type RatingGroup,
 } from "./focusAnalyticsGroups";
@@ -131,12 +132,12 @@ function emptySums(): FocusSums {
   return {
     ratedCount: 0,
     ratingSum: 0,
-    byBand: new RankedSums(),
+    byBand: new SmallKeyRankedSums(4),
     byProject: new RankedSums(),
     byTask: new RankedSums(),
-    byWeekday: new RankedSums(),
-    byBucket: new RankedSums(),
-    byHour: new RankedSums(),
+    byWeekday: new SmallKeyRankedSums(7),
+    byBucket: new SmallKeyRankedSums(3),
+    byHour: new SmallKeyRankedSums(24),
     distractionsByProject: new RankedSums(),
     distractionsByCategory: new RankedSums(),
     rated: new Float64Array(0),
@@ -223,8 +224,13 @@ function ratedMarkOf(times: SessionTimes): number | null {
   return rating === null || Number.isNaN(times.startMs) ? null : ratedMark(times.startMs, rating);
 }
 
+/** The rank of the session being added; one visitor serves every session. */
+let addedRank = 0;
+const putIn: Visit = (sum, _name, key, value, at) => sum.add(key, value, addedRank, at);
+
 function addTo(sums: FocusSums, times: SessionTimes, rank: number): void {
-  visitAdditions(sums, times, (sum, _name, key, value, at) => sum.add(key, value, rank, at));
+  addedRank = rank;
+  visitAdditions(sums, times, putIn);
   const rating = ratingOf(times.session);
   if (rating !== null) {
     sums.ratedCount += 1;

@@ -208,6 +208,82 @@ export class RankedSums<K> {
   }
 }
 
+/**
+ * The same for small whole-number keys (an hour, a weekday), kept in
+ * arrays: the analytics add to these once per rated session or
+ * distraction, and a map lookup for each cost a good part of the sums.
+ */
+export class SmallKeyRankedSums extends RankedSums<number> {
+  private readonly totals: Float64Array;
+  private readonly counts: Float64Array;
+  private readonly ranks: Float64Array;
+  private readonly places: Float64Array;
+
+  constructor(size: number) {
+    super();
+    this.totals = new Float64Array(size);
+    this.counts = new Float64Array(size);
+    this.ranks = new Float64Array(size);
+    this.places = new Float64Array(size);
+  }
+
+  override add(key: number, value: number, rank: number, at = 0): void {
+    if (this.counts[key] === 0 || earlier(rank, at, this.ranks[key], this.places[key])) {
+      this.ranks[key] = rank;
+      this.places[key] = at;
+    }
+    this.totals[key] += value;
+    this.counts[key] += 1;
+  }
+
+  override remove(key: number, value: number, rank: number, at = 0): boolean {
+    if (!(this.counts[key] > 0)) return false;
+    this.totals[key] -= value;
+    this.counts[key] -= 1;
+    return this.counts[key] > 0 && this.ranks[key] === rank && this.places[key] === at;
+  }
+
+  override forgetFirst(key: number): void {
+    this.ranks[key] = Number.NEGATIVE_INFINITY;
+    this.places[key] = 0;
+  }
+
+  override rankAgain(key: number, rank: number, at = 0): void {
+    if (this.counts[key] > 0 && earlier(rank, at, this.ranks[key], this.places[key])) {
+      this.ranks[key] = rank;
+      this.places[key] = at;
+    }
+  }
+
+  override get(key: number): Sum | undefined {
+    return this.counts[key] > 0 ? { total: this.totals[key], count: this.counts[key] } : undefined;
+  }
+
+  override copy(): SmallKeyRankedSums {
+    const copy = new SmallKeyRankedSums(this.totals.length);
+    copy.totals.set(this.totals);
+    copy.counts.set(this.counts);
+    copy.ranks.set(this.ranks);
+    copy.places.set(this.places);
+    return copy;
+  }
+
+  override inOrder(): [number, Sum][] {
+    this.sums.clear();
+    this.counts.forEach((count, key) => {
+      if (count > 0) {
+        this.sums.set(key, {
+          total: this.totals[key],
+          count,
+          rank: this.ranks[key],
+          at: this.places[key],
+        });
+      }
+    });
+    return super.inOrder();
+  }
+}
+
 export function byCountThenLabel(a: CountGroup, b: CountGroup): number {
   return b.count - a.count || a.label.localeCompare(b.label, "es");
 }
