@@ -4,6 +4,7 @@
 // for on the year, and the concentration figures, which cover the whole
 // history whatever the period.
 import { bench, describe } from "vitest";
+import { withReplaced } from "../model/listChanges";
 import { focusAnalyticsOf } from "../model/statistics/focusAnalytics";
 import { workIndexOf } from "../model/statistics/statisticsIndex";
 import type { Session } from "../model/types";
@@ -48,6 +49,25 @@ describe(`statistics index, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench(
     "concentration figures after a session's times edited",
     () => focusOf(changes.editedTimes()),
+    fromIndexed,
+  );
+  // The latest session is the first of its project, hour and weekday: those
+  // keys are looked up again among the sessions after it.
+  let rating = 0;
+  bench(
+    "concentration figures after the latest session's rating edited",
+    () => {
+      rating = (rating % 5) + 1;
+      const list = changes.current();
+      const latest = list.find((session) => session.type === "pomodoro");
+      const next = withReplaced(
+        list,
+        (session) => session === latest,
+        (session) => ({ ...session, focusRating: rating }),
+      );
+      changes.reset(next);
+      focusOf(next);
+    },
     fromIndexed,
   );
   // The same records in a list without a change: the index and the sums made anew.

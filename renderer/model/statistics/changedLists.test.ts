@@ -218,6 +218,19 @@ const changes: [string, Change][] = [
     },
   ],
   [
+    "the first session of several keys deleted, their next sessions far apart",
+    (list) => {
+      // The deleted one was first for its project, weekday, band and number
+      // of distractions; the next of each stands at a different place.
+      const grown = withFirst(
+        withFirst(list, sessionFor("2025-04-01T09:00", 600, { focusRating: 5 })),
+        sessionFor("2025-04-01T20:00", 600, { projectId: "proj-b", focusRating: 2 }),
+      );
+      figuresOf(grown);
+      return without(grown, (element) => element === grown[0]);
+    },
+  ],
+  [
     "a deletion, then an edit and a deletion further down the list",
     (list) => {
       const deleted = without(list, byId("medianoche"));

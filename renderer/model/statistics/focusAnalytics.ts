@@ -15,7 +15,7 @@ import {
   type RatingGroup,
 } from "./focusAnalyticsGroups";
 import { isObject } from "../records";
-import { lowerBound } from "../sortedSearch";
+import { firstAtLeast, lowerBound } from "../sortedSearch";
 import { indexChangeOf, workIndexOf, type IndexChange, type WorkIndex } from "./statisticsIndex";
 import { hourLabel } from "./statisticsWork";
 import type { Project, Session, Task } from "../types";
@@ -283,15 +283,12 @@ function changedMarks(marks: Float64Array, gone: number[], put: number[]): Float
  */
 function changedSums(before: FocusSums, change: IndexChange, index: WorkIndex): FocusSums {
   const sums = copiedSums(before);
-  const lost = new Map<SumName, Set<unknown>>();
+  const lost: LostFirst[] = [];
   const goneMarks: number[] = [];
   change.gone.forEach((times, entry) => {
     const rank = change.goneRanks[entry];
     visitAdditions(sums, times, (sum, name, key, value, at) => {
-      if (!sum.remove(key, value, rank, at)) return;
-      const keys = lost.get(name) ?? new Set<unknown>();
-      keys.add(key);
-      lost.set(name, keys);
+      if (sum.remove(key, value, rank, at)) lost.push({ sum, name, key, rank, at });
     });
     const rating = ratingOf(times.session);
     if (rating !== null) {
@@ -308,21 +305,55 @@ function changedSums(before: FocusSums, change: IndexChange, index: WorkIndex): 
     if (mark !== null) putMarks.push(mark);
   });
   sums.rated = changedMarks(before.rated, goneMarks, putMarks);
-  if (lost.size > 0) rankLostAgain(sums, lost, index);
+  // A session put in ahead of the one taken out has become the key's first already.
+  const stillLost = lost.filter(({ sum, key, rank, at }) => sum.isFirst(key, rank, at));
+  if (stillLost.length > 0) rankLostAgain(sums, stillLost, index);
   return sums;
 }
 
-/** Finds again the first session of each key that lost it, in one walk over the index. */
-function rankLostAgain(sums: FocusSums, lost: Map<SumName, Set<unknown>>, index: WorkIndex): void {
-  for (const [name, keys] of lost) {
-    for (const key of keys) (sums[name] as RankedSums<unknown>).forgetFirst(key);
-  }
+/** A key whose first session was taken out, and where that session stood. */
+interface LostFirst {
+  sum: RankedSums<unknown>;
+  name: SumName;
+  key: unknown;
+  rank: number;
+  at: number;
+}
+
+/**
+ * Finds again the first session of each key that lost it. No remaining
+ * session of the key stands before the one taken out, so the walk starts
+ * there and goes down the list until every key has met its next session,
+ * which for the keys the figures have (projects, hours, categories) is
+ * seldom far.
+ */
+function rankLostAgain(sums: FocusSums, lost: LostFirst[], index: WorkIndex): void {
   const { work, ranks } = index;
-  for (let position = 0; position < work.length; position += 1) {
+  const pending = new Map<SumName, Set<unknown>>();
+  let highest = Number.NEGATIVE_INFINITY;
+  for (const { sum, name, key, rank } of lost) {
+    sum.forgetFirst(key);
+    const keys = pending.get(name) ?? new Set<unknown>();
+    keys.add(key);
+    pending.set(name, keys);
+    highest = Math.max(highest, rank);
+  }
+  let left = 0;
+  for (const keys of pending.values()) left += keys.size;
+  const met: [Set<unknown>, unknown][] = [];
+  // Ranks fall along the list: the first place whose rank is at most the highest one lost.
+  const start = firstAtLeast(ranks.length, (place) => -ranks[place], -highest);
+  for (let position = start; position < work.length && left > 0; position += 1) {
     const rank = ranks[position];
     visitAdditions(sums, work[position], (sum, name, key, _value, at) => {
-      if (lost.get(name)?.has(key)) sum.rankAgain(key, rank, at);
+      const keys = pending.get(name);
+      if (!keys?.has(key)) return;
+      sum.rankAgain(key, rank, at);
+      met.push([keys, key]);
     });
+    // Only once the whole session is seen: a category may come up again further in it.
+    for (const [keys, key] of met) if (keys.delete(key)) left -= 1;
+    met.length = 0;
   }
 }
 

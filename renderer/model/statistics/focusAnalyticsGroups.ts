@@ -136,6 +136,12 @@ export class RankedSums<K> {
     return sum.rank === rank && sum.at === at;
   }
 
+  /** Whether the key's first addition is still taken to be the one at (rank, at). */
+  isFirst(key: K, rank: number, at = 0): boolean {
+    const sum = this.sums.get(key);
+    return sum !== undefined && sum.rank === rank && sum.at === at;
+  }
+
   /** Forgets the key's first addition, before `rankAgain` offers the remaining ones. */
   forgetFirst(key: K): void {
     const sum = this.sums.get(key);
@@ -240,6 +246,10 @@ export class SmallKeyRankedSums extends RankedSums<number> {
     if (!(this.counts[key] > 0)) return false;
     this.totals[key] -= value;
     this.counts[key] -= 1;
+    return this.counts[key] > 0 && this.ranks[key] === rank && this.places[key] === at;
+  }
+
+  override isFirst(key: number, rank: number, at = 0): boolean {
     return this.counts[key] > 0 && this.ranks[key] === rank && this.places[key] === at;
   }
 
