@@ -156,6 +156,81 @@ const changes: [string, Change][] = [
       ),
   ],
   [
+    "a rated session with a task of its own in front",
+    (list) =>
+      withFirst(
+        list,
+        sessionFor("2025-04-07T07:00", 1500, {
+          projectId: "proj-b",
+          focusRating: 2,
+          taskId: "t2",
+          distractions: notes(["2025-04-07T07:10", "personas"]),
+        }),
+      ),
+  ],
+  [
+    "a distraction added to a session",
+    (list) =>
+      withReplaced(list, byId("mañana"), (element) => {
+        const session = element as Session;
+        return {
+          ...session,
+          distractions: [
+            ...(session.distractions ?? []),
+            ...notes(["2025-03-30T11:20", "personas"]),
+          ],
+        };
+      }),
+  ],
+  [
+    "distractions that are not records, without a category or without a time",
+    (list) =>
+      withReplaced(
+        list,
+        byId("lunes"),
+        withFields({
+          distractions: [null, { at: "nunca" }, { category: 5, at: localIso("2025-03-31T09:05") }],
+        }),
+      ),
+  ],
+  [
+    "a rating taken away",
+    (list) => withReplaced(list, byId("lunes"), withFields({ focusRating: undefined })),
+  ],
+  [
+    "a rating that cannot be read",
+    (list) => withReplaced(list, byId("mañana"), withFields({ focusRating: "5" })),
+  ],
+  [
+    "a rated session moved to another time band and weekday",
+    (list) => withReplaced(list, byId("octubre"), moved("2025-04-04T19:00", "2025-04-04T19:30")),
+  ],
+  [
+    "three changes, none of the lists between them read",
+    (list) => {
+      const edited = withReplaced(
+        list,
+        byId("medianoche"),
+        withFields({ focusRating: 1, taskId: "t2" }),
+      );
+      const deleted = without(edited, byId("mañana"));
+      return withFirst(deleted, sessionFor("2025-04-06T10:00", 900, { focusRating: 3 }));
+    },
+  ],
+  [
+    "the first session of several keys deleted, their next sessions far apart",
+    (list) => {
+      // The deleted one was first for its project, weekday, band and number
+      // of distractions; the next of each stands at a different place.
+      const grown = withFirst(
+        withFirst(list, sessionFor("2025-04-01T09:00", 600, { focusRating: 5 })),
+        sessionFor("2025-04-01T20:00", 600, { projectId: "proj-b", focusRating: 2 }),
+      );
+      figuresOf(grown);
+      return without(grown, (element) => element === grown[0]);
+    },
+  ],
+  [
     "a deletion, then an edit and a deletion further down the list",
     (list) => {
       const deleted = without(list, byId("medianoche"));

@@ -11,6 +11,10 @@
 // one with new records in front of it gets the last index extended by those
 // records. Either way the new list is then checked against what its index
 // was made from, and built from every record when anything else changed.
+// An index made either way records the work sessions the change took out
+// and put in (indexChangeOf), so that what was derived from the index
+// before (the focus analytics) can follow the change instead of being
+// derived again from every session.
 import {
   sessionTimes,
   sessionTimesOf,
@@ -76,17 +80,43 @@ interface Kept {
   index: WorkIndex;
 }
 
-/** An index made from another by putting the work sessions `front` in front of its own. */
-export interface IndexGrowth {
-  index: WorkIndex;
-  base: WorkIndex;
-  front: SessionTimes[];
+/**
+ * How an index was made from another by a change of its list: the work
+ * sessions taken out and those put in, each with its rank (see
+ * WorkIndex.ranks); every other work session is the other index's, with
+ * the same rank. The other index is held weakly, so that a run of changes
+ * does not keep every index before it alive.
+ */
+export interface IndexChange {
+  base: WeakRef<WorkIndex>;
+  gone: readonly SessionTimes[];
+  goneRanks: readonly number[];
+  put: readonly SessionTimes[];
+  putRanks: readonly number[];
 }
 
 const kept = new WeakMap<readonly unknown[], Kept>();
 /** The index built last, which the next list may extend. */
 let latest: Kept | null = null;
-let lastGrowth: IndexGrowth | null = null;
+const indexChanges = new WeakMap<WorkIndex, IndexChange>();
+
+function recordChange(
+  index: WorkIndex,
+  base: WorkIndex,
+  gone: readonly SessionTimes[],
+  goneRanks: ArrayLike<number>,
+  put: readonly SessionTimes[],
+  putRanks: ArrayLike<number>,
+): void {
+  if (index === base) return;
+  indexChanges.set(index, {
+    base: new WeakRef(base),
+    gone,
+    goneRanks: Array.from(goneRanks),
+    put,
+    putRanks: Array.from(putRanks),
+  });
+}
 
 export function projectKeyOf(session: Session): ProjectKey {
   return typeof session.projectId === "string" ? session.projectId : undefined;
@@ -340,9 +370,7 @@ function build(entries: readonly (SessionTimes | null)[]): WorkIndex {
 /** The index of `base` with the work among `front` put in front of it; `base` is left as it was. */
 function extend(base: WorkIndex, front: readonly (SessionTimes | null)[]): WorkIndex {
   const { work: head, positions: headPositions } = usableWork(front);
-  const index = grown(base, head, headPositions, front.length);
-  if (head.length > 0) lastGrowth = { index, base, front: head };
-  return index;
+  return grown(base, head, headPositions, front.length);
 }
 
 function grown(
@@ -356,7 +384,11 @@ function grown(
   for (let entry = 0; entry < base.positions.length; entry += 1) {
     positions[head.length + entry] = base.positions[entry] + added;
   }
-  if (head.length === 0) return { ...base, positions };
+  if (head.length === 0) {
+    const same = { ...base, positions };
+    recordChange(same, base, [], [], [], []);
+    return same;
+  }
   const byDay = new Map(base.byDay);
   const headRanks = fallingRanks(head.length, base.work.length > 0 ? base.ranks[0] + 1 : 0);
   addToDays(byDay, head, headRanks, new Set(base.byDay.keys()));
@@ -369,7 +401,9 @@ function grown(
   ranks.set(headRanks);
   ranks.set(base.ranks, head.length);
   const days = byDay.size === base.byDay.size ? base.days : sortedDays(byDay);
-  return { work: head.concat(base.work), byDay, days, starts, positions, ranks };
+  const index = { work: head.concat(base.work), byDay, days, starts, positions, ranks };
+  recordChange(index, base, [], [], head, headRanks);
+  return index;
 }
 
 /**
@@ -468,6 +502,7 @@ function changed(base: Kept, change: ListChange, sessions: readonly Session[]): 
     ranks: rankArray,
   };
   if (lost.size > 0) rankAgain(index, lost);
+  recordChange(index, old, gone, goneRanks, added, addedRanks);
 
   // The marks of the new list: the kept elements' moved, the new ones made.
   const count = sessions.length;
@@ -482,9 +517,6 @@ function changed(base: Kept, change: ListChange, sessions: readonly Session[]): 
   for (const [position, times] of fresh) {
     markEntry(marks, (count - 1 - position) * marksPerEntry, times);
   }
-  const frontOnly =
-    change.removed.length === 0 && change.added.every((position, at) => position === at);
-  if (frontOnly && added.length > 0) lastGrowth = { index, base: old, front: added };
   return { zone: base.zone, count, marks, index };
 }
 
@@ -617,6 +649,7 @@ function changedFew(
     ranks,
   };
   if (lost.size > 0) rankAgain(index, lost);
+  recordChange(index, old, gone, goneRanks, put, putRanks);
   const next = { zone: base.zone, count, marks, index };
   marksTakenBy.set(taken, next);
   if (marks !== taken) marksTakenBy.set(marks, next);
@@ -683,10 +716,10 @@ export function workIndexOf(sessions: readonly Session[]): WorkIndex {
 }
 
 /**
- * How an index was made from the one before, when it was the last one made
- * by putting new work sessions in front of another; what is derived from an
- * index can then be derived from the other's and the new sessions alone.
+ * How an index was made from another by the change of its list (new
+ * sessions in front, sessions edited or deleted), while that other index
+ * is still about; null for an index built from the records.
  */
-export function growthOf(index: WorkIndex): IndexGrowth | null {
-  return lastGrowth?.index === index ? lastGrowth : null;
+export function indexChangeOf(index: WorkIndex): IndexChange | null {
+  return indexChanges.get(index) ?? null;
 }

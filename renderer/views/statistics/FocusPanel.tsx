@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { GlassCard } from "../../kit/GlassCard";
 import type { FocusReport } from "../../model/statistics/focusAnalytics";
 import { DistractionRatingBox } from "./DistractionRatingBox";
@@ -10,7 +11,7 @@ import { TimeBandBox } from "./TimeBandBox";
 import { WeeklyTrendBox } from "./WeeklyTrendBox";
 
 /** Focus ratings and distractions over every recorded work session. */
-export function FocusPanel({ report }: { report: FocusReport }) {
+export const FocusPanel = memo(function FocusPanel({ report }: { report: FocusReport }) {
   return (
     <GlassCard>
       <div className="flex flex-wrap items-start justify-between gap-3 mb-4">
@@ -56,4 +57,4 @@ export function FocusPanel({ report }: { report: FocusReport }) {
       </div>
     </GlassCard>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import clsx from "clsx";
 import { Sparkles, type LucideIcon } from "lucide-react";
 import { GlassCard } from "../../kit/GlassCard";
@@ -15,7 +16,7 @@ export interface GoalCardProps {
 }
 
 /** Progress towards the daily or the weekly goal. */
-export function GoalCard({
+export const GoalCard = memo(function GoalCard({
   title,
   icon: Icon,
   progressLabel,
@@ -64,4 +65,4 @@ export function GoalCard({
       </div>
     </GlassCard>
   );
-}
+});

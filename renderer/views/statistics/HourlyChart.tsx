@@ -1,5 +1,5 @@
 import { Clock, Sparkles } from "lucide-react";
-import { useId } from "react";
+import { memo, useId } from "react";
 import { Area, AreaChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { GlassCard } from "../../kit/GlassCard";
 import type { HourlyProfile } from "../../model/statistics/statistics";
@@ -13,7 +13,7 @@ export interface HourlyChartProps {
 }
 
 /** The work of the period's sessions over the hours of the day. */
-export function HourlyChart({ profile, colors }: HourlyChartProps) {
+export const HourlyChart = memo(function HourlyChart({ profile, colors }: HourlyChartProps) {
   const fillId = gradientId(useId(), "hour-area");
   const peak = profile.peakHour && profile.peakHour.durationSec > 0 ? profile.peakHour : null;
   return (
@@ -78,4 +78,4 @@ export function HourlyChart({ profile, colors }: HourlyChartProps) {
       )}
     </GlassCard>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { Layers } from "lucide-react";
 import { Cell, Pie, PieChart, ResponsiveContainer, Tooltip } from "recharts";
 import { GlassCard } from "../../kit/GlassCard";
@@ -12,7 +13,10 @@ export interface ProjectDistributionChartProps {
 }
 
 /** Each project's share of the period, as a ring and a legend. */
-export function ProjectDistributionChart({ totals, className }: ProjectDistributionChartProps) {
+export const ProjectDistributionChart = memo(function ProjectDistributionChart({
+  totals,
+  className,
+}: ProjectDistributionChartProps) {
   return (
     <GlassCard className={className}>
       <div className="flex items-center gap-2 mb-4">
@@ -78,4 +82,4 @@ export function ProjectDistributionChart({ totals, className }: ProjectDistribut
       )}
     </GlassCard>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { giveChartsASize } from "../../test/chartSize";
@@ -190,6 +190,45 @@ describe("StatsView cards", () => {
 });
 
 describe("StatsView charts", () => {
+  it("draws a bar for each day of the year with work, the first and last day labelled", async () => {
+    const user = userEvent.setup();
+    openWith([
+      at("2026-01-01T09:00", 3600),
+      at("2026-06-10T09:00", 1800),
+      at("2026-12-15T09:00", 9000),
+    ]);
+    await user.click(screen.getByRole("button", { name: "Año" }));
+    const chart = within(card("Horas Trabajadas por Día")).getByRole("img", {
+      name: "Horas Trabajadas por Día",
+    });
+    const gradient = chart.querySelector("linearGradient")!.id;
+    const bars = [...chart.querySelectorAll(".recharts-bar-rectangles path")];
+    expect(bars).toHaveLength(3);
+    for (const bar of bars) expect(bar).toHaveAttribute("fill", `url(#${gradient})`);
+    // Taller for more hours: 1 h, 0.5 h and 2.5 h, from a common base.
+    const tops = bars.map((bar) => Number(/^M[\d.]+,([\d.]+)/.exec(bar.getAttribute("d")!)![1]));
+    expect(tops[2]).toBeLessThan(tops[0]);
+    expect(tops[0]).toBeLessThan(tops[1]);
+    const days = within(chart.querySelector<HTMLElement>(".recharts-xAxis")!);
+    expect(days.getByText("1 Ene")).toBeInTheDocument();
+    expect(days.getByText("31 Dic")).toBeInTheDocument();
+    expect(days.getAllByText(/^\d+ [A-Z][a-z]{2}$/).length).toBeLessThan(40);
+    expect(within(chart).getByText("0h")).toBeInTheDocument();
+  });
+
+  it("the daily chart's tooltip names the day and its hours", () => {
+    openWith([at("2026-12-05T09:00", 9000)]);
+    const chart = within(card("Horas Trabajadas por Día")).getByRole("img", {
+      name: "Horas Trabajadas por Día",
+    });
+    // An 800 pixel chart: the days' bands start 40 pixels in and are 750 / 31 wide.
+    const x = 40 + 4.5 * (750 / 31);
+    fireEvent.mouseMove(chart.querySelector(".recharts-wrapper")!, { clientX: x, clientY: 100 });
+    const tooltip = chart.querySelector<HTMLElement>(".recharts-tooltip-wrapper")!;
+    expect(within(tooltip).getByText("5 Dic")).toBeInTheDocument();
+    expect(tooltip).toHaveTextContent("Productividad : 2.5 horas");
+  });
+
   it("centres the project ring in the plotting area the margins of all three charts leave", () => {
     openWith([at("2026-12-03T09:00", 3600)]);
     // A chart of 800 × 256 pixels here, less 10 at the top and right, 0 at
