@@ -31,6 +31,37 @@ interface Sum {
   count: number;
 }
 
+/**
+ * Sums merged by label, walking the keys in the order given: each label
+ * stands where the first of its keys did.
+ */
+function mergedByLabel<K>(
+  entries: Iterable<readonly [K, Sum]>,
+  labelOf: (key: K) => string,
+): Map<string, Sum> {
+  const merged = new Map<string, Sum>();
+  for (const [key, { total, count }] of entries) {
+    const label = labelOf(key);
+    const sum = merged.get(label);
+    if (sum) {
+      sum.total += total;
+      sum.count += count;
+    } else {
+      merged.set(label, { total, count });
+    }
+  }
+  return merged;
+}
+
+function ratingGroupsOf(merged: Map<string, Sum>): RatingGroup[] {
+  return [...merged].map(([label, { total, count }]) => ({ label, average: total / count, count }));
+}
+
+/** Largest count first, equal counts by label in alphabetical order. */
+function countGroupsOf(merged: Map<string, Sum>): CountGroup[] {
+  return [...merged].map(([label, { count }]) => ({ label, count })).sort(byCountThenLabel);
+}
+
 /** Sums of values per key; the map keeps the keys' order of first occurrence. */
 export class KeyedSums<K> {
   readonly sums = new Map<K, Sum>();
@@ -49,38 +80,18 @@ export class KeyedSums<K> {
     return this.sums.get(key);
   }
 
-  /**
-   * The sums merged by label. Walking the keys in order of first occurrence
-   * puts each label where the first of its keys occurred.
-   */
+  /** The sums merged by label, each label where the first of its keys occurred. */
   byLabel(labelOf: (key: K) => string): Map<string, Sum> {
-    const merged = new Map<string, Sum>();
-    for (const [key, { total, count }] of this.sums) {
-      const label = labelOf(key);
-      const sum = merged.get(label);
-      if (sum) {
-        sum.total += total;
-        sum.count += count;
-      } else {
-        merged.set(label, { total, count });
-      }
-    }
-    return merged;
+    return mergedByLabel(this.sums, labelOf);
   }
 
   ratingGroups(labelOf: (key: K) => string): RatingGroup[] {
-    return [...this.byLabel(labelOf)].map(([label, { total, count }]) => ({
-      label,
-      average: total / count,
-      count,
-    }));
+    return ratingGroupsOf(this.byLabel(labelOf));
   }
 
   /** Largest count first, equal counts by label in alphabetical order. */
   countGroups(labelOf: (key: K) => string): CountGroup[] {
-    return [...this.byLabel(labelOf)]
-      .map(([label, { count }]) => ({ label, count }))
-      .sort(byCountThenLabel);
+    return countGroupsOf(this.byLabel(labelOf));
   }
 }
 
@@ -179,38 +190,18 @@ export class RankedSums<K> {
       .map(([key, { total, count }]) => [key, { total, count }]);
   }
 
-  /**
-   * The sums merged by label. Walking the keys in order of first occurrence
-   * puts each label where the first of its keys occurred.
-   */
+  /** The sums merged by label, each label where the first of its keys occurred. */
   byLabel(labelOf: (key: K) => string): Map<string, Sum> {
-    const merged = new Map<string, Sum>();
-    for (const [key, { total, count }] of this.inOrder()) {
-      const label = labelOf(key);
-      const sum = merged.get(label);
-      if (sum) {
-        sum.total += total;
-        sum.count += count;
-      } else {
-        merged.set(label, { total, count });
-      }
-    }
-    return merged;
+    return mergedByLabel(this.inOrder(), labelOf);
   }
 
   ratingGroups(labelOf: (key: K) => string): RatingGroup[] {
-    return [...this.byLabel(labelOf)].map(([label, { total, count }]) => ({
-      label,
-      average: total / count,
-      count,
-    }));
+    return ratingGroupsOf(this.byLabel(labelOf));
   }
 
   /** Largest count first, equal counts by label in alphabetical order. */
   countGroups(labelOf: (key: K) => string): CountGroup[] {
-    return [...this.byLabel(labelOf)]
-      .map(([label, { count }]) => ({ label, count }))
-      .sort(byCountThenLabel);
+    return countGroupsOf(this.byLabel(labelOf));
   }
 }
 
