@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/bridge.hpp"
+#include "shell/utf8.hpp"
 
 namespace quillmet::shell {
 namespace {
@@ -28,41 +29,14 @@ int hex_value(char c) {
 std::string replace_invalid_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (byte < 0x80) {
-            out += text[i++];
-            continue;
-        } else if (byte >= 0xC2 && byte <= 0xDF) {
-            length = 2;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            length = 3;
-            if (byte == 0xE0) low = 0xA0;
-            if (byte == 0xED) high = 0x9F;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            length = 4;
-            if (byte == 0xF0) low = 0x90;
-            if (byte == 0xF4) high = 0x8F;
-        }
-        std::size_t valid = length == 0 ? 0 : 1;
-        while (valid > 0 && valid < length && i + valid < text.size()) {
-            auto next = static_cast<unsigned char>(text[i + valid]);
-            unsigned char lower = valid == 1 ? low : 0x80;
-            unsigned char upper = valid == 1 ? high : 0xBF;
-            if (next < lower || next > upper) break;
-            ++valid;
-        }
-        if (length != 0 && valid == length) {
-            out.append(text.substr(i, length));
-            i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Step step = utf8_step(text, i);
+        if (step.code_point) {
+            out.append(text.substr(i, step.length));
         } else {
             out += "\xEF\xBF\xBD";
-            i += valid == 0 ? 1 : valid;
         }
+        i += step.length;
     }
     return out;
 }

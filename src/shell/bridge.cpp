@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "base/json_depth.hpp"
 #include "shell/permissions.hpp"
+#include "shell/utf8.hpp"
 
 namespace quillmet::shell {
 namespace {
@@ -90,36 +90,6 @@ std::size_t next_non_ascii(const unsigned char* bytes, std::size_t from, std::si
     return at;
 }
 
-// The character whose UTF-8 sequence starts at `at`, and its length; a byte
-// that starts no valid sequence (a stray continuation byte, an overlong or
-// cut sequence, a surrogate, beyond U+10FFFF) is U+FFFD of length one, as a
-// decoder shows it.
-std::pair<std::uint32_t, std::size_t> decode_at(const unsigned char* bytes, std::size_t at,
-                                                std::size_t size) {
-    constexpr std::pair<std::uint32_t, std::size_t> replacement{0xFFFD, 1};
-    const unsigned char lead = bytes[at];
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    std::uint32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, lowest = 0x10000;
-    }
-    if (length == 0 || at + length > size) return replacement;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = bytes[at + k];
-        if ((next & 0xC0) != 0x80) return replacement;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return replacement;
-    }
-    return {value, length};
-}
-
 void append_escape(std::string& out, std::uint32_t unit) {
     static constexpr char hex[] = "0123456789abcdef";
     const char escape[6] = {'\\',
@@ -143,7 +113,10 @@ std::string ascii_json_text(std::string text) {
     std::size_t copied = 0;
     while (at < size) {
         out.append(text, copied, at - copied);
-        auto [value, length] = decode_at(bytes, at, size);
+        // A byte that starts no well-formed sequence, with what follows of a
+        // sequence it begins, is one U+FFFD, as a decoder shows it.
+        const Utf8Step step = utf8_step(text, at);
+        std::uint32_t value = step.code_point.value_or(0xFFFD);
         if (value >= 0x10000) {
             value -= 0x10000;
             append_escape(out, 0xD800 + (value >> 10));
@@ -151,7 +124,7 @@ std::string ascii_json_text(std::string text) {
         } else {
             append_escape(out, value);
         }
-        copied = at + length;
+        copied = at + step.length;
         at = next_non_ascii(bytes, copied, size);
     }
     out.append(text, copied, size - copied);

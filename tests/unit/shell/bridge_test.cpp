@@ -70,11 +70,12 @@ TEST(AsciiJsonText, WritesEveryOtherCharacterAsItsEscape) {
         {"\"\xEF\xBF\xBF\"", R"("\uffff")"},
         {"\"\xF0\x9F\x8D\x85\"", R"("\ud83c\udf45")"},
         {"\"\xF4\x8F\xBF\xBF\"", R"("\udbff\udfff")"},
-        // What no decoder may read as a character: a stray continuation
-        // byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF.
+        // What no decoder may read as a character, each part it stops at one
+        // U+FFFD: a stray continuation byte, a cut sequence (one, however much
+        // of it is there), an overlong form, a surrogate, beyond U+10FFFF.
         {"\"\x80\"", R"("\ufffd")"},
         {"\"\xC3\"", R"("\ufffd")"},
-        {"\"\xE2\x82\"", R"("\ufffd\ufffd")"},
+        {"\"\xE2\x82\"", R"("\ufffd")"},
         {"\"\xC0\xAF\"", R"("\ufffd\ufffd")"},
         {"\"\xED\xA0\x80\"", R"("\ufffd\ufffd\ufffd")"},
         {"\"\xF4\x90\x80\x80\"", R"("\ufffd\ufffd\ufffd\ufffd")"},
