@@ -107,10 +107,12 @@ const times = [];
 for (let i = 0; i < )" + std::to_string(count) +
                                R"(; i++) {
   const start = performance.now();
-  const reply = await window.webkit.messageHandlers.quillmet.postMessage(
+  let reply = await window.webkit.messageHandlers.quillmet.postMessage(
       { cmd: )" + json(std::string(command)).dump() +
                                R"(, args: )" + args.dump() + R"( });
-  // Read as the page's own bridge does, so the figure is what a caller waits.
+  // Read as the page's own bridge does, so the figure is what a caller waits:
+  // a large answer from the address it waits at.
+  if (reply.startsWith('{"fetch":')) reply = await (await fetch(JSON.parse(reply).fetch)).text();
   const envelope = )" + std::string(read) +
                                R"(;
   times.push(performance.now() - start);

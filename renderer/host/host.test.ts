@@ -69,3 +69,71 @@ describe("envelopes as text", () => {
     await expect(invoke("x")).rejects.toBe("Respuesta no válida del anfitrión para x");
   });
 });
+
+describe("answers read from an address", () => {
+  type Served = { ok: boolean; text: () => Promise<string> };
+  const served = (text: string, ok = true): Served => ({ ok, text: async () => text });
+  let fetched: string[];
+
+  function replyWith(replies: unknown[]) {
+    window.webkit = {
+      messageHandlers: { quillmet: { postMessage: async () => replies.shift() } },
+    };
+  }
+
+  beforeEach(() => {
+    fetched = [];
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("reads a parked envelope from its address, once per reply", async () => {
+    vi.stubGlobal("fetch", async (address: string) => {
+      fetched.push(address);
+      return served('{"ok":true,"value":{"nota":"café ✓"}}');
+    });
+    replyWith(['{"fetch":"/.answer/3"}']);
+    await expect(invoke("get_storage_data")).resolves.toEqual({ nota: "café ✓" });
+    expect(fetched).toEqual(["/.answer/3"]);
+  });
+
+  it("hands replies over in the order they arrived", async () => {
+    let release: (answer: Served) => void = () => undefined;
+    vi.stubGlobal("fetch", () => new Promise<Served>((resolve) => (release = resolve)));
+    replyWith(['{"fetch":"/.answer/1"}', '{"ok":true,"value":"pequeña"}']);
+    const order: string[] = [];
+    const large = invoke("save_storage_data").then((value) => order.push(String(value)));
+    const small = invoke("get_app_version").then((value) => order.push(String(value)));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(order).toEqual([]);
+    release(served('{"ok":true,"value":"grande"}'));
+    await Promise.all([large, small]);
+    expect(order).toEqual(["grande", "pequeña"]);
+  });
+
+  it.each([
+    ["the address is gone", () => Promise.resolve(served("", false))],
+    ["the read fails", () => Promise.reject(new TypeError("Load failed"))],
+  ])("says so when %s, and the next call goes on", async (_case, answer) => {
+    vi.stubGlobal("fetch", answer);
+    replyWith(['{"fetch":"/.answer/9"}', '{"ok":true,"value":2}']);
+    await expect(invoke("get_storage_data")).rejects.toBe(
+      "La respuesta del anfitrión para get_storage_data no se pudo leer",
+    );
+    await expect(invoke("x")).resolves.toBe(2);
+  });
+
+  it("takes no other text for an address", async () => {
+    const fetch = vi.fn();
+    vi.stubGlobal("fetch", fetch);
+    replyWith([
+      '{"fetch":5}',
+      '{"fetch":"https://elsewhere/"}',
+      '{"fetch":"//elsewhere/"}',
+      '{"fetch":',
+    ]);
+    for (let i = 0; i < 4; i++) {
+      await expect(invoke("x")).rejects.toBe("Respuesta no válida del anfitrión para x");
+    }
+    expect(fetch).not.toHaveBeenCalled();
+  });
+});

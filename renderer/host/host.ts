@@ -4,7 +4,10 @@
 // Protocol (the host side lives in src/shell/):
 // - A call posts `{cmd, args}` to the `quillmet` script message handler and
 //   gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
-//   as JSON text.
+//   as JSON text. An envelope of a megabyte or more comes instead as
+//   `{fetch: "/.answer/<n>"}`: the page reads it from that address of its own
+//   origin, once. Replies reach callers in the order they arrived, the ones
+//   read from an address included.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
 // - Events reach the page through `window.__quillmetEvent(name, payload)`,
@@ -60,18 +63,57 @@ function errorText(error: unknown): string {
   return String(error);
 }
 
+const parkedStart = '{"fetch":';
+const parkedPrefix = "/.answer/";
+
+/** The address of a parked answer, or null when the reply is the answer. */
+function parkedAddress(reply: unknown): string | null {
+  if (typeof reply !== "string" || !reply.startsWith(parkedStart)) return null;
+  try {
+    const address = (JSON.parse(reply) as { fetch?: unknown }).fetch;
+    return typeof address === "string" && address.startsWith(parkedPrefix) ? address : null;
+  } catch {
+    return null;
+  }
+}
+
+async function readParked(cmd: string, address: string): Promise<string> {
+  let response: Response;
+  try {
+    response = await fetch(address);
+  } catch {
+    throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
+  }
+  if (!response.ok) throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
+  return await response.text();
+}
+
+// The last reply handed to its caller, or being read: each later one waits
+// for it, so a small answer never overtakes a large one read before it.
+let previousReply: Promise<unknown> = Promise.resolve();
+
+function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
+  const address = parkedAddress(reply);
+  const delivered = previousReply.then(() => (address === null ? reply : readParked(cmd, address)));
+  previousReply = delivered.catch(() => undefined);
+  return delivered;
+}
+
 /**
  * Posts a call and resolves with the host's reply as it arrived: the
  * envelope's JSON text from the real host, an object from the fake host in
- * tests. Rejects with the plain error text when the call cannot be posted.
+ * tests. Rejects with the plain error text when the call cannot be posted
+ * or its answer cannot be read.
  * For bridges that read a large reply in their own way; others use `invoke`.
  */
 export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  let reply: unknown;
   try {
-    return await messageHandler().postMessage({ cmd, args });
+    reply = await messageHandler().postMessage({ cmd, args });
   } catch (error) {
     throw errorText(error);
   }
+  return await inArrivalOrder(cmd, reply);
 }
 
 /**

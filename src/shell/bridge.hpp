@@ -5,7 +5,9 @@
 // A page posts `{cmd, args}` to the program's script message handler
 // (`PageInterface::message_handler`, shell/app_context.hpp) and
 // always gets one envelope back: `{"ok": true, "value": ...}` or
-// `{"ok": false, "error": "text"}`. Calls are served only while the posting
+// `{"ok": false, "error": "text"}`. An envelope of a megabyte or more comes
+// as `{"fetch": "<path>"}` instead, and the page reads it from that path of
+// its own scheme, once (shell/parked_answers.hpp). Calls are served only while the posting
 // view shows the application's own address; the caller's window label comes
 // from the view that posted, never from the message.
 //

@@ -52,7 +52,10 @@ bool primary_button_held(GtkWindow* window) {
 
 DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
                            DesktopOptions options)
-    : m_context(context), m_hooks(std::move(hooks)), m_options(options), m_bridge(context.page) {
+    : m_context(context),
+      m_hooks(std::move(hooks)),
+      m_options(options),
+      m_bridge(context.page, m_parked_answers) {
     if (m_context.texts) use_shell_texts(*m_context.texts);
     m_bridge.set_command_handler(m_hooks.commands);
     m_bridge.set_permission_check(m_hooks.permissions);

@@ -101,6 +101,9 @@ class DesktopShell final : public Desktop {
     DesktopHooks m_hooks;
     DesktopOptions m_options;
     GtkApplication* m_application = nullptr;
+    // Served by the web context's scheme and filled by the bridge: declared
+    // before both, so it outlives them.
+    shell::ParkedAnswers m_parked_answers;
     GObjectPtr<WebKitWebContext> m_web_context;
     // Declared before the bridge: the modules the bridge owns use it.
     std::unique_ptr<SystemTheme> m_system_theme;

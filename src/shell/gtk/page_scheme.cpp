@@ -1,6 +1,7 @@
 #include "shell/gtk/page_scheme.hpp"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -14,9 +15,17 @@ namespace {
 
 void free_buffer(gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }
 
+void free_answer(gpointer data) {
+    delete static_cast<std::string*>(data);
+    // An answer of megabytes comes from the heap rather than a mapping of its
+    // own, and the heap keeps what is freed at its top: give it back now.
+    malloc_trim(0);
+}
+
 // What the scheme's handler serves, owned by the web context's registration.
 struct PageSource {
     const PageAssetTable* table = nullptr;
+    ParkedAnswers* answers = nullptr;
     std::string scheme;
     std::string origin;
 };
@@ -26,6 +35,32 @@ void free_page_source(gpointer data) { delete static_cast<PageSource*>(data); }
 void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
     webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+// Finishes the request with the bytes, which the stream keeps.
+void finish_with_bytes(WebKitURISchemeRequest* request, const PageSource& source, GBytes* bytes,
+                       const char* content_type) {
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type);
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", source.origin.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void answer_parked(WebKitURISchemeRequest* request, const PageSource& source,
+                   std::string_view path) {
+    std::optional<std::string> envelope = source.answers->take(path);
+    if (!envelope) {
+        finish_with_error(request, "no answer waits at this address");
+        return;
+    }
+    auto* text = new std::string(std::move(*envelope));
+    GBytesPtr bytes(g_bytes_new_with_free_func(text->data(), text->size(), free_answer, text));
+    finish_with_bytes(request, source, bytes.get(), "application/json; charset=utf-8");
 }
 
 void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
@@ -41,26 +76,20 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
             finish_with_error(request, "unknown address");
             return;
         }
+        if (path->starts_with(parked_answer_prefix)) {
+            answer_parked(request, source, *path);
+            return;
+        }
         auto served = resolve_asset_request(*source.table, *path);
         if (!served) {
             finish_with_error(request, "the page is missing from the program");
             return;
         }
         auto* buffer = new std::vector<unsigned char>(std::move(served->bytes));
-        const auto size = static_cast<gint64>(buffer->size());
-        GBytes* bytes =
-            g_bytes_new_with_free_func(buffer->data(), buffer->size(), free_buffer, buffer);
-        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-        g_bytes_unref(bytes);  // the stream keeps its own reference
-        GObjectPtr<WebKitURISchemeResponse> response(
-            webkit_uri_scheme_response_new(stream.get(), size));
+        GBytesPtr bytes(
+            g_bytes_new_with_free_func(buffer->data(), buffer->size(), free_buffer, buffer));
         const std::string content_type(served->content_type);
-        webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-        webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", source.origin.c_str());
-        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-        webkit_uri_scheme_request_finish_with_response(request, response.get());
+        finish_with_bytes(request, source, bytes.get(), content_type.c_str());
     } catch (...) {
         finish_with_error(request, "the page could not be served");
     }
@@ -69,8 +98,9 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* context, std::string_view scheme,
-                          const PageAssetTable& table) {
-    auto* source = new PageSource{&table, std::string(scheme), application_origin(scheme)};
+                          const PageAssetTable& table, ParkedAnswers& answers) {
+    auto* source =
+        new PageSource{&table, &answers, std::string(scheme), application_origin(scheme)};
     const std::string name(scheme);
     webkit_web_context_register_uri_scheme(context, name.c_str(), answer_request, source,
                                            free_page_source);

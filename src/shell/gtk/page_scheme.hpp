@@ -5,14 +5,16 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/asset_table.hpp"
+#include "shell/parked_answers.hpp"
 
 namespace quillmet::shell::gtk {
 
 // Answers `<scheme>://localhost/...` from the embedded page, decompressed on
 // each request and never read from disk; registers the scheme as secure and
-// CORS-enabled so the page is a secure context with its own origin. The table
-// must outlive the context.
+// CORS-enabled so the page is a secure context with its own origin. Under
+// `parked_answer_prefix` it serves each parked answer once instead. The table
+// and the answers must outlive the context.
 void register_page_scheme(WebKitWebContext* context, std::string_view scheme,
-                          const PageAssetTable& table);
+                          const PageAssetTable& table, ParkedAnswers& answers);
 
 }  // namespace quillmet::shell::gtk

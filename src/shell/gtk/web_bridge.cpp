@@ -3,8 +3,6 @@
 
 #include <exception>
 
-#include <malloc.h>
-
 #include "shell/gtk/module_handles.hpp"
 #include "shell/permissions.hpp"
 
@@ -25,16 +23,16 @@ struct WebBridge::View {
 
 namespace {
 
-// Answers from this size on are built in a script engine of their own.
-constexpr std::size_t own_engine_size = 1 << 20;
-
 // The page's pending call: the reply object and the script context the
 // answer is built in, both kept alive until the one answer is sent.
 class PendingReply {
   public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, ParkedAnswers& parked,
+                 std::string view_label)
         : m_reply(webkit_script_message_reply_ref(reply)),
-          m_context(JSC_CONTEXT(g_object_ref(context))) {}
+          m_context(JSC_CONTEXT(g_object_ref(context))),
+          m_parked(parked),
+          m_view_label(std::move(view_label)) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
     ~PendingReply() {
@@ -46,7 +44,9 @@ class PendingReply {
 
     void send(std::string envelope) {
         if (!m_reply) return;
-        const bool large = envelope.size() >= own_engine_size;
+        if (envelope.size() >= parked_answer_size) {
+            envelope = parked_envelope(m_parked.park(m_view_label, std::move(envelope)));
+        }
         {
             // The envelope crosses to the web process as one string that the
             // page parses itself: handing over a JavaScript object instead
@@ -56,34 +56,19 @@ class PendingReply {
             // a character on both sides; with any other character in it,
             // WebKit holds all of it in two.
             const std::string text = ascii_json_text(std::move(envelope));
-            // A large string is made in a script engine of its own, ended
-            // once WebKit has copied the answer out: in the shared engine it
-            // would stay until that engine next collects, which in this
-            // process, where hardly any script runs, took half a minute
-            // (measured: 128 MiB still held 8 s after a 34 MB answer).
-            GObjectPtr<JSCContext> own_context;
-            if (large) {
-                GObjectPtr<JSCVirtualMachine> machine(jsc_virtual_machine_new());
-                own_context.reset(jsc_context_new_with_virtual_machine(machine.get()));
-            }
-            // From bytes of a known size: several times faster for megabytes
-            // than from a C string (measured: 8.4 MB in 3-9 ms against 25-43).
             GBytesPtr bytes(g_bytes_new_static(text.data(), text.size()));
-            GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(
-                large ? own_context.get() : m_context, bytes.get()));
+            GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(m_context, bytes.get()));
             webkit_script_message_reply_return_value(m_reply, value.get());
         }
         webkit_script_message_reply_unref(m_reply);
         m_reply = nullptr;
-        // The answer's copies of a few megabytes come from the heap rather
-        // than mappings of their own, and the heap keeps what is freed at
-        // its top: hand those pages back now that every copy is gone.
-        if (large) malloc_trim(0);
     }
 
   private:
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
+    ParkedAnswers& m_parked;
+    std::string m_view_label;
 };
 
 ModuleReply reply_through(std::shared_ptr<PendingReply> pending) {
@@ -134,8 +119,9 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-WebBridge::WebBridge(const PageInterface& page)
+WebBridge::WebBridge(const PageInterface& page, ParkedAnswers& parked_answers)
     : m_page(page),
+      m_parked_answers(parked_answers),
       m_message_signal("script-message-with-reply-received::" + std::string(page.message_handler)),
       m_event_script("return window." + std::string(page.event_function) +
                      "(name, JSON.parse(payload));") {}
@@ -306,7 +292,8 @@ gboolean WebBridge::on_script_message(WebKitUserContentManager*, JSCValue* value
 }
 
 void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply) {
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value),
+                                                  m_parked_answers, view.label);
 
     GCharPtr text(jsc_value_to_json(value, 0));
     auto request = read_bridge_message(text ? std::string_view(text.get()) : "null");
@@ -397,8 +384,12 @@ void WebBridge::handle_event_operation(View& view, std::string_view operation,
 }
 
 void WebBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) {
-    // A new document starts with no listeners of its own.
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<View*>(user_data)->listening.clear();
+    // A new document starts with no listeners of its own, and nothing the
+    // one before it left unread is ever read.
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* view = static_cast<View*>(user_data);
+    view->listening.clear();
+    view->owner->m_parked_answers.drop_view(view->label);
 }
 
 void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
@@ -406,6 +397,7 @@ void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
     view->view = nullptr;
     view->window = nullptr;
     view->listening.clear();
+    view->owner->m_parked_answers.drop_view(view->label);
 }
 
 }  // namespace quillmet::shell::gtk

@@ -12,6 +12,7 @@
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/module_call.hpp"
+#include "shell/parked_answers.hpp"
 
 namespace quillmet::shell::gtk {
 
@@ -19,10 +20,12 @@ namespace quillmet::shell::gtk {
 // views, and the routing of calls to the program's commands and to the
 // built-in modules (see shell/bridge.hpp for the protocol). The names the
 // page uses come from the program's `PageInterface`, which must outlive the
-// bridge.
+// bridge. Answers of a megabyte or more wait in `parked_answers` for the page
+// to read them from its scheme (see shell/parked_answers.hpp); the scheme's
+// handler must serve the same store, which must outlive the bridge.
 class WebBridge {
   public:
-    explicit WebBridge(const PageInterface& page);
+    WebBridge(const PageInterface& page, ParkedAnswers& parked_answers);
     ~WebBridge();
     WebBridge(const WebBridge&) = delete;
     WebBridge& operator=(const WebBridge&) = delete;
@@ -71,6 +74,7 @@ class WebBridge {
     static void on_compositing_changed(GdkScreen* screen, gpointer user_data);
 
     const PageInterface& m_page;
+    ParkedAnswers& m_parked_answers;
     // Built once from the page's names.
     std::string m_message_signal;
     std::string m_event_script;

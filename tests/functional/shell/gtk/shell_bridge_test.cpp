@@ -15,10 +15,20 @@ constexpr std::string_view fixture_html = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>fixture</title><script>
 window.received = [];
 window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
-// The host answers with the envelope as JSON text, which the page parses.
-window.post = async (message) =>
+// The host answers with the envelope as JSON text, which the page parses;
+// a large envelope waits at the address that the answer gives instead.
+window.send = async (message) =>
   JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(message));
+window.post = async (message) => {
+  const reply = await window.send(message);
+  if (!("fetch" in reply)) return reply;
+  window.lastAddress = reply.fetch;
+  return JSON.parse(await (await fetch(reply.fetch)).text());
+};
 window.call = (cmd, args) => window.post({ cmd, args });
+window.readAgain = async (address) => {
+  try { return (await fetch(address)).ok; } catch { return "unread"; }
+};
 </script></head><body>fixture</body></html>)";
 
 FixturePage fixture() {
@@ -76,7 +86,7 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         EXPECT_EQ(callers, (std::vector<std::string>{"main", "mini"}));
 
         // Text beyond ASCII arrives as it was sent, in a small answer and in
-        // one large enough to be built in a script engine of its own.
+        // one large enough to wait for the page at an address of its scheme.
         const auto accented = nlohmann::json::parse("{\"t\":\"Sesi\xC3\xB3n \xF0\x9F\x8D\x85\"}");
         EXPECT_EQ(call(main, "echo", accented),
                   (nlohmann::json{{"ok", true}, {"value", accented}}));
@@ -86,6 +96,25 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         }
         ASSERT_GT(large.dump().size(), std::size_t{1} << 20);
         EXPECT_EQ(call(main, "echo", large), (nlohmann::json{{"ok", true}, {"value", large}}));
+        // Read once, it is gone.
+        const auto address = run_script(main, "return window.lastAddress;");
+        ASSERT_TRUE(address && address->is_string());
+        EXPECT_TRUE(address->get<std::string>().starts_with(shell::parked_answer_prefix));
+        EXPECT_EQ(*run_script(main, "return await window.readAgain(window.lastAddress);"),
+                  "unread");
+        // What a page left unread goes with it when the view loads again.
+        const auto unread = run_script(
+            main, "return (await window.send({cmd: 'echo', args: " + large.dump() + "})).fetch;");
+        ASSERT_TRUE(unread && unread->is_string());
+        ASSERT_TRUE(run_script(main, "window.before = true; return true;"));
+        webkit_web_view_reload(main);
+        ASSERT_TRUE(wait_until([&] {
+            auto fresh =
+                run_script(main, "return window.before === undefined && 'readAgain' in window;");
+            return fresh && *fresh == true;
+        }));
+        EXPECT_EQ(*run_script(main, "return await window.readAgain(" + unread->dump() + ");"),
+                  "unread");
 
         struct Refusal {
             std::string_view command;

@@ -1,0 +1,52 @@
+#include "shell/parked_answers.hpp"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+namespace quillmet::shell {
+namespace {
+
+// The number of a path that `park` made, or none for any other text.
+std::optional<unsigned long long> number_of(std::string_view path) {
+    if (!path.starts_with(parked_answer_prefix)) return std::nullopt;
+    const std::string_view digits = path.substr(parked_answer_prefix.size());
+    unsigned long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    // Only the one spelling park gives: no sign, no leading zero.
+    if (digits != std::to_string(number)) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+std::string ParkedAnswers::park(std::string_view view_label, std::string envelope) {
+    const unsigned long long number = ++m_last_number;
+    m_answers.emplace(number, Answer{std::string(view_label), std::move(envelope)});
+    // Pages read their answers at once, so this many unread means some page
+    // is gone without its view saying so; the oldest are dropped.
+    while (m_answers.size() > max_unread) m_answers.erase(m_answers.begin());
+    return std::string(parked_answer_prefix) + std::to_string(number);
+}
+
+std::optional<std::string> ParkedAnswers::take(std::string_view path) {
+    const auto number = number_of(path);
+    if (!number) return std::nullopt;
+    auto found = m_answers.find(*number);
+    if (found == m_answers.end()) return std::nullopt;
+    std::string envelope = std::move(found->second.envelope);
+    m_answers.erase(found);
+    return envelope;
+}
+
+void ParkedAnswers::drop_view(std::string_view view_label) {
+    std::erase_if(m_answers,
+                  [&](const auto& entry) { return entry.second.view_label == view_label; });
+}
+
+std::string parked_envelope(std::string_view path) {
+    return nlohmann::json{{"fetch", std::string(path)}}.dump();
+}
+
+}  // namespace quillmet::shell

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmet::shell {
+
+// Answers too large to cross to a page in one script message. A reply of
+// megabytes makes WebKit copy it into a message buffer of its own, and its
+// allocator keeps those pages for seconds after the reply is gone. So such
+// an answer waits here and the page reads it from its own scheme, which
+// WebKit streams to it in small pieces: the reply only says where.
+//
+// An answer is served once. The page that asked for it reads it at once;
+// one whose view loads another page or closes first is dropped with it, and
+// only a few are ever kept unread.
+class ParkedAnswers {
+  public:
+    // Keeps the envelope for the view with this label; returns the path the
+    // page reads it from, `parked_answer_prefix` followed by its number.
+    std::string park(std::string_view view_label, std::string envelope);
+    // The envelope at this path, removed; none for any other path or for one
+    // already read.
+    std::optional<std::string> take(std::string_view path);
+    // Drops whatever the view's page has left unread.
+    void drop_view(std::string_view view_label);
+
+    std::size_t size() const { return m_answers.size(); }
+
+    // More unread than this and the oldest go.
+    static constexpr std::size_t max_unread = 8;
+
+  private:
+    struct Answer {
+        std::string view_label;
+        std::string envelope;
+    };
+    // By number, so the first is the oldest.
+    std::map<unsigned long long, Answer> m_answers;
+    unsigned long long m_last_number = 0;
+};
+
+// The path under the application's own address where parked answers are
+// read. No file of the page lies there: the page's own names never start
+// with a dot.
+inline constexpr std::string_view parked_answer_prefix = "/.answer/";
+
+// Answers from this size on are parked.
+inline constexpr std::size_t parked_answer_size = 1 << 20;
+
+// The small envelope that stands for a parked one: `{"fetch": "<path>"}`.
+// It has no `ok`, so a page that does not know it cannot take it for a value.
+std::string parked_envelope(std::string_view path);
+
+}  // namespace quillmet::shell
