@@ -205,9 +205,10 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       set(next);
     };
 
-    // The timer's own saves never read the stored document: they ask for the
-    // answer without it, which with a long history spares the page megabytes
-    // of text every few seconds.
+    // The store never reads the stored document back from a save: it asks
+    // for the answer without it, which with a long history spares the host
+    // and the page megabytes of text at every change and at every heartbeat
+    // of a running timer. Only an import hands the document on to its caller.
     const saveWithoutDocument = (data: object): Promise<StorageSaveOutcome> =>
       storage.saveStorageDataWithoutDocument
         ? storage.saveStorageDataWithoutDocument(data)
@@ -218,7 +219,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
     const send = async (
       data: object,
       failureText: string,
-      answer: "document" | "outcome" = "document",
+      answer: "document" | "outcome" = "outcome",
     ): Promise<StorageResponse> => {
       let response: StorageResponse;
       try {
@@ -350,7 +351,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
 
       async saveActiveTimer(timer) {
         set({ activeTimer: timer });
-        await send({ activeTimer: timer }, timerSaveFailedText, "outcome");
+        await send({ activeTimer: timer }, timerSaveFailedText);
       },
 
       clearRecoveredTimer(options = {}) {
@@ -548,7 +549,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
               : before.activeTimer,
         });
         const attempted = wholeDocument(get());
-        const response = await send(document, importSaveFailedText);
+        const response = await send(document, importSaveFailedText, "document");
         if (response.success) {
           writeAppearance(settings);
           return response;

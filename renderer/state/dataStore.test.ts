@@ -254,8 +254,9 @@ describe("saves", () => {
   it.each([
     ["the timer's save", (s: DataState) => s.saveActiveTimer(pausedTimer as never), false],
     ["the end of a recovery offer", (s: DataState) => s.clearRecoveredTimer(), false],
-    ["a whole save", (s: DataState) => s.saveData(), undefined],
-    ["a record change", (s: DataState) => s.addTask({ title: "Uno" }), undefined],
+    ["a whole save", (s: DataState) => s.saveData(), false],
+    ["a record change", (s: DataState) => s.addTask({ title: "Uno" }), false],
+    ["the clearing of the history", (s: DataState) => s.clearSessions(), false],
     ["an import", (s: DataState) => s.saveImportedDocument({ tasks: [] }), undefined],
   ])("%s asks for the answer's document only when it is read", async (_l, save, include) => {
     const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
