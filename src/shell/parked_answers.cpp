@@ -30,11 +30,11 @@ std::string ParkedAnswers::park(std::string_view view_label, std::string envelop
     return std::string(parked_answer_prefix) + std::to_string(number);
 }
 
-std::optional<std::string> ParkedAnswers::take(std::string_view path) {
+std::optional<std::string> ParkedAnswers::take(std::string_view path, std::string_view view_label) {
     const auto number = number_of(path);
     if (!number) return std::nullopt;
     auto found = m_answers.find(*number);
-    if (found == m_answers.end()) return std::nullopt;
+    if (found == m_answers.end() || found->second.view_label != view_label) return std::nullopt;
     std::string envelope = std::move(found->second.envelope);
     m_answers.erase(found);
     return envelope;

@@ -22,9 +22,9 @@ class ParkedAnswers {
     // Keeps the envelope for the view with this label; returns the path the
     // page reads it from, `parked_answer_prefix` followed by its number.
     std::string park(std::string_view view_label, std::string envelope);
-    // The envelope at this path, removed; none for any other path or for one
-    // already read.
-    std::optional<std::string> take(std::string_view path);
+    // The envelope at this path, removed, when it was parked for this view;
+    // none for any other path, another view's answer or one already read.
+    std::optional<std::string> take(std::string_view path, std::string_view view_label);
     // Drops whatever the view's page has left unread.
     void drop_view(std::string_view view_label);
 

@@ -26,6 +26,7 @@ void free_answer(gpointer data) {
 struct PageSource {
     const PageAssetTable* table = nullptr;
     ParkedAnswers* answers = nullptr;
+    ViewLabelOf label_of;
     std::string scheme;
     std::string origin;
 };
@@ -53,7 +54,9 @@ void finish_with_bytes(WebKitURISchemeRequest* request, const PageSource& source
 
 void answer_parked(WebKitURISchemeRequest* request, const PageSource& source,
                    std::string_view path) {
-    std::optional<std::string> envelope = source.answers->take(path);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const std::optional<std::string> label = view ? source.label_of(view) : std::nullopt;
+    std::optional<std::string> envelope = label ? source.answers->take(path, *label) : std::nullopt;
     if (!envelope) {
         finish_with_error(request, "no answer waits at this address");
         return;
@@ -98,9 +101,10 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* context, std::string_view scheme,
-                          const PageAssetTable& table, ParkedAnswers& answers) {
-    auto* source =
-        new PageSource{&table, &answers, std::string(scheme), application_origin(scheme)};
+                          const PageAssetTable& table, ParkedAnswers& answers,
+                          ViewLabelOf label_of) {
+    auto* source = new PageSource{&table, &answers, std::move(label_of), std::string(scheme),
+                                  application_origin(scheme)};
     const std::string name(scheme);
     webkit_web_context_register_uri_scheme(context, name.c_str(), answer_request, source,
                                            free_page_source);

@@ -46,7 +46,13 @@ Result<void> DesktopShell::create_web_context() {
     // One local page, never a browser: keep as little cached as possible.
     webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(m_web_context.get(), m_context.page.scheme, m_context.assets,
-                         m_parked_answers);
+                         m_parked_answers,
+                         [this](WebKitWebView* view) -> std::optional<std::string> {
+                             for (const auto& entry : m_windows) {
+                                 if (entry->view == view) return entry->label;
+                             }
+                             return std::nullopt;
+                         });
 #ifdef QUILLMET_AUTOMATION
     if (m_options.automation) {
         webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);

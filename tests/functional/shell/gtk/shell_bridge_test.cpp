@@ -115,6 +115,13 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         }));
         EXPECT_EQ(*run_script(main, "return await window.readAgain(" + unread->dump() + ");"),
                   "unread");
+        // Nor does another view read it.
+        const auto mains = run_script(
+            main, "return (await window.send({cmd: 'echo', args: " + large.dump() + "})).fetch;");
+        ASSERT_TRUE(mains && mains->is_string());
+        EXPECT_EQ(*run_script(mini, "return await window.readAgain(" + mains->dump() + ");"),
+                  "unread");
+        EXPECT_EQ(*run_script(main, "return await window.readAgain(" + mains->dump() + ");"), true);
 
         struct Refusal {
             std::string_view command;
