@@ -188,7 +188,7 @@ describe(`tasks view, ${COUNT.toLocaleString("en")} sessions`, () => {
 
 describe(`timer view's daily goal, ${COUNT.toLocaleString("en")} sessions`, () => {
   bench("opening (the goal's figure)", () => closeView(openView(DailyGoal)));
-  // The same records in a new list: what an index kept per list costs to make.
+  // The same records in a new list, as every change the store makes gives one.
   bench(
     "opening on a new list of records already read",
     () => {

@@ -1,9 +1,11 @@
 // Today's work against the daily goal, as the timer view shows it.
 import { localDate, parseDateKey } from "../calendar/calendarDates";
 import { splitSessionByDay } from "../calendar/calendarSlices";
-import { positionsWithTimeWithin, sessionTimeIndexOf } from "../calendar/sessionTimeIndex";
+import { endInstantOf, startInstantOf } from "../calendar/calendarSessionTimes";
+import { maxSessionSpanMs } from "../calendar/calendarSpans";
+import { isUtcTextAtOrBefore, utcTextOf } from "../calendar/utcTimeText";
 import { formatDecimal, roundPercent } from "../decimalRounding";
-import { isWorkType } from "./statistics";
+import { isWorkSession } from "./statisticsWork";
 import type { Session } from "../types";
 
 export const DEFAULT_DAILY_GOAL_MIN = 240;
@@ -21,18 +23,28 @@ export function dailyGoalMinutes(value: unknown): number {
 
 /**
  * Seconds of recorded work that lie on the local day `todayKey`; breaks do
- * not count. Only the sessions with time on that day are read: the timer
- * view shows this before anything else, however long the history.
+ * not count. The timer view shows this before anything else, at start-up on
+ * records just read, so the history is walked once and nothing is built
+ * from it: a session whose end, read from its text alone, is no later than
+ * the day's start is passed over unparsed (nearly every recorded one), and
+ * only the others have their times read.
  */
 export function todayWorkSeconds(sessions: readonly Session[], todayKey: string): number {
   const day = parseDateKey(todayKey);
   const fromMs = day.getTime();
   const toMs = localDate(day.getFullYear(), day.getMonth(), day.getDate() + 1).getTime();
   if (Number.isNaN(fromMs)) return 0;
+  const fromText = utcTextOf(fromMs);
   let total = 0;
-  for (const position of positionsWithTimeWithin(sessionTimeIndexOf(sessions), fromMs, toMs)) {
-    const session = sessions[position];
-    if (!isWorkType(session?.type)) continue;
+  for (const session of sessions) {
+    if (!isWorkSession(session)) continue;
+    if (fromText !== null && isUtcTextAtOrBefore(session.endedAt, fromText)) continue;
+    // Only a span with both times readable, ending after the day begins
+    // and starting before it ends, and not too long to be cut into days,
+    // can have time on the day.
+    const startMs = startInstantOf(session);
+    const endMs = endInstantOf(session);
+    if (!(endMs > fromMs && startMs < toMs && endMs - startMs <= maxSessionSpanMs)) continue;
     for (const slice of splitSessionByDay(session)) {
       if (slice.dateKey === todayKey) total += slice.durationSec;
     }
