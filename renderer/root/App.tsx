@@ -30,6 +30,7 @@ import { Sidebar, type TabId } from "./Sidebar";
 import { toggleTimer } from "../model/timer/timerToggle";
 import { useHideControls } from "./useHideControls";
 import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
+import { useSessionTimeIndexUpkeep } from "./useSessionTimeIndexUpkeep";
 import { useTimerTicks } from "./useTimerTicks";
 
 /** How long after the document is in the other tabs' views are fetched. */
@@ -91,6 +92,7 @@ export function App() {
 
   // 2. Tick while running: once a second while shown, less often while hidden.
   useTimerTicks(status);
+  useSessionTimeIndexUpkeep();
 
   // 3. Mode class; "system" follows the preference at the time the settings change.
   useEffect(() => {
