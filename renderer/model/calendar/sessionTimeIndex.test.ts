@@ -1,13 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { localIso, sessionAt, sessionFor } from "./calendarFixtures";
-import { maxSessionSpanMs } from "./calendarSpans";
 import { withFirst, withReplaced, without } from "../listChanges";
 import { hasId } from "../records";
-import {
-  positionsStartingOrEndingWithin,
-  positionsWithTimeWithin,
-  sessionTimeIndexOf,
-} from "./sessionTimeIndex";
+import { positionsStartingOrEndingWithin, sessionTimeIndexOf } from "./sessionTimeIndex";
 
 const instant = (value: unknown) => (typeof value === "string" ? Date.parse(value) : Number.NaN);
 const timesOf = (element: unknown) => {
@@ -25,15 +20,6 @@ function touchingByWalk(list: readonly unknown[], fromMs: number, toMs: number):
     const { start, end } = timesOf(element);
     const inside = (ms: number) => ms >= fromMs && ms < toMs;
     if (inside(start) || inside(end)) found.push(position);
-  });
-  return found;
-}
-
-function withTimeByWalk(list: readonly unknown[], fromMs: number, toMs: number): number[] {
-  const found: number[] = [];
-  list.forEach((element, position) => {
-    const { start, end } = timesOf(element);
-    if (start < toMs && end > fromMs && end - start <= maxSessionSpanMs) found.push(position);
   });
   return found;
 }
@@ -125,9 +111,6 @@ describe("the session time index of a changed list", () => {
       const index = sessionTimeIndexOf(list);
       expect(positionsStartingOrEndingWithin(index, fromMs, toMs)).toEqual(
         touchingByWalk(list, fromMs, toMs),
-      );
-      expect(positionsWithTimeWithin(index, fromMs, toMs)).toEqual(
-        withTimeByWalk(list, fromMs, toMs),
       );
     }
     // Sorted by start, equal starts in list order, unreadable starts left out.

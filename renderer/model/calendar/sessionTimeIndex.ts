@@ -10,7 +10,6 @@
 import { changeOf, keptPositions, type ListChange } from "../listChanges";
 import { isObject } from "../records";
 import { endInstantOf, startInstantOf } from "./calendarSessionTimes";
-import { maxSessionSpanMs } from "./calendarSpans";
 import { firstAtLeast, lowerBound } from "../sortedSearch";
 
 export interface SessionTimeIndex {
@@ -218,33 +217,4 @@ export function positionsStartingOrEndingWithin(
     ...within(index.byEnd, index.ends, fromMs, toMs),
   ]);
   return [...found].sort((a, b) => a - b);
-}
-
-/**
- * The positions of the sessions that may have time in [fromMs, toMs), in
- * list order: both times readable, the end after `fromMs`, the start before
- * `toMs`, and no longer than the longest span that is cut into days.
- */
-export function positionsWithTimeWithin(
-  index: SessionTimeIndex,
-  fromMs: number,
-  toMs: number,
-): number[] {
-  const { starts, ends, byEnd } = index;
-  const positions: number[] = [];
-  // An end beyond this would make a span too long to count.
-  const lastEnd = toMs + maxSessionSpanMs;
-  for (
-    let at = firstAtLeast(byEnd.length, (place) => ends[byEnd[place]], fromMs);
-    at < byEnd.length;
-    at += 1
-  ) {
-    const position = byEnd[at];
-    const endMs = ends[position];
-    if (endMs > lastEnd) break;
-    const startMs = starts[position];
-    if (endMs > fromMs && startMs < toMs && endMs - startMs <= maxSessionSpanMs)
-      positions.push(position);
-  }
-  return positions.sort((a, b) => a - b);
 }
