@@ -111,8 +111,11 @@ for (let i = 0; i < )" + std::to_string(count) +
       { cmd: )" + json(std::string(command)).dump() +
                                R"(, args: )" + args.dump() + R"( });
   // Read as the page's own bridge does, so the figure is what a caller waits:
-  // a large answer from the address it waits at.
-  if (reply.startsWith('{"fetch":')) reply = await (await fetch(JSON.parse(reply).fetch)).text();
+  // a large answer from the address it waits at, inflated.
+  if (reply.startsWith('{"fetch":')) {
+    const body = (await fetch(JSON.parse(reply).fetch)).body;
+    reply = await new Response(body.pipeThrough(new DecompressionStream("deflate-raw"))).text();
+  }
   const envelope = )" + std::string(read) +
                                R"(;
   times.push(performance.now() - start);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emitTo, invoke, listen, windowLabel } from "./host";
+import { deflateRawSync } from "node:zlib";
+import { emitTo, invoke, invokeRaw, listen, replyValue, windowLabel } from "./host";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost;
@@ -71,8 +72,9 @@ describe("envelopes as text", () => {
 });
 
 describe("answers read from an address", () => {
-  type Served = { ok: boolean; text: () => Promise<string> };
-  const served = (text: string, ok = true): Served => ({ ok, text: async () => text });
+  // The host serves a parked envelope as raw deflate.
+  const served = (text: string, ok = true) =>
+    new Response(ok ? deflateRawSync(Buffer.from(text, "utf8")) : null, { status: ok ? 200 : 404 });
   let fetched: string[];
 
   function replyWith(replies: unknown[]) {
@@ -86,19 +88,21 @@ describe("answers read from an address", () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  it("reads a parked envelope from its address, once per reply", async () => {
+  it("inflates a parked envelope read from its address, once per reply", async () => {
+    // Long enough to come in many pieces, with characters of every width.
+    const notes = Array.from({ length: 20_000 }, (_, i) => `café ✓ 🍅 ${i}`);
     vi.stubGlobal("fetch", async (address: string) => {
       fetched.push(address);
-      return served('{"ok":true,"value":{"nota":"café ✓"}}');
+      return served(JSON.stringify({ ok: true, value: { notes } }));
     });
     replyWith(['{"fetch":"/.answer/3"}']);
-    await expect(invoke("get_storage_data")).resolves.toEqual({ nota: "café ✓" });
+    await expect(invoke("get_storage_data")).resolves.toEqual({ notes });
     expect(fetched).toEqual(["/.answer/3"]);
   });
 
   it("hands replies over in the order they arrived", async () => {
-    let release: (answer: Served) => void = () => undefined;
-    vi.stubGlobal("fetch", () => new Promise<Served>((resolve) => (release = resolve)));
+    let release: (answer: Response) => void = () => undefined;
+    vi.stubGlobal("fetch", () => new Promise<Response>((resolve) => (release = resolve)));
     replyWith(['{"fetch":"/.answer/1"}', '{"ok":true,"value":"pequeña"}']);
     const order: string[] = [];
     const large = invoke("save_storage_data").then((value) => order.push(String(value)));
@@ -113,6 +117,11 @@ describe("answers read from an address", () => {
   it.each([
     ["the address is gone", () => Promise.resolve(served("", false))],
     ["the read fails", () => Promise.reject(new TypeError("Load failed"))],
+    ["the bytes are not deflate", () => Promise.resolve(new Response('{"ok":true,"value":1}'))],
+    [
+      "the bytes stop short",
+      () => Promise.resolve(new Response(deflateRawSync('{"ok":true,"value":1}').subarray(0, 6))),
+    ],
   ])("says so when %s, and the next call goes on", async (_case, answer) => {
     vi.stubGlobal("fetch", answer);
     replyWith(['{"fetch":"/.answer/9"}', '{"ok":true,"value":2}']);
@@ -135,5 +144,89 @@ describe("answers read from an address", () => {
       await expect(invoke("x")).rejects.toBe("Respuesta no válida del anfitrión para x");
     }
     expect(fetch).not.toHaveBeenCalled();
+  });
+
+  describe("in a worker, when the caller expects a large answer", () => {
+    // A worker as the page sees one: what it does with the address it is
+    // sent is the test's to say.
+    type Behaviour = (worker: FakeWorker, address: string) => void;
+    let behaviour: Behaviour;
+    const workers: FakeWorker[] = [];
+    class FakeWorker {
+      onmessage: ((event: MessageEvent) => void) | null = null;
+      onerror: ((event: Event) => void) | null = null;
+      terminated = false;
+      constructor() {
+        workers.push(this);
+      }
+      postMessage(message: { address: string }) {
+        setTimeout(() => behaviour(this, message.address), 0);
+      }
+      answer(data: unknown) {
+        this.onmessage?.(new MessageEvent("message", { data }));
+      }
+      fail() {
+        this.onerror?.(new Event("error", { cancelable: true }));
+      }
+      terminate() {
+        this.terminated = true;
+      }
+    }
+
+    beforeEach(() => {
+      workers.length = 0;
+      vi.stubGlobal("Worker", FakeWorker);
+      vi.stubGlobal("fetch", async (address: string) => {
+        fetched.push(address);
+        return served('{"ok":true,"value":"leída por la página"}');
+      });
+    });
+
+    const callExpectingLarge = async () =>
+      replyValue(
+        "get_storage_data",
+        await invokeRaw("get_storage_data", {}, { largeAnswer: true }),
+      );
+
+    it.each<[string, Behaviour, unknown]>([
+      [
+        "the worker's text is the answer",
+        (worker) => worker.answer({ text: '{"ok":true,"value":"leída por el worker"}' }),
+        "leída por el worker",
+      ],
+      [
+        "a worker that could not run leaves the page to read it",
+        (worker) => worker.fail(),
+        "leída por la página",
+      ],
+    ])("%s", async (_case, act, value) => {
+      behaviour = act;
+      replyWith(['{"fetch":"/.answer/4"}']);
+      await expect(callExpectingLarge()).resolves.toBe(value);
+      expect(workers).toHaveLength(1);
+      expect(workers[0].terminated).toBe(true);
+      expect(fetched).toEqual(value === "leída por la página" ? ["/.answer/4"] : []);
+    });
+
+    it("says so when the worker could not read it, and the next call goes on", async () => {
+      behaviour = (worker) => worker.answer({ failed: true });
+      replyWith(['{"fetch":"/.answer/5"}', '{"fetch":"/.answer/6"}']);
+      await expect(callExpectingLarge()).rejects.toBe(
+        "La respuesta del anfitrión para get_storage_data no se pudo leer",
+      );
+      // A call that expects nothing large reads its parked answer on the page.
+      await expect(invoke("get_storage_data")).resolves.toBe("leída por la página");
+      expect(fetched).toEqual(["/.answer/6"]);
+      expect(workers).toHaveLength(1);
+    });
+
+    it("ends the worker unused when the answer is small or the call fails", async () => {
+      behaviour = () => undefined;
+      replyWith(['{"ok":true,"value":"corta"}']);
+      await expect(callExpectingLarge()).resolves.toBe("corta");
+      host.uninstall();
+      await expect(callExpectingLarge()).rejects.toEqual(expect.any(String));
+      expect(workers.map((worker) => worker.terminated)).toEqual([true, true]);
+    });
   });
 });

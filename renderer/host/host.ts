@@ -6,7 +6,8 @@
 //   gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
 //   as JSON text. An envelope of a megabyte or more comes instead as
 //   `{fetch: "/.answer/<n>"}`: the page reads it from that address of its own
-//   origin, once. Replies reach callers in the order they arrived, the ones
+//   origin, once, compressed as raw deflate (in a worker, when the caller said
+//   it expects a large answer). Replies reach callers in the order they arrived, the ones
 //   read from an address included.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
@@ -20,6 +21,8 @@
 //   which it keeps current (`window:compositing-changed` tells listeners),
 //   and into `window.__QUILLMET_SOFTWARE_RENDERING__` whether the page is
 //   drawn without a GPU (every frame of motion is then a software repaint).
+
+import { fetchParkedText, type ParkedRead, type ParkedReadResult } from "./parkedAnswer";
 
 export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -77,26 +80,65 @@ function parkedAddress(reply: unknown): string | null {
   }
 }
 
-async function readParked(cmd: string, address: string): Promise<string> {
-  let response: Response;
+/** The worker that reads one parked answer off the page's thread; none where workers are not. */
+function startReader(): Worker | null {
+  if (typeof Worker === "undefined") return null;
   try {
-    response = await fetch(address);
+    return new Worker(new URL("./parkedAnswerWorker.ts", import.meta.url), { type: "module" });
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Reads the answer in the worker, which then ends. A worker whose script
+ * never ran has fetched nothing, so the page reads the answer itself.
+ */
+function readInWorker(worker: Worker, address: string): Promise<string> {
+  return new Promise((resolve, reject) => {
+    worker.onmessage = (event: MessageEvent<ParkedReadResult>) => {
+      worker.terminate();
+      if ("text" in event.data) resolve(event.data.text);
+      else reject(new Error("unread"));
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      fetchParkedText(address).then(resolve, reject);
+    };
+    worker.postMessage({ address } satisfies ParkedRead);
+  });
+}
+
+async function readParked(cmd: string, address: string, reader: Worker | null): Promise<string> {
+  try {
+    return reader ? await readInWorker(reader, address) : await fetchParkedText(address);
   } catch {
     throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
   }
-  if (!response.ok) throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
-  return await response.text();
 }
 
 // The last reply handed to its caller, or being read: each later one waits
 // for it, so a small answer never overtakes a large one read before it.
 let previousReply: Promise<unknown> = Promise.resolve();
 
-function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
+function inArrivalOrder(cmd: string, reply: unknown, reader: Worker | null): Promise<unknown> {
   const address = parkedAddress(reply);
-  const delivered = previousReply.then(() => (address === null ? reply : readParked(cmd, address)));
+  if (address === null) reader?.terminate();
+  const delivered = previousReply.then(() =>
+    address === null ? reply : readParked(cmd, address, reader),
+  );
   previousReply = delivered.catch(() => undefined);
   return delivered;
+}
+
+export interface CallOptions {
+  /**
+   * The caller expects an answer of megabytes (the stored document with a
+   * long history): a worker is started with the call, to read it off the
+   * page's thread should the host park it, and ends unused otherwise.
+   */
+  largeAnswer?: boolean;
 }
 
 /**
@@ -106,14 +148,20 @@ function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
  * or its answer cannot be read.
  * For bridges that read a large reply in their own way; others use `invoke`.
  */
-export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+export async function invokeRaw(
+  cmd: string,
+  args: Record<string, unknown> = {},
+  options: CallOptions = {},
+): Promise<unknown> {
+  const reader = options.largeAnswer === true ? startReader() : null;
   let reply: unknown;
   try {
     reply = await messageHandler().postMessage({ cmd, args });
   } catch (error) {
+    reader?.terminate();
     throw errorText(error);
   }
-  return await inArrivalOrder(cmd, reply);
+  return await inArrivalOrder(cmd, reply, reader);
 }
 
 /**

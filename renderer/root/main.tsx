@@ -1,4 +1,5 @@
 import "./index.css";
+import "./earlyDocument";
 import { mountPage } from "./mountPage";
 import { installNativeAlert } from "../kit/nativeDialogs";
 

@@ -42,6 +42,25 @@ describe("the page root", () => {
     expect(document.documentElement.style.visibility).toBe("visible");
   });
 
+  it.each([
+    ["main", 1],
+    ["mini", 0],
+  ])(
+    "in the window %s the page's first module asks for the document, and mounting asks no more",
+    async (label, loads) => {
+      page = await preparePage({ label });
+      await import("./earlyDocument");
+      expect(page.host.callsOf("get_storage_data")).toHaveLength(loads);
+      document.body.innerHTML = '<div id="root"></div>';
+      act(() => {
+        root = page!.mountPage();
+      });
+      await page.flush();
+      expect(page.host.callsOf("get_storage_data")).toHaveLength(loads);
+      expect(page.useDataStore.getState().isDocumentLoaded).toBe(loads === 1);
+    },
+  );
+
   it("mounts nothing in a document without the root element", async () => {
     page = await preparePage();
     document.body.innerHTML = "";

@@ -12,7 +12,8 @@ namespace quillmet::shell {
 // megabytes makes WebKit copy it into a message buffer of its own, and its
 // allocator keeps those pages for seconds after the reply is gone. So such
 // an answer waits here and the page reads it from its own scheme, which
-// WebKit streams to it in small pieces: the reply only says where.
+// WebKit streams to it in small pieces: the reply only says where. It is
+// served compressed as raw deflate (RFC 1951), which the page inflates.
 //
 // An answer is served once. The page that asked for it reads it at once;
 // one whose view loads another page or closes first is dropped with it, and
@@ -50,6 +51,10 @@ inline constexpr std::string_view parked_answer_prefix = "/.answer/";
 
 // Answers from this size on are parked.
 inline constexpr std::size_t parked_answer_size = 1 << 20;
+
+// zlib's fastest level: at it the host compresses faster than the page can
+// inflate, and a long history still shrinks to about a fifteenth.
+inline constexpr int parked_answer_compression_level = 1;
 
 // The small envelope that stands for a parked one: `{"fetch": "<path>"}`.
 // It has no `ok`, so a page that does not know it cannot take it for a value.

@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { test } from "node:test";
 import {
+  clickButtonScript,
   dataFiles,
   deepWorkProject,
   desktopEnvironment,
@@ -89,13 +90,6 @@ const pageFaultScript = `
     sidebar: !!document.querySelector("nav button[title='Tareas']"),
   };`;
 
-/** Clicks the button that shows exactly this text, as a person picks it by its words. */
-function clickButtonScript(text) {
-  return `const button = [...document.querySelectorAll('button')].find((candidate) => candidate.textContent.trim() === ${JSON.stringify(text)});
-    if (!button) return false;
-    button.click();
-    return true;`;
-}
 
 test("every tab opens on a hand-edited file, and its odd records outlive every save", async () => {
   const app = await startQuillmet({ files: dataFiles(storedDocument) });

@@ -38,12 +38,11 @@ void finish_with_error(WebKitURISchemeRequest* request, const char* message) {
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-// Finishes the request with the bytes, which the stream keeps.
-void finish_with_bytes(WebKitURISchemeRequest* request, const PageSource& source, GBytes* bytes,
-                       const char* content_type) {
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+// Finishes the request with what the stream gives: `size` bytes, or as many
+// as it has when the size is not known in advance (-1).
+void finish_with_stream(WebKitURISchemeRequest* request, const PageSource& source,
+                        GInputStream* stream, gint64 size, const char* content_type) {
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, size));
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -52,6 +51,20 @@ void finish_with_bytes(WebKitURISchemeRequest* request, const PageSource& source
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Finishes the request with the bytes, which the stream keeps.
+void finish_with_bytes(WebKitURISchemeRequest* request, const PageSource& source, GBytes* bytes,
+                       const char* content_type) {
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    finish_with_stream(request, source, stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)),
+                       content_type);
+}
+
+// A parked answer goes out compressed (raw deflate, the fastest level) as
+// WebKit reads it. WebKit reads a scheme's stream 8 KiB at a time and
+// hands each piece to the web process on its own, and with a long history
+// those thousand-odd pieces, not the bytes, were what the page waited for
+// at start-up (8.4 MB: about 300 ms). Compressed, a history is a fifteenth
+// of its size; the page inflates it as it arrives.
 void answer_parked(WebKitURISchemeRequest* request, const PageSource& source,
                    std::string_view path) {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
@@ -63,7 +76,12 @@ void answer_parked(WebKitURISchemeRequest* request, const PageSource& source,
     }
     auto* text = new std::string(std::move(*envelope));
     GBytesPtr bytes(g_bytes_new_with_free_func(text->data(), text->size(), free_answer, text));
-    finish_with_bytes(request, source, bytes.get(), "application/json; charset=utf-8");
+    GObjectPtr<GInputStream> plain(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<GZlibCompressor> compressor(
+        g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_RAW, parked_answer_compression_level));
+    GObjectPtr<GInputStream> compressed(
+        g_converter_input_stream_new(plain.get(), G_CONVERTER(compressor.get())));
+    finish_with_stream(request, source, compressed.get(), -1, "application/octet-stream");
 }
 
 void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {

@@ -133,3 +133,11 @@ export function storedDocumentWith(fields = {}) {
 export function dataFiles(document) {
   return { "bin/data/quillmet.json": JSON.stringify(document, null, 2) };
 }
+
+/** A script that clicks the button showing exactly this text, as a person picks it by its words. */
+export function clickButtonScript(text) {
+  return `const button = [...document.querySelectorAll('button')].find((candidate) => candidate.textContent.trim() === ${JSON.stringify(text)});
+    if (!button) return false;
+    button.click();
+    return true;`;
+}

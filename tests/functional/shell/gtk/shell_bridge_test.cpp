@@ -16,14 +16,16 @@ constexpr std::string_view fixture_html = R"(<!doctype html>
 window.received = [];
 window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
 // The host answers with the envelope as JSON text, which the page parses;
-// a large envelope waits at the address that the answer gives instead.
+// a large envelope waits at the address that the answer gives instead,
+// compressed as raw deflate.
 window.send = async (message) =>
   JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(message));
 window.post = async (message) => {
   const reply = await window.send(message);
   if (!("fetch" in reply)) return reply;
   window.lastAddress = reply.fetch;
-  return JSON.parse(await (await fetch(reply.fetch)).text());
+  const body = (await fetch(reply.fetch)).body.pipeThrough(new DecompressionStream("deflate-raw"));
+  return JSON.parse(await new Response(body).text());
 };
 window.call = (cmd, args) => window.post({ cmd, args });
 window.readAgain = async (address) => {

@@ -1,0 +1,15 @@
+// The worker that reads one parked answer for the page: fetching the
+// compressed bytes and inflating megabytes of them takes the page's thread
+// longer than parsing the text does, and at start-up that thread is busy
+// drawing the first view. The text comes back in one message.
+import { fetchParkedText, type ParkedRead, type ParkedReadResult } from "./parkedAnswer";
+
+self.onmessage = async (event: MessageEvent<ParkedRead>) => {
+  let result: ParkedReadResult;
+  try {
+    result = { text: await fetchParkedText(event.data.address) };
+  } catch {
+    result = { failed: true };
+  }
+  self.postMessage(result);
+};
