@@ -111,10 +111,11 @@ for (let i = 0; i < )" + std::to_string(count) +
       { cmd: )" + json(std::string(command)).dump() +
                                R"(, args: )" + args.dump() + R"( });
   // Read as the page's own bridge does, so the figure is what a caller waits:
-  // a large answer from the address it waits at, inflated.
+  // a large answer from the addresses its parts wait at, inflated and joined.
   if (reply.startsWith('{"fetch":')) {
-    const body = (await fetch(JSON.parse(reply).fetch)).body;
-    reply = await new Response(body.pipeThrough(new DecompressionStream("deflate-raw"))).text();
+    const read = async (address) => new Response((await fetch(address)).body
+        .pipeThrough(new DecompressionStream("deflate-raw"))).text();
+    reply = (await Promise.all([JSON.parse(reply).fetch].flat().map(read))).join("");
   }
   const envelope = )" + std::string(read) +
                                R"(;

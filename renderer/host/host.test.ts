@@ -134,20 +134,37 @@ describe("answers read from an address", () => {
   it("takes no other text for an address", async () => {
     const fetch = vi.fn();
     vi.stubGlobal("fetch", fetch);
-    replyWith([
+    const replies = [
       '{"fetch":5}',
       '{"fetch":"https://elsewhere/"}',
       '{"fetch":"//elsewhere/"}',
       '{"fetch":',
-    ]);
-    for (let i = 0; i < 4; i++) {
+      '{"fetch":[]}',
+      '{"fetch":["/.answer/1","https://elsewhere/"]}',
+      '{"fetch":["/.answer/1",2]}',
+    ];
+    replyWith([...replies]);
+    for (let i = 0; i < replies.length; i++) {
       await expect(invoke("x")).rejects.toBe("Respuesta no válida del anfitrión para x");
     }
     expect(fetch).not.toHaveBeenCalled();
   });
 
-  describe("in a worker, when the caller expects a large answer", () => {
-    // A worker as the page sees one: what it does with the address it is
+  it("joins the parts of an answer parked in parts, in their order", async () => {
+    const parts = ['{"ok":true,"value":{"nota":"caf', 'é ✓","lista":[1,', "2]}}"];
+    vi.stubGlobal("fetch", async (address: string) => {
+      fetched.push(address);
+      // The first part comes last.
+      if (address.endsWith("/7")) await new Promise((resolve) => setTimeout(resolve, 5));
+      return served(parts[Number(address.slice(-1)) - 7]);
+    });
+    replyWith(['{"fetch":["/.answer/7","/.answer/8","/.answer/9"]}']);
+    await expect(invoke("get_storage_data")).resolves.toEqual({ nota: "café ✓", lista: [1, 2] });
+    expect([...fetched].sort()).toEqual(["/.answer/7", "/.answer/8", "/.answer/9"]);
+  });
+
+  describe("in workers, when the caller expects a large answer", () => {
+    // A worker as the page sees one: what it does with each address it is
     // sent is the test's to say.
     type Behaviour = (worker: FakeWorker, address: string) => void;
     let behaviour: Behaviour;
@@ -155,11 +172,13 @@ describe("answers read from an address", () => {
     class FakeWorker {
       onmessage: ((event: MessageEvent) => void) | null = null;
       onerror: ((event: Event) => void) | null = null;
+      read: string[] = [];
       terminated = false;
       constructor() {
         workers.push(this);
       }
       postMessage(message: { address: string }) {
+        this.read.push(message.address);
         setTimeout(() => behaviour(this, message.address), 0);
       }
       answer(data: unknown) {
@@ -172,6 +191,11 @@ describe("answers read from an address", () => {
         this.terminated = true;
       }
     }
+    const partText: Record<string, string> = {
+      "/.answer/4": '{"ok":true,"value":"le',
+      "/.answer/5": "ída por el ",
+      "/.answer/6": 'worker"}',
+    };
 
     beforeEach(() => {
       workers.length = 0;
@@ -188,45 +212,48 @@ describe("answers read from an address", () => {
         await invokeRaw("get_storage_data", {}, { largeAnswer: true }),
       );
 
-    it.each<[string, Behaviour, unknown]>([
-      [
-        "the worker's text is the answer",
-        (worker) => worker.answer({ text: '{"ok":true,"value":"leída por el worker"}' }),
-        "leída por el worker",
-      ],
-      [
-        "a worker that could not run leaves the page to read it",
-        (worker) => worker.fail(),
-        "leída por la página",
-      ],
-    ])("%s", async (_case, act, value) => {
-      behaviour = act;
-      replyWith(['{"fetch":"/.answer/4"}']);
-      await expect(callExpectingLarge()).resolves.toBe(value);
-      expect(workers).toHaveLength(1);
-      expect(workers[0].terminated).toBe(true);
-      expect(fetched).toEqual(value === "leída por la página" ? ["/.answer/4"] : []);
+    it("reads each part in a worker of its own, and all of them end", async () => {
+      behaviour = (worker, address) => worker.answer({ text: partText[address] });
+      replyWith(['{"fetch":["/.answer/4","/.answer/5","/.answer/6"]}']);
+      await expect(callExpectingLarge()).resolves.toBe("leída por el worker");
+      expect(workers.map((worker) => worker.read)).toEqual([
+        ["/.answer/4"],
+        ["/.answer/5"],
+        ["/.answer/6"],
+      ]);
+      expect(workers.every((worker) => worker.terminated)).toBe(true);
+      expect(fetched).toEqual([]);
     });
 
-    it("says so when the worker could not read it, and the next call goes on", async () => {
-      behaviour = (worker) => worker.answer({ failed: true });
-      replyWith(['{"fetch":"/.answer/5"}', '{"fetch":"/.answer/6"}']);
+    it("reads on the page a part whose worker could not run", async () => {
+      behaviour = (worker) => worker.fail();
+      replyWith(['{"fetch":"/.answer/4"}']);
+      await expect(callExpectingLarge()).resolves.toBe("leída por la página");
+      expect(fetched).toEqual(["/.answer/4"]);
+      expect(workers.every((worker) => worker.terminated)).toBe(true);
+    });
+
+    it("says so when a worker could not read its part, and the next call goes on", async () => {
+      behaviour = (worker, address) =>
+        worker.answer(address === "/.answer/5" ? { failed: true } : { text: partText[address] });
+      replyWith(['{"fetch":["/.answer/4","/.answer/5","/.answer/6"]}', '{"fetch":"/.answer/9"}']);
       await expect(callExpectingLarge()).rejects.toBe(
         "La respuesta del anfitrión para get_storage_data no se pudo leer",
       );
       // A call that expects nothing large reads its parked answer on the page.
       await expect(invoke("get_storage_data")).resolves.toBe("leída por la página");
-      expect(fetched).toEqual(["/.answer/6"]);
-      expect(workers).toHaveLength(1);
+      expect(fetched).toEqual(["/.answer/9"]);
+      expect(workers).toHaveLength(3);
     });
 
-    it("ends the worker unused when the answer is small or the call fails", async () => {
+    it("ends the workers unused when the answer is small or the call fails", async () => {
       behaviour = () => undefined;
       replyWith(['{"ok":true,"value":"corta"}']);
       await expect(callExpectingLarge()).resolves.toBe("corta");
       host.uninstall();
       await expect(callExpectingLarge()).rejects.toEqual(expect.any(String));
-      expect(workers.map((worker) => worker.terminated)).toEqual([true, true]);
+      expect(workers).toHaveLength(2);
+      expect(workers.every((worker) => worker.terminated && worker.read.length === 0)).toBe(true);
     });
   });
 });

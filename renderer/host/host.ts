@@ -5,9 +5,10 @@
 // - A call posts `{cmd, args}` to the `quillmet` script message handler and
 //   gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
 //   as JSON text. An envelope of a megabyte or more comes instead as
-//   `{fetch: "/.answer/<n>"}`: the page reads it from that address of its own
-//   origin, once, compressed as raw deflate (in a worker, when the caller said
-//   it expects a large answer). Replies reach callers in the order they arrived, the ones
+//   `{fetch: "/.answer/<n>"}`, or in parts as `{fetch: ["/.answer/<n>", …]}`:
+//   the page reads each from that address of its own origin, once,
+//   compressed as raw deflate (in workers, side by side, when the caller said
+//   it expects a large answer), and joins the parts in their order. Replies reach callers in the order they arrived, the ones
 //   read from an address included.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
@@ -69,18 +70,26 @@ function errorText(error: unknown): string {
 const parkedStart = '{"fetch":';
 const parkedPrefix = "/.answer/";
 
-/** The address of a parked answer, or null when the reply is the answer. */
-function parkedAddress(reply: unknown): string | null {
+/**
+ * The addresses of a parked answer's parts, in order, or null when the reply
+ * is the answer itself: one address, or a list of them.
+ */
+function parkedAddresses(reply: unknown): string[] | null {
   if (typeof reply !== "string" || !reply.startsWith(parkedStart)) return null;
+  let fetch: unknown;
   try {
-    const address = (JSON.parse(reply) as { fetch?: unknown }).fetch;
-    return typeof address === "string" && address.startsWith(parkedPrefix) ? address : null;
+    fetch = (JSON.parse(reply) as { fetch?: unknown }).fetch;
   } catch {
     return null;
   }
+  const addresses = Array.isArray(fetch) ? (fetch as unknown[]) : [fetch];
+  const valid =
+    addresses.length > 0 &&
+    addresses.every((address) => typeof address === "string" && address.startsWith(parkedPrefix));
+  return valid ? (addresses as string[]) : null;
 }
 
-/** The worker that reads one parked answer off the page's thread; none where workers are not. */
+/** A worker that reads parked parts off the page's thread; none where workers are not. */
 function startReader(): Worker | null {
   if (typeof Worker === "undefined") return null;
   try {
@@ -91,30 +100,52 @@ function startReader(): Worker | null {
 }
 
 /**
- * Reads the answer in the worker, which then ends. A worker whose script
- * never ran has fetched nothing, so the page reads the answer itself.
+ * Readers for these parts: the one started with the call, and one more for
+ * each further part, so that they are inflated side by side. None where the
+ * call started none (no workers here, or a call that expected nothing large).
+ */
+function readersFor(addresses: string[], started: Worker | null): Worker[] {
+  if (started === null) return [];
+  const readers = [started];
+  while (readers.length < addresses.length) {
+    const reader = startReader();
+    if (reader === null) break;
+    readers.push(reader);
+  }
+  return readers;
+}
+
+/**
+ * Reads one part in the worker. A worker whose script never ran has fetched
+ * nothing, so the page reads that part itself.
  */
 function readInWorker(worker: Worker, address: string): Promise<string> {
   return new Promise((resolve, reject) => {
     worker.onmessage = (event: MessageEvent<ParkedReadResult>) => {
-      worker.terminate();
       if ("text" in event.data) resolve(event.data.text);
       else reject(new Error("unread"));
     };
     worker.onerror = (event) => {
       event.preventDefault();
-      worker.terminate();
       fetchParkedText(address).then(resolve, reject);
     };
     worker.postMessage({ address } satisfies ParkedRead);
   });
 }
 
-async function readParked(cmd: string, address: string, reader: Worker | null): Promise<string> {
+/** The parts side by side, each in a reader of its own while there are readers, joined. */
+async function readParked(cmd: string, addresses: string[], readers: Worker[]): Promise<string> {
   try {
-    return reader ? await readInWorker(reader, address) : await fetchParkedText(address);
+    const parts = await Promise.all(
+      addresses.map((address, at) =>
+        at < readers.length ? readInWorker(readers[at], address) : fetchParkedText(address),
+      ),
+    );
+    return parts.join("");
   } catch {
     throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
+  } finally {
+    for (const reader of readers) reader.terminate();
   }
 }
 
@@ -123,10 +154,13 @@ async function readParked(cmd: string, address: string, reader: Worker | null): 
 let previousReply: Promise<unknown> = Promise.resolve();
 
 function inArrivalOrder(cmd: string, reply: unknown, reader: Worker | null): Promise<unknown> {
-  const address = parkedAddress(reply);
-  if (address === null) reader?.terminate();
+  const addresses = parkedAddresses(reply);
+  if (addresses === null) reader?.terminate();
+  // The readers start at once, so the parts are being read while an earlier
+  // reply is still handed over.
+  const readers = addresses === null ? [] : readersFor(addresses, reader);
   const delivered = previousReply.then(() =>
-    address === null ? reply : readParked(cmd, address, reader),
+    addresses === null ? reply : readParked(cmd, addresses, readers),
   );
   previousReply = delivered.catch(() => undefined);
   return delivered;
@@ -136,7 +170,8 @@ export interface CallOptions {
   /**
    * The caller expects an answer of megabytes (the stored document with a
    * long history): a worker is started with the call, to read it off the
-   * page's thread should the host park it, and ends unused otherwise.
+   * page's thread should the host park it (with one more for each further
+   * part), and ends unused otherwise.
    */
   largeAnswer?: boolean;
 }

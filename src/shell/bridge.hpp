@@ -6,8 +6,9 @@
 // (`PageInterface::message_handler`, shell/app_context.hpp) and
 // always gets one envelope back: `{"ok": true, "value": ...}` or
 // `{"ok": false, "error": "text"}`. An envelope of a megabyte or more comes
-// as `{"fetch": "<path>"}` instead, and the page reads it from that path of
-// its own scheme, once (shell/parked_answers.hpp). Calls are served only while the posting
+// as `{"fetch": "<path>"}` instead, or in parts as `{"fetch": ["<path>",
+// ...]}`, and the page reads each from that path of its own scheme, once,
+// compressed, and joins the parts (shell/parked_answers.hpp). Calls are served only while the posting
 // view shows the application's own address; the caller's window label comes
 // from the view that posted, never from the message.
 //

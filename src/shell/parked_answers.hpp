@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmet::shell {
 
@@ -23,6 +24,10 @@ class ParkedAnswers {
     // Keeps the envelope for the view with this label; returns the path the
     // page reads it from, `parked_answer_prefix` followed by its number.
     std::string park(std::string_view view_label, std::string envelope);
+    // Keeps the envelope in `parked_part_count` parts, each parked on its
+    // own, split between characters; returns their paths in order. The page
+    // reads the parts side by side and joins them.
+    std::vector<std::string> park_in_parts(std::string_view view_label, std::string envelope);
     // The envelope at this path, removed, when it was parked for this view;
     // none for any other path, another view's answer or one already read.
     std::optional<std::string> take(std::string_view path, std::string_view view_label);
@@ -31,7 +36,8 @@ class ParkedAnswers {
 
     std::size_t size() const { return m_answers.size(); }
 
-    // More unread than this and the oldest go.
+    // More unread than this and the oldest go: room for two answers in as
+    // many parts as there can be.
     static constexpr std::size_t max_unread = 8;
 
   private:
@@ -56,8 +62,26 @@ inline constexpr std::size_t parked_answer_size = 1 << 20;
 // inflate, and a long history still shrinks to about a fifteenth.
 inline constexpr int parked_answer_compression_level = 1;
 
-// The small envelope that stands for a parked one: `{"fetch": "<path>"}`.
+// A large envelope is parked in one part for each this many bytes, in at
+// most `max_parked_parts`. The page inflates each part in a worker of its
+// own, side by side: inflating is what it waits for longest.
+inline constexpr std::size_t parked_part_size = 2 << 20;
+inline constexpr std::size_t max_parked_parts = 4;
+
+static_assert(ParkedAnswers::max_unread >= 2 * max_parked_parts);
+
+// How many parts an envelope of this size is parked in (one at least).
+std::size_t parked_part_count(std::size_t size);
+
+// The text cut into `parts` pieces of about the same size, each cut made
+// before a byte that starts a UTF-8 sequence, so that every piece is whole
+// characters; fewer pieces when the text is too short for that many.
+std::vector<std::string> split_between_characters(std::string_view text, std::size_t parts);
+
+// The small envelope that stands for a parked one: `{"fetch": "<path>"}`,
+// or `{"fetch": ["<path>", ...]}` for one parked in parts, in their order.
 // It has no `ok`, so a page that does not know it cannot take it for a value.
 std::string parked_envelope(std::string_view path);
+std::string parked_envelope(const std::vector<std::string>& paths);
 
 }  // namespace quillmet::shell

@@ -45,7 +45,7 @@ class PendingReply {
     void send(std::string envelope) {
         if (!m_reply) return;
         if (envelope.size() >= parked_answer_size) {
-            envelope = parked_envelope(m_parked.park(m_view_label, std::move(envelope)));
+            envelope = parked_envelope(m_parked.park_in_parts(m_view_label, std::move(envelope)));
         }
         {
             // The envelope crosses to the web process as one string that the

@@ -55,6 +55,48 @@ TEST(ParkedAnswers, DropsWhatAViewLeftAndTheOldestBeyondTheLimit) {
 TEST(ParkedAnswers, StandsInWithAnEnvelopeWithoutOk) {
     const auto envelope = nlohmann::json::parse(parked_envelope("/.answer/12"));
     EXPECT_EQ(envelope, nlohmann::json({{"fetch", "/.answer/12"}}));
+    EXPECT_EQ(nlohmann::json::parse(parked_envelope(std::vector<std::string>{"/.answer/3"})),
+              nlohmann::json({{"fetch", "/.answer/3"}}));
+    EXPECT_EQ(nlohmann::json::parse(parked_envelope(std::vector<std::string>{"/.answer/3", "/.answer/4"})),
+              nlohmann::json({{"fetch", {"/.answer/3", "/.answer/4"}}}));
+}
+
+TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
+    for (const auto& [size, parts] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {0, 1},
+             {parked_part_size, 1},
+             {parked_part_size + 1, 2},
+             {3 * parked_part_size, 3},
+             {100 * parked_part_size, max_parked_parts}}) {
+        EXPECT_EQ(parked_part_count(size), parts) << size;
+    }
+
+    // Two-, three- and four-byte characters wherever a cut could fall.
+    std::string text;
+    while (text.size() < 4000) text += "a\xC3\xB3\xE6\xBC\xA2\xF0\x9F\x8D\x85";
+    for (std::size_t parts : {1u, 2u, 3u, 4u, 7u}) {
+        const std::vector<std::string> pieces = split_between_characters(text, parts);
+        EXPECT_EQ(pieces.size(), parts);
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            ASSERT_FALSE(piece.empty());
+            EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80) << parts;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, text) << parts;
+    }
+    // Too short for that many cuts: fewer pieces, the text whole all the same.
+    EXPECT_EQ(split_between_characters("\xF0\x9F\x8D\x85", 3),
+              std::vector<std::string>{"\xF0\x9F\x8D\x85"});
+    EXPECT_EQ(split_between_characters("", 4), std::vector<std::string>{""});
+
+    ParkedAnswers answers;
+    const std::vector<std::string> paths =
+        answers.park_in_parts("main", std::string(2 * parked_part_size + 10, 'x'));
+    ASSERT_EQ(paths.size(), 3u);
+    std::string read;
+    for (const std::string& path : paths) read += answers.take(path, "main").value_or("");
+    EXPECT_EQ(read, std::string(2 * parked_part_size + 10, 'x'));
 }
 
 }  // namespace

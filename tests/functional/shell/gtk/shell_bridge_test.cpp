@@ -16,16 +16,20 @@ constexpr std::string_view fixture_html = R"(<!doctype html>
 window.received = [];
 window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
 // The host answers with the envelope as JSON text, which the page parses;
-// a large envelope waits at the address that the answer gives instead,
-// compressed as raw deflate.
+// a large envelope waits at the address that the answer gives instead (or
+// in parts, at a list of them), compressed as raw deflate.
 window.send = async (message) =>
   JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(message));
+window.readPart = async (address) => {
+  const body = (await fetch(address)).body.pipeThrough(new DecompressionStream("deflate-raw"));
+  return new Response(body).text();
+};
 window.post = async (message) => {
   const reply = await window.send(message);
   if (!("fetch" in reply)) return reply;
   window.lastAddress = reply.fetch;
-  const body = (await fetch(reply.fetch)).body.pipeThrough(new DecompressionStream("deflate-raw"));
-  return JSON.parse(await new Response(body).text());
+  const parts = await Promise.all([reply.fetch].flat().map(window.readPart));
+  return JSON.parse(parts.join(""));
 };
 window.call = (cmd, args) => window.post({ cmd, args });
 window.readAgain = async (address) => {
@@ -104,6 +108,18 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         EXPECT_TRUE(address->get<std::string>().starts_with(shell::parked_answer_prefix));
         EXPECT_EQ(*run_script(main, "return await window.readAgain(window.lastAddress);"),
                   "unread");
+        // Larger still, it waits in parts, cut between characters, and
+        // arrives whole.
+        nlohmann::json larger = {{"notes", nlohmann::json::array()}};
+        for (int i = 0; i < 150'000; ++i) {
+            larger["notes"].push_back("\xF0\x9F\x8D\x85 Concentraci\xC3\xB3n " + std::to_string(i) +
+                                      " \xE6\xBC\xA2");
+        }
+        ASSERT_GT(larger.dump().size(), 2 * shell::parked_part_size);
+        EXPECT_EQ(call(main, "echo", larger), (nlohmann::json{{"ok", true}, {"value", larger}}));
+        const auto parts = run_script(main, "return window.lastAddress;");
+        ASSERT_TRUE(parts && parts->is_array());
+        EXPECT_EQ(parts->size(), shell::parked_part_count(larger.dump().size() + 20));
         // What a page left unread goes with it when the view loads again.
         const auto unread = run_script(
             main, "return (await window.send({cmd: 'echo', args: " + large.dump() + "})).fetch;");
