@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deflateRawSync } from "node:zlib";
-import { emitTo, invoke, invokeRaw, listen, replyValue, windowLabel } from "./host";
+import { emitTo, invoke, listen, windowLabel } from "./host";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost;
@@ -163,7 +163,7 @@ describe("answers read from an address", () => {
     expect([...fetched].sort()).toEqual(["/.answer/7", "/.answer/8", "/.answer/9"]);
   });
 
-  describe("in workers, when the caller expects a large answer", () => {
+  describe("in workers, where the page has them", () => {
     // A worker as the page sees one: what it does with each address it is
     // sent is the test's to say.
     type Behaviour = (worker: FakeWorker, address: string) => void;
@@ -206,16 +206,10 @@ describe("answers read from an address", () => {
       });
     });
 
-    const callExpectingLarge = async () =>
-      replyValue(
-        "get_storage_data",
-        await invokeRaw("get_storage_data", {}, { largeAnswer: true }),
-      );
-
     it("reads each part in a worker of its own, and all of them end", async () => {
       behaviour = (worker, address) => worker.answer({ text: partText[address] });
       replyWith(['{"fetch":["/.answer/4","/.answer/5","/.answer/6"]}']);
-      await expect(callExpectingLarge()).resolves.toBe("leída por el worker");
+      await expect(invoke("get_storage_data")).resolves.toBe("leída por el worker");
       expect(workers.map((worker) => worker.read)).toEqual([
         ["/.answer/4"],
         ["/.answer/5"],
@@ -228,7 +222,7 @@ describe("answers read from an address", () => {
     it("reads on the page a part whose worker could not run", async () => {
       behaviour = (worker) => worker.fail();
       replyWith(['{"fetch":"/.answer/4"}']);
-      await expect(callExpectingLarge()).resolves.toBe("leída por la página");
+      await expect(invoke("get_storage_data")).resolves.toBe("leída por la página");
       expect(fetched).toEqual(["/.answer/4"]);
       expect(workers.every((worker) => worker.terminated)).toBe(true);
     });
@@ -236,24 +230,14 @@ describe("answers read from an address", () => {
     it("says so when a worker could not read its part, and the next call goes on", async () => {
       behaviour = (worker, address) =>
         worker.answer(address === "/.answer/5" ? { failed: true } : { text: partText[address] });
-      replyWith(['{"fetch":["/.answer/4","/.answer/5","/.answer/6"]}', '{"fetch":"/.answer/9"}']);
-      await expect(callExpectingLarge()).rejects.toBe(
+      replyWith(['{"fetch":["/.answer/4","/.answer/5","/.answer/6"]}', '{"ok":true,"value":2}']);
+      await expect(invoke("get_storage_data")).rejects.toBe(
         "La respuesta del anfitrión para get_storage_data no se pudo leer",
       );
-      // A call that expects nothing large reads its parked answer on the page.
-      await expect(invoke("get_storage_data")).resolves.toBe("leída por la página");
-      expect(fetched).toEqual(["/.answer/9"]);
+      expect(workers.every((worker) => worker.terminated)).toBe(true);
+      // A small answer starts no worker.
+      await expect(invoke("x")).resolves.toBe(2);
       expect(workers).toHaveLength(3);
-    });
-
-    it("ends the workers unused when the answer is small or the call fails", async () => {
-      behaviour = () => undefined;
-      replyWith(['{"ok":true,"value":"corta"}']);
-      await expect(callExpectingLarge()).resolves.toBe("corta");
-      host.uninstall();
-      await expect(callExpectingLarge()).rejects.toEqual(expect.any(String));
-      expect(workers).toHaveLength(2);
-      expect(workers.every((worker) => worker.terminated && worker.read.length === 0)).toBe(true);
     });
   });
 });

@@ -7,8 +7,8 @@
 //   as JSON text. An envelope of a megabyte or more comes instead as
 //   `{fetch: "/.answer/<n>"}`, or in parts as `{fetch: ["/.answer/<n>", …]}`:
 //   the page reads each from that address of its own origin, once,
-//   compressed as raw deflate (in workers, side by side, when the caller said
-//   it expects a large answer), and joins the parts in their order. Replies reach callers in the order they arrived, the ones
+//   compressed as raw deflate (in workers, side by side), and joins the parts
+//   in their order. Replies reach callers in the order they arrived, the ones
 //   read from an address included.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
@@ -99,15 +99,10 @@ function startReader(): Worker | null {
   }
 }
 
-/**
- * Readers for these parts: the one started with the call, and one more for
- * each further part, so that they are inflated side by side. None where the
- * call started none (no workers here, or a call that expected nothing large).
- */
-function readersFor(addresses: string[], started: Worker | null): Worker[] {
-  if (started === null) return [];
-  const readers = [started];
-  while (readers.length < addresses.length) {
+/** A reader for each part, so that they are inflated side by side; none where workers are not. */
+function startReaders(parts: number): Worker[] {
+  const readers: Worker[] = [];
+  while (readers.length < parts) {
     const reader = startReader();
     if (reader === null) break;
     readers.push(reader);
@@ -153,27 +148,16 @@ async function readParked(cmd: string, addresses: string[], readers: Worker[]): 
 // for it, so a small answer never overtakes a large one read before it.
 let previousReply: Promise<unknown> = Promise.resolve();
 
-function inArrivalOrder(cmd: string, reply: unknown, reader: Worker | null): Promise<unknown> {
+function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
   const addresses = parkedAddresses(reply);
-  if (addresses === null) reader?.terminate();
   // The readers start at once, so the parts are being read while an earlier
   // reply is still handed over.
-  const readers = addresses === null ? [] : readersFor(addresses, reader);
+  const readers = addresses === null ? [] : startReaders(addresses.length);
   const delivered = previousReply.then(() =>
     addresses === null ? reply : readParked(cmd, addresses, readers),
   );
   previousReply = delivered.catch(() => undefined);
   return delivered;
-}
-
-export interface CallOptions {
-  /**
-   * The caller expects an answer of megabytes (the stored document with a
-   * long history): a worker is started with the call, to read it off the
-   * page's thread should the host park it (with one more for each further
-   * part), and ends unused otherwise.
-   */
-  largeAnswer?: boolean;
 }
 
 /**
@@ -183,20 +167,14 @@ export interface CallOptions {
  * or its answer cannot be read.
  * For bridges that read a large reply in their own way; others use `invoke`.
  */
-export async function invokeRaw(
-  cmd: string,
-  args: Record<string, unknown> = {},
-  options: CallOptions = {},
-): Promise<unknown> {
-  const reader = options.largeAnswer === true ? startReader() : null;
+export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
   let reply: unknown;
   try {
     reply = await messageHandler().postMessage({ cmd, args });
   } catch (error) {
-    reader?.terminate();
     throw errorText(error);
   }
-  return await inArrivalOrder(cmd, reply, reader);
+  return await inArrivalOrder(cmd, reply);
 }
 
 /**

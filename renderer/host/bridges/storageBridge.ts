@@ -7,13 +7,10 @@ import type { StorageResponse, StorageSaveOutcome } from "../../model/types";
 
 export const storageBridge = {
   async getStorageData(): Promise<StorageResponse> {
-    // With a long history the stored document is megabytes.
-    const reply = await invokeRaw("get_storage_data", {}, { largeAnswer: true });
-    return readStorageReply("get_storage_data", reply);
+    return readStorageReply("get_storage_data", await invokeRaw("get_storage_data"));
   },
   async saveStorageData(data: object): Promise<StorageResponse> {
-    const reply = await invokeRaw("save_storage_data", { data }, { largeAnswer: true });
-    return readStorageReply("save_storage_data", reply);
+    return readStorageReply("save_storage_data", await invokeRaw("save_storage_data", { data }));
   },
   /**
    * The same save, answered without the stored document, for callers that
