@@ -150,8 +150,8 @@ let previousReply: Promise<unknown> = Promise.resolve();
 
 function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
   const addresses = parkedAddresses(reply);
-  // The readers start at once, so the parts are being read while an earlier
-  // reply is still handed over.
+  // The readers start at once, so that they are up by the time any earlier
+  // reply has been handed over and this one's parts are read.
   const readers = addresses === null ? [] : startReaders(addresses.length);
   const delivered = previousReply.then(() =>
     addresses === null ? reply : readParked(cmd, addresses, readers),

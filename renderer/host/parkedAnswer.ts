@@ -1,6 +1,6 @@
 // Reading a parked answer: the host serves it from an address of the page's
 // own scheme, compressed as raw deflate. Shared by the page's bridge module
-// and the worker that reads such answers off the page's thread.
+// and the workers that read such answers off the page's thread.
 
 /** The envelope's text at `address`; rejects when it cannot be fetched or inflated. */
 export async function fetchParkedText(address: string): Promise<string> {
