@@ -30,6 +30,7 @@ import { Sidebar, type TabId } from "./Sidebar";
 import { toggleTimer } from "../model/timer/timerToggle";
 import { useHideControls } from "./useHideControls";
 import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
+import { requestDocument } from "./requestDocument";
 import { useSessionTimeIndexUpkeep } from "./useSessionTimeIndexUpkeep";
 import { useTimerTicks } from "./useTimerTicks";
 
@@ -59,7 +60,6 @@ function changeTab(setActiveTab: (tab: TabId) => void, tab: TabId): void {
 }
 
 export function App() {
-  const loadData = useDataStore((state) => state.loadData);
   const isLoaded = useDataStore((state) => state.isLoaded);
   const theme: unknown = useDataStore((state) => state.settings.theme);
   const colorTheme: unknown = useDataStore((state) => state.settings.colorTheme);
@@ -86,9 +86,8 @@ export function App() {
   useEffect(() => {
     if (loadStarted.current) return;
     loadStarted.current = true;
-    const { isLoaded, isLoading } = useDataStore.getState();
-    if (!isLoaded && !isLoading) void loadData();
-  }, [loadData]);
+    requestDocument();
+  }, []);
 
   // 2. Tick while running: once a second while shown, less often while hidden.
   useTimerTicks(status);
