@@ -118,5 +118,5 @@ add_custom_command(
 add_library(quillmet_window_icon STATIC ${QUILLMET_ICON_SOURCE})
 quillmet_layer_includes(quillmet_window_icon base files shell)
 
-add_executable(quillmet src/main.cpp src/lib/gtk/app_run.cpp)
+add_executable(quillmet src/main.cpp src/large_blocks.cpp src/lib/gtk/app_run.cpp)
 target_link_libraries(quillmet PRIVATE quillmet_lib_gtk quillmet_page_assets quillmet_window_icon)

@@ -54,7 +54,7 @@ SystemResult<std::string> FileOperations::read_file(const std::filesystem::path&
         return std::unexpected(EFBIG);
     }
     std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(static_cast<std::size_t>(info.st_size) + read_file_spare);
     char buffer[1 << 16];
     while (true) {
         ssize_t count = ::read(file.get(), buffer, sizeof buffer);

@@ -20,6 +20,9 @@ struct FileStatus {
     std::uint64_t size = 0;  // in bytes
 };
 
+// The spare capacity `FileOperations::read_file` leaves after a file's bytes.
+inline constexpr std::size_t read_file_spare = 64;
+
 // The file system as the atomic replace and the storage use it. Every step of a write goes
 // through here, so tests can make any one of them fail (or stop the process
 // at that point) without touching the real permissions of a folder.
@@ -30,7 +33,9 @@ class FileOperations {
     // The whole content of a regular file of at most `max_size` bytes. A
     // folder is refused with EISDIR, any other file that is not regular
     // (a device, a pipe) with EINVAL, a larger file with EFBIG; none of them
-    // is read at all.
+    // is read at all. The string keeps `read_file_spare` bytes of spare
+    // capacity past the content, so that a parser reading in blocks can read
+    // it where it is.
     virtual SystemResult<std::string> read_file(const std::filesystem::path& path,
                                                 std::size_t max_size);
     // Metadata of the file a path names, following symbolic links.

@@ -107,8 +107,10 @@ Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path
             return kind;
         }
         SystemResult<std::string> current = files.read_file(data_file, max_data_file_size);
-        bool reads_valid = current && ((known_valid && known_bytes_of(*current) == *known_valid) ||
-                                       StoredDocument::read(*current).has_value());
+        bool reads_valid =
+            current &&
+            ((known_valid && known_bytes_of(*current) == *known_valid) ||
+             StoredDocument::read(*current, current->capacity() - current->size()).has_value());
         if (reads_valid) {
             if (auto backed_up = atomic_write(files, folder / backup_file_name, *current);
                 !backed_up) {

@@ -230,15 +230,18 @@ class BlockReader {
     explicit BlockReader(std::size_t max_depth) : m_max_depth(max_depth) {}
 
     // Empty when this reader cannot decide alone.
-    std::optional<ReadMembers> read(std::string_view text) {
+    std::optional<ReadMembers> read(std::string_view text, std::size_t spare_after) {
         simdjson::dom::parser parser;
         // One level of room beyond the limit, so that the limit itself is
         // judged here and not by the parser's own count.
         if (parser.allocate(text.size(), m_max_depth + 2) != simdjson::SUCCESS) {
             return std::nullopt;
         }
+        // Without room after the text the parser copies it into a padded
+        // buffer of its own: for a long history, tens of megabytes more.
+        const bool copy_first = spare_after < in_place_spare;
         simdjson::dom::element root;
-        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+        if (parser.parse(text.data(), text.size(), copy_first).get(root) != simdjson::SUCCESS) {
             return std::nullopt;
         }
         ReadMembers result;
@@ -436,9 +439,11 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-Result<ReadMembers> read_member_texts(std::string_view text, std::size_t max_depth) {
+Result<ReadMembers> read_member_texts(std::string_view text, std::size_t max_depth,
+                                      std::size_t spare_after) {
+    static_assert(in_place_spare >= simdjson::SIMDJSON_PADDING);
     if (!text.starts_with("\xEF\xBB\xBF")) {
-        if (std::optional<ReadMembers> read = BlockReader(max_depth).read(text)) {
+        if (std::optional<ReadMembers> read = BlockReader(max_depth).read(text, spare_after)) {
             return std::move(*read);
         }
     }

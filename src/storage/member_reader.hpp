@@ -27,8 +27,15 @@ struct ReadMembers {
 // syntax, the same depth limit and the same error texts as
 // `parse_json_text`, whose result dumped member by member is what this
 // returns. The bytes are assumed to be valid UTF-8 (checked before).
+// `spare_after` bytes past the text's end are readable (a string's spare
+// capacity): from `in_place_spare` up, the text is read where it is instead of
+// being copied into a buffer with room for the block parser's last reads.
 Result<ReadMembers> read_member_texts(std::string_view text,
-                                      std::size_t max_depth = max_nesting_depth);
+                                      std::size_t max_depth = max_nesting_depth,
+                                      std::size_t spare_after = 0);
+
+// The spare bytes after a text that let the block parser read it in place.
+inline constexpr std::size_t in_place_spare = 64;
 
 // The same through the library's event reader alone: slower, and the judge
 // wherever the fast reader above steps back.

@@ -28,7 +28,8 @@ Result<ReadFile> read_checked(FileOperations& files, const std::filesystem::path
     if (!bytes) {
         return std::unexpected(bytes.error());
     }
-    Result<StoredDocument> document = StoredDocument::read(*bytes);
+    Result<StoredDocument> document =
+        StoredDocument::read(*bytes, bytes->capacity() - bytes->size());
     if (!document) {
         return std::unexpected(document.error());
     }

@@ -33,11 +33,11 @@ std::string escaped_key(std::string_view key) {
 
 }  // namespace
 
-Result<StoredDocument> StoredDocument::read(std::string_view bytes) {
+Result<StoredDocument> StoredDocument::read(std::string_view bytes, std::size_t spare_after) {
     if (!is_valid_utf8(bytes)) {
         return fail(std::string(invalid_utf8_text));
     }
-    Result<ReadMembers> read = read_member_texts(bytes);
+    Result<ReadMembers> read = read_member_texts(bytes, max_nesting_depth, spare_after);
     if (!read) {
         return std::unexpected(read.error());
     }

@@ -28,7 +28,10 @@ class StoredDocument {
     // The checks of `parse_data_text` (UTF-8 without a byte-order mark,
     // exactly one JSON value within the depth limit, an object, a schema this
     // version reads), with the same refusal texts, done in one pass.
-    static Result<StoredDocument> read(std::string_view bytes);
+    // `spare_after` is how many bytes past the text's end are the caller's
+    // and readable (a string's spare capacity); with enough of them the text
+    // is parsed where it is, not copied first.
+    static Result<StoredDocument> read(std::string_view bytes, std::size_t spare_after = 0);
     // The built-in document.
     static StoredDocument defaults();
     // A document from a value that is an object (for what is built in code).

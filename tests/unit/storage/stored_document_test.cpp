@@ -144,6 +144,32 @@ TEST(StoredDocument, BothReadersAgree) {
     }
 }
 
+// A file read from disk is parsed where it lies, its buffer's spare bytes
+// readable past its end: whatever they hold, the read is the one a copy of
+// the bytes alone gives, and a text that stops short is still refused.
+TEST(StoredDocument, ReadsInPlaceAsFromACopy) {
+    const std::string after = R"("}]} 1e5, "x": true}]}]}]"})";
+    for (const auto& [name, bytes] : data_files) {
+        if (!is_valid_utf8(bytes)) {
+            continue;
+        }
+        std::string buffer = bytes;
+        while (buffer.size() < bytes.size() + in_place_spare) {
+            buffer += after;
+        }
+        const std::string_view in_place(buffer.data(), bytes.size());
+        Result<ReadMembers> read =
+            read_member_texts(in_place, max_nesting_depth, buffer.capacity() - bytes.size());
+        Result<ReadMembers> copied = read_member_texts(bytes);
+        ASSERT_EQ(read.has_value(), copied.has_value()) << name;
+        if (read) {
+            EXPECT_EQ(read->members, copied->members) << name;
+        } else {
+            EXPECT_EQ(read.error().message, copied.error().message) << name;
+        }
+    }
+}
+
 TEST(StoredDocument, ALongVariedHistoryComesOutTheSame) {
     json document = default_storage_data();
     for (std::uint64_t i = 0; i < 300; ++i) {
