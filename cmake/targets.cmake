@@ -59,7 +59,7 @@ target_link_libraries(quillmet_files PUBLIC quillmet_base)
 # Portable shell logic: asset lookup, message parsing, permission check.
 quillmet_library(quillmet_shell SOURCES ${CMAKE_SOURCE_DIR}/src/shell/*.cpp SEES base files shell)
 target_link_libraries(quillmet_shell PUBLIC quillmet_files nlohmann_json::nlohmann_json
-    PkgConfig::BROTLI_DEC)
+    PkgConfig::BROTLI_DEC PkgConfig::ZLIB Threads::Threads)
 
 # The compiled-in configuration handed to the shell: identity, windows,
 # permission table, texts.

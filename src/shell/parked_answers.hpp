@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,12 +16,19 @@ namespace quillmet::shell {
 // an answer waits here and the page reads it from its own scheme, which
 // WebKit streams to it in small pieces: the reply only says where. It is
 // served compressed as raw deflate (RFC 1951), which the page inflates.
+// Each answer is compressed in a thread of its own from the moment it is
+// parked, so the parts of a large one are compressed side by side while the
+// reply travels, and the host's main thread never spends its time on them.
 //
 // An answer is served once. The page that asked for it reads it at once;
 // one whose view loads another page or closes first is dropped with it, and
 // only a few are ever kept unread.
 class ParkedAnswers {
   public:
+    // An answer's compressed bytes, ready once its thread is done; none when
+    // they could not be made.
+    using Compressed = std::shared_future<std::optional<std::string>>;
+
     // Keeps the envelope for the view with this label; returns the path the
     // page reads it from, `parked_answer_prefix` followed by its number.
     std::string park(std::string_view view_label, std::string envelope);
@@ -28,9 +36,10 @@ class ParkedAnswers {
     // own, split between characters; returns their paths in order. The page
     // reads the parts side by side and joins them.
     std::vector<std::string> park_in_parts(std::string_view view_label, std::string envelope);
-    // The envelope at this path, removed, when it was parked for this view;
-    // none for any other path, another view's answer or one already read.
-    std::optional<std::string> take(std::string_view path, std::string_view view_label);
+    // The compressed envelope at this path, removed, when it was parked for
+    // this view; none for any other path, another view's answer or one
+    // already read.
+    std::optional<Compressed> take(std::string_view path, std::string_view view_label);
     // Drops whatever the view's page has left unread.
     void drop_view(std::string_view view_label);
 
@@ -41,9 +50,12 @@ class ParkedAnswers {
     static constexpr std::size_t max_unread = 8;
 
   private:
+    // Files the answer under a new number; returns its path.
+    std::string keep(std::string_view view_label, Compressed compressed);
+
     struct Answer {
         std::string view_label;
-        std::string envelope;
+        Compressed compressed;
     };
     // By number, so the first is the oldest.
     std::map<unsigned long long, Answer> m_answers;
@@ -73,10 +85,10 @@ static_assert(ParkedAnswers::max_unread >= 2 * max_parked_parts);
 // How many parts an envelope of this size is parked in (one at least).
 std::size_t parked_part_count(std::size_t size);
 
-// The text cut into `parts` pieces of about the same size, each cut made
+// The text cut into `parts` slices of about the same size, each cut made
 // before a byte that starts a UTF-8 sequence, so that every piece is whole
 // characters; fewer pieces when the text is too short for that many.
-std::vector<std::string> split_between_characters(std::string_view text, std::size_t parts);
+std::vector<std::string_view> split_between_characters(std::string_view text, std::size_t parts);
 
 // The small envelope that stands for a parked one: `{"fetch": "<path>"}`,
 // or `{"fetch": ["<path>", ...]}` for one parked in parts, in their order.

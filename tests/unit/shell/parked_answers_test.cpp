@@ -1,11 +1,60 @@
 #include "shell/parked_answers.hpp"
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "shell/raw_deflate.hpp"
+
 namespace quillmet::shell {
 namespace {
+
+// Raw deflate inflated back, as the page does; none for bytes that are not.
+std::optional<std::string> inflated(std::string_view bytes) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::string out;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        char buffer[1 << 14];
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+// What the page reads at a path: the answer taken, its compression awaited
+// and inflated.
+std::optional<std::string> read(ParkedAnswers& answers, std::string_view path,
+                                std::string_view view) {
+    std::optional<ParkedAnswers::Compressed> compressed = answers.take(path, view);
+    if (!compressed || !compressed->get()) return std::nullopt;
+    return inflated(*compressed->get());
+}
+
+TEST(RawDeflate, InflatesBackToTheText) {
+    std::string varied;
+    for (int i = 0; varied.size() < 300000; ++i)
+        varied += "nota " + std::to_string(i * 7919) + " \xC3\xB3\xF0\x9F\x8D\x85";
+    for (const std::string& text :
+         {std::string(), std::string("x"), std::string(1 << 20, 'a'), varied}) {
+        for (int level : {0, 1, 9}) {
+            const std::optional<std::string> bytes = raw_deflate(text, level);
+            ASSERT_TRUE(bytes) << text.size() << " at " << level;
+            EXPECT_EQ(inflated(*bytes), text) << text.size() << " at " << level;
+        }
+    }
+    EXPECT_LT(raw_deflate(varied, 1)->size(), varied.size() / 3);
+    EXPECT_EQ(raw_deflate("x", 42), std::nullopt);  // no such level
+}
 
 TEST(ParkedAnswers, ServesEachAnswerOnceAtItsOwnPath) {
     ParkedAnswers answers;
@@ -14,9 +63,9 @@ TEST(ParkedAnswers, ServesEachAnswerOnceAtItsOwnPath) {
     EXPECT_TRUE(first.starts_with(parked_answer_prefix));
     EXPECT_NE(first, second);
 
-    EXPECT_EQ(answers.take(second, "main"), "dos");
-    EXPECT_EQ(answers.take(second, "main"), std::nullopt);
-    EXPECT_EQ(answers.take(first, "main"), "uno");
+    EXPECT_EQ(read(answers, second, "main"), "dos");
+    EXPECT_EQ(read(answers, second, "main"), std::nullopt);
+    EXPECT_EQ(read(answers, first, "main"), "uno");
     EXPECT_EQ(answers.size(), 0u);
 }
 
@@ -28,11 +77,11 @@ TEST(ParkedAnswers, TakesNoOtherSpellingOfAPathNorAnotherViewsAnswer) {
          {std::string(parked_answer_prefix), std::string(parked_answer_prefix) + "0" + number,
           std::string(parked_answer_prefix) + "+" + number, path + "/", path + "?x", path + "%00",
           "/answer/" + number, number, std::string()}) {
-        EXPECT_EQ(answers.take(other, "main"), std::nullopt) << other;
+        EXPECT_EQ(read(answers, other, "main"), std::nullopt) << other;
     }
     // Nor another view's answer: a page reads only what was parked for it.
-    EXPECT_EQ(answers.take(path, "mini"), std::nullopt);
-    EXPECT_EQ(answers.take(path, "main"), "texto");
+    EXPECT_EQ(read(answers, path, "mini"), std::nullopt);
+    EXPECT_EQ(read(answers, path, "main"), "texto");
 }
 
 TEST(ParkedAnswers, DropsWhatAViewLeftAndTheOldestBeyondTheLimit) {
@@ -40,16 +89,16 @@ TEST(ParkedAnswers, DropsWhatAViewLeftAndTheOldestBeyondTheLimit) {
     const std::string mains = answers.park("main", "a");
     const std::string minis = answers.park("mini", "b");
     answers.drop_view("main");
-    EXPECT_EQ(answers.take(mains, "main"), std::nullopt);
-    EXPECT_EQ(answers.take(minis, "mini"), "b");
+    EXPECT_EQ(read(answers, mains, "main"), std::nullopt);
+    EXPECT_EQ(read(answers, minis, "mini"), "b");
 
     std::vector<std::string> paths;
     for (std::size_t i = 0; i <= ParkedAnswers::max_unread; ++i) {
         paths.push_back(answers.park("main", std::to_string(i)));
     }
     EXPECT_EQ(answers.size(), ParkedAnswers::max_unread);
-    EXPECT_EQ(answers.take(paths.front(), "main"), std::nullopt);
-    EXPECT_EQ(answers.take(paths.back(), "main"), std::to_string(ParkedAnswers::max_unread));
+    EXPECT_EQ(read(answers, paths.front(), "main"), std::nullopt);
+    EXPECT_EQ(read(answers, paths.back(), "main"), std::to_string(ParkedAnswers::max_unread));
 }
 
 TEST(ParkedAnswers, StandsInWithAnEnvelopeWithoutOk) {
@@ -57,7 +106,8 @@ TEST(ParkedAnswers, StandsInWithAnEnvelopeWithoutOk) {
     EXPECT_EQ(envelope, nlohmann::json({{"fetch", "/.answer/12"}}));
     EXPECT_EQ(nlohmann::json::parse(parked_envelope(std::vector<std::string>{"/.answer/3"})),
               nlohmann::json({{"fetch", "/.answer/3"}}));
-    EXPECT_EQ(nlohmann::json::parse(parked_envelope(std::vector<std::string>{"/.answer/3", "/.answer/4"})),
+    EXPECT_EQ(nlohmann::json::parse(
+                  parked_envelope(std::vector<std::string>{"/.answer/3", "/.answer/4"})),
               nlohmann::json({{"fetch", {"/.answer/3", "/.answer/4"}}}));
 }
 
@@ -75,10 +125,10 @@ TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
     std::string text;
     while (text.size() < 4000) text += "a\xC3\xB3\xE6\xBC\xA2\xF0\x9F\x8D\x85";
     for (std::size_t parts : {1u, 2u, 3u, 4u, 7u}) {
-        const std::vector<std::string> pieces = split_between_characters(text, parts);
+        const std::vector<std::string_view> pieces = split_between_characters(text, parts);
         EXPECT_EQ(pieces.size(), parts);
         std::string joined;
-        for (const std::string& piece : pieces) {
+        for (std::string_view piece : pieces) {
             ASSERT_FALSE(piece.empty());
             EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80) << parts;
             joined += piece;
@@ -87,16 +137,37 @@ TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
     }
     // Too short for that many cuts: fewer pieces, the text whole all the same.
     EXPECT_EQ(split_between_characters("\xF0\x9F\x8D\x85", 3),
-              std::vector<std::string>{"\xF0\x9F\x8D\x85"});
-    EXPECT_EQ(split_between_characters("", 4), std::vector<std::string>{""});
+              std::vector<std::string_view>{"\xF0\x9F\x8D\x85"});
+    EXPECT_EQ(split_between_characters("", 4), std::vector<std::string_view>{""});
 
+    std::string large;
+    while (large.size() < 2 * parked_part_size + 10)
+        large += "a\xC3\xB3\xE6\xBC\xA2\xF0\x9F\x8D\x85";
     ParkedAnswers answers;
-    const std::vector<std::string> paths =
-        answers.park_in_parts("main", std::string(2 * parked_part_size + 10, 'x'));
+    const std::vector<std::string> paths = answers.park_in_parts("main", large);
     ASSERT_EQ(paths.size(), 3u);
-    std::string read;
-    for (const std::string& path : paths) read += answers.take(path, "main").value_or("");
-    EXPECT_EQ(read, std::string(2 * parked_part_size + 10, 'x'));
+    std::string whole;
+    for (const std::string& path : paths) whole += read(answers, path, "main").value_or("");
+    EXPECT_EQ(whole, large);
+}
+
+// Parts are compressed in threads of their own: an answer dropped or left
+// while they run ends with them, and what is read is still whole.
+TEST(ParkedAnswers, AnswersDroppedWhileCompressedEndOnTheirOwn) {
+    const std::string large(4 * parked_part_size, 'y');
+    std::string kept_path;
+    {
+        ParkedAnswers answers;
+        answers.park_in_parts("main", large);
+        answers.drop_view("main");
+        EXPECT_EQ(answers.size(), 0u);
+        answers.park_in_parts("mini", large);  // left unread when the answers go
+    }
+    ParkedAnswers answers;
+    const std::vector<std::string> paths = answers.park_in_parts("main", large);
+    std::string whole;
+    for (const std::string& path : paths) whole += read(answers, path, "main").value_or("");
+    EXPECT_EQ(whole, large);
 }
 
 }  // namespace

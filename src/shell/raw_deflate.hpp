@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmet::shell {
+
+// `text` compressed as raw deflate (RFC 1951, no zlib or gzip wrapper) at
+// zlib's `level` (0 to 9); none when zlib cannot, which only running out of
+// memory makes it.
+std::optional<std::string> raw_deflate(std::string_view text, int level);
+
+}  // namespace quillmet::shell
