@@ -1,6 +1,7 @@
 #include "shell/gtk/page_scheme.hpp"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <future>
@@ -16,7 +17,12 @@ namespace {
 
 void free_buffer(gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }
 
-void free_compressed(gpointer data) { delete static_cast<ParkedAnswers::Compressed*>(data); }
+void free_compressed(gpointer data) {
+    delete static_cast<ParkedAnswers::Compressed*>(data);
+    // The bytes were made in the heaps of the threads that compressed them,
+    // which keep what is freed at their tops: give it back now.
+    malloc_trim(0);
+}
 
 // What the scheme's handler serves, owned by the web context's registration.
 struct PageSource {
