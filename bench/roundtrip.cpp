@@ -111,14 +111,30 @@ for (let i = 0; i < )" + std::to_string(count) +
       { cmd: )" + json(std::string(command)).dump() +
                                R"(, args: )" + args.dump() + R"( });
   // Read as the page's own bridge does, so the figure is what a caller waits:
-  // a large answer from the addresses its parts wait at, inflated and joined.
+  // a large answer from the addresses its parts wait at, inflated and
+  // joined, or parsed and its list put back in the marker's place.
   if (reply.startsWith('{"fetch":')) {
+    const parked = JSON.parse(reply);
     const read = async (address) => new Response((await fetch(address)).body
         .pipeThrough(new DecompressionStream("deflate-raw"))).text();
-    reply = (await Promise.all([JSON.parse(reply).fetch].flat().map(read))).join("");
+    const parts = await Promise.all([parked.fetch].flat().map(read));
+    if (parked.splice === undefined) {
+      reply = parts.join("");
+    } else {
+      const [frame, ...lists] = parts.map((part) => JSON.parse(part));
+      const place = (value) => {
+        for (const key of Object.keys(value)) {
+          if (value[key] === parked.splice) value[key] = lists.flat();
+          else if (value[key] !== null && typeof value[key] === "object") place(value[key]);
+        }
+      };
+      place(frame);
+      reply = frame;
+    }
   }
-  const envelope = )" + std::string(read) +
-                               R"(;
+  const envelope = typeof reply === "string" ? )" +
+                               std::string(read) +
+                               R"( : reply;
   times.push(performance.now() - start);
   if (!envelope.ok) throw envelope.error;
 }

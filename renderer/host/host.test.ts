@@ -142,6 +142,8 @@ describe("answers read from an address", () => {
       '{"fetch":[]}',
       '{"fetch":["/.answer/1","https://elsewhere/"]}',
       '{"fetch":["/.answer/1",2]}',
+      '{"fetch":["/.answer/1","/.answer/2"],"splice":5}',
+      '{"fetch":"/.answer/1","splice":"m"}',
     ];
     replyWith([...replies]);
     for (let i = 0; i < replies.length; i++) {
@@ -161,6 +163,57 @@ describe("answers read from an address", () => {
     replyWith(['{"fetch":["/.answer/7","/.answer/8","/.answer/9"]}']);
     await expect(invoke("get_storage_data")).resolves.toEqual({ nota: "café ✓", lista: [1, 2] });
     expect([...fetched].sort()).toEqual(["/.answer/7", "/.answer/8", "/.answer/9"]);
+  });
+
+  describe("parts of a list", () => {
+    const marker = "\u0000parked:1";
+    const frame = JSON.stringify({
+      ok: true,
+      value: { data: { sessions: marker, tasks: [{ id: "t", nota: marker.slice(1) }] }, path: "x" },
+    });
+    function serveParts(parts: Record<string, string>) {
+      vi.stubGlobal("fetch", async (address: string) => {
+        fetched.push(address);
+        // The first part comes last.
+        if (address.endsWith("/1")) await new Promise((resolve) => setTimeout(resolve, 5));
+        return served(parts[address]);
+      });
+    }
+    const reply = JSON.stringify({
+      fetch: ["/.answer/1", "/.answer/2", "/.answer/3"],
+      splice: marker,
+    });
+
+    it("puts the lists in the marker's place, in their order", async () => {
+      serveParts({
+        "/.answer/1": frame,
+        "/.answer/2": '[{"id":1,"nota":"café ✓ 🍅"},{"id":2}]',
+        "/.answer/3": '[{"id":3}]',
+      });
+      replyWith([reply]);
+      await expect(invoke("get_storage_data")).resolves.toEqual({
+        data: {
+          sessions: [{ id: 1, nota: "café ✓ 🍅" }, { id: 2 }, { id: 3 }],
+          tasks: [{ id: "t", nota: "parked:1" }],
+        },
+        path: "x",
+      });
+      expect([...fetched].sort()).toEqual(["/.answer/1", "/.answer/2", "/.answer/3"]);
+    });
+
+    it.each([
+      ["the marker is not there", frame.replace(marker.slice(1), "otra"), "[1]"],
+      ["the marker is there twice", frame.replace('"t"', JSON.stringify(marker)), "[1]"],
+      ["a part is no list", frame, '{"id":1}'],
+      ["a part is no JSON", frame, "[1,"],
+    ])("says so when %s, and the next call goes on", async (_case, first, second) => {
+      serveParts({ "/.answer/1": first, "/.answer/2": second, "/.answer/3": "[2]" });
+      replyWith([reply, '{"ok":true,"value":2}']);
+      await expect(invoke("get_storage_data")).rejects.toBe(
+        "La respuesta del anfitrión para get_storage_data no se pudo leer",
+      );
+      await expect(invoke("x")).resolves.toBe(2);
+    });
   });
 
   describe("in workers, where the page has them", () => {

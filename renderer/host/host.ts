@@ -8,8 +8,11 @@
 //   `{fetch: "/.answer/<n>"}`, or in parts as `{fetch: ["/.answer/<n>", …]}`:
 //   the page reads each from that address of its own origin, once,
 //   compressed as raw deflate (in workers, side by side), and joins the parts
-//   in their order. Replies reach callers in the order they arrived, the ones
-//   read from an address included.
+//   in their order. Parts with `splice: "<marker>"` are JSON each: the
+//   envelope with the marker string where its largest list stood, then lists
+//   of that list's elements in order, which the page parses as they come and
+//   puts in the marker's place. Replies reach callers in the order they
+//   arrived, the ones read from an address included.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
 // - Events reach the page through `window.__quillmetEvent(name, payload)`,
@@ -70,23 +73,61 @@ function errorText(error: unknown): string {
 const parkedStart = '{"fetch":';
 const parkedPrefix = "/.answer/";
 
+/** Where a parked answer's parts are, in order, and how they go together. */
+interface ParkedReply {
+  addresses: string[];
+  /** The marker of parts that are a list cut out and its elements; null for text to join. */
+  splice: string | null;
+}
+
 /**
- * The addresses of a parked answer's parts, in order, or null when the reply
- * is the answer itself: one address, or a list of them.
+ * The parts of a parked answer, or null when the reply is the answer itself:
+ * one address, or a list of them.
  */
-function parkedAddresses(reply: unknown): string[] | null {
+function parkedReply(reply: unknown): ParkedReply | null {
   if (typeof reply !== "string" || !reply.startsWith(parkedStart)) return null;
-  let fetch: unknown;
+  let parked: { fetch?: unknown; splice?: unknown };
   try {
-    fetch = (JSON.parse(reply) as { fetch?: unknown }).fetch;
+    parked = JSON.parse(reply) as typeof parked;
   } catch {
     return null;
   }
-  const addresses = Array.isArray(fetch) ? (fetch as unknown[]) : [fetch];
+  const addresses = Array.isArray(parked.fetch) ? (parked.fetch as unknown[]) : [parked.fetch];
   const valid =
     addresses.length > 0 &&
     addresses.every((address) => typeof address === "string" && address.startsWith(parkedPrefix));
-  return valid ? (addresses as string[]) : null;
+  const splice = parked.splice ?? null;
+  if (!valid || (splice !== null && (typeof splice !== "string" || addresses.length < 2))) {
+    return null;
+  }
+  return { addresses: addresses as string[], splice };
+}
+
+/**
+ * The first part with the marker's one place taken by the later parts'
+ * lists, joined in order; throws when the marker is not there exactly once
+ * or a part is no list.
+ */
+function spliced(marker: string, [frame, ...lists]: unknown[]): unknown {
+  if (!lists.every(Array.isArray)) throw new Error("not a list");
+  const list = ([] as unknown[]).concat(...(lists as unknown[][]));
+  let places = 0;
+  const pending: unknown[] = [frame];
+  while (pending.length > 0) {
+    const value = pending.pop();
+    if (value === null || typeof value !== "object") continue;
+    const container = value as Record<string, unknown>;
+    for (const key of Object.keys(container)) {
+      if (container[key] === marker) {
+        container[key] = list;
+        places += 1;
+      } else {
+        pending.push(container[key]);
+      }
+    }
+  }
+  if (places !== 1) throw new Error("no single place");
+  return frame;
 }
 
 /** A worker that reads parked parts off the page's thread; none where workers are not. */
@@ -128,15 +169,19 @@ function readInWorker(worker: Worker, address: string): Promise<string> {
   });
 }
 
-/** The parts side by side, each in a reader of its own while there are readers, joined. */
-async function readParked(cmd: string, addresses: string[], readers: Worker[]): Promise<string> {
+/**
+ * The parts side by side, each in a reader of its own while there are
+ * readers: joined, or parsed each as it comes and spliced.
+ */
+async function readParked(cmd: string, parked: ParkedReply, readers: Worker[]): Promise<unknown> {
+  const { addresses, splice } = parked;
   try {
-    const parts = await Promise.all(
-      addresses.map((address, at) =>
-        at < readers.length ? readInWorker(readers[at], address) : fetchParkedText(address),
-      ),
+    const texts = addresses.map((address, at) =>
+      at < readers.length ? readInWorker(readers[at], address) : fetchParkedText(address),
     );
-    return parts.join("");
+    if (splice === null) return (await Promise.all(texts)).join("");
+    const values = await Promise.all(texts.map((text) => text.then((part) => JSON.parse(part))));
+    return spliced(splice, values);
   } catch {
     throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
   } finally {
@@ -149,21 +194,25 @@ async function readParked(cmd: string, addresses: string[], readers: Worker[]): 
 let previousReply: Promise<unknown> = Promise.resolve();
 
 function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
-  const addresses = parkedAddresses(reply);
+  const parked = parkedReply(reply);
   // The readers start at once, so that they are up by the time any earlier
   // reply has been handed over and this one's parts are read.
-  const readers = addresses === null ? [] : startReaders(addresses.length);
+  const readers = parked === null ? [] : startReaders(parked.addresses.length);
   const delivered = previousReply.then(() =>
-    addresses === null ? reply : readParked(cmd, addresses, readers),
+    parked === null ? reply : readParked(cmd, parked, readers),
   );
-  previousReply = delivered.catch(() => undefined);
+  // Only the order is kept: not the answer, which may be megabytes.
+  previousReply = delivered.then(
+    () => undefined,
+    () => undefined,
+  );
   return delivered;
 }
 
 /**
  * Posts a call and resolves with the host's reply as it arrived: the
- * envelope's JSON text from the real host, an object from the fake host in
- * tests. Rejects with the plain error text when the call cannot be posted
+ * envelope's JSON text from the real host (the envelope itself, parsed, when
+ * it came in parts of a list), an object from the fake host in tests. Rejects with the plain error text when the call cannot be posted
  * or its answer cannot be read.
  * For bridges that read a large reply in their own way; others use `invoke`.
  */

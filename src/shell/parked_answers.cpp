@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <random>
+#include <span>
 #include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "shell/json_array_split.hpp"
 #include "shell/raw_deflate.hpp"
 
 namespace quillmet::shell {
@@ -40,30 +45,41 @@ SharedText share(std::string text) {
     });
 }
 
-std::optional<std::string> compressed_slice(std::string_view slice) {
+std::optional<std::string> compressed_pieces(std::span<const std::string_view> pieces) {
     try {
-        return raw_deflate(slice, parked_answer_compression_level);
+        return raw_deflate(pieces, parked_answer_compression_level);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
-// Starts compressing a slice of the text in a thread that holds the text
-// until done: nobody waits for the thread, and an answer dropped unread
-// leaves it to end on its own. With no thread to be had, here and now.
-ParkedAnswers::Compressed compress_aside(SharedText text, std::string_view slice) {
+// Starts compressing the pieces, one after the other, in a thread that
+// holds the texts they lie in until done: nobody waits for the thread, and
+// an answer dropped unread leaves it to end on its own. With no thread to be
+// had, here and now.
+ParkedAnswers::Compressed compress_aside(std::vector<std::string_view> pieces,
+                                         std::vector<SharedText> owners) {
     auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
     ParkedAnswers::Compressed compressed = promise->get_future().share();
     try {
-        std::thread([promise, text, slice]() mutable {
-            std::optional<std::string> bytes = compressed_slice(slice);
-            text.reset();
+        std::thread([promise, pieces, owners]() mutable {
+            std::optional<std::string> bytes = compressed_pieces(pieces);
+            owners.clear();
             promise->set_value(std::move(bytes));
         }).detach();
     } catch (const std::system_error&) {
-        promise->set_value(compressed_slice(slice));
+        promise->set_value(compressed_pieces(pieces));
     }
     return compressed;
+}
+
+// A marker no text could hold by chance: a NUL character and 64 random bits.
+std::string new_splice_marker() {
+    std::random_device random;
+    const std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
+    char digits[17] = {};
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+    return std::string(1, '\0') + "parked:" + digits;
 }
 
 }  // namespace
@@ -79,18 +95,50 @@ std::string ParkedAnswers::keep(std::string_view view_label, Compressed compress
 
 std::string ParkedAnswers::park(std::string_view view_label, std::string envelope) {
     SharedText text = share(std::move(envelope));
-    return keep(view_label, compress_aside(text, *text));
+    return keep(view_label, compress_aside({*text}, {text}));
 }
 
-std::vector<std::string> ParkedAnswers::park_in_parts(std::string_view view_label,
-                                                      std::string envelope) {
+ParkedParts ParkedAnswers::park_in_parts(std::string_view view_label, std::string envelope) {
     // The parts are slices of the one text, which is never copied.
     SharedText text = share(std::move(envelope));
-    std::vector<std::string> paths;
-    for (std::string_view part : split_between_characters(*text, parked_part_count(text->size()))) {
-        paths.push_back(keep(view_label, compress_aside(text, part)));
+    const std::string_view whole = *text;
+    const std::size_t count = parked_part_count(whole.size());
+    ParkedParts parked;
+    if (count == 1) {
+        parked.paths.push_back(keep(view_label, compress_aside({whole}, {text})));
+        return parked;
     }
-    return paths;
+    // Most of a long answer is one list. Its elements are cut into parts
+    // that are lists of their own, and the rest of the answer, with a marker
+    // where the list stood, is the first part: the page parses each part as
+    // it comes and puts the lists together in the marker's place, and never
+    // has to join the texts into one.
+    if (std::optional<ArraySplit> split = split_largest_array(whole, count);
+        split && !split->commas.empty() && 2 * (split->close - split->open) >= whole.size()) {
+        const std::string marker = new_splice_marker();
+        auto marker_text = std::make_shared<const std::string>(nlohmann::json(marker).dump());
+        const std::string_view before = whole.substr(0, split->open);
+        const std::string_view after = whole.substr(split->close + 1);
+        const std::string_view searched = std::string_view(*marker_text).substr(1);
+        if (before.find(searched) == std::string_view::npos &&
+            after.find(searched) == std::string_view::npos) {
+            parked.splice = marker;
+            parked.paths.push_back(keep(
+                view_label, compress_aside({before, *marker_text, after}, {text, marker_text})));
+            std::size_t from = split->open + 1;
+            split->commas.push_back(split->close);
+            for (std::size_t to : split->commas) {
+                parked.paths.push_back(keep(
+                    view_label, compress_aside({"[", whole.substr(from, to - from), "]"}, {text})));
+                from = to + 1;
+            }
+            return parked;
+        }
+    }
+    for (std::string_view part : split_between_characters(whole, count)) {
+        parked.paths.push_back(keep(view_label, compress_aside({part}, {text})));
+    }
+    return parked;
 }
 
 std::optional<ParkedAnswers::Compressed> ParkedAnswers::take(std::string_view path,
@@ -133,9 +181,11 @@ std::string parked_envelope(std::string_view path) {
     return nlohmann::json{{"fetch", std::string(path)}}.dump();
 }
 
-std::string parked_envelope(const std::vector<std::string>& paths) {
-    if (paths.size() == 1) return parked_envelope(paths.front());
-    return nlohmann::json{{"fetch", paths}}.dump();
+std::string parked_envelope(const ParkedParts& parts) {
+    if (parts.paths.size() == 1) return parked_envelope(parts.paths.front());
+    nlohmann::json envelope{{"fetch", parts.paths}};
+    if (parts.splice) envelope["splice"] = *parts.splice;
+    return envelope.dump();
 }
 
 }  // namespace quillmet::shell

@@ -10,6 +10,16 @@
 
 namespace quillmet::shell {
 
+// An answer parked in parts: their paths, in order. With `splice`, the
+// answer's largest list was cut between its elements: the first part is the
+// rest of the answer with this marker string where the list stood, and each
+// later part is a list of the elements in order, which go in its place.
+// Without it, the parts are pieces of the answer's text, to be joined.
+struct ParkedParts {
+    std::vector<std::string> paths;
+    std::optional<std::string> splice;
+};
+
 // Answers too large to cross to a page in one script message. A reply of
 // megabytes makes WebKit copy it into a message buffer of its own, and its
 // allocator keeps those pages for seconds after the reply is gone. So such
@@ -32,10 +42,11 @@ class ParkedAnswers {
     // Keeps the envelope for the view with this label; returns the path the
     // page reads it from, `parked_answer_prefix` followed by its number.
     std::string park(std::string_view view_label, std::string envelope);
-    // Keeps the envelope in `parked_part_count` parts, each parked on its
-    // own, split between characters; returns their paths in order. The page
-    // reads the parts side by side and joins them.
-    std::vector<std::string> park_in_parts(std::string_view view_label, std::string envelope);
+    // Keeps the envelope in parts, each parked on its own: its largest list
+    // cut into `parked_part_count` lists after the rest of it, or the text
+    // split between characters into that many pieces (see `ParkedParts`).
+    // The page reads the parts side by side.
+    ParkedParts park_in_parts(std::string_view view_label, std::string envelope);
     // The compressed envelope at this path, removed, when it was parked for
     // this view; none for any other path, another view's answer or one
     // already read.
@@ -47,7 +58,7 @@ class ParkedAnswers {
 
     // More unread than this and the oldest go: room for two answers in as
     // many parts as there can be.
-    static constexpr std::size_t max_unread = 8;
+    static constexpr std::size_t max_unread = 10;
 
   private:
     // Files the answer under a new number; returns its path.
@@ -80,7 +91,8 @@ inline constexpr int parked_answer_compression_level = 1;
 inline constexpr std::size_t parked_part_size = 2 << 20;
 inline constexpr std::size_t max_parked_parts = 4;
 
-static_assert(ParkedAnswers::max_unread >= 2 * max_parked_parts);
+// Parts of a list come after the rest of the answer: one more.
+static_assert(ParkedAnswers::max_unread >= 2 * (max_parked_parts + 1));
 
 // How many parts an envelope of this size is parked in (one at least).
 std::size_t parked_part_count(std::size_t size);
@@ -91,9 +103,10 @@ std::size_t parked_part_count(std::size_t size);
 std::vector<std::string_view> split_between_characters(std::string_view text, std::size_t parts);
 
 // The small envelope that stands for a parked one: `{"fetch": "<path>"}`,
-// or `{"fetch": ["<path>", ...]}` for one parked in parts, in their order.
+// or `{"fetch": ["<path>", ...]}` for one parked in parts, in their order,
+// with `"splice": "<marker>"` for the parts of a list.
 // It has no `ok`, so a page that does not know it cannot take it for a value.
 std::string parked_envelope(std::string_view path);
-std::string parked_envelope(const std::vector<std::string>& paths);
+std::string parked_envelope(const ParkedParts& parts);
 
 }  // namespace quillmet::shell

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
+#include "shell/json_array_split.hpp"
 #include "shell/raw_deflate.hpp"
 
 namespace quillmet::shell {
@@ -104,11 +107,15 @@ TEST(ParkedAnswers, DropsWhatAViewLeftAndTheOldestBeyondTheLimit) {
 TEST(ParkedAnswers, StandsInWithAnEnvelopeWithoutOk) {
     const auto envelope = nlohmann::json::parse(parked_envelope("/.answer/12"));
     EXPECT_EQ(envelope, nlohmann::json({{"fetch", "/.answer/12"}}));
-    EXPECT_EQ(nlohmann::json::parse(parked_envelope(std::vector<std::string>{"/.answer/3"})),
+    EXPECT_EQ(nlohmann::json::parse(parked_envelope(ParkedParts{{"/.answer/3"}, std::nullopt})),
               nlohmann::json({{"fetch", "/.answer/3"}}));
     EXPECT_EQ(nlohmann::json::parse(
-                  parked_envelope(std::vector<std::string>{"/.answer/3", "/.answer/4"})),
+                  parked_envelope(ParkedParts{{"/.answer/3", "/.answer/4"}, std::nullopt})),
               nlohmann::json({{"fetch", {"/.answer/3", "/.answer/4"}}}));
+    EXPECT_EQ(nlohmann::json::parse(parked_envelope(
+                  ParkedParts{{"/.answer/3", "/.answer/4"}, std::string("\0m", 2)})),
+              nlohmann::json(
+                  {{"fetch", {"/.answer/3", "/.answer/4"}}, {"splice", std::string("\0m", 2)}}));
 }
 
 TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
@@ -144,8 +151,10 @@ TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
     while (large.size() < 2 * parked_part_size + 10)
         large += "a\xC3\xB3\xE6\xBC\xA2\xF0\x9F\x8D\x85";
     ParkedAnswers answers;
-    const std::vector<std::string> paths = answers.park_in_parts("main", large);
+    const ParkedParts parked = answers.park_in_parts("main", large);
+    const std::vector<std::string>& paths = parked.paths;
     ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(parked.splice, std::nullopt);  // no list in it
     std::string whole;
     for (const std::string& path : paths) whole += read(answers, path, "main").value_or("");
     EXPECT_EQ(whole, large);
@@ -164,10 +173,103 @@ TEST(ParkedAnswers, AnswersDroppedWhileCompressedEndOnTheirOwn) {
         answers.park_in_parts("mini", large);  // left unread when the answers go
     }
     ParkedAnswers answers;
-    const std::vector<std::string> paths = answers.park_in_parts("main", large);
+    const std::vector<std::string> paths = answers.park_in_parts("main", large).paths;
     std::string whole;
     for (const std::string& path : paths) whole += read(answers, path, "main").value_or("");
     EXPECT_EQ(whole, large);
+}
+
+TEST(JsonArraySplit, FindsTheLargestListAndCutsBetweenItsElements) {
+    struct Case {
+        std::string json;
+        std::size_t parts;
+        std::optional<std::size_t> open;  // none: no list found
+        std::vector<std::size_t> commas;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a":[1,2],"b":[10,20,30,40]})", 2, 15, {21}},
+        {R"({"a":[[1,2],[3,4]]})", 2, 5, {11}},            // the outer list is larger
+        {R"({"a":["],[,,,,","x",",","y"]})", 2, 5, {19}},  // brackets and commas in strings
+        {R"({"a":["\"],[,,\\",{"k":[1,2,3]},"z"]})", 3, 5, {17, 31}},  // escapes, nested commas
+        {R"({"a":[1,2,3,4,5,6,7,8]})", 4, 5, {9, 13, 17}},
+        {R"({"a":[123456789]})", 4, 5, {}},           // one element: no cut
+        {R"({"a":"[1,2,3]"})", 2, std::nullopt, {}},  // only a string
+        {R"({"a":[1,2})", 2, std::nullopt, {}},       // brackets that do not match
+        {R"([1,2]])", 2, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ArraySplit> split = split_largest_array(c.json, c.parts);
+        ASSERT_EQ(split.has_value(), c.open.has_value()) << c.json;
+        if (!split) continue;
+        EXPECT_EQ(split->open, *c.open) << c.json;
+        EXPECT_EQ(c.json[split->close], ']') << c.json;
+        EXPECT_EQ(split->commas, c.commas) << c.json;
+    }
+}
+
+// The page's reading of parts made of a list: the first parsed, the marker's
+// place found and the lists put there in order.
+nlohmann::json spliced(ParkedAnswers& answers, const ParkedParts& parked) {
+    nlohmann::json frame =
+        nlohmann::json::parse(read(answers, parked.paths.front(), "main").value());
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t at = 1; at < parked.paths.size(); ++at) {
+        for (auto& element :
+             nlohmann::json::parse(read(answers, parked.paths[at], "main").value())) {
+            list.push_back(std::move(element));
+        }
+    }
+    std::size_t found = 0;
+    std::function<void(nlohmann::json&)> place = [&](nlohmann::json& value) {
+        if (value.is_string() && value.get<std::string>() == *parked.splice) {
+            value = list;
+            ++found;
+        } else if (value.is_structured()) {
+            for (auto& inner : value) place(inner);
+        }
+    };
+    place(frame);
+    EXPECT_EQ(found, 1u);
+    return frame;
+}
+
+TEST(ParkedAnswers, ParksTheLargestListOfALongAnswerInListsOfItsElements) {
+    nlohmann::json sessions = nlohmann::json::array();
+    for (int i = 0; i < 40000; ++i) {
+        sessions.push_back({{"id", "s" + std::to_string(i)},
+                            {"note", i % 3 ? "nota \"],[\" número " + std::to_string(i) : "😀 漢"},
+                            {"tags", {i, i + 1}}});
+    }
+    const nlohmann::json envelope = {
+        {"ok", true},
+        {"value",
+         {{"data", {{"sessions", sessions}, {"tasks", {{{"id", "t"}}}}}}, {"path", "/x"}}}};
+    const std::string text = envelope.dump();
+    ASSERT_GT(parked_part_count(text.size()), 1u);
+
+    ParkedAnswers answers;
+    const ParkedParts parked = answers.park_in_parts("main", text);
+    ASSERT_TRUE(parked.splice);
+    EXPECT_EQ(parked.splice->front(), '\0');
+    EXPECT_EQ(parked.paths.size(), parked_part_count(text.size()) + 1);
+    EXPECT_EQ(spliced(answers, parked), envelope);
+
+    // A list that is not most of the answer, or a single element, is cut
+    // between characters instead.
+    const std::string mostly_text =
+        nlohmann::json{{"ok", true},
+                       {"value", {{"text", std::string(5 << 20, 'x')}, {"l", {1, 2, 3}}}}}
+            .dump();
+    const std::string one_element =
+        nlohmann::json{{"ok", true}, {"value", {std::string(5 << 20, 'y')}}}.dump();
+    for (const std::string& other : {mostly_text, one_element}) {
+        const ParkedParts pieces = answers.park_in_parts("main", other);
+        EXPECT_EQ(pieces.splice, std::nullopt);
+        std::string whole;
+        for (const std::string& path : pieces.paths)
+            whole += read(answers, path, "main").value_or("");
+        EXPECT_EQ(whole, other);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ window.received = [];
 window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
 // The host answers with the envelope as JSON text, which the page parses;
 // a large envelope waits at the address that the answer gives instead (or
-// in parts, at a list of them), compressed as raw deflate.
+// in parts, at a list of them), compressed as raw deflate. Parts with a
+// splice marker are the envelope with the marker where its largest list
+// stood, then lists of that list's elements.
 window.send = async (message) =>
   JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(message));
 window.readPart = async (address) => {
@@ -28,8 +30,18 @@ window.post = async (message) => {
   const reply = await window.send(message);
   if (!("fetch" in reply)) return reply;
   window.lastAddress = reply.fetch;
+  window.lastSplice = reply.splice;
   const parts = await Promise.all([reply.fetch].flat().map(window.readPart));
-  return JSON.parse(parts.join(""));
+  if (!("splice" in reply)) return JSON.parse(parts.join(""));
+  const [frame, ...lists] = parts.map((part) => JSON.parse(part));
+  const place = (value) => {
+    for (const key of Object.keys(value)) {
+      if (value[key] === reply.splice) value[key] = lists.flat();
+      else if (value[key] !== null && typeof value[key] === "object") place(value[key]);
+    }
+  };
+  place(frame);
+  return frame;
 };
 window.call = (cmd, args) => window.post({ cmd, args });
 window.readAgain = async (address) => {
@@ -108,18 +120,29 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         EXPECT_TRUE(address->get<std::string>().starts_with(shell::parked_answer_prefix));
         EXPECT_EQ(*run_script(main, "return await window.readAgain(window.lastAddress);"),
                   "unread");
-        // Larger still, it waits in parts, cut between characters, and
-        // arrives whole.
-        nlohmann::json larger = {{"notes", nlohmann::json::array()}};
+        // Larger still, it waits in parts: its list as lists of its
+        // elements after the rest of it, and arrives whole.
+        nlohmann::json larger = {{"notes", nlohmann::json::array()}, {"kept", {{"a", 1}}}};
+        std::string long_text;
         for (int i = 0; i < 150'000; ++i) {
             larger["notes"].push_back("\xF0\x9F\x8D\x85 Concentraci\xC3\xB3n " + std::to_string(i) +
                                       " \xE6\xBC\xA2");
+            long_text += larger["notes"].back().get<std::string>();
         }
         ASSERT_GT(larger.dump().size(), 2 * shell::parked_part_size);
         EXPECT_EQ(call(main, "echo", larger), (nlohmann::json{{"ok", true}, {"value", larger}}));
         const auto parts = run_script(main, "return window.lastAddress;");
         ASSERT_TRUE(parts && parts->is_array());
-        EXPECT_EQ(parts->size(), shell::parked_part_count(larger.dump().size() + 20));
+        EXPECT_EQ(parts->size(), shell::parked_part_count(larger.dump().size() + 20) + 1);
+        EXPECT_TRUE(run_script(main, "return typeof window.lastSplice;") == "string");
+        // One long text is cut between characters instead, and joined.
+        const nlohmann::json text_only = {{"text", long_text}};
+        EXPECT_EQ(call(main, "echo", text_only),
+                  (nlohmann::json{{"ok", true}, {"value", text_only}}));
+        const auto pieces = run_script(main, "return window.lastAddress;");
+        ASSERT_TRUE(pieces && pieces->is_array());
+        EXPECT_EQ(pieces->size(), shell::parked_part_count(text_only.dump().size() + 20));
+        EXPECT_TRUE(run_script(main, "return typeof window.lastSplice;") == "undefined");
         // What a page left unread goes with it when the view loads again.
         const auto unread = run_script(
             main, "return (await window.send({cmd: 'echo', args: " + large.dump() + "})).fetch;");
