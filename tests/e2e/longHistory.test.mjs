@@ -1,6 +1,7 @@
 // A data file with a long history, larger than one message between the host
 // and the page can carry: the page gets it through the answer the host
-// keeps for it, compressed, and must hold every session as it was written.
+// keeps for it, compressed, in parts (the sessions cut into lists of their
+// own), and must hold every session as it was written, in its order.
 // A session added by hand is a whole save of the document, so the data file
 // then shows what the page held.
 import assert from "node:assert/strict";
@@ -9,8 +10,8 @@ import { clickButtonScript, dataFiles, storedDocumentWith } from "./support/desk
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { until } from "./support/waiting.mjs";
 
-// Over a megabyte of text, with characters of two, three and four bytes.
-const sessions = Array.from({ length: 4000 }, (_, index) => {
+// Over two megabytes of text, with characters of two, three and four bytes.
+const sessions = Array.from({ length: 8000 }, (_, index) => {
   const day = String(1 + (index % 28)).padStart(2, "0");
   return {
     id: `sess-${index}`,
@@ -28,7 +29,7 @@ const storedDocument = storedDocumentWith({ sessions });
 
 test("a history too large for one message reaches the page whole and stays whole", async () => {
   const files = dataFiles(storedDocument);
-  assert.ok(Buffer.byteLength(files["bin/data/quillmet.json"]) > 1 << 20);
+  assert.ok(Buffer.byteLength(files["bin/data/quillmet.json"]) > 2 << 20);
   const app = await startQuillmet({ files });
   try {
     await until("the page to become visible", () => app.script("main", pageReadyScript));
