@@ -385,17 +385,6 @@ class BlockReader {
 
 }  // namespace
 
-std::size_t end_of_json_string(std::string_view text, std::size_t begin) {
-    for (std::size_t i = begin + 1; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;
-        } else if (text[i] == '"') {
-            return i + 1;
-        }
-    }
-    return text.size();
-}
-
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t run = 0;

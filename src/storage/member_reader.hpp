@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_depth.hpp"
 #include "base/result.hpp"
 #include "storage/json_reader.hpp"
 
@@ -46,9 +47,5 @@ Result<ReadMembers> read_member_texts_by_events(std::string_view text,
 // backslashes and control characters escaped, everything else as it is.
 // The text must be valid UTF-8.
 void append_json_string(std::string& out, std::string_view text);
-
-// Offset just past the JSON string whose opening quote is at `begin`; the
-// text's size when it never closes.
-std::size_t end_of_json_string(std::string_view text, std::size_t begin);
 
 }  // namespace quillmet::storage
