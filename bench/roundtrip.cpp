@@ -19,6 +19,7 @@
 #include <string>
 
 #include "functional/lib/gtk/commands_support.hpp"
+#include "functional/shell/gtk/parked_reply_script.hpp"
 
 namespace {
 
@@ -102,7 +103,7 @@ constexpr std::string_view parse_without_document = R"((() => {
 // figure holds only the round trips, not the harness's script calls.
 json time_calls(WebKitWebView* view, std::string_view command, int count,
                 const json& args = json::object(), std::string_view read = parse_whole) {
-    const std::string script = R"(
+    const std::string script = std::string(shell_test::parked_reply_script) + R"(
 const times = [];
 for (let i = 0; i < )" + std::to_string(count) +
                                R"(; i++) {
@@ -113,25 +114,7 @@ for (let i = 0; i < )" + std::to_string(count) +
   // Read as the page's own bridge does, so the figure is what a caller waits:
   // a large answer from the addresses its parts wait at, inflated and
   // joined, or parsed and its list put back in the marker's place.
-  if (reply.startsWith('{"fetch":')) {
-    const parked = JSON.parse(reply);
-    const read = async (address) => new Response((await fetch(address)).body
-        .pipeThrough(new DecompressionStream("deflate-raw"))).text();
-    const parts = await Promise.all([parked.fetch].flat().map(read));
-    if (parked.splice === undefined) {
-      reply = parts.join("");
-    } else {
-      const [frame, ...lists] = parts.map((part) => JSON.parse(part));
-      const place = (value) => {
-        for (const key of Object.keys(value)) {
-          if (value[key] === parked.splice) value[key] = lists.flat();
-          else if (value[key] !== null && typeof value[key] === "object") place(value[key]);
-        }
-      };
-      place(frame);
-      reply = frame;
-    }
-  }
+  if (reply.startsWith('{"fetch":')) reply = await readParkedReply(JSON.parse(reply));
   const envelope = typeof reply === "string" ? )" +
                                std::string(read) +
                                R"( : reply;

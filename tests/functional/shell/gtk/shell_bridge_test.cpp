@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "functional/shell/gtk/parked_reply_script.hpp"
 #include "functional/shell/gtk/shell_support.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet::shell_test {
 namespace {
 
-constexpr std::string_view fixture_html = R"(<!doctype html>
+const std::string fixture_html = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>fixture</title><script>
 window.received = [];
 window.__quillmetEvent = (name, payload) => { window.received.push({ name, payload }); };
@@ -22,26 +23,15 @@ window.__quillmetEvent = (name, payload) => { window.received.push({ name, paylo
 // stood, then lists of that list's elements.
 window.send = async (message) =>
   JSON.parse(await window.webkit.messageHandlers.quillmet.postMessage(message));
-window.readPart = async (address) => {
-  const body = (await fetch(address)).body.pipeThrough(new DecompressionStream("deflate-raw"));
-  return new Response(body).text();
-};
+)" + std::string(parked_reply_script) +
+                                 R"(
 window.post = async (message) => {
   const reply = await window.send(message);
   if (!("fetch" in reply)) return reply;
   window.lastAddress = reply.fetch;
   window.lastSplice = reply.splice;
-  const parts = await Promise.all([reply.fetch].flat().map(window.readPart));
-  if (!("splice" in reply)) return JSON.parse(parts.join(""));
-  const [frame, ...lists] = parts.map((part) => JSON.parse(part));
-  const place = (value) => {
-    for (const key of Object.keys(value)) {
-      if (value[key] === reply.splice) value[key] = lists.flat();
-      else if (value[key] !== null && typeof value[key] === "object") place(value[key]);
-    }
-  };
-  place(frame);
-  return frame;
+  const read = await readParkedReply(reply);
+  return typeof read === "string" ? JSON.parse(read) : read;
 };
 window.call = (cmd, args) => window.post({ cmd, args });
 window.readAgain = async (address) => {
