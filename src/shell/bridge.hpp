@@ -8,9 +8,11 @@
 // `{"ok": false, "error": "text"}`. An envelope of a megabyte or more comes
 // as `{"fetch": "<path>"}` instead, or in parts as `{"fetch": ["<path>",
 // ...]}`, and the page reads each from that path of its own scheme, once,
-// compressed, and joins the parts (shell/parked_answers.hpp). Calls are served only while the
-// posting view shows the application's own address; the caller's window label comes from the view
-// that posted, never from the message.
+// compressed, and joins the parts, or with `"splice": "<marker>"` parses
+// them and puts the later parts' lists in the marker's place
+// (shell/parked_answers.hpp). Calls are served only while the posting view
+// shows the application's own address; the caller's window label comes from
+// the view that posted, never from the message.
 //
 // Routing:
 // - A plain name (no ':') is one of the program's own commands. It goes to

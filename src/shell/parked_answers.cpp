@@ -104,16 +104,13 @@ ParkedParts ParkedAnswers::park_in_parts(std::string_view view_label, std::strin
     const std::string_view whole = *text;
     const std::size_t count = parked_part_count(whole.size());
     ParkedParts parked;
-    if (count == 1) {
-        parked.paths.push_back(keep(view_label, compress_aside({whole}, {text})));
-        return parked;
-    }
     // Most of a long answer is one list. Its elements are cut into parts
     // that are lists of their own, and the rest of the answer, with a marker
     // where the list stood, is the first part: the page parses each part as
     // it comes and puts the lists together in the marker's place, and never
     // has to join the texts into one.
-    if (std::optional<ArraySplit> split = split_largest_array(whole, count);
+    if (std::optional<ArraySplit> split =
+            count > 1 ? split_largest_array(whole, count) : std::nullopt;
         split && !split->commas.empty() && 2 * (split->close - split->open) >= whole.size()) {
         const std::string marker = new_splice_marker();
         auto marker_text = std::make_shared<const std::string>(nlohmann::json(marker).dump());

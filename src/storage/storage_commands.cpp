@@ -9,6 +9,7 @@
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
+#include "storage/member_reader.hpp"
 
 namespace quillmet::storage {
 namespace {
@@ -22,6 +23,9 @@ struct ReadFile {
     StoredDocument document;
     KnownBytes bytes;
 };
+
+// A data file as read is parsed where it lies.
+static_assert(files::read_file_spare >= in_place_spare);
 
 Result<ReadFile> read_checked(FileOperations& files, const std::filesystem::path& path) {
     Result<std::string> bytes = read_data_bytes(files, path);
