@@ -227,14 +227,20 @@ describe("answers read from an address", () => {
       onerror: ((event: Event) => void) | null = null;
       read: string[] = [];
       terminated = false;
+      // Parts sent and not yet answered, and the most there ever were.
+      reading = 0;
+      mostReading = 0;
       constructor() {
         workers.push(this);
       }
       postMessage(message: { address: string }) {
         this.read.push(message.address);
+        this.reading += 1;
+        this.mostReading = Math.max(this.mostReading, this.reading);
         setTimeout(() => behaviour(this, message.address), 0);
       }
       answer(data: unknown) {
+        this.reading -= 1;
         this.onmessage?.(new MessageEvent("message", { data }));
       }
       fail() {
@@ -270,6 +276,52 @@ describe("answers read from an address", () => {
       ]);
       expect(workers.every((worker) => worker.terminated)).toBe(true);
       expect(fetched).toEqual([]);
+    });
+
+    // A list in nine parts after the rest of the answer: more than there are workers.
+    const marker = "\u0000parked:0123456789abcdef";
+    const listParts: Record<string, string> = {
+      "/.answer/10": JSON.stringify({ ok: true, value: { sessions: marker } }),
+    };
+    for (let part = 1; part <= 9; part++) {
+      listParts[`/.answer/${10 + part}`] = JSON.stringify([part * 2 - 1, part * 2]);
+    }
+    const listReply = JSON.stringify({ fetch: Object.keys(listParts), splice: marker });
+    const wholeList = { sessions: Array.from({ length: 18 }, (_, i) => i + 1) };
+
+    it("deals more parts than workers to four in turn, each reading one part at a time", async () => {
+      // Each later part answered sooner, so an order kept only by chance would show.
+      behaviour = (worker, address) =>
+        setTimeout(
+          () => worker.answer({ text: listParts[address] }),
+          30 - Number(address.slice(9)),
+        );
+      replyWith([listReply]);
+      await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
+      expect(workers.map((worker) => worker.read)).toEqual([
+        ["/.answer/10", "/.answer/14", "/.answer/18"],
+        ["/.answer/11", "/.answer/15", "/.answer/19"],
+        ["/.answer/12", "/.answer/16"],
+        ["/.answer/13", "/.answer/17"],
+      ]);
+      expect(workers.map((worker) => worker.mostReading)).toEqual([1, 1, 1, 1]);
+      expect(workers.every((worker) => worker.terminated)).toBe(true);
+      expect(fetched).toEqual([]);
+    });
+
+    it("reads on the page every part of a worker whose script could not run", async () => {
+      behaviour = (worker, address) =>
+        worker === workers[1] ? worker.fail() : worker.answer({ text: listParts[address] });
+      vi.stubGlobal("fetch", async (address: string) => {
+        fetched.push(address);
+        return served(listParts[address]);
+      });
+      replyWith([listReply]);
+      await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
+      expect(fetched).toEqual(["/.answer/11", "/.answer/15", "/.answer/19"]);
+      // The failed worker was sent its first part only.
+      expect(workers[1].read).toEqual(["/.answer/11"]);
+      expect(workers.every((worker) => worker.terminated)).toBe(true);
     });
 
     it("reads on the page a part whose worker could not run", async () => {

@@ -140,44 +140,82 @@ function startReader(): Worker | null {
   }
 }
 
-/** A reader for each part, so that they are inflated side by side; none where workers are not. */
-function startReaders(parts: number): Worker[] {
-  const readers: Worker[] = [];
-  while (readers.length < parts) {
-    const reader = startReader();
-    if (reader === null) break;
-    readers.push(reader);
+/**
+ * At most this many workers read a parked answer's parts: side by side they
+ * inflate a long history several times sooner than one, and more of them
+ * would only take cores from the page's own thread, which parses the parts.
+ */
+const maxReaders = 4;
+
+/**
+ * A worker that reads the parts it is given one after the other, so that
+ * each reaches the page as soon as it is read rather than all at the end.
+ */
+class PartReader {
+  private last: Promise<unknown> = Promise.resolve();
+  // Set once the worker's script could not run: the page reads the rest.
+  private broken = false;
+
+  constructor(private readonly worker: Worker) {}
+
+  /** The part's text, read after the parts given before it. */
+  read(address: string): Promise<string> {
+    const text = this.last.then(() =>
+      this.broken ? fetchParkedText(address) : this.readNow(address),
+    );
+    this.last = text.catch(() => undefined);
+    return text;
+  }
+
+  terminate(): void {
+    this.worker.terminate();
+  }
+
+  /**
+   * Reads one part in the worker. A worker whose script never ran has
+   * fetched nothing, so the page reads that part itself.
+   */
+  private readNow(address: string): Promise<string> {
+    const worker = this.worker;
+    return new Promise((resolve, reject) => {
+      worker.onmessage = (event: MessageEvent<ParkedReadResult>) => {
+        if ("text" in event.data) resolve(event.data.text);
+        else reject(new Error("unread"));
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        this.broken = true;
+        fetchParkedText(address).then(resolve, reject);
+      };
+      worker.postMessage({ address } satisfies ParkedRead);
+    });
+  }
+}
+
+/** Readers for the parts, so that they are inflated side by side; none where workers are not. */
+function startReaders(parts: number): PartReader[] {
+  const readers: PartReader[] = [];
+  while (readers.length < Math.min(parts, maxReaders)) {
+    const worker = startReader();
+    if (worker === null) break;
+    readers.push(new PartReader(worker));
   }
   return readers;
 }
 
 /**
- * Reads one part in the worker. A worker whose script never ran has fetched
- * nothing, so the page reads that part itself.
+ * The parts side by side, dealt to the readers in turn (read on the page
+ * where there are none): joined, or parsed each as it comes and spliced.
  */
-function readInWorker(worker: Worker, address: string): Promise<string> {
-  return new Promise((resolve, reject) => {
-    worker.onmessage = (event: MessageEvent<ParkedReadResult>) => {
-      if ("text" in event.data) resolve(event.data.text);
-      else reject(new Error("unread"));
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      fetchParkedText(address).then(resolve, reject);
-    };
-    worker.postMessage({ address } satisfies ParkedRead);
-  });
-}
-
-/**
- * The parts side by side, each in a reader of its own while there are
- * readers: joined, or parsed each as it comes and spliced.
- */
-async function readParked(cmd: string, parked: ParkedReply, readers: Worker[]): Promise<unknown> {
+async function readParked(
+  cmd: string,
+  parked: ParkedReply,
+  readers: PartReader[],
+): Promise<unknown> {
   const { addresses, splice } = parked;
   try {
     const texts = addresses.map((address, at) =>
-      at < readers.length ? readInWorker(readers[at], address) : fetchParkedText(address),
+      readers.length > 0 ? readers[at % readers.length].read(address) : fetchParkedText(address),
     );
     if (splice === null) return (await Promise.all(texts)).join("");
     const values = await Promise.all(texts.map((text) => text.then((part) => JSON.parse(part))));

@@ -155,8 +155,7 @@ void ParkedAnswers::drop_view(std::string_view view_label) {
 }
 
 std::size_t parked_part_count(std::size_t size) {
-    return std::clamp<std::size_t>((size + parked_part_size - 1) / parked_part_size, 1,
-                                   max_parked_parts);
+    return std::clamp<std::size_t>(size / parked_part_size, 1, max_parked_parts);
 }
 
 std::vector<std::string_view> split_between_characters(std::string_view text, std::size_t parts) {

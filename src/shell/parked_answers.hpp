@@ -58,7 +58,7 @@ class ParkedAnswers {
 
     // More unread than this and the oldest go: room for two answers in as
     // many parts as there can be.
-    static constexpr std::size_t max_unread = 10;
+    static constexpr std::size_t max_unread = 34;
 
   private:
     // Files the answer under a new number; returns its path.
@@ -85,11 +85,13 @@ inline constexpr std::size_t parked_answer_size = 1 << 20;
 // inflate, and a long history still shrinks to about a fifteenth.
 inline constexpr int parked_answer_compression_level = 1;
 
-// A large envelope is parked in one part for each this many bytes, in at
-// most `max_parked_parts`. The page inflates each part in a worker of its
-// own, side by side: inflating is what it waits for longest.
+// A large envelope is parked in one part for each whole this many bytes, in
+// at most `max_parked_parts`. The page inflates the parts in a few workers side
+// by side, each one part after the other, and parses each as it comes: parts
+// this small reach it soon after the reply, so that it parses the first
+// while the workers inflate the rest, instead of waiting for a few large ones.
 inline constexpr std::size_t parked_part_size = 2 << 20;
-inline constexpr std::size_t max_parked_parts = 4;
+inline constexpr std::size_t max_parked_parts = 16;
 
 // Parts of a list come after the rest of the answer: one more.
 static_assert(ParkedAnswers::max_unread >= 2 * (max_parked_parts + 1));

@@ -10,8 +10,9 @@ import { clickButtonScript, dataFiles, storedDocumentWith } from "./support/desk
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { until } from "./support/waiting.mjs";
 
-// Over two megabytes of text, with characters of two, three and four bytes.
-const sessions = Array.from({ length: 8000 }, (_, index) => {
+// Over four megabytes of text, so that it comes in more than one list, with
+// characters of two, three and four bytes.
+const sessions = Array.from({ length: 14000 }, (_, index) => {
   const day = String(1 + (index % 28)).padStart(2, "0");
   return {
     id: `sess-${index}`,
@@ -29,7 +30,7 @@ const storedDocument = storedDocumentWith({ sessions });
 
 test("a history too large for one message reaches the page whole and stays whole", async () => {
   const files = dataFiles(storedDocument);
-  assert.ok(Buffer.byteLength(files["bin/data/quillmet.json"]) > 2 << 20);
+  assert.ok(Buffer.byteLength(files["bin/data/quillmet.json"]) > 4 << 20);
   const app = await startQuillmet({ files });
   try {
     await until("the page to become visible", () => app.script("main", pageReadyScript));

@@ -121,9 +121,12 @@ TEST(ParkedAnswers, StandsInWithAnEnvelopeWithoutOk) {
 TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
     for (const auto& [size, parts] : std::vector<std::pair<std::size_t, std::size_t>>{
              {0, 1},
+             {parked_part_size - 1, 1},
              {parked_part_size, 1},
-             {parked_part_size + 1, 2},
-             {3 * parked_part_size, 3},
+             {2 * parked_part_size - 1, 1},
+             {2 * parked_part_size, 2},
+             {3 * parked_part_size + 7, 3},
+             {max_parked_parts * parked_part_size, max_parked_parts},
              {100 * parked_part_size, max_parked_parts}}) {
         EXPECT_EQ(parked_part_count(size), parts) << size;
     }
@@ -148,7 +151,7 @@ TEST(ParkedAnswers, ParksALargeEnvelopeInPartsOfWholeCharacters) {
     EXPECT_EQ(split_between_characters("", 4), std::vector<std::string_view>{""});
 
     std::string large;
-    while (large.size() < 2 * parked_part_size + 10)
+    while (large.size() < 3 * parked_part_size + 10)
         large += "a\xC3\xB3\xE6\xBC\xA2\xF0\x9F\x8D\x85";
     ParkedAnswers answers;
     const ParkedParts parked = answers.park_in_parts("main", large);
@@ -235,7 +238,7 @@ nlohmann::json spliced(ParkedAnswers& answers, const ParkedParts& parked) {
 
 TEST(ParkedAnswers, ParksTheLargestListOfALongAnswerInListsOfItsElements) {
     nlohmann::json sessions = nlohmann::json::array();
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 80000; ++i) {
         sessions.push_back({{"id", "s" + std::to_string(i)},
                             {"note", i % 3 ? "nota \"],[\" número " + std::to_string(i) : "😀 漢"},
                             {"tags", {i, i + 1}}});
