@@ -227,23 +227,31 @@ describe("answers read from an address", () => {
       onerror: ((event: Event) => void) | null = null;
       read: string[] = [];
       terminated = false;
+      // Set when its script could not run: it says so once, and reads nothing.
+      dead = false;
       // Parts sent and not yet answered, and the most there ever were.
       reading = 0;
       mostReading = 0;
+      // For each answer, how many parts the page sent it before taking the answer in.
+      sentOnAnswer: number[] = [];
       constructor() {
         workers.push(this);
       }
       postMessage(message: { address: string }) {
         this.read.push(message.address);
+        if (this.dead) return;
         this.reading += 1;
         this.mostReading = Math.max(this.mostReading, this.reading);
         setTimeout(() => behaviour(this, message.address), 0);
       }
       answer(data: unknown) {
         this.reading -= 1;
+        const sent = this.read.length;
         this.onmessage?.(new MessageEvent("message", { data }));
+        this.sentOnAnswer.push(this.read.length - sent);
       }
       fail() {
+        this.dead = true;
         this.onerror?.(new Event("error", { cancelable: true }));
       }
       terminate() {
@@ -289,7 +297,7 @@ describe("answers read from an address", () => {
     const listReply = JSON.stringify({ fetch: Object.keys(listParts), splice: marker });
     const wholeList = { sessions: Array.from({ length: 18 }, (_, i) => i + 1) };
 
-    it("deals more parts than workers to four in turn, each reading one part at a time", async () => {
+    it("deals more parts than workers to five in turn, each reading one part at a time", async () => {
       // Each later part answered sooner, so an order kept only by chance would show.
       behaviour = (worker, address) =>
         setTimeout(
@@ -299,14 +307,58 @@ describe("answers read from an address", () => {
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
       expect(workers.map((worker) => worker.read)).toEqual([
-        ["/.answer/10", "/.answer/14", "/.answer/18"],
-        ["/.answer/11", "/.answer/15", "/.answer/19"],
-        ["/.answer/12", "/.answer/16"],
-        ["/.answer/13", "/.answer/17"],
+        ["/.answer/10", "/.answer/15"],
+        ["/.answer/11", "/.answer/16"],
+        ["/.answer/12", "/.answer/17"],
+        ["/.answer/13", "/.answer/18"],
+        ["/.answer/14", "/.answer/19"],
       ]);
-      expect(workers.map((worker) => worker.mostReading)).toEqual([1, 1, 1, 1]);
+      expect(workers.map((worker) => worker.mostReading)).toEqual([1, 1, 1, 1, 1]);
+      // Each worker has its next part before the page parses the one it sent.
+      expect(workers.map((worker) => worker.sentOnAnswer)).toEqual([
+        [1, 0],
+        [1, 0],
+        [1, 0],
+        [1, 0],
+        [1, 0],
+      ]);
       expect(workers.every((worker) => worker.terminated)).toBe(true);
       expect(fetched).toEqual([]);
+    });
+
+    it("reads on the page the parts of a worker that failed while an earlier answer was read", async () => {
+      let release = () => undefined as void;
+      behaviour = (worker, address) => {
+        if (address !== "/.answer/1") worker.answer({ text: listParts[address] });
+        else release = () => worker.answer({ text: '{"ok":true,"value":"primera"}' });
+      };
+      vi.stubGlobal("fetch", async (address: string) => {
+        fetched.push(address);
+        return served(listParts[address]);
+      });
+      replyWith(['{"fetch":"/.answer/1"}', listReply]);
+      const first = invoke("get_storage_data");
+      const second = invoke("get_storage_data");
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      // The second answer's readers are up, waiting for the first to be handed over.
+      expect(workers).toHaveLength(6);
+      workers[2].fail();
+      release();
+      await expect(first).resolves.toBe("primera");
+      await expect(second).resolves.toEqual(wholeList);
+      expect(fetched).toEqual(["/.answer/11", "/.answer/16"]);
+      expect(workers[2].read).toEqual([]);
+    });
+
+    it("says so when a worker could not read a later part, and the next call goes on", async () => {
+      behaviour = (worker, address) =>
+        worker.answer(address === "/.answer/15" ? { failed: true } : { text: listParts[address] });
+      replyWith([listReply, '{"ok":true,"value":2}']);
+      await expect(invoke("get_storage_data")).rejects.toBe(
+        "La respuesta del anfitrión para get_storage_data no se pudo leer",
+      );
+      expect(workers.every((worker) => worker.terminated)).toBe(true);
+      await expect(invoke("x")).resolves.toBe(2);
     });
 
     it("reads on the page every part of a worker whose script could not run", async () => {
@@ -318,7 +370,7 @@ describe("answers read from an address", () => {
       });
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
-      expect(fetched).toEqual(["/.answer/11", "/.answer/15", "/.answer/19"]);
+      expect(fetched).toEqual(["/.answer/11", "/.answer/16"]);
       // The failed worker was sent its first part only.
       expect(workers[1].read).toEqual(["/.answer/11"]);
       expect(workers.every((worker) => worker.terminated)).toBe(true);

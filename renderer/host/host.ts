@@ -144,51 +144,70 @@ function startReader(): Worker | null {
  * At most this many workers read a parked answer's parts: side by side they
  * inflate a long history several times sooner than one, and more of them
  * would only take cores from the page's own thread, which parses the parts.
+ * Five, so that a history of some 8 to 10 MiB, the rest of the answer and
+ * four lists, has a worker for each part: with one fewer, one of the lists
+ * waited for the rest of the answer to be read first, and came last.
  */
-const maxReaders = 4;
+const maxReaders = 5;
+
+/** A part given to a reader, and where its text goes. */
+interface PartRead {
+  address: string;
+  resolve: (text: string) => void;
+  reject: (reason: unknown) => void;
+}
 
 /**
  * A worker that reads the parts it is given one after the other, so that
  * each reaches the page as soon as it is read rather than all at the end.
+ * The next part is sent to the worker as soon as one comes back, before the
+ * page parses that one, so the worker inflates while the page parses.
  */
 class PartReader {
-  private last: Promise<unknown> = Promise.resolve();
+  private readonly waiting: PartRead[] = [];
+  private reading: PartRead | null = null;
   // Set once the worker's script could not run: the page reads the rest.
   private broken = false;
 
-  constructor(private readonly worker: Worker) {}
+  constructor(private readonly worker: Worker) {
+    worker.onmessage = (event: MessageEvent<ParkedReadResult>) => {
+      const done = this.reading;
+      this.reading = null;
+      this.sendNext();
+      if (done === null) return;
+      if ("text" in event.data) done.resolve(event.data.text);
+      else done.reject(new Error("unread"));
+    };
+    // A worker whose script never ran has fetched nothing: the part it was
+    // sent and every later one are read on the page.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      this.broken = true;
+      const left = this.reading === null ? [] : [this.reading];
+      left.push(...this.waiting.splice(0));
+      this.reading = null;
+      for (const part of left) fetchParkedText(part.address).then(part.resolve, part.reject);
+    };
+  }
 
   /** The part's text, read after the parts given before it. */
   read(address: string): Promise<string> {
-    const text = this.last.then(() =>
-      this.broken ? fetchParkedText(address) : this.readNow(address),
-    );
-    this.last = text.catch(() => undefined);
-    return text;
+    if (this.broken) return fetchParkedText(address);
+    return new Promise((resolve, reject) => {
+      this.waiting.push({ address, resolve, reject });
+      if (this.reading === null) this.sendNext();
+    });
   }
 
   terminate(): void {
     this.worker.terminate();
   }
 
-  /**
-   * Reads one part in the worker. A worker whose script never ran has
-   * fetched nothing, so the page reads that part itself.
-   */
-  private readNow(address: string): Promise<string> {
-    const worker = this.worker;
-    return new Promise((resolve, reject) => {
-      worker.onmessage = (event: MessageEvent<ParkedReadResult>) => {
-        if ("text" in event.data) resolve(event.data.text);
-        else reject(new Error("unread"));
-      };
-      worker.onerror = (event) => {
-        event.preventDefault();
-        this.broken = true;
-        fetchParkedText(address).then(resolve, reject);
-      };
-      worker.postMessage({ address } satisfies ParkedRead);
-    });
+  private sendNext(): void {
+    const part = this.waiting.shift();
+    if (part === undefined) return;
+    this.reading = part;
+    this.worker.postMessage({ address: part.address } satisfies ParkedRead);
   }
 }
 

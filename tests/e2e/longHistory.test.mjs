@@ -10,9 +10,9 @@ import { clickButtonScript, dataFiles, storedDocumentWith } from "./support/desk
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { until } from "./support/waiting.mjs";
 
-// Over four megabytes of text, so that it comes in more than one list, with
-// characters of two, three and four bytes.
-const sessions = Array.from({ length: 14000 }, (_, index) => {
+// Some five megabytes of text once compact, as the host sends it, so that it
+// comes in more than one list, with characters of two, three and four bytes.
+const sessions = Array.from({ length: 17000 }, (_, index) => {
   const day = String(1 + (index % 28)).padStart(2, "0");
   return {
     id: `sess-${index}`,
@@ -30,7 +30,8 @@ const storedDocument = storedDocumentWith({ sessions });
 
 test("a history too large for one message reaches the page whole and stays whole", async () => {
   const files = dataFiles(storedDocument);
-  assert.ok(Buffer.byteLength(files["bin/data/quillmet.json"]) > 4 << 20);
+  // The host parks an answer in one list for each whole 2 MiB.
+  assert.ok(Buffer.byteLength(JSON.stringify(storedDocument)) > 4 << 20);
   const app = await startQuillmet({ files });
   try {
     await until("the page to become visible", () => app.script("main", pageReadyScript));
