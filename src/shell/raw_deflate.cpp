@@ -26,20 +26,18 @@ std::optional<std::string> raw_deflate(std::span<const std::string_view> pieces,
     auto out = std::make_unique_for_overwrite<char[]>(room);
     stream.next_out = reinterpret_cast<Bytef*>(out.get());
     stream.avail_out = static_cast<uInt>(room);
-    bool done = false;
-    std::size_t left = pieces.size();
+    bool fed = true;
     for (std::string_view piece : pieces) {
-        const bool last = --left == 0;
+        // An empty piece gives zlib nothing to do, which it counts an error.
+        if (piece.empty()) continue;
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
         stream.avail_in = static_cast<uInt>(piece.size());
-        if (!last && piece.empty()) continue;
-        const int status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-        done = last && status == Z_STREAM_END;
-        if (!last && (status != Z_OK || stream.avail_in != 0)) break;
+        if (deflate(&stream, Z_NO_FLUSH) != Z_OK || stream.avail_in != 0) {
+            fed = false;
+            break;
+        }
     }
-    if (pieces.size() == 0) {
-        done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    }
+    const bool done = fed && deflate(&stream, Z_FINISH) == Z_STREAM_END;
     const std::size_t size = stream.total_out;
     deflateEnd(&stream);
     if (!done) {

@@ -57,6 +57,21 @@ TEST(RawDeflate, InflatesBackToTheText) {
     }
     EXPECT_LT(raw_deflate(varied, 1)->size(), varied.size() / 3);
     EXPECT_EQ(raw_deflate("x", 42), std::nullopt);  // no such level
+
+    // Pieces, empty ones anywhere among them, inflate to the texts joined.
+    const std::string_view large = varied;
+    for (const std::vector<std::string_view>& pieces : std::vector<std::vector<std::string_view>>{
+             {},
+             {"", ""},
+             {"[", large, "]"},
+             {"", large.substr(0, 5000), "", large.substr(5000), ""},
+             {large, ""}}) {
+        std::string joined;
+        for (std::string_view piece : pieces) joined += piece;
+        const std::optional<std::string> bytes = raw_deflate(pieces, 1);
+        ASSERT_TRUE(bytes) << pieces.size();
+        EXPECT_EQ(inflated(*bytes), joined) << pieces.size();
+    }
 }
 
 TEST(ParkedAnswers, ServesEachAnswerOnceAtItsOwnPath) {
