@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deflateRawSync } from "node:zlib";
-import { emitTo, invoke, listen, windowLabel } from "./host";
+import { emitTo, invoke, invokeStaged, listen, windowLabel } from "./host";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost;
@@ -214,6 +214,55 @@ describe("answers read from an address", () => {
       );
       await expect(invoke("x")).resolves.toBe(2);
     });
+    describe("handed over in two steps", () => {
+      const unread = "La respuesta del anfitrión para get_storage_data no se pudo leer";
+      const lists = { "/.answer/2": '[{"id":1},{"id":2}]', "/.answer/3": '[{"id":3}]' };
+
+      it("hands the rest over first, and parses the list only once let, holding up no later reply", async () => {
+        serveParts({ "/.answer/1": frame, ...lists });
+        replyWith([reply, '{"ok":true,"value":"después"}']);
+        let letParse = () => undefined as void;
+        const gate = new Promise<void>((resolve) => (letParse = resolve));
+        const asked = vi.fn(() => gate);
+        const { first, later } = await invokeStaged("get_storage_data", {}, asked);
+        expect(first).toEqual({
+          ok: true,
+          value: { data: { sessions: marker, tasks: [{ id: "t", nota: "parked:1" }] }, path: "x" },
+        });
+        expect(later?.marker).toBe(marker);
+        const order: string[] = [];
+        const next = invoke("x").then((value) => order.push(String(value)));
+        void later?.list.then(() => order.push("lista"));
+        await next;
+        await new Promise((resolve) => setTimeout(resolve, 10));
+        expect(order).toEqual(["después"]);
+        expect(asked).toHaveBeenCalledTimes(2);
+        letParse();
+        await expect(later?.list).resolves.toEqual([{ id: 1 }, { id: 2 }, { id: 3 }]);
+        expect(order).toEqual(["después", "lista"]);
+      });
+
+      it("hands a reply in one piece over whole", async () => {
+        replyWith(['{"ok":true,"value":1}']);
+        await expect(invokeStaged("x", {}, async () => undefined)).resolves.toEqual({
+          first: '{"ok":true,"value":1}',
+          later: null,
+        });
+      });
+
+      it.each([
+        ["the rest, when the marker is not there", frame.replace(marker.slice(1), "otra"), "[1]"],
+        ["the list, when a part is no list", frame, '{"id":1}'],
+        ["the list, when a part is no JSON", frame, "[1,"],
+      ])("refuses %s, and the next call goes on", async (what, rest, part) => {
+        serveParts({ "/.answer/1": rest, "/.answer/2": part, "/.answer/3": "[2]" });
+        replyWith([reply, '{"ok":true,"value":2}']);
+        const staged = invokeStaged("get_storage_data", {}, async () => undefined);
+        if (what.startsWith("the rest")) await expect(staged).rejects.toBe(unread);
+        else await expect((await staged).later?.list).rejects.toBe(unread);
+        await expect(invoke("x")).resolves.toBe(2);
+      });
+    });
   });
 
   describe("in workers, where the page has them", () => {
@@ -286,16 +335,17 @@ describe("answers read from an address", () => {
       expect(fetched).toEqual([]);
     });
 
-    // A list in nine parts after the rest of the answer: more than there are workers.
+    // A list in ten parts after the rest of the answer, which the page reads
+    // itself: two for each worker.
     const marker = "\u0000parked:0123456789abcdef";
     const listParts: Record<string, string> = {
       "/.answer/10": JSON.stringify({ ok: true, value: { sessions: marker } }),
     };
-    for (let part = 1; part <= 9; part++) {
+    for (let part = 1; part <= 10; part++) {
       listParts[`/.answer/${10 + part}`] = JSON.stringify([part * 2 - 1, part * 2]);
     }
     const listReply = JSON.stringify({ fetch: Object.keys(listParts), splice: marker });
-    const wholeList = { sessions: Array.from({ length: 18 }, (_, i) => i + 1) };
+    const wholeList = { sessions: Array.from({ length: 20 }, (_, i) => i + 1) };
 
     it("deals more parts than workers to five in turn, each reading one part at a time", async () => {
       // Each later part answered sooner, so an order kept only by chance would show.
@@ -304,14 +354,18 @@ describe("answers read from an address", () => {
           () => worker.answer({ text: listParts[address] }),
           30 - Number(address.slice(9)),
         );
+      vi.stubGlobal("fetch", async (address: string) => {
+        fetched.push(address);
+        return served(listParts[address]);
+      });
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
       expect(workers.map((worker) => worker.read)).toEqual([
-        ["/.answer/10", "/.answer/15"],
         ["/.answer/11", "/.answer/16"],
         ["/.answer/12", "/.answer/17"],
         ["/.answer/13", "/.answer/18"],
         ["/.answer/14", "/.answer/19"],
+        ["/.answer/15", "/.answer/20"],
       ]);
       expect(workers.map((worker) => worker.mostReading)).toEqual([1, 1, 1, 1, 1]);
       // Each worker has its next part before the page parses the one it sent.
@@ -323,7 +377,7 @@ describe("answers read from an address", () => {
         [1, 0],
       ]);
       expect(workers.every((worker) => worker.terminated)).toBe(true);
-      expect(fetched).toEqual([]);
+      expect(fetched).toEqual(["/.answer/10"]);
     });
 
     it("reads on the page the parts of a worker that failed while an earlier answer was read", async () => {
@@ -346,7 +400,7 @@ describe("answers read from an address", () => {
       release();
       await expect(first).resolves.toBe("primera");
       await expect(second).resolves.toEqual(wholeList);
-      expect(fetched).toEqual(["/.answer/11", "/.answer/16"]);
+      expect(fetched).toEqual(["/.answer/10", "/.answer/12", "/.answer/17"]);
       expect(workers[2].read).toEqual([]);
     });
 
@@ -370,9 +424,9 @@ describe("answers read from an address", () => {
       });
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
-      expect(fetched).toEqual(["/.answer/11", "/.answer/16"]);
+      expect(fetched).toEqual(["/.answer/10", "/.answer/12", "/.answer/17"]);
       // The failed worker was sent its first part only.
-      expect(workers[1].read).toEqual(["/.answer/11"]);
+      expect(workers[1].read).toEqual(["/.answer/12"]);
       expect(workers.every((worker) => worker.terminated)).toBe(true);
     });
 

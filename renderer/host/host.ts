@@ -11,7 +11,8 @@
 //   in their order. Parts with `splice: "<marker>"` are JSON each: the
 //   envelope with the marker string where its largest list stood, then lists
 //   of that list's elements in order, which the page parses as they come and
-//   puts in the marker's place. Replies reach callers in the order they
+//   puts in the marker's place (or, for a caller that asks, hands over after
+//   the rest: `invokeStaged`). Replies reach callers in the order they
 //   arrived, the ones read from an address included.
 //   The program's own commands use plain names (`get_storage_data`); the
 //   shell's built-in operations are `<module>:<operation>` (`window:minimize`).
@@ -103,31 +104,38 @@ function parkedReply(reply: unknown): ParkedReply | null {
   return { addresses: addresses as string[], splice };
 }
 
-/**
- * The first part with the marker's one place taken by the later parts'
- * lists, joined in order; throws when the marker is not there exactly once
- * or a part is no list.
- */
-function spliced(marker: string, [frame, ...lists]: unknown[]): unknown {
-  if (!lists.every(Array.isArray)) throw new Error("not a list");
-  const list = ([] as unknown[]).concat(...(lists as unknown[][]));
-  let places = 0;
+/** The places in `frame` that hold `marker`, the string standing for a list sent after it. */
+function markerPlaces(frame: unknown, marker: string): [Record<string, unknown>, string][] {
+  const places: [Record<string, unknown>, string][] = [];
   const pending: unknown[] = [frame];
   while (pending.length > 0) {
     const value = pending.pop();
     if (value === null || typeof value !== "object") continue;
     const container = value as Record<string, unknown>;
     for (const key of Object.keys(container)) {
-      if (container[key] === marker) {
-        container[key] = list;
-        places += 1;
-      } else {
-        pending.push(container[key]);
-      }
+      if (container[key] === marker) places.push([container, key]);
+      else pending.push(container[key]);
     }
   }
-  if (places !== 1) throw new Error("no single place");
+  return places;
+}
+
+/**
+ * `frame` with the marker's one place taken by `list` (in place); throws
+ * when the marker is not there exactly once.
+ */
+export function withListInPlace(frame: unknown, marker: string, list: unknown[]): unknown {
+  const places = markerPlaces(frame, marker);
+  if (places.length !== 1) throw new Error("no single place");
+  const [container, key] = places[0];
+  container[key] = list;
   return frame;
+}
+
+/** The lists of a list's parts joined in order; throws when a part is no list. */
+function joinedLists(lists: unknown[]): unknown[] {
+  if (!lists.every(Array.isArray)) throw new Error("not a list");
+  return ([] as unknown[]).concat(...(lists as unknown[][]));
 }
 
 /** A worker that reads parked parts off the page's thread; none where workers are not. */
@@ -144,9 +152,8 @@ function startReader(): Worker | null {
  * At most this many workers read a parked answer's parts: side by side they
  * inflate a long history several times sooner than one, and more of them
  * would only take cores from the page's own thread, which parses the parts.
- * Five, so that a history of some 8 to 10 MiB, the rest of the answer and
- * four lists, has a worker for each part: with one fewer, one of the lists
- * waited for the rest of the answer to be read first, and came last.
+ * With five, a history of some 8 to 10 MiB (four lists) has a worker for
+ * each list; a longer one's lists are dealt to them in turn.
  */
 const maxReaders = 5;
 
@@ -223,64 +230,173 @@ function startReaders(parts: number): PartReader[] {
 }
 
 /**
- * The parts side by side, dealt to the readers in turn (read on the page
- * where there are none): joined, or parsed each as it comes and spliced.
+ * A reply handed over in two steps when it came as a list cut out of the
+ * rest: the rest as soon as it is read, the list once all its parts are.
  */
-async function readParked(
-  cmd: string,
-  parked: ParkedReply,
-  readers: PartReader[],
-): Promise<unknown> {
-  const { addresses, splice } = parked;
-  try {
-    const texts = addresses.map((address, at) =>
-      readers.length > 0 ? readers[at % readers.length].read(address) : fetchParkedText(address),
-    );
-    if (splice === null) return (await Promise.all(texts)).join("");
-    const values = await Promise.all(texts.map((text) => text.then((part) => JSON.parse(part))));
-    return spliced(splice, values);
-  } catch {
-    throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
-  } finally {
-    for (const reader of readers) reader.terminate();
-  }
+export interface StagedReply {
+  /** The reply as `invokeRaw` resolves it, except that `later.marker` stands where the list goes. */
+  first: unknown;
+  /** The list sent after the rest of the reply; null when `first` is the reply whole. */
+  later: { marker: string; list: Promise<unknown[]> } | null;
 }
 
-// The last reply handed to its caller, or being read: each later one waits
-// for it, so a small answer never overtakes a large one read before it.
-let previousReply: Promise<unknown> = Promise.resolve();
+/** Awaited before each part of a staged reply's list is parsed. */
+export type BeforeParse = () => Promise<void>;
 
-function inArrivalOrder(cmd: string, reply: unknown): Promise<unknown> {
-  const parked = parkedReply(reply);
-  // The readers start at once, so that they are up by the time any earlier
-  // reply has been handed over and this one's parts are read.
-  const readers = parked === null ? [] : startReaders(parked.addresses.length);
-  const delivered = previousReply.then(() =>
-    parked === null ? reply : readParked(cmd, parked, readers),
+/**
+ * The parts' texts, dealt to the readers in turn (read on the page where
+ * there are none). The rest of an answer whose list was cut out, its first
+ * part, is small: the page reads it itself, sooner than a worker could be
+ * started for it, since all that answer's caller may need at first is in it.
+ */
+function partTexts({ addresses, splice }: ParkedReply, readers: PartReader[]): Promise<string>[] {
+  const onPage = splice === null ? [] : [fetchParkedText(addresses[0])];
+  const dealt = addresses.slice(onPage.length);
+  return onPage.concat(
+    dealt.map((address, at) =>
+      readers.length > 0 ? readers[at % readers.length].read(address) : fetchParkedText(address),
+    ),
   );
-  // Only the order is kept: not the answer, which may be megabytes.
-  previousReply = delivered.then(
-    () => undefined,
-    () => undefined,
+}
+
+/** How many of a parked answer's parts workers read. */
+function partsForReaders({ addresses, splice }: ParkedReply): number {
+  return splice === null ? addresses.length : addresses.length - 1;
+}
+
+/** The parts joined, or parsed each as it comes and spliced. */
+async function readWhole(splice: string | null, texts: Promise<string>[]): Promise<unknown> {
+  if (splice === null) return (await Promise.all(texts)).join("");
+  const [frame, ...lists] = await Promise.all(
+    texts.map((text) => text.then((part) => JSON.parse(part) as unknown)),
   );
-  return delivered;
+  return withListInPlace(frame, splice, joinedLists(lists));
 }
 
 /**
- * Posts a call and resolves with the host's reply as it arrived: the
- * envelope's JSON text from the real host (the envelope itself, parsed, when
- * it came in parts of a list), an object from the fake host in tests. Rejects with the plain error text when the call cannot be posted
- * or its answer cannot be read.
- * For bridges that read a large reply in their own way; others use `invoke`.
+ * The rest of a spliced reply, parsed as soon as it is read, and its list,
+ * each part parsed as it comes once `beforeParse` has settled.
  */
-export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+function readStaged(
+  marker: string,
+  [frameText, ...listTexts]: Promise<string>[],
+  beforeParse: BeforeParse,
+): { first: Promise<unknown>; list: Promise<unknown[]> } {
+  const first = frameText.then((text) => {
+    const frame = JSON.parse(text) as unknown;
+    if (markerPlaces(frame, marker).length !== 1) throw new Error("no single place");
+    return frame;
+  });
+  const lists = listTexts.map((text) =>
+    text.then(async (part) => {
+      await beforeParse();
+      return JSON.parse(part) as unknown;
+    }),
+  );
+  return { first, list: Promise.all(lists).then(joinedLists) };
+}
+
+/**
+ * A parked reply's parts read side by side: whole, or staged when
+ * `beforeParse` is given and the parts are a list cut out of the rest.
+ * Either step that cannot be read rejects with a text naming the command.
+ */
+function readParked(
+  cmd: string,
+  parked: ParkedReply,
+  readers: PartReader[],
+  beforeParse: BeforeParse | null,
+): { first: Promise<unknown>; later: StagedReply["later"] } {
+  const { splice } = parked;
+  const texts = partTexts(parked, readers);
+  // Done with the readers once every part is read, or one could not be.
+  void Promise.all(texts)
+    .catch(() => undefined)
+    .then(() => {
+      for (const reader of readers) reader.terminate();
+    });
+  const unread = (): never => {
+    throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
+  };
+  if (splice === null || beforeParse === null) {
+    return { first: readWhole(splice, texts).catch(unread), later: null };
+  }
+  const { first, list } = readStaged(splice, texts, beforeParse);
+  const later = { marker: splice, list: list.catch(unread) };
+  // No caller sees the list when the rest could not be read.
+  later.list.catch(() => undefined);
+  return { first: first.catch(unread), later };
+}
+
+// The last reply handed to its caller, or being read: each later one waits
+// for it, so a small answer never overtakes a large one read before it. A
+// staged reply counts as handed over with its first step: its list follows
+// on its own, holding up no later reply.
+let previousReply: Promise<unknown> = Promise.resolve();
+
+function inArrivalOrder(
+  cmd: string,
+  reply: unknown,
+  beforeParse: BeforeParse | null,
+): Promise<StagedReply> {
+  const parked = parkedReply(reply);
+  // The readers start at once, so that they are up by the time any earlier
+  // reply has been handed over and this one's parts are read.
+  const readers = parked === null ? [] : startReaders(partsForReaders(parked));
+  const reading = previousReply.then(() =>
+    parked === null
+      ? { first: Promise.resolve(reply), later: null }
+      : readParked(cmd, parked, readers, beforeParse),
+  );
+  // Only the order is kept: not the answer, which may be megabytes.
+  previousReply = reading
+    .then(({ first }) => first)
+    .then(
+      () => undefined,
+      () => undefined,
+    );
+  return reading.then(async ({ first, later }) => ({ first: await first, later }));
+}
+
+async function post(
+  cmd: string,
+  args: Record<string, unknown>,
+  beforeParse: BeforeParse | null,
+): Promise<StagedReply> {
   let reply: unknown;
   try {
     reply = await messageHandler().postMessage({ cmd, args });
   } catch (error) {
     throw errorText(error);
   }
-  return await inArrivalOrder(cmd, reply);
+  return await inArrivalOrder(cmd, reply, beforeParse);
+}
+
+/**
+ * Posts a call and resolves with the host's reply as it arrived: the
+ * envelope's JSON text from the real host (the envelope itself, parsed, when
+ * it came in parts of a list), an object from the fake host in tests.
+ * Rejects with the plain error text when the call cannot be posted or its
+ * answer cannot be read.
+ * For bridges that read a large reply in their own way; others use `invoke`.
+ */
+export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  return (await post(cmd, args, null)).first;
+}
+
+/**
+ * `invokeRaw` for a caller that can use a reply before its largest list:
+ * one that came as that list cut out of the rest resolves once the rest is
+ * read, with the list to follow (`later`), and `beforeParse` is awaited
+ * before each of its parts is parsed, so the caller can first draw what the
+ * rest shows. A failure of the list's parts rejects `later.list`.
+ */
+export async function invokeStaged(
+  cmd: string,
+  args: Record<string, unknown>,
+  beforeParse: BeforeParse,
+): Promise<StagedReply> {
+  return await post(cmd, args, beforeParse);
 }
 
 /**

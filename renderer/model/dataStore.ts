@@ -26,8 +26,10 @@ import {
   type NewTask,
   type Preset,
   type Project,
+  type RecordListKey,
   type Session,
   type Settings,
+  type StagedStorageResponse,
   type StorageResponse,
   type StorageSaveOutcome,
   type Task,
@@ -40,11 +42,24 @@ export const importSaveFailedText = "No se pudieron guardar los datos importados
 export const notLoadedText =
   "Los datos no se han cargado, así que el cambio no se ha guardado. Vuelve a cargar los datos.";
 
+/** How long a list read after the rest of the document waits for the page to say it has drawn. */
+const listParseDelayMs = 1000;
+
+// Each part of such a list is parsed in a task of its own, so that the page
+// answers input and draws between them.
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 export interface StorageApi {
   getStorageData(): Promise<StorageResponse>;
   saveStorageData(data: object): Promise<StorageResponse>;
   /** The same save answered without the document; a storage without it answers whole. */
   saveStorageDataWithoutDocument?(data: object): Promise<StorageSaveOutcome>;
+  /**
+   * The load, answered without a long record list when the document came
+   * with one cut out, and that list once read: `beforeListParse` is awaited
+   * before each of its parts is parsed. A storage without it loads whole.
+   */
+  getStorageDataInStages?(beforeListParse: () => Promise<void>): Promise<StagedStorageResponse>;
 }
 
 export interface DataStoreOptions {
@@ -57,7 +72,10 @@ export interface DataStoreOptions {
 }
 
 export interface DataState {
-  /** True once `loadData` has finished, with or without success. */
+  /**
+   * True once the load has answered, with or without success. One record
+   * list of the document may still be coming in then (`pendingList`).
+   */
   isLoaded: boolean;
   isLoading: boolean;
   /**
@@ -66,6 +84,12 @@ export interface DataState {
    * replaced by empty lists; `loadData` may be called again.
    */
   isDocumentLoaded: boolean;
+  /**
+   * The record list of the loaded document still being read, which reads
+   * empty until it is in; null once the document is whole. Whole saves and
+   * record changes made meanwhile wait for it.
+   */
+  pendingList: RecordListKey | null;
   isFallback: boolean;
   storagePath: string;
   projects: Project[];
@@ -82,7 +106,16 @@ export interface DataState {
   /** Text of the last failed load or save; null after a success. */
   error: string | null;
 
+  /** Loads the document; resolves once it is whole, or the load has failed. */
   loadData(): Promise<void>;
+  /**
+   * Says that the page has drawn the loaded document: a record list still
+   * to be read is parsed from now on, no longer taking the page's thread
+   * from its first view. Without this call it is parsed after a short while.
+   */
+  documentShown(): void;
+  /** Settles once no record list of the document is still coming in (at once when none is). */
+  untilWhole(): Promise<void>;
   saveData(): Promise<void>;
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
   /**
@@ -247,6 +280,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
     const changeRecords = async (
       change: (state: DataState) => Partial<RecordLists>,
     ): Promise<boolean> => {
+      if (listReading !== null) await untilWhole();
       if (refuseUnlessLoaded()) return false;
       set(change(get()));
       await get().saveData();
@@ -276,10 +310,43 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
     const newId = (prefix: Parameters<typeof makeRecordId>[0]) =>
       makeRecordId(prefix, now(), random());
 
+    // The list of a load answered in stages is being read while this is
+    // set: whole saves and record changes wait for it, since made on the
+    // empty list the store holds meanwhile they would store it over the
+    // history.
+    let listReading: Promise<void> | null = null;
+    // Lets the parts of that list be parsed: the page has drawn the rest.
+    let releaseList: (() => void) | null = null;
+
+    const untilWhole = async (): Promise<void> => {
+      while (listReading !== null) await listReading;
+    };
+
+    /**
+     * Takes in the list that came after the rest of the document; one that
+     * cannot be read leaves the document unloaded, so nothing is saved.
+     */
+    const readLater = (later: NonNullable<StagedStorageResponse["later"]>): Promise<void> =>
+      later.list.then(
+        (list) => set({ [later.key]: list, pendingList: null, isLoading: false }),
+        (error: unknown) =>
+          set({
+            isDocumentLoaded: false,
+            pendingList: null,
+            isLoading: false,
+            error: rejectionText(error, loadFailedText),
+          }),
+      );
+
     const load = async (): Promise<void> => {
       set({ isLoading: true });
+      let release = () => {};
+      const released = new Promise<void>((resolve) => (release = resolve));
+      releaseList = release;
       try {
-        const response = await storage.getStorageData();
+        const { response, later } = storage.getStorageDataInStages
+          ? await storage.getStorageDataInStages(() => released.then(nextTask))
+          : { response: await storage.getStorageData(), later: null };
         const document =
           response?.success === true && isObject(response.data) ? response.data : null;
         if (!document) {
@@ -296,10 +363,13 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         const storedSettings = isObject(document.settings) ? document.settings : {};
         const settings = { ...get().settings, ...storedSettings };
         settings.colorTheme = normalizeColorTheme(settings.colorTheme);
+        // Set before the store says it is loaded, so no change slips in between.
+        listReading = later === null ? null : readLater(later);
         set({
           isLoaded: true,
-          isLoading: false,
+          isLoading: later !== null,
           isDocumentLoaded: true,
+          pendingList: later?.key ?? null,
           isFallback: response.isFallback === true,
           storagePath: nonEmptyText(response.storagePath) ?? "",
           projects: listOf(document.projects),
@@ -311,11 +381,23 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
           pendingRecoveredTimer: isRecoverableTimer(storedTimer) ? storedTimer : null,
           error: null,
         });
+        if (listReading !== null) {
+          // A page that never says it has drawn (a window that stays hidden
+          // draws nothing) gets its list a moment later all the same.
+          const late = setTimeout(release, listParseDelayMs);
+          await listReading;
+          clearTimeout(late);
+          listReading = null;
+          if (!get().isDocumentLoaded) return;
+        }
         // A mark on the page's timeline: the start-up benchmark reads when
-        // the stored document arrived.
+        // the stored document was whole.
         performance.mark?.("quillmet:document-loaded");
       } catch (error) {
         set({ isLoaded: true, isLoading: false, error: rejectionText(error, loadFailedText) });
+      } finally {
+        release();
+        releaseList = null;
       }
     };
 
@@ -323,6 +405,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       isLoaded: false,
       isLoading: false,
       isDocumentLoaded: false,
+      pendingList: null,
       isFallback: false,
       storagePath: "",
       projects: [],
@@ -343,7 +426,14 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         return loadInFlight;
       },
 
+      documentShown() {
+        releaseList?.();
+      },
+
+      untilWhole,
+
       async saveData() {
+        if (listReading !== null) await untilWhole();
         if (refuseUnlessLoaded()) return;
         const { projects, tasks, sessions, presets, settings, activeTimer } = get();
         await send({ projects, tasks, sessions, presets, settings, activeTimer }, saveFailedText);
@@ -511,6 +601,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       },
 
       async clearSessions() {
+        if (listReading !== null) await untilWhole();
         if (refuseUnlessLoaded()) return false;
         const cleared = get().sessions;
         const emptied: Session[] = [];
@@ -526,6 +617,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       },
 
       async saveImportedDocument(document) {
+        if (listReading !== null) await untilWhole();
         if (refuseUnlessLoaded()) return { success: false, error: notLoadedText };
         const imported = document as Record<string, unknown>;
         const before = wholeDocument(get());

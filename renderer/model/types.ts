@@ -205,6 +205,20 @@ export interface StorageResponse {
   storagePath?: string;
 }
 
+/** The document's record lists, any of which a long answer may bring after the rest. */
+export type RecordListKey = "projects" | "tasks" | "sessions" | "presets";
+
+/**
+ * A load answered in two steps: the document without one of its record
+ * lists, and that list once it has been read.
+ */
+export interface StagedStorageResponse {
+  /** The answer; with `later`, its document's `later.key` holds no list yet. */
+  response: StorageResponse;
+  /** The list still being read, or null when the document is whole. */
+  later: { key: RecordListKey; list: Promise<unknown[]> } | null;
+}
+
 /** Answer of a save that asked for no document back: all but `data`. */
 export type StorageSaveOutcome = Omit<StorageResponse, "data">;
 

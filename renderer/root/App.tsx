@@ -34,6 +34,13 @@ import { requestDocument } from "./requestDocument";
 import { useSessionTimeIndexUpkeep } from "./useSessionTimeIndexUpkeep";
 import { useTimerTicks } from "./useTimerTicks";
 
+/**
+ * How long after its frame the page's first view with the document takes to
+ * be on screen: the window's compositing runs in other processes and
+ * threads, and measured on a software-rendered desktop it took 130-180 ms.
+ */
+const framePresentationMs = 200;
+
 /** How long after the document is in the other tabs' views are fetched. */
 export const viewPreloadDelayMs = 2000;
 
@@ -103,6 +110,24 @@ export function App() {
     if (!isLoaded) return;
     rememberAppearance(theme, applyThemeFor(colorTheme));
   }, [isLoaded, theme, colorTheme]);
+
+  // 4a. Once the page has drawn the document and the frame has had time to
+  // reach the screen, a long list of it still to be read may take the
+  // page's thread: parsed sooner, it holds that frame back.
+  useEffect(() => {
+    if (!isLoaded) return;
+    let presented: number | undefined;
+    const frame = requestAnimationFrame(() => {
+      presented = window.setTimeout(
+        () => useDataStore.getState().documentShown(),
+        framePresentationMs,
+      );
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      window.clearTimeout(presented);
+    };
+  }, [isLoaded]);
 
   // 4b. The other tabs' views, fetched once the page has been up a moment.
   useEffect(() => {

@@ -7,11 +7,13 @@ import {
   saveFailedText,
   timerSaveFailedText,
   type DataState,
+  type StorageApi,
 } from "../model/dataStore";
 import { createPageDataStore, type DataStore } from "./dataStore";
 import { defaultSettings, defaultStorageData } from "../model/defaults";
 import { changeOf } from "../model/listChanges";
-import type { StorageResponse, Task } from "../model/types";
+import type { StorageData, StorageResponse, Task } from "../model/types";
+import { storageBridge } from "../host/bridges/storageBridge";
 
 const clock = Date.UTC(2026, 11, 15, 9, 30);
 const clockIso = "2026-12-15T09:30:00.000Z";
@@ -223,6 +225,107 @@ describe("loadData", () => {
       expect(state.pendingRecoveredTimer).toEqual(offered === "same" ? stored : offered);
     },
   );
+});
+
+describe("a load answered in two steps", () => {
+  // The rest of the document first; the history once `listIn` settles and
+  // the store lets its parse go ahead.
+  const history = [session("s2"), session("s1")];
+  let arrive: () => void;
+  let fail: (reason: unknown) => void;
+  let parseLet: boolean;
+
+  function stagedStore() {
+    makeStore(documentWith({ tasks: [task("t1", 0)], sessions: history }));
+    const listIn = new Promise<void>((resolve, reject) => {
+      arrive = resolve;
+      fail = reject;
+    });
+    parseLet = false;
+    const staged: StorageApi = {
+      ...storageBridge,
+      async getStorageDataInStages(beforeListParse) {
+        const response = await storageBridge.getStorageData();
+        const { sessions, ...rest } = response.data as StorageData;
+        const list = listIn
+          .then(beforeListParse)
+          .then(() => (parseLet = true))
+          .then(() => sessions as unknown[]);
+        return {
+          response: { ...response, data: rest as StorageData },
+          later: { key: "sessions", list },
+        };
+      },
+    };
+    store = createPageDataStore({ storage: staged, now: () => clock, random: () => 0.5 });
+  }
+
+  afterEach(() => vi.useRealTimers());
+
+  it("shows the rest at once, and holds changes until the history is in and saved with them", async () => {
+    stagedStore();
+    const loaded = store.getState().loadData();
+    await vi.waitFor(() => expect(store.getState().isLoaded).toBe(true));
+    expect(store.getState()).toMatchObject({
+      isDocumentLoaded: true,
+      pendingList: "sessions",
+      sessions: [],
+      tasks: [task("t1", 0)],
+    });
+    const added = store.getState().addTask({ title: "Nueva" });
+    const goal = store.getState().updateSettings({ dailyGoalMin: 90 });
+    // What reads the whole document (an export) waits the same way.
+    const whole = store.getState().untilWhole().then(() => store.getState().sessions);
+    arrive();
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    // Not parsed before the page says it has drawn, and nothing saved meanwhile.
+    expect(parseLet).toBe(false);
+    expect(host.callsOf("save_storage_data")).toHaveLength(0);
+    store.getState().documentShown();
+    await loaded;
+    expect(store.getState()).toMatchObject({
+      pendingList: null,
+      isLoading: false,
+      sessions: history,
+    });
+    await expect(whole).resolves.toEqual(history);
+    await Promise.all([added, goal]);
+    expect(storage.document().sessions).toEqual(history);
+    expect(storage.document().tasks).toHaveLength(2);
+    expect(storage.document().settings).toMatchObject({ dailyGoalMin: 90 });
+  });
+
+  it("parses the history a second after the rest when the page never says it has drawn", async () => {
+    vi.useFakeTimers();
+    stagedStore();
+    const loaded = store.getState().loadData();
+    arrive();
+    await vi.advanceTimersByTimeAsync(999);
+    expect(parseLet).toBe(false);
+    await vi.advanceTimersByTimeAsync(10);
+    await loaded;
+    expect(store.getState().sessions).toEqual(history);
+  });
+
+  it("leaves the document unloaded when the history cannot be read, refusing what waited", async () => {
+    stagedStore();
+    const loaded = store.getState().loadData();
+    await vi.waitFor(() => expect(store.getState().isLoaded).toBe(true));
+    const added = store.getState().addSession(session("nueva"));
+    fail("La respuesta del anfitrión para get_storage_data no se pudo leer");
+    await loaded;
+    await expect(added).resolves.toBeNull();
+    expect(store.getState()).toMatchObject({
+      isDocumentLoaded: false,
+      isLoading: false,
+      pendingList: null,
+      sessions: [],
+      error: notLoadedText,
+    });
+    await store.getState().saveData();
+    expect(host.callsOf("save_storage_data")).toHaveLength(0);
+    expect(storage.document().sessions).toEqual(history);
+  });
 });
 
 describe("saves", () => {

@@ -1,6 +1,7 @@
 // The storage bridge against answers in the host's own text form, which the
 // fake host (answering objects) does not produce.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { deflateRawSync } from "node:zlib";
 import type { HostMessage } from "../host";
 import { storageBridge } from "./storageBridge";
 
@@ -76,5 +77,65 @@ describe("saveStorageData", () => {
     const answer = await storageBridge.saveStorageData({ activeTimer: null });
     expect(posted[0].args).toEqual({ data: { activeTimer: null } });
     expect(answer).toEqual({ success: true, data: document, isFallback: false, storagePath: path });
+  });
+});
+
+describe("getStorageDataInStages", () => {
+  // A document whose longest list the host sent after the rest, as parts
+  // served at addresses of the page's own scheme.
+  const marker = "\u0000parked:9";
+  const served = (text: string) => new Response(deflateRawSync(Buffer.from(text, "utf8")));
+  function answerInParts(data: Record<string, unknown>, lists: unknown[][]) {
+    const parts: Record<string, string> = {
+      "/.answer/1": JSON.stringify({
+        ok: true,
+        value: { success: true, data, isFallback: false, storagePath: path },
+      }),
+    };
+    lists.forEach((list, at) => (parts[`/.answer/${at + 2}`] = JSON.stringify(list)));
+    vi.stubGlobal("fetch", async (address: string) => served(parts[address]));
+    replies.push(JSON.stringify({ fetch: Object.keys(parts), splice: marker }));
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("answers without a record list that came later, and gives that list once let", async () => {
+    answerInParts({ schemaVersion: 2, sessions: marker, tasks: [{ id: "t" }] }, [
+      [{ id: "s1" }],
+      [{ id: "s2" }],
+    ]);
+    const asked = vi.fn(async () => undefined);
+    const { response, later } = await storageBridge.getStorageDataInStages(asked);
+    expect(response).toEqual({
+      success: true,
+      data: { schemaVersion: 2, tasks: [{ id: "t" }] },
+      isFallback: false,
+      storagePath: path,
+    });
+    expect(later?.key).toBe("sessions");
+    await expect(later?.list).resolves.toEqual([{ id: "s1" }, { id: "s2" }]);
+    expect(asked).toHaveBeenCalledTimes(2);
+  });
+
+  it("answers whole when the list stood anywhere but a record list, never waiting for the caller", async () => {
+    answerInParts({ sessions: [], settings: { blockedApps: marker } }, [["a"], ["b"]]);
+    const asked = vi.fn(() => new Promise<void>(() => undefined));
+    await expect(storageBridge.getStorageDataInStages(asked)).resolves.toEqual({
+      response: {
+        success: true,
+        data: { sessions: [], settings: { blockedApps: ["a", "b"] } },
+        isFallback: false,
+        storagePath: path,
+      },
+      later: null,
+    });
+    expect(asked).not.toHaveBeenCalled();
+  });
+
+  it("answers a document in one piece whole", async () => {
+    replies.push(withDocument);
+    await expect(storageBridge.getStorageDataInStages(async () => undefined)).resolves.toEqual({
+      response: { success: true, data: document, isFallback: false, storagePath: path },
+      later: null,
+    });
   });
 });

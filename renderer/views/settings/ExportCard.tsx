@@ -45,6 +45,8 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
   const runExport = async () => {
     setExporting(true);
     try {
+      // A history still coming in at start-up would be exported empty.
+      await useDataStore.getState().untilWhole();
       const result = await importExportService.exportData(
         documentOf(useDataStore.getState()),
         format,

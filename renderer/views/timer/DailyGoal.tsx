@@ -7,6 +7,9 @@ import { useTodayKey } from "./useTodayKey";
 /** Today's recorded work against the daily goal. The running phase counts once it is recorded. */
 export function DailyGoal() {
   const sessions = useDataStore((state) => state.sessions);
+  // Until a long history is in, the figures are left out rather than shown
+  // wrong: the card keeps its place, and fills in a moment later.
+  const historyPending = useDataStore((state) => state.pendingList === "sessions");
   const goal: unknown = useDataStore((state) => state.settings.dailyGoalMin);
   const todayKey = useTodayKey();
   const workSec = useMemo(() => todayWorkSeconds(sessions, todayKey), [sessions, todayKey]);
@@ -17,20 +20,23 @@ export function DailyGoal() {
       <div className="flex items-center justify-between gap-3 text-sm">
         <div className="flex items-center gap-2">
           <span className="font-semibold text-white">Meta Diaria</span>
-          {progress.reached && (
+          {progress.reached && !historyPending && (
             <span className="animate-pulse-glow text-xs font-semibold text-emerald-300 bg-emerald-500/15 border border-emerald-400/30 rounded-full px-2 py-0.5">
               ✨ ¡Alcanzada!
             </span>
           )}
         </div>
-        <span className="text-slate-300 tabular-nums">{progress.text}</span>
+        <span className={clsx("text-slate-300 tabular-nums", historyPending && "invisible")}>
+          {progress.text}
+        </span>
       </div>
       <div
         role="progressbar"
         aria-label="Meta Diaria"
         aria-valuemin={0}
         aria-valuemax={100}
-        aria-valuenow={progress.percent}
+        aria-valuenow={historyPending ? undefined : progress.percent}
+        aria-busy={historyPending}
         className="h-2 rounded-full bg-slate-400/20 overflow-hidden"
       >
         <div
@@ -38,7 +44,7 @@ export function DailyGoal() {
             "h-full rounded-full bg-gradient-to-r transition-all duration-500",
             progress.reached ? "from-emerald-400 to-cyan-400" : "from-violet-500 to-cyan-400",
           )}
-          style={{ width: `${progress.percent}%` }}
+          style={{ width: historyPending ? 0 : `${progress.percent}%` }}
         />
       </div>
     </div>

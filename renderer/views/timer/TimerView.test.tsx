@@ -320,6 +320,20 @@ describe("the daily goal", () => {
     expect(screen.getByText("✨ ¡Alcanzada!")).toHaveClass("animate-pulse-glow");
   });
 
+  it("leaves its figures out while the history is still coming in, then shows them", async () => {
+    const sessions = [workSession("s-1", START_MS - hour, 5 * 3600)];
+    page = await openTimerTab({ sessions });
+    act(() => page?.useDataStore.setState({ pendingList: "sessions", sessions: [] }));
+    const bar = screen.getByRole("progressbar", { name: "Meta Diaria" });
+    expect(screen.getByText("0.0h / 4.0h (0%)")).toHaveClass("invisible");
+    expect(bar).toHaveAttribute("aria-busy", "true");
+    expect(bar).not.toHaveAttribute("aria-valuenow");
+    act(() => page?.useDataStore.setState({ pendingList: null, sessions }));
+    expect(screen.getByText("5.0h / 4.0h (100%)")).not.toHaveClass("invisible");
+    expect(bar).toHaveAttribute("aria-valuenow", "100");
+    expect(screen.getByText("✨ ¡Alcanzada!")).toBeInTheDocument();
+  });
+
   it.each([0, -30, null, "240"])("reads a daily goal of %j as 240 minutes", async (goal) => {
     page = await openTimerTab({
       settings: { dailyGoalMin: goal } as never,
