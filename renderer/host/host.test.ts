@@ -218,11 +218,11 @@ describe("answers read from an address", () => {
       const unread = "La respuesta del anfitrión para get_storage_data no se pudo leer";
       const lists = { "/.answer/2": '[{"id":1},{"id":2}]', "/.answer/3": '[{"id":3}]' };
 
-      it("hands the rest over first, and parses the list only once let, holding up no later reply", async () => {
+      it("hands the rest over first, and reads the list only once let, holding up no later reply", async () => {
         serveParts({ "/.answer/1": frame, ...lists });
         replyWith([reply, '{"ok":true,"value":"después"}']);
-        let letParse = () => undefined as void;
-        const gate = new Promise<void>((resolve) => (letParse = resolve));
+        let letRead = () => undefined as void;
+        const gate = new Promise<void>((resolve) => (letRead = resolve));
         const asked = vi.fn(() => gate);
         const { first, later } = await invokeStaged("get_storage_data", {}, asked);
         expect(first).toEqual({
@@ -236,10 +236,12 @@ describe("answers read from an address", () => {
         await next;
         await new Promise((resolve) => setTimeout(resolve, 10));
         expect(order).toEqual(["después"]);
-        expect(asked).toHaveBeenCalledTimes(2);
-        letParse();
+        expect(fetched).toEqual(["/.answer/1"]);
+        expect(asked).toHaveBeenCalledTimes(1);
+        letRead();
         await expect(later?.list).resolves.toEqual([{ id: 1 }, { id: 2 }, { id: 3 }]);
         expect(order).toEqual(["después", "lista"]);
+        expect([...fetched].sort()).toEqual(["/.answer/1", "/.answer/2", "/.answer/3"]);
       });
 
       it("hands a reply in one piece over whole", async () => {

@@ -240,21 +240,28 @@ export interface StagedReply {
   later: { marker: string; list: Promise<unknown[]> } | null;
 }
 
-/** Awaited before each part of a staged reply's list is parsed. */
-export type BeforeParse = () => Promise<void>;
+/** Awaited once before a staged reply's list is read. */
+export type BeforeList = () => Promise<void>;
 
 /**
  * The parts' texts, dealt to the readers in turn (read on the page where
  * there are none). The rest of an answer whose list was cut out, its first
  * part, is small: the page reads it itself, sooner than a worker could be
  * started for it, since all that answer's caller may need at first is in it.
+ * The other parts are read once `listWanted` settles.
  */
-function partTexts({ addresses, splice }: ParkedReply, readers: PartReader[]): Promise<string>[] {
+function partTexts(
+  { addresses, splice }: ParkedReply,
+  readers: PartReader[],
+  listWanted: Promise<void>,
+): Promise<string>[] {
   const onPage = splice === null ? [] : [fetchParkedText(addresses[0])];
   const dealt = addresses.slice(onPage.length);
   return onPage.concat(
     dealt.map((address, at) =>
-      readers.length > 0 ? readers[at % readers.length].read(address) : fetchParkedText(address),
+      listWanted.then(() =>
+        readers.length > 0 ? readers[at % readers.length].read(address) : fetchParkedText(address),
+      ),
     ),
   );
 }
@@ -275,40 +282,36 @@ async function readWhole(splice: string | null, texts: Promise<string>[]): Promi
 
 /**
  * The rest of a spliced reply, parsed as soon as it is read, and its list,
- * each part parsed as it comes once `beforeParse` has settled.
+ * each part parsed as it comes (each in the task that brought it, so the
+ * page answers input and draws between them).
  */
 function readStaged(
   marker: string,
   [frameText, ...listTexts]: Promise<string>[],
-  beforeParse: BeforeParse,
 ): { first: Promise<unknown>; list: Promise<unknown[]> } {
   const first = frameText.then((text) => {
     const frame = JSON.parse(text) as unknown;
     if (markerPlaces(frame, marker).length !== 1) throw new Error("no single place");
     return frame;
   });
-  const lists = listTexts.map((text) =>
-    text.then(async (part) => {
-      await beforeParse();
-      return JSON.parse(part) as unknown;
-    }),
-  );
+  const lists = listTexts.map((text) => text.then((part) => JSON.parse(part) as unknown));
   return { first, list: Promise.all(lists).then(joinedLists) };
 }
 
 /**
  * A parked reply's parts read side by side: whole, or staged when
- * `beforeParse` is given and the parts are a list cut out of the rest.
+ * `beforeList` is given and the parts are a list cut out of the rest.
  * Either step that cannot be read rejects with a text naming the command.
  */
 function readParked(
   cmd: string,
   parked: ParkedReply,
   readers: PartReader[],
-  beforeParse: BeforeParse | null,
+  beforeList: BeforeList | null,
 ): { first: Promise<unknown>; later: StagedReply["later"] } {
   const { splice } = parked;
-  const texts = partTexts(parked, readers);
+  const staged = splice !== null && beforeList !== null;
+  const texts = partTexts(parked, readers, staged ? beforeList() : Promise.resolve());
   // Done with the readers once every part is read, or one could not be.
   void Promise.all(texts)
     .catch(() => undefined)
@@ -318,10 +321,8 @@ function readParked(
   const unread = (): never => {
     throw `La respuesta del anfitrión para ${cmd} no se pudo leer`;
   };
-  if (splice === null || beforeParse === null) {
-    return { first: readWhole(splice, texts).catch(unread), later: null };
-  }
-  const { first, list } = readStaged(splice, texts, beforeParse);
+  if (!staged) return { first: readWhole(splice, texts).catch(unread), later: null };
+  const { first, list } = readStaged(splice, texts);
   const later = { marker: splice, list: list.catch(unread) };
   // No caller sees the list when the rest could not be read.
   later.list.catch(() => undefined);
@@ -337,7 +338,7 @@ let previousReply: Promise<unknown> = Promise.resolve();
 function inArrivalOrder(
   cmd: string,
   reply: unknown,
-  beforeParse: BeforeParse | null,
+  beforeList: BeforeList | null,
 ): Promise<StagedReply> {
   const parked = parkedReply(reply);
   // The readers start at once, so that they are up by the time any earlier
@@ -346,7 +347,7 @@ function inArrivalOrder(
   const reading = previousReply.then(() =>
     parked === null
       ? { first: Promise.resolve(reply), later: null }
-      : readParked(cmd, parked, readers, beforeParse),
+      : readParked(cmd, parked, readers, beforeList),
   );
   // Only the order is kept: not the answer, which may be megabytes.
   previousReply = reading
@@ -361,7 +362,7 @@ function inArrivalOrder(
 async function post(
   cmd: string,
   args: Record<string, unknown>,
-  beforeParse: BeforeParse | null,
+  beforeList: BeforeList | null,
 ): Promise<StagedReply> {
   let reply: unknown;
   try {
@@ -369,7 +370,7 @@ async function post(
   } catch (error) {
     throw errorText(error);
   }
-  return await inArrivalOrder(cmd, reply, beforeParse);
+  return await inArrivalOrder(cmd, reply, beforeList);
 }
 
 /**
@@ -387,16 +388,17 @@ export async function invokeRaw(cmd: string, args: Record<string, unknown> = {})
 /**
  * `invokeRaw` for a caller that can use a reply before its largest list:
  * one that came as that list cut out of the rest resolves once the rest is
- * read, with the list to follow (`later`), and `beforeParse` is awaited
- * before each of its parts is parsed, so the caller can first draw what the
- * rest shows. A failure of the list's parts rejects `later.list`.
+ * read, with the list to follow (`later`). The list's parts are read only
+ * once `beforeList` settles, so that the caller can first draw what the rest
+ * shows without workers inflating megabytes beside it. A failure of the
+ * list's parts rejects `later.list`.
  */
 export async function invokeStaged(
   cmd: string,
   args: Record<string, unknown>,
-  beforeParse: BeforeParse,
+  beforeList: BeforeList,
 ): Promise<StagedReply> {
-  return await post(cmd, args, beforeParse);
+  return await post(cmd, args, beforeList);
 }
 
 /**

@@ -42,12 +42,8 @@ export const importSaveFailedText = "No se pudieron guardar los datos importados
 export const notLoadedText =
   "Los datos no se han cargado, así que el cambio no se ha guardado. Vuelve a cargar los datos.";
 
-/** How long a list read after the rest of the document waits for the page to say it has drawn. */
-const listParseDelayMs = 1000;
-
-// Each part of such a list is parsed in a task of its own, so that the page
-// answers input and draws between them.
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+/** How long a list sent after the rest of the document waits for the page to say it has drawn. */
+const listReadDelayMs = 1000;
 
 export interface StorageApi {
   getStorageData(): Promise<StorageResponse>;
@@ -56,10 +52,10 @@ export interface StorageApi {
   saveStorageDataWithoutDocument?(data: object): Promise<StorageSaveOutcome>;
   /**
    * The load, answered without a long record list when the document came
-   * with one cut out, and that list once read: `beforeListParse` is awaited
-   * before each of its parts is parsed. A storage without it loads whole.
+   * with one cut out, and that list once read, which starts only when
+   * `beforeListRead` settles. A storage without it loads whole.
    */
-  getStorageDataInStages?(beforeListParse: () => Promise<void>): Promise<StagedStorageResponse>;
+  getStorageDataInStages?(beforeListRead: () => Promise<void>): Promise<StagedStorageResponse>;
 }
 
 export interface DataStoreOptions {
@@ -110,8 +106,8 @@ export interface DataState {
   loadData(): Promise<void>;
   /**
    * Says that the page has drawn the loaded document: a record list still
-   * to be read is parsed from now on, no longer taking the page's thread
-   * from its first view. Without this call it is parsed after a short while.
+   * to come is read from now on, no longer taking the page's thread and
+   * cores from its first view. Without this call it is read after a while.
    */
   documentShown(): void;
   /** Settles once no record list of the document is still coming in (at once when none is). */
@@ -315,7 +311,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
     // empty list the store holds meanwhile they would store it over the
     // history.
     let listReading: Promise<void> | null = null;
-    // Lets the parts of that list be parsed: the page has drawn the rest.
+    // Lets that list be read: the page has drawn the rest.
     let releaseList: (() => void) | null = null;
 
     const untilWhole = async (): Promise<void> => {
@@ -345,7 +341,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       releaseList = release;
       try {
         const { response, later } = storage.getStorageDataInStages
-          ? await storage.getStorageDataInStages(() => released.then(nextTask))
+          ? await storage.getStorageDataInStages(() => released)
           : { response: await storage.getStorageData(), later: null };
         const document =
           response?.success === true && isObject(response.data) ? response.data : null;
@@ -384,7 +380,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         if (listReading !== null) {
           // A page that never says it has drawn (a window that stays hidden
           // draws nothing) gets its list a moment later all the same.
-          const late = setTimeout(release, listParseDelayMs);
+          const late = setTimeout(release, listReadDelayMs);
           await listReading;
           clearTimeout(late);
           listReading = null;

@@ -112,8 +112,9 @@ export function App() {
   }, [isLoaded, theme, colorTheme]);
 
   // 4a. Once the page has drawn the document and the frame has had time to
-  // reach the screen, a long list of it still to be read may take the
-  // page's thread: parsed sooner, it holds that frame back.
+  // reach the screen, a long list of it still to come may be read: read
+  // sooner, it holds that frame back (the page's thread parses it, and the
+  // workers that inflate it take the cores the frame is drawn with).
   useEffect(() => {
     if (!isLoaded) return;
     let presented: number | undefined;

@@ -229,11 +229,11 @@ describe("loadData", () => {
 
 describe("a load answered in two steps", () => {
   // The rest of the document first; the history once `listIn` settles and
-  // the store lets its parse go ahead.
+  // the store lets it be read.
   const history = [session("s2"), session("s1")];
   let arrive: () => void;
   let fail: (reason: unknown) => void;
-  let parseLet: boolean;
+  let readLet: boolean;
 
   function stagedStore() {
     makeStore(documentWith({ tasks: [task("t1", 0)], sessions: history }));
@@ -241,15 +241,15 @@ describe("a load answered in two steps", () => {
       arrive = resolve;
       fail = reject;
     });
-    parseLet = false;
+    readLet = false;
     const staged: StorageApi = {
       ...storageBridge,
-      async getStorageDataInStages(beforeListParse) {
+      async getStorageDataInStages(beforeListRead) {
         const response = await storageBridge.getStorageData();
         const { sessions, ...rest } = response.data as StorageData;
         const list = listIn
-          .then(beforeListParse)
-          .then(() => (parseLet = true))
+          .then(beforeListRead)
+          .then(() => (readLet = true))
           .then(() => sessions as unknown[]);
         return {
           response: { ...response, data: rest as StorageData },
@@ -275,11 +275,14 @@ describe("a load answered in two steps", () => {
     const added = store.getState().addTask({ title: "Nueva" });
     const goal = store.getState().updateSettings({ dailyGoalMin: 90 });
     // What reads the whole document (an export) waits the same way.
-    const whole = store.getState().untilWhole().then(() => store.getState().sessions);
+    const whole = store
+      .getState()
+      .untilWhole()
+      .then(() => store.getState().sessions);
     arrive();
     await new Promise((resolve) => setTimeout(resolve, 10));
-    // Not parsed before the page says it has drawn, and nothing saved meanwhile.
-    expect(parseLet).toBe(false);
+    // Not read before the page says it has drawn, and nothing saved meanwhile.
+    expect(readLet).toBe(false);
     expect(host.callsOf("save_storage_data")).toHaveLength(0);
     store.getState().documentShown();
     await loaded;
@@ -295,13 +298,13 @@ describe("a load answered in two steps", () => {
     expect(storage.document().settings).toMatchObject({ dailyGoalMin: 90 });
   });
 
-  it("parses the history a second after the rest when the page never says it has drawn", async () => {
+  it("reads the history a second after the rest when the page never says it has drawn", async () => {
     vi.useFakeTimers();
     stagedStore();
     const loaded = store.getState().loadData();
     arrive();
     await vi.advanceTimersByTimeAsync(999);
-    expect(parseLet).toBe(false);
+    expect(readLet).toBe(false);
     await vi.advanceTimersByTimeAsync(10);
     await loaded;
     expect(store.getState().sessions).toEqual(history);

@@ -113,7 +113,7 @@ describe("getStorageDataInStages", () => {
     });
     expect(later?.key).toBe("sessions");
     await expect(later?.list).resolves.toEqual([{ id: "s1" }, { id: "s2" }]);
-    expect(asked).toHaveBeenCalledTimes(2);
+    expect(asked).toHaveBeenCalledTimes(1);
   });
 
   it("answers whole when the list stood anywhere but a record list, never waiting for the caller", async () => {

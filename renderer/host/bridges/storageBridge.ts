@@ -19,24 +19,24 @@ export const storageBridge = {
   },
   /**
    * The load in two steps when the host sent the document's longest record
-   * list after the rest: the answer without it, then the list, its parts
-   * parsed once `beforeListParse` lets them. A list that stood anywhere else
+   * list after the rest: the answer without it, then the list, read once
+   * `beforeListRead` settles. A list that stood anywhere else
    * (inside the settings, a member the page does not read) is waited for
    * and put in its place, and the answer comes whole.
    */
   async getStorageDataInStages(
-    beforeListParse: () => Promise<void>,
+    beforeListRead: () => Promise<void>,
   ): Promise<StagedStorageResponse> {
     const cmd = "get_storage_data";
-    // The list's parts wait for the caller only once the list is known to
-    // be one of its record lists: otherwise the caller waits for the answer.
+    // The list waits for the caller only once it is known to be one of the
+    // record lists: otherwise the caller waits for the answer.
     let stagedAtRecordList: (staged: boolean) => void = () => undefined;
     const staged = new Promise<boolean>((resolve) => (stagedAtRecordList = resolve));
-    const beforeParse = async () => {
-      if (await staged) await beforeListParse();
+    const beforeList = async () => {
+      if (await staged) await beforeListRead();
     };
     try {
-      const { first, later } = await invokeStaged(cmd, {}, beforeParse);
+      const { first, later } = await invokeStaged(cmd, {}, beforeList);
       const response = readStorageReply(cmd, first);
       if (later === null) return { response, later: null };
       const document = isObject(response?.data) ? (response.data as Record<string, unknown>) : null;
