@@ -9,6 +9,7 @@ import { ResetConfirm, type ResetConfirmProps } from "../views/timer/ResetConfir
 import { TimerView } from "../views/timer/TimerView";
 import { TitleBar } from "../views/window/TitleBar";
 import { lazyView } from "./lazyView";
+import { useDataStore } from "../state/dataStore";
 import type { TabId } from "./Sidebar";
 
 export type { FocusModeProps, ResetConfirmProps };
@@ -17,13 +18,19 @@ export type { FocusModeProps, ResetConfirmProps };
 // by parsing and running only what it shows first (the statistics' charts
 // alone are most of the script), and the mini window never loads them. The
 // root fetches them a little after the page is up, so that opening a tab
-// does not wait for its script.
+// does not wait for its script. The views drawn from the session history
+// also wait for a long history to be in: opened a moment after start, they
+// would show it empty first (the tab keeps the view it had meanwhile).
+const withHistory = <T>(view: Promise<T>): Promise<T> =>
+  Promise.all([view, useDataStore.getState().untilWhole()]).then(([loaded]) => loaded);
 const calendar = lazyView(() =>
-  import("../views/calendar/CalendarView").then((module) => module.CalendarView),
+  withHistory(import("../views/calendar/CalendarView")).then((module) => module.CalendarView),
 );
-const tasks = lazyView(() => import("../views/tasks/TasksView").then((module) => module.TasksView));
+const tasks = lazyView(() =>
+  withHistory(import("../views/tasks/TasksView")).then((module) => module.TasksView),
+);
 const stats = lazyView(() =>
-  import("../views/statistics/StatsView").then((module) => module.StatsView),
+  withHistory(import("../views/statistics/StatsView")).then((module) => module.StatsView),
 );
 const settings = lazyView(() =>
   import("../views/settings/SettingsView").then((module) => module.SettingsView),
