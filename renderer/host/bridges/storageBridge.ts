@@ -20,9 +20,9 @@ export const storageBridge = {
   /**
    * The load in two steps when the host sent the document's longest record
    * list after the rest: the answer without it, then the list, read once
-   * `beforeListRead` settles. A list that stood anywhere else
-   * (inside the settings, a member the page does not read) is waited for
-   * and put in its place, and the answer comes whole.
+   * `beforeListRead` settles. A list that stood anywhere else (inside the
+   * settings, a member the page does not read) is waited for and put in its
+   * place, and the answer comes whole.
    */
   async getStorageDataInStages(
     beforeListRead: () => Promise<void>,
