@@ -315,23 +315,29 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
     let releaseList: (() => void) | null = null;
 
     const untilWhole = async (): Promise<void> => {
-      while (listReading !== null) await listReading;
+      while (listReading !== null) await listReading.catch(() => undefined);
     };
 
     /**
      * Takes in the list that came after the rest of the document; one that
      * cannot be read leaves the document unloaded, so nothing is saved.
+     * Whatever a subscriber does with the news, the wait ends here.
      */
     const readLater = (later: NonNullable<StagedStorageResponse["later"]>): Promise<void> =>
       later.list.then(
-        (list) => set({ [later.key]: list, pendingList: null, isLoading: false }),
-        (error: unknown) =>
+        (list) => {
+          listReading = null;
+          set({ [later.key]: list, pendingList: null, isLoading: false });
+        },
+        (error: unknown) => {
+          listReading = null;
           set({
             isDocumentLoaded: false,
             pendingList: null,
             isLoading: false,
             error: rejectionText(error, loadFailedText),
-          }),
+          });
+        },
       );
 
     const load = async (): Promise<void> => {
@@ -381,9 +387,11 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
           // A page that never says it has drawn (a window that stays hidden
           // draws nothing) gets its list a moment later all the same.
           const late = setTimeout(release, listReadDelayMs);
-          await listReading;
-          clearTimeout(late);
-          listReading = null;
+          try {
+            await listReading;
+          } finally {
+            clearTimeout(late);
+          }
           if (!get().isDocumentLoaded) return;
         }
         // A mark on the page's timeline: the start-up benchmark reads when

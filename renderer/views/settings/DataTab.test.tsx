@@ -1,4 +1,4 @@
-import { fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultStorageData } from "../../model/defaults";
 import type { Session } from "../../model/types";
@@ -163,6 +163,17 @@ describe("export", () => {
       "Estudio & Lectura",
       "Gestión & Tareas",
     ]);
+  });
+
+  it("exports nothing from a document that could not be loaded, and says so", async () => {
+    await openDataTab();
+    act(() => page!.useDataStore.setState({ isDocumentLoaded: false }));
+    await click("Exportar JSON");
+    expect(page!.host.callsOf("dialog:save")).toEqual([]);
+    expect(shownNotice()).toEqual({
+      kind: "error",
+      text: "Error al exportar: No se pudieron cargar los datos.",
+    });
   });
 
   it("shows nothing when the dialog is closed and the host's text when writing fails", async () => {

@@ -3,6 +3,7 @@ import { Download, Filter } from "lucide-react";
 import { useId, useState } from "react";
 import { SelectBox } from "../../kit/SelectBox";
 import { useDataStore } from "../../state/dataStore";
+import { loadFailedText } from "../../model/dataStore";
 import { choosableRecords, textField } from "../../model/recordFields";
 import { ChoiceOption } from "./ChoiceOption";
 import {
@@ -45,8 +46,13 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
   const runExport = async () => {
     setExporting(true);
     try {
-      // A history still coming in at start-up would be exported empty.
+      // A history still coming in at start-up would be exported empty, and
+      // so would a document that could not be loaded.
       await useDataStore.getState().untilWhole();
+      if (!useDataStore.getState().isDocumentLoaded) {
+        showError(exportFailedText(loadFailedText));
+        return;
+      }
       const result = await importExportService.exportData(
         documentOf(useDataStore.getState()),
         format,

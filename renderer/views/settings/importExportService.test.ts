@@ -15,6 +15,7 @@ function service(overrides: Partial<ImportExportDependencies> = {}) {
       saved.push(document);
       return { success: true };
     }),
+    documentWhole: async () => undefined,
     now: () => new Date(2024, 4, 1, 0, 30),
     ...overrides,
   };
@@ -105,6 +106,22 @@ describe("importExportService", () => {
       "s1",
     ]);
     expect((result.data as typeof current).settings).toBe(later.settings);
+  });
+
+  it("asks for the document only once it is whole", async () => {
+    let whole = () => undefined as void;
+    const asked = vi.fn(() => current);
+    const { service: exchange } = service({
+      openDialog: async () => "/datos/copia.json",
+      readImportFile: async () => jsonFile,
+      documentWhole: () => new Promise<void>((resolve) => (whole = resolve)),
+    });
+    const result = exchange.importData(asked, "merge");
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(asked).not.toHaveBeenCalled();
+    whole();
+    await expect(result).resolves.toMatchObject({ success: true, stats: { added: 1 } });
+    expect(asked).toHaveBeenCalledTimes(1);
   });
 
   it("merges CSV sessions only, newest first", async () => {

@@ -50,6 +50,11 @@ export interface ImportExportDependencies {
   saveDialog(options: SaveDialogOptions): Promise<string | null>;
   /** Saves the new document whole; from its success on, the page's store holds it. */
   saveImported(document: object): Promise<StorageResponse>;
+  /**
+   * Settles once the page's document is whole: merged into or kept beside,
+   * a history still coming in at start-up would be saved empty.
+   */
+  documentWhole(): Promise<void>;
   now(): Date;
 }
 
@@ -139,6 +144,7 @@ const defaultDependencies: ImportExportDependencies = {
   openDialog: openFileDialog,
   saveDialog: saveFileDialog,
   saveImported: (document) => useDataStore.getState().saveImportedDocument(document),
+  documentWhole: () => useDataStore.getState().untilWhole(),
   now: () => new Date(),
 };
 
@@ -194,6 +200,7 @@ export function createImportExportService(
       if (filePath === null) return { success: false, canceled: true };
       try {
         const text = await deps.readImportFile(filePath);
+        await deps.documentWhole();
         const document = typeof current === "function" ? current() : current;
         const built = filePath.toLowerCase().endsWith(".csv")
           ? importedCsv(text, document, mode)
