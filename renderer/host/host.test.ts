@@ -347,6 +347,13 @@ describe("answers read from an address", () => {
       listParts[`/.answer/${10 + part}`] = JSON.stringify([part * 2 - 1, part * 2]);
     }
     const listReply = JSON.stringify({ fetch: Object.keys(listParts), splice: marker });
+    // What the page reads itself: the rest of the answer, and the parts of a
+    // worker that could not run.
+    const serveListParts = () =>
+      vi.stubGlobal("fetch", async (address: string) => {
+        fetched.push(address);
+        return served(listParts[address]);
+      });
     const wholeList = { sessions: Array.from({ length: 20 }, (_, i) => i + 1) };
 
     it("deals more parts than workers to five in turn, each reading one part at a time", async () => {
@@ -356,10 +363,7 @@ describe("answers read from an address", () => {
           () => worker.answer({ text: listParts[address] }),
           30 - Number(address.slice(9)),
         );
-      vi.stubGlobal("fetch", async (address: string) => {
-        fetched.push(address);
-        return served(listParts[address]);
-      });
+      serveListParts();
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
       expect(workers.map((worker) => worker.read)).toEqual([
@@ -388,10 +392,7 @@ describe("answers read from an address", () => {
         if (address !== "/.answer/1") worker.answer({ text: listParts[address] });
         else release = () => worker.answer({ text: '{"ok":true,"value":"primera"}' });
       };
-      vi.stubGlobal("fetch", async (address: string) => {
-        fetched.push(address);
-        return served(listParts[address]);
-      });
+      serveListParts();
       replyWith(['{"fetch":"/.answer/1"}', listReply]);
       const first = invoke("get_storage_data");
       const second = invoke("get_storage_data");
@@ -409,6 +410,7 @@ describe("answers read from an address", () => {
     it("says so when a worker could not read a later part, and the next call goes on", async () => {
       behaviour = (worker, address) =>
         worker.answer(address === "/.answer/15" ? { failed: true } : { text: listParts[address] });
+      serveListParts();
       replyWith([listReply, '{"ok":true,"value":2}']);
       await expect(invoke("get_storage_data")).rejects.toBe(
         "La respuesta del anfitrión para get_storage_data no se pudo leer",
@@ -420,10 +422,7 @@ describe("answers read from an address", () => {
     it("reads on the page every part of a worker whose script could not run", async () => {
       behaviour = (worker, address) =>
         worker === workers[1] ? worker.fail() : worker.answer({ text: listParts[address] });
-      vi.stubGlobal("fetch", async (address: string) => {
-        fetched.push(address);
-        return served(listParts[address]);
-      });
+      serveListParts();
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
       expect(fetched).toEqual(["/.answer/10", "/.answer/12", "/.answer/17"]);
