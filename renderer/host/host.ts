@@ -271,15 +271,6 @@ function partsForReaders({ addresses, splice }: ParkedReply): number {
   return splice === null ? addresses.length : addresses.length - 1;
 }
 
-/** The parts joined, or parsed each as it comes and spliced. */
-async function readWhole(splice: string | null, texts: Promise<string>[]): Promise<unknown> {
-  if (splice === null) return (await Promise.all(texts)).join("");
-  const [frame, ...lists] = await Promise.all(
-    texts.map((text) => text.then((part) => JSON.parse(part) as unknown)),
-  );
-  return withListInPlace(frame, splice, joinedLists(lists));
-}
-
 /**
  * The rest of a spliced reply, parsed as soon as it is read, and its list,
  * each part parsed as it comes (each in the task that brought it, so the
@@ -296,6 +287,14 @@ function readStaged(
   });
   const lists = listTexts.map((text) => text.then((part) => JSON.parse(part) as unknown));
   return { first, list: Promise.all(lists).then(joinedLists) };
+}
+
+/** The parts joined, or read as a staged reply's two steps and spliced. */
+async function readWhole(splice: string | null, texts: Promise<string>[]): Promise<unknown> {
+  if (splice === null) return (await Promise.all(texts)).join("");
+  const staged = readStaged(splice, texts);
+  const [frame, list] = await Promise.all([staged.first, staged.list]);
+  return withListInPlace(frame, splice, list);
 }
 
 /**

@@ -89,8 +89,8 @@ inline constexpr int parked_answer_compression_level = 1;
 // at most `max_parked_parts` (so parts of 2 to 4 MiB, larger only past
 // 32 MiB). The page inflates the parts in a few workers side by side, each
 // one part after the other, and parses each as it comes: parts this small
-// reach it soon after the reply, so that it parses the first while the
-// workers inflate the rest, instead of waiting for a few large ones.
+// reach it soon after they are asked for, so that it parses the first while
+// the workers inflate the rest, instead of waiting for a few large ones.
 inline constexpr std::size_t parked_part_size = 2 << 20;
 inline constexpr std::size_t max_parked_parts = 16;
 
