@@ -458,6 +458,76 @@ describe("projectDistribution", () => {
     expect(periodSummary(sessions, projects, range).topProject).toMatchObject({ name: "Beta" });
   });
 
+  describe("keeps the list's order of first occurrence for equal sums", () => {
+    /** A session of 20 minutes on the 11th with the given project id, or none. */
+    const tied = (hour: string, projectId: unknown): Session => {
+      const session = sessionFor(`2025-03-11T${hour}`, 1200) as Partial<Session>;
+      if (projectId === "absent") delete session.projectId;
+      else (session as Record<string, unknown>).projectId = projectId;
+      return session as Session;
+    };
+    const idOf = (total: { id?: string }) => ("id" in total ? total.id : "none");
+    it.each<[string, [string, unknown][], string[]]>([
+      [
+        "a deleted project, then none, then p2",
+        [
+          ["08:00", "proj-gone"],
+          ["09:00", "absent"],
+          ["10:00", "proj-b"],
+        ],
+        ["proj-gone", "none", "proj-b"],
+      ],
+      [
+        "none first, then known projects",
+        [
+          ["08:00", "absent"],
+          ["09:00", "proj-b"],
+          ["10:00", "proj-a"],
+        ],
+        ["none", "proj-b", "proj-a"],
+      ],
+      [
+        "none last",
+        [
+          ["08:00", "proj-b"],
+          ["09:00", "proj-gone"],
+          ["10:00", "absent"],
+        ],
+        ["proj-b", "proj-gone", "none"],
+      ],
+      // An id that is not text counts as no project, as a missing one does.
+      [
+        "a null id between known ones",
+        [
+          ["08:00", "proj-a"],
+          ["09:00", null],
+          ["10:00", "proj-gone"],
+        ],
+        ["proj-a", "none", "proj-gone"],
+      ],
+      [
+        "a number id first",
+        [
+          ["08:00", 7],
+          ["09:00", "proj-b"],
+        ],
+        ["none", "proj-b"],
+      ],
+      [
+        "later in the day first in the list",
+        [
+          ["12:00", "proj-b"],
+          ["08:00", "absent"],
+          ["10:00", "proj-gone"],
+        ],
+        ["proj-b", "none", "proj-gone"],
+      ],
+    ])("%s", (_name, sessions, expected) => {
+      const list = sessions.map(([hour, projectId]) => tied(hour, projectId));
+      expect(projectDistribution(list, projects, range).map(idOf)).toEqual(expected);
+    });
+  });
+
   it("is empty without work in the period", () => {
     expect(projectDistribution([sessionFor("2025-03-20T08:00", 1200)], projects, range)).toEqual(
       [],

@@ -124,8 +124,10 @@ function periodSums(index: WorkIndex, range: PeriodRange): PeriodSums {
     sums.previousTotal += index.byDay.get(day)!.seconds;
   });
   // A project's place is that of the first session in the list with time in the period.
-  const keys = [...firstSeen.keys()].sort((a, b) => firstSeen.get(b)! - firstSeen.get(a)!);
-  for (const key of keys) sums.byProject.set(key, projectSeconds.get(key)!);
+  // The pairs are sorted, not the keys: a sort puts undefined elements last without asking
+  // the comparison, and undefined is the key of the sessions without a project.
+  const ranked = [...firstSeen].sort((a, b) => b[1] - a[1]);
+  for (const [key] of ranked) sums.byProject.set(key, projectSeconds.get(key)!);
   return sums;
 }
 
