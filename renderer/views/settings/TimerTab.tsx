@@ -1,5 +1,6 @@
-import { Bell, ChevronDown, Play, Repeat } from "lucide-react";
+import { Bell, Play, Repeat } from "lucide-react";
 import { useId } from "react";
+import { SelectBox } from "../../kit/SelectBox";
 import { useDataStore } from "../../state/dataStore";
 import type { Settings, SoundTone } from "../../model/types";
 import { DEFAULT_TONE, DEFAULT_VOLUME, playSound } from "../../host/sounds";
@@ -7,6 +8,8 @@ import { SettingsCard } from "./SettingsCard";
 import { soundToneOptions, storedNumber, volumeRange, volumeText } from "./settingValues";
 import { SliderField } from "./SliderField";
 import { ToggleRow } from "./ToggleRow";
+
+const soundToneChoices = soundToneOptions.map(([value, label]) => ({ value, label }));
 
 /** The tab "Temporizador": phase-end sounds and automatic starts. */
 export function TimerTab() {
@@ -44,24 +47,14 @@ export function TimerTab() {
                   Tono de campana:
                 </label>
                 <div className="flex items-center gap-2">
-                  <div className="relative flex-1 min-w-0">
-                    <select
-                      id={toneId}
-                      value={tone}
-                      onChange={(event) => save({ soundTone: event.target.value as SoundTone })}
-                      className="settings-input w-full appearance-none rounded-xl pl-3 pr-9 py-2 text-sm bg-white/10 border border-white/15 text-white cursor-pointer"
-                    >
-                      {soundToneOptions.map(([value, label]) => (
-                        <option key={value} value={value}>
-                          {label}
-                        </option>
-                      ))}
-                    </select>
-                    <ChevronDown
-                      aria-hidden="true"
-                      className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
-                    />
-                  </div>
+                  <SelectBox
+                    id={toneId}
+                    boxClassName="flex-1"
+                    value={tone}
+                    onChange={(event) => save({ soundTone: event.target.value as SoundTone })}
+                    className="settings-input rounded-xl pl-3 py-2 text-sm bg-white/10 border border-white/15 text-white cursor-pointer"
+                    options={soundToneChoices}
+                  />
                   <button
                     type="button"
                     title="Probar sonido"

@@ -1,5 +1,6 @@
 import { Plus, X } from "lucide-react";
 import type { FormEvent } from "react";
+import { NumberBox } from "../../kit/NumberBox";
 import { SelectBox } from "../../kit/SelectBox";
 import type { Project } from "../../model/types";
 import { maxEstimate, maxTitleLength, projectChoices } from "./taskList";
@@ -69,15 +70,14 @@ export function TaskForm({
       </label>
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         Pomodoros estimados
-        <input
-          type="number"
+        <NumberBox
           className={fieldClass}
           min={1}
           max={maxEstimate}
           step={1}
           value={fields.estimate}
           placeholder="Sin estimar"
-          onChange={(event) => onChange({ ...fields, estimate: event.target.value })}
+          onValueChange={(estimate) => onChange({ ...fields, estimate })}
         />
       </label>
       <div className="flex items-center gap-2">

@@ -5,6 +5,7 @@
 import clsx from "clsx";
 import { CircleAlert, Maximize2, Minus, Pause, Play, SkipForward, X } from "lucide-react";
 import type { ChangeEvent } from "react";
+import { SelectBox } from "../../kit/SelectBox";
 import type { MiniAction, MiniSnapshot } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
 import { createDragRegionHandler } from "./dragRegion";
@@ -136,9 +137,10 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
               {distractionCount}
             </span>
           </button>
-          <select
+          <SelectBox
             aria-label="Categoría de distracción"
-            className="mini-select h-7 min-w-0 flex-1 rounded-lg px-1.5 text-[11px]"
+            boxClassName="flex-1"
+            className="mini-select h-7 rounded-lg pl-1.5 text-[11px]"
             value=""
             onChange={onCategory}
           >
@@ -148,7 +150,7 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
                 {label}
               </option>
             ))}
-          </select>
+          </SelectBox>
         </div>
       )}
 
