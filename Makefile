@@ -2,8 +2,13 @@
 BUILD_DIR ?= build
 E2E_BUILD_DIR ?= build/automation
 JOBS ?= $(shell nproc)
+# The Debian package is a release build of its own; `make package` leaves it
+# in PACKAGE_DIR.
+PACKAGE_BUILD_DIR ?= $(BUILD_DIR)/package
+PACKAGE_DIR ?= dist
 
-.PHONY: all deps build build-e2e run test test-unit test-functional test-page test-e2e bench clean
+.PHONY: all deps build build-e2e run package test test-unit test-functional test-page test-e2e \
+	test-package bench clean
 
 all: build
 
@@ -26,8 +31,11 @@ build-e2e: deps $(E2E_BUILD_DIR)/build.ninja
 run: build
 	./$(BUILD_DIR)/quillmet
 
+package: deps
+	packaging/build-deb.sh $(PACKAGE_BUILD_DIR) $(PACKAGE_DIR)
+
 test: build build-e2e
-	$(MAKE) --no-print-directory test-page test-unit test-functional test-e2e
+	$(MAKE) --no-print-directory test-page test-unit test-functional test-e2e test-package
 
 test-unit:
 	ctest --test-dir $(BUILD_DIR) -L unit --output-on-failure -j $(JOBS) --no-tests=ignore
@@ -40,6 +48,10 @@ test-page:
 
 test-e2e:
 	tests/e2e/run.sh $(E2E_BUILD_DIR)/quillmet
+
+test-package: package
+	tests/install/check-package.sh $(PACKAGE_DIR)/quillmet_*.deb \
+		"$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(PACKAGE_BUILD_DIR)/CMakeCache.txt)"
 
 bench: build build-e2e
 	bench/run.sh $(BUILD_DIR)

@@ -15,3 +15,12 @@ foreach(size 16 32 48 64 128 256 512)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
         RENAME app.quillmet.Quillmet.png)
 endforeach()
+# The manual page, compressed the way Debian installs manual pages: at most
+# compression, with no name or time stamp in the gzip header.
+configure_file(${CMAKE_SOURCE_DIR}/resources/quillmet.1.in ${CMAKE_BINARY_DIR}/generated/quillmet.1 @ONLY)
+execute_process(
+    COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/generated/quillmet.1
+    OUTPUT_FILE ${CMAKE_BINARY_DIR}/generated/quillmet.1.gz
+    COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/quillmet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

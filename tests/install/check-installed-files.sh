@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix and checks what a Linux desktop
 # reads from it: the desktop entry, the AppStream metainfo that names it as
 # its launchable, and the icons (scalable and every drawn size), each under
-# the application identifier.
+# the application identifier; and beside them the manual page, the copyright
+# file and the changelog.
 #   check-installed-files.sh <build folder> <project version>
 set -euo pipefail
 build=$(realpath "$1")
@@ -25,6 +26,9 @@ expect_file "$prefix/bin/quillmet"
 expect_file "$share/applications/$id.desktop"
 expect_file "$share/metainfo/$id.metainfo.xml"
 expect_file "$share/icons/hicolor/scalable/apps/$id.svg"
+expect_file "$share/man/man1/quillmet.1.gz"
+expect_file "$share/doc/quillmet/copyright"
+expect_file "$share/doc/quillmet/changelog.gz"
 for size in 16 32 48 64 128 256 512; do
     expect_file "$share/icons/hicolor/${size}x${size}/apps/$id.png"
 done
