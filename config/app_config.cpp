@@ -100,6 +100,14 @@ constexpr NotificationSender notifications{
 
 const shell::AppIdentity& app_identity() { return identity; }
 
+Distribution distribution() {
+#ifdef QUILLMET_INSTALLED
+    return Distribution::installed;
+#else
+    return Distribution::portable;
+#endif
+}
+
 std::span<const shell::WindowDefinition> window_definitions() { return windows; }
 
 shell::AppContext build_app_context(shell::PageAssetTable assets, shell::WindowIcon icon) {

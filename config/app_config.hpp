@@ -12,6 +12,13 @@ namespace quillmet::config {
 
 const shell::AppIdentity& app_identity();
 
+// Which program this build is: a portable copy, which keeps its data beside
+// the executable where it can, or the installed program (the Debian
+// package, built with QUILLMET_INSTALLED), which keeps it in the user's data
+// folder.
+enum class Distribution { portable, installed };
+Distribution distribution();
+
 // `main` first, then `mini`: the order in which they are created.
 std::span<const shell::WindowDefinition> window_definitions();
 

@@ -9,7 +9,6 @@
 #include "lib/process_scan.hpp"
 #include "lib/screen_placement.hpp"
 #include "lib/window_control.hpp"
-#include "storage/data_folder.hpp"
 
 namespace quillmet {
 
@@ -118,25 +117,36 @@ WindowSize main_minimum_size(const WorkArea& area) {
     return {std::min(area.width, 940u), std::min(area.height, 640u)};
 }
 
-Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
-    if (!environment.executable_path) {
-        return std::unexpected(environment.executable_path.error());
+Result<storage::DataFolderPlan> data_folder_plan(const SetupEnvironment& environment) {
+    storage::DataFolderPlan plan;
+    // The installed program lives under /usr, which is no place for data and
+    // no folder worth a write test: it never looks beside itself.
+    if (environment.distribution == config::Distribution::portable) {
+        if (!environment.executable_path) {
+            return std::unexpected(environment.executable_path.error());
+        }
+        std::filesystem::path executable_folder = environment.executable_path->parent_path();
+        if (executable_folder.empty()) {
+            return fail("No se pudo determinar la carpeta del ejecutable");
+        }
+        plan.beside_executable = storage::primary_data_folder(executable_folder);
     }
-    std::filesystem::path executable_folder = environment.executable_path->parent_path();
-    if (executable_folder.empty()) {
-        return fail("No se pudo determinar la carpeta del ejecutable");
-    }
-    std::filesystem::path primary = executable_folder / "data";
-
     if (!environment.application_data_folder) {
         return std::unexpected(environment.application_data_folder.error());
     }
-    std::filesystem::path fallback = *environment.application_data_folder / "data";
+    plan.user_folder = *environment.application_data_folder / "data";
+    return plan;
+}
 
+Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
+    Result<storage::DataFolderPlan> plan = data_folder_plan(environment);
+    if (!plan) {
+        return std::unexpected(plan.error());
+    }
     if (!environment.open_storage) {
         return fail("No hay almacenamiento que abrir");
     }
-    auto storage = environment.open_storage(primary, fallback);
+    auto storage = environment.open_storage(*plan);
     if (!storage) {
         return std::unexpected(storage.error());
     }

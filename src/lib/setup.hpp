@@ -6,16 +6,18 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "config/app_config.hpp"
 #include "lib/blocker_thread.hpp"
 #include "lib/host_state.hpp"
 #include "lib/storage_service.hpp"
 #include "lib/tray_menu.hpp"
+#include "storage/data_folder.hpp"
 
 namespace quillmet {
 
-// Chooses the data folder from the two candidates and gives the storage.
-using StorageOpener = std::function<Result<std::unique_ptr<StorageService>>(
-    const std::filesystem::path& primary, const std::filesystem::path& fallback)>;
+// Chooses the data folder from the plan's candidates and gives the storage.
+using StorageOpener =
+    std::function<Result<std::unique_ptr<StorageService>>(const storage::DataFolderPlan& plan)>;
 
 // Runs a task on the main thread (posted, not waited for).
 using MainThreadDispatch = std::function<void(std::function<void()>)>;
@@ -25,12 +27,19 @@ struct SetupEnvironment {
     Result<std::filesystem::path> executable_path = fail("sin ruta del ejecutable");
     // The per-user application data folder joined with the identifier.
     Result<std::filesystem::path> application_data_folder = fail("sin carpeta de datos");
+    // A portable program looks beside its executable first; the installed
+    // one only in the application data folder.
+    config::Distribution distribution = config::distribution();
     StorageOpener open_storage;
     TrayHost* tray = nullptr;
     MainThreadDispatch dispatch_to_main;
     ProcessLister list_processes;  // empty: read /proc
     Sleeper monitor_sleeper;       // empty: one second, woken early to stop
 };
+
+// Where this start's data may live: `data` in the application data folder,
+// and for a portable program `data` beside the executable before it.
+Result<storage::DataFolderPlan> data_folder_plan(const SetupEnvironment& environment);
 
 // The running program's path, from /proc/self/exe.
 Result<std::filesystem::path> current_executable_path();

@@ -50,9 +50,8 @@ bool LibraryStorage::tray_setting_enabled(TraySetting setting) {
 
 StorageOpener library_storage_opener(storage::Launcher launcher, DocumentPreload preload) {
     return [launcher = std::move(launcher), preload](
-               const std::filesystem::path& primary,
-               const std::filesystem::path& fallback) -> Result<std::unique_ptr<StorageService>> {
-        auto state = storage::init_storage(primary, fallback);
+               const storage::DataFolderPlan& plan) -> Result<std::unique_ptr<StorageService>> {
+        auto state = storage::init_storage(plan);
         if (!state) {
             return std::unexpected(state.error());
         }

@@ -3,13 +3,17 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/system_error_text.hpp"
 #include "files/atomic_write.hpp"
+#include "storage/data_file.hpp"
 
 namespace quillmet::storage {
 
@@ -17,14 +21,197 @@ using files::create_unique_file;
 using files::CreatedFile;
 using files::SystemResult;
 
-Result<void> check_folder_writable(FileOperations& files, const std::filesystem::path& folder) {
-    if (auto created = files.create_directories(folder); !created) {
-        return fail(system_error_text(created.error()));
+namespace {
+
+bool exists(FileOperations& files, const std::filesystem::path& path) {
+    return files.status(path).has_value();
+}
+
+bool holds_data_file(FileOperations& files, const std::filesystem::path& folder) {
+    return exists(files, folder / data_file_name);
+}
+
+bool holds_document(FileOperations& files, const std::filesystem::path& folder) {
+    return holds_data_file(files, folder) || exists(files, folder / backup_file_name);
+}
+
+// A folder that failed its write test may still be used when all it lacks
+// is room and the user's data file is in it: the load reads it, and the
+// saves say why they fail until there is space again.
+bool kept_without_room(FileOperations& files, const std::filesystem::path& folder, int error) {
+    return write_failure_of(error) == WriteFailure::no_room && holds_data_file(files, folder);
+}
+
+// Gives `target` the content of the new file `temporary` only when no file
+// of that name exists: a hard link never replaces one. Where the file
+// system has no hard links, a rename follows a check that the name is free;
+// the program's single instance is the only writer at start-up.
+SystemResult<void> publish_new_file(FileOperations& files, const std::filesystem::path& temporary,
+                                    const std::filesystem::path& target) {
+    SystemResult<void> linked = files.link(temporary, target);
+    if (linked) {
+        (void)files.remove_file(temporary);
+        return {};
+    }
+    if (linked.error() == EEXIST || exists(files, target)) {
+        return std::unexpected(EEXIST);
+    }
+    return files.rename(temporary, target);
+}
+
+// Writes `bytes` as the new file `target`, all of it or nothing: a file
+// flushed to disk under a temporary name, then given its name.
+SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::path& target,
+                                  std::string_view bytes) {
+    const std::filesystem::path folder = target.parent_path();
+    SystemResult<CreatedFile> created =
+        create_unique_file(files, folder, ".quillmet-", ".tmp", 0600);
+    if (!created) {
+        return std::unexpected(created.error());
+    }
+    SystemResult<void> written = files.write_all(created->descriptor, bytes);
+    if (written) {
+        written = files.sync(created->descriptor);
+    }
+    SystemResult<void> closed = files.close(created->descriptor);
+    if (written && !closed) {
+        written = closed;
+    }
+    if (written) {
+        written = publish_new_file(files, created->path, target);
+    }
+    if (!written) {
+        (void)files.remove_file(created->path);
+        return written;
+    }
+    (void)files.sync_directory(folder);
+    return {};
+}
+
+struct CopyOutcome {
+    // The file the copy began from; empty when nothing beside the
+    // executable could be read.
+    std::optional<std::filesystem::path> copied_from;
+    std::optional<std::string> error;
+};
+
+// Copies the data file and the backup found in `from` into `to`, byte for
+// byte, so the load there sees what it would have seen beside the
+// executable (a data file that does not read valid still falls back to the
+// backup). A file that cannot be read is left out. When no file can be
+// written, none stays behind; a backup that cannot follow a copied data
+// file is only a lost spare.
+CopyOutcome copy_document(FileOperations& files, const std::filesystem::path& from,
+                          const std::filesystem::path& to) {
+    CopyOutcome outcome;
+    for (std::string_view name : std::array{data_file_name, backup_file_name}) {
+        SystemResult<std::string> bytes = files.read_file(from / name, max_data_file_size);
+        if (!bytes) {
+            continue;
+        }
+        SystemResult<void> written = write_new_file(files, to / name, *bytes);
+        if (!written) {
+            if (!outcome.copied_from) {
+                outcome.error = system_error_text(written.error());
+                return outcome;
+            }
+            continue;
+        }
+        if (!outcome.copied_from) {
+            outcome.copied_from = from / name;
+        }
+    }
+    return outcome;
+}
+
+const char* mode_name(DataFolderMode mode) {
+    switch (mode) {
+        case DataFolderMode::fallback:
+            return "fallback";
+        case DataFolderMode::installed:
+            return "installed";
+        case DataFolderMode::portable:
+        default:
+            return "portable";
+    }
+}
+
+const char* reason_name(WriteFailure failure) {
+    switch (failure) {
+        case WriteFailure::no_room:
+            return "noRoom";
+        case WriteFailure::denied:
+            return "denied";
+        case WriteFailure::read_only:
+            return "readOnly";
+        case WriteFailure::unwritable:
+        default:
+            return "unwritable";
+    }
+}
+
+Result<DataFolderChoice> choose_installed(FileOperations& files, const DataFolderPlan& plan) {
+    DataFolderNote note;
+    note.mode = DataFolderMode::installed;
+    SystemResult<void> probed = probe_folder(files, plan.user_folder);
+    if (!probed && !kept_without_room(files, plan.user_folder, probed.error())) {
+        return fail(system_error_text(probed.error()));
+    }
+    return DataFolderChoice{plan.user_folder, note};
+}
+
+Result<DataFolderChoice> choose_portable(FileOperations& files, const DataFolderPlan& plan) {
+    const std::filesystem::path& primary = *plan.beside_executable;
+    SystemResult<void> primary_probe = probe_folder(files, primary);
+    if (primary_probe) {
+        return DataFolderChoice{primary, {}};
+    }
+    DataFolderNote note;
+    note.primary_failure = write_failure_of(primary_probe.error());
+    if (kept_without_room(files, primary, primary_probe.error())) {
+        return DataFolderChoice{primary, note};
+    }
+
+    // The user's document beside the executable is shown from there when the
+    // user's folder cannot take it; without one, the user's folder must do.
+    const bool document_beside = holds_document(files, primary);
+    auto kept_beside = [&](std::string error) {
+        DataFolderNote kept;
+        kept.primary_failure = note.primary_failure;
+        kept.copy_error = std::move(error);
+        return DataFolderChoice{primary, std::move(kept)};
+    };
+
+    const std::filesystem::path& user = plan.user_folder;
+    SystemResult<void> user_probe = probe_folder(files, user);
+    if (!user_probe && !kept_without_room(files, user, user_probe.error())) {
+        if (document_beside) {
+            return kept_beside(system_error_text(user_probe.error()));
+        }
+        return fail(system_error_text(user_probe.error()));
+    }
+    note.mode = DataFolderMode::fallback;
+    DataFolderChoice choice{user, note};
+    if (document_beside && !holds_document(files, user)) {
+        CopyOutcome copied = copy_document(files, primary, user);
+        if (copied.error) {
+            return kept_beside(std::move(*copied.error));
+        }
+        choice.note.copied_from = std::move(copied.copied_from);
+    }
+    return choice;
+}
+
+}  // namespace
+
+SystemResult<void> probe_folder(FileOperations& files, const std::filesystem::path& folder) {
+    if (SystemResult<void> created = files.create_directories(folder); !created) {
+        return created;
     }
     SystemResult<CreatedFile> probe =
         create_unique_file(files, folder, ".quillmet-write-test-", "", 0600);
     if (!probe) {
-        return fail(system_error_text(probe.error()));
+        return std::unexpected(probe.error());
     }
     SystemResult<void> written = files.write_all(probe->descriptor, "test");
     SystemResult<void> closed = files.close(probe->descriptor);
@@ -33,21 +220,34 @@ Result<void> check_folder_writable(FileOperations& files, const std::filesystem:
     }
     SystemResult<void> removed = files.remove_file(probe->path);
     if (!written) {
-        return fail(system_error_text(written.error()));
+        return written;
     }
-    if (!removed) {
-        return fail(system_error_text(removed.error()));
+    return removed;
+}
+
+Result<void> check_folder_writable(FileOperations& files, const std::filesystem::path& folder) {
+    if (SystemResult<void> probed = probe_folder(files, folder); !probed) {
+        return fail(system_error_text(probed.error()));
     }
     return {};
 }
 
-Result<std::filesystem::path> executable_folder() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return fail(system_error_text(error.value()));
+WriteFailure write_failure_of(int error_number) {
+    switch (error_number) {
+        case ENOSPC:
+        case EDQUOT:
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+            return WriteFailure::no_room;
+        case EACCES:
+        case EPERM:
+            return WriteFailure::denied;
+        case EROFS:
+            return WriteFailure::read_only;
+        default:
+            return WriteFailure::unwritable;
     }
-    return program.parent_path();
 }
 
 std::filesystem::path primary_data_folder(const std::filesystem::path& executable_folder) {
@@ -96,21 +296,26 @@ Result<std::filesystem::path> fallback_data_folder(std::optional<std::string_vie
     return *base / application_identifier / "data";
 }
 
-Result<std::filesystem::path> fallback_data_folder_from_environment() {
-    Result<std::filesystem::path> base = user_data_home_from_environment();
-    if (!base) {
-        return base;
+std::string data_folder_note_json(const DataFolderNote& note) {
+    nlohmann::ordered_json value = nlohmann::ordered_json::object();
+    value["mode"] = mode_name(note.mode);
+    if (note.primary_failure) {
+        value["reason"] = reason_name(*note.primary_failure);
     }
-    return *base / application_identifier / "data";
+    if (note.copied_from) {
+        value["copiedFrom"] = note.copied_from->string();
+    }
+    if (note.copy_error) {
+        value["copyError"] = *note.copy_error;
+    }
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<DataFolderCandidates> data_folder_candidates(
-    const std::filesystem::path& executable_folder) {
-    Result<std::filesystem::path> fallback = fallback_data_folder_from_environment();
-    if (!fallback) {
-        return std::unexpected(fallback.error());
+Result<DataFolderChoice> choose_data_folder(FileOperations& files, const DataFolderPlan& plan) {
+    if (!plan.beside_executable) {
+        return choose_installed(files, plan);
     }
-    return DataFolderCandidates{primary_data_folder(executable_folder), std::move(*fallback)};
+    return choose_portable(files, plan);
 }
 
 }  // namespace quillmet::storage

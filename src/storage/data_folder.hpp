@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -17,11 +18,31 @@ inline constexpr std::string_view no_home_folder_text =
 
 // The write test: creates the folder (and its parents), writes "test" to a new
 // probe file ".quillmet-write-test-<stem>" and removes it. The first failure
-// is returned as "<message> (os error N)"; no probe is left behind.
+// is returned as its errno value; no probe is left behind.
+files::SystemResult<void> probe_folder(FileOperations& files, const std::filesystem::path& folder);
+
+// The same with the failure as "<message> (os error N)".
 Result<void> check_folder_writable(FileOperations& files, const std::filesystem::path& folder);
 
-// The folder of the running program, from /proc/self/exe.
-Result<std::filesystem::path> executable_folder();
+// Why a folder failed its write test, as far as choosing the data folder
+// goes. Only `no_room` says nothing against the folder itself: it is
+// writable again once there is space, so a folder that holds the user's
+// document is kept rather than left for an empty one.
+enum class WriteFailure {
+    // ENOSPC, EDQUOT; and EMFILE, ENFILE, ENOMEM, which are limits of the
+    // process or the system, not of the folder.
+    no_room,
+    // EACCES, EPERM: the user may not write there.
+    denied,
+    // EROFS: read-only media or mount.
+    read_only,
+    // Every other reason: a file named `data` in the folder's place (ENOTDIR,
+    // EEXIST), a failing disk (EIO), a path that cannot be used (ENAMETOOLONG,
+    // ELOOP), and whatever else the system answers.
+    unwritable,
+};
+
+WriteFailure write_failure_of(int error_number);
 
 // `data` beside the program: a copy of the program in a writable folder
 // carries its data with it.
@@ -41,15 +62,58 @@ Result<std::filesystem::path> user_data_home_from_environment();
 Result<std::filesystem::path> fallback_data_folder(std::optional<std::string_view> xdg_data_home,
                                                    std::optional<std::string_view> home);
 
-// The same from this process's environment.
-Result<std::filesystem::path> fallback_data_folder_from_environment();
-
-struct DataFolderCandidates {
-    std::filesystem::path primary;
-    std::filesystem::path fallback;
+// Where the data of one start may live. A portable program tries the folder
+// beside it first and falls back to the user's folder; an installed one has
+// no folder beside it (it lives under /usr) and uses the user's folder from
+// the start.
+struct DataFolderPlan {
+    std::optional<std::filesystem::path> beside_executable;
+    std::filesystem::path user_folder;
 };
 
-// Both candidates for a program that lives in `executable_folder`.
-Result<DataFolderCandidates> data_folder_candidates(const std::filesystem::path& executable_folder);
+enum class DataFolderMode { portable, fallback, installed };
+
+// What the page is told about the folder chosen at this start.
+struct DataFolderNote {
+    DataFolderMode mode = DataFolderMode::portable;
+    // Why the folder beside the executable is not written: for the fallback,
+    // the reason it was left; for a portable folder, the reason its saves
+    // will fail (it is kept because it holds the user's document).
+    std::optional<WriteFailure> primary_failure;
+    // The file beside the executable that the user's folder began from at
+    // this start.
+    std::optional<std::filesystem::path> copied_from;
+    // Why the user's folder could not take the document beside the
+    // executable, which is then shown from where it is.
+    std::optional<std::string> copy_error;
+
+    bool operator==(const DataFolderNote&) const = default;
+};
+
+// The note as the compact JSON object of the answers' `dataFolder` field:
+// `mode` ("portable", "fallback", "installed"), then `reason` ("noRoom",
+// "denied", "readOnly", "unwritable"), `copiedFrom` and `copyError` when
+// set. Paths that are not UTF-8 get U+FFFD, so this never fails.
+std::string data_folder_note_json(const DataFolderNote& note);
+
+// The folder chosen for this start and what to tell about it.
+struct DataFolderChoice {
+    std::filesystem::path folder;
+    DataFolderNote note;
+};
+
+// Chooses the data folder:
+// - installed: the user's folder, which must pass the write test;
+// - portable: the folder beside the executable when it passes the write
+//   test, or when it fails only for lack of room and already holds a data
+//   file; otherwise the user's folder, which, when it holds no document yet,
+//   first receives a copy of the data file and the backup found beside the
+//   executable (never over a file it has).
+// A user's folder that fails for lack of room but holds a data file is kept
+// too. When the user's folder cannot be used or cannot take the copy while
+// the folder beside the executable holds a document, that folder is kept:
+// the document shows and each save reports why it failed. Otherwise the
+// user's folder's error is returned. The document is not parsed here.
+Result<DataFolderChoice> choose_data_folder(FileOperations& files, const DataFolderPlan& plan);
 
 }  // namespace quillmet::storage

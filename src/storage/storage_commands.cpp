@@ -188,6 +188,7 @@ StorageResponse answer(Contents& contents, Result<CachedDocument> outcome,
     StorageResponse response;
     response.is_fallback = contents.is_fallback;
     response.storage_path = data_file_of(contents).string();
+    response.data_folder = contents.data_folder;
     if (outcome) {
         response.success = true;
         if (answer_with == SaveAnswer::with_document) {

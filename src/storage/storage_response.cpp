@@ -28,9 +28,11 @@ const std::string& AnswerText::operator*() const {
 
 std::string storage_response_text(const StorageResponse& response) {
     const StoredDocument* document = response.success ? response.data.stored() : nullptr;
+    const std::string data_folder =
+        response.data_folder ? data_folder_note_json(*response.data_folder) : std::string();
     std::string text;
     text.reserve((document ? document->compact_size() : 0) + response.storage_path.size() +
-                 response.error.size() + 96 + envelope_room);
+                 response.error.size() + data_folder.size() + 112 + envelope_room);
     text += response.success ? "{\"success\":true" : "{\"success\":false";
     if (document) {
         text += ",\"data\":";
@@ -43,6 +45,10 @@ std::string storage_response_text(const StorageResponse& response) {
     text += response.is_fallback ? ",\"isFallback\":true" : ",\"isFallback\":false";
     text += ",\"storagePath\":";
     text += compact(nlohmann::json(response.storage_path));
+    if (!data_folder.empty()) {
+        text += ",\"dataFolder\":";
+        text += data_folder;
+    }
     text += '}';
     return text;
 }
@@ -94,6 +100,10 @@ nlohmann::ordered_json storage_response_json(const StorageResponse& response) {
     }
     answer["isFallback"] = response.is_fallback;
     answer["storagePath"] = response.storage_path;
+    if (response.data_folder) {
+        answer["dataFolder"] =
+            nlohmann::ordered_json::parse(data_folder_note_json(*response.data_folder));
+    }
     return answer;
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "storage/data_folder.hpp"
 #include "storage/stored_document.hpp"
 
 namespace quillmet::storage {
@@ -60,14 +61,16 @@ struct StorageResponse {
     std::string error;
     bool is_fallback = false;
     std::string storage_path;
+    // How the data folder was chosen; left out when the lock is poisoned.
+    std::optional<DataFolderNote> data_folder;
 };
 
 // Compact JSON text with the fields in the order `success`, `data`, `error`,
-// `isFallback`, `storagePath` (an absent `data` or `error` is left out) and
-// the document's keys sorted. Text that is not UTF-8 (a path) is replaced by
-// U+FFFD, so this never fails. The document's text is written straight into
-// the result, which keeps a little spare room so that whoever wraps it
-// (the bridge's envelope) need not copy it again.
+// `isFallback`, `storagePath`, `dataFolder` (an absent `data`, `error` or
+// `dataFolder` is left out) and the document's keys sorted. Text that is not
+// UTF-8 (a path) is replaced by U+FFFD, so this never fails. The document's
+// text is written straight into the result, which keeps a little spare room
+// so that whoever wraps it (the bridge's envelope) need not copy it again.
 std::string storage_response_text(const StorageResponse& response);
 
 // The same as a JSON value that keeps that field order, for callers that

@@ -1,7 +1,5 @@
 #include "storage/storage_state.hpp"
 
-#include "storage/data_folder.hpp"
-
 namespace quillmet::storage {
 
 StorageState::StorageState(std::filesystem::path data_dir, DataFolderKind kind,
@@ -12,22 +10,25 @@ StorageState::StorageState(std::filesystem::path data_dir, DataFolderKind kind,
     m_shared->contents.files = &files;
 }
 
+StorageState::StorageState(DataFolderChoice choice, FileOperations& files)
+    : m_shared(std::make_unique<Shared>()) {
+    m_shared->contents.data_dir = std::move(choice.folder);
+    m_shared->contents.is_fallback = choice.note.mode == DataFolderMode::fallback;
+    m_shared->contents.data_folder = std::move(choice.note);
+    m_shared->contents.files = &files;
+}
+
 bool StorageState::is_poisoned() const {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->poisoned;
 }
 
-Result<StorageState> init_storage(std::filesystem::path primary, std::filesystem::path fallback,
-                                  FileOperations& files) {
-    // The primary folder's failure is not reported: the fallback flag in every
-    // storage answer tells the page where the data went.
-    if (check_folder_writable(files, primary)) {
-        return StorageState(std::move(primary), DataFolderKind::primary, files);
+Result<StorageState> init_storage(const DataFolderPlan& plan, FileOperations& files) {
+    Result<DataFolderChoice> choice = choose_data_folder(files, plan);
+    if (!choice) {
+        return std::unexpected(choice.error());
     }
-    if (Result<void> checked = check_folder_writable(files, fallback); !checked) {
-        return std::unexpected(checked.error());
-    }
-    return StorageState(std::move(fallback), DataFolderKind::fallback, files);
+    return StorageState(std::move(*choice), files);
 }
 
 Result<std::filesystem::path> storage_data_dir(StorageState& state) {

@@ -11,6 +11,7 @@
 #include "base/result.hpp"
 #include "files/file_operations.hpp"
 #include "storage/data_file.hpp"
+#include "storage/data_folder.hpp"
 #include "storage/stored_document.hpp"
 
 namespace quillmet::storage {
@@ -32,6 +33,9 @@ class StorageState {
     struct Contents {
         std::filesystem::path data_dir;
         bool is_fallback = false;
+        // How `init_storage` chose the folder, for the page (the answers'
+        // `dataFolder`); a state made on a given folder has nothing to tell.
+        std::optional<DataFolderNote> data_folder;
         // The document as last loaded or saved, shared with the answers made
         // from it; a save puts a new one in its place once the write has
         // succeeded, so a failed save leaves it as it was.
@@ -45,6 +49,8 @@ class StorageState {
 
     StorageState(std::filesystem::path data_dir, DataFolderKind kind,
                  FileOperations& files = system_file_operations());
+    explicit StorageState(DataFolderChoice choice,
+                          FileOperations& files = system_file_operations());
     StorageState(StorageState&&) noexcept = default;
     StorageState& operator=(StorageState&&) noexcept = default;
 
@@ -76,10 +82,10 @@ class StorageState {
     std::unique_ptr<Shared> m_shared;
 };
 
-// Chooses the data folder by the write test: `primary` when it passes, else
-// `fallback` (marked as such), else the fallback's error. The document is not
-// read.
-Result<StorageState> init_storage(std::filesystem::path primary, std::filesystem::path fallback,
+// The storage on the folder `choose_data_folder` picks from `plan` (marked as
+// the fallback when it is the user's folder of a portable program), or the
+// error that leaves no folder to use.
+Result<StorageState> init_storage(const DataFolderPlan& plan,
                                   FileOperations& files = system_file_operations());
 
 // A copy of the data folder, or the poisoned-lock text.

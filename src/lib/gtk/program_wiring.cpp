@@ -72,6 +72,7 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
         environment.executable_path = current_executable_path();
     }
     environment.application_data_folder = user_data_folder(identifier);
+    if (seams.distribution) environment.distribution = *seams.distribution;
     // The document is read while the web process starts, not when the page
     // first asks for it.
     environment.open_storage = library_storage_opener(

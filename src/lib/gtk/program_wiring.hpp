@@ -14,6 +14,8 @@ struct ProgramSeams {
     // The running program's path (its folder decides the portable data
     // folder); empty: /proc/self/exe.
     std::optional<std::filesystem::path> executable_path;
+    // Which program to be; empty: what the build is.
+    std::optional<config::Distribution> distribution;
     ProcessLister list_processes;
     Sleeper monitor_sleeper;
 };

@@ -74,21 +74,18 @@ struct Startup {
     RecordingTray tray;
     MainQueue main_queue;
     SetupEnvironment environment;
-    std::filesystem::path primary_seen;
-    std::filesystem::path fallback_seen;
+    std::optional<storage::DataFolderPlan> plan_seen;
     std::set<std::string> running;
 
     Startup() {
         environment.executable_path = folder / "bin" / "quillmet";
         environment.application_data_folder = folder / "share" / "app.quillmet.Quillmet";
+        environment.distribution = config::Distribution::portable;
         environment.open_storage =
-            [this](
-                const std::filesystem::path& primary,
-                const std::filesystem::path& fallback) -> Result<std::unique_ptr<StorageService>> {
-            primary_seen = primary;
-            fallback_seen = fallback;
+            [this](const storage::DataFolderPlan& plan) -> Result<std::unique_ptr<StorageService>> {
+            plan_seen = plan;
             auto storage = std::make_unique<FakeStorage>();
-            storage->folder = fallback;
+            storage->folder = plan.user_folder;
             return storage;
         };
         environment.tray = &tray;
@@ -109,8 +106,10 @@ struct Startup {
 TEST(Setup, RegistersTheStatesStartsTheMonitorAndTheTray) {
     Startup startup;
     ASSERT_TRUE(startup.run());
-    EXPECT_EQ(startup.primary_seen, startup.folder / "bin" / "data");
-    EXPECT_EQ(startup.fallback_seen, startup.folder / "share" / "app.quillmet.Quillmet" / "data");
+    ASSERT_TRUE(startup.plan_seen);
+    EXPECT_EQ(startup.plan_seen->beside_executable, startup.folder / "bin" / "data");
+    EXPECT_EQ(startup.plan_seen->user_folder,
+              startup.folder / "share" / "app.quillmet.Quillmet" / "data");
     EXPECT_TRUE(startup.state.storage);
     ASSERT_TRUE(startup.state.bounds);
     EXPECT_EQ(startup.state.bounds->path, startup.bounds_file());
@@ -119,6 +118,25 @@ TEST(Setup, RegistersTheStatesStartsTheMonitorAndTheTray) {
     EXPECT_EQ(startup.tray.created, 1);
     EXPECT_EQ(startup.state.tray, &startup.tray);
     EXPECT_EQ(startup.tray.tooltip, "Quillmet - Temporizadores & Productividad");
+}
+
+TEST(Setup, TheInstalledProgramLooksOnlyInTheUsersFolder) {
+    // Installed under /usr, the program's own folder is neither tested nor
+    // needed: not even a program path that cannot be read stops it.
+    Startup startup;
+    startup.environment.distribution = config::Distribution::installed;
+    startup.environment.executable_path = fail("sin ruta del ejecutable");
+    ASSERT_TRUE(startup.run());
+    ASSERT_TRUE(startup.plan_seen);
+    EXPECT_EQ(startup.plan_seen->beside_executable, std::nullopt);
+    EXPECT_EQ(startup.plan_seen->user_folder,
+              startup.folder / "share" / "app.quillmet.Quillmet" / "data");
+    EXPECT_EQ(startup.state.bounds->path, startup.bounds_file());
+}
+
+TEST(Setup, ThePortableProgramIsWhatThisBuildIsByDefault) {
+    // The test build is a portable one: nothing sets QUILLMET_INSTALLED.
+    EXPECT_EQ(SetupEnvironment{}.distribution, config::Distribution::portable);
 }
 
 TEST(Setup, WithoutSavedBoundsOnlyMinimumSizesAndKeepingOnScreen) {
@@ -192,7 +210,7 @@ TEST(Setup, StopsAtTheFirstFailureWithItsText) {
         {"no se puede escribir",
          [](Startup& s) {
              s.environment.open_storage =
-                 [](const auto&, const auto&) -> Result<std::unique_ptr<StorageService>> {
+                 [](const auto&) -> Result<std::unique_ptr<StorageService>> {
                  return fail("no se puede escribir");
              };
          }},

@@ -27,7 +27,7 @@ struct LibraryStorageFixture : ::testing::Test {
             launched.push_back(arguments);
             return Result<void>{};
         });
-        auto storage = opener(folder / "bin" / "data", folder / "share" / "data");
+        auto storage = opener({folder / "bin" / "data", folder / "share" / "data"});
         ASSERT_TRUE(storage) << storage.error().message;
         state.storage = std::move(*storage);
     }
@@ -117,7 +117,7 @@ TEST(LibraryStorageOpener, ADocumentReadAtOpenLosesNothing) {
         testing::write_text(folder / "bin" / "data" / storage::data_file_name, c.stored);
         auto opener = library_storage_opener([](const auto&) { return Result<void>{}; },
                                              DocumentPreload::at_open);
-        auto storage = opener(folder / "bin" / "data", folder / "share" / "data");
+        auto storage = opener({folder / "bin" / "data", folder / "share" / "data"});
         ASSERT_TRUE(storage) << storage.error().message;
 
         json loaded = json::parse((*storage)->load_response_json());
@@ -141,14 +141,14 @@ TEST(LibraryStorageOpener, AFileInPlaceOfThePrimaryFolderFallsBack) {
     TempFolder folder;
     testing::write_text(folder / "bin" / "data", "not a folder");
     auto opener = library_storage_opener([](const auto&) { return Result<void>{}; });
-    auto storage = opener(folder / "bin" / "data", folder / "share" / "data");
+    auto storage = opener({folder / "bin" / "data", folder / "share" / "data"});
     ASSERT_TRUE(storage) << storage.error().message;
     EXPECT_EQ(*(*storage)->data_folder(), folder / "share" / "data");
 
     // Both candidates blocked by files: the fallback's error comes back.
     std::filesystem::remove_all(folder / "share");
     testing::write_text(folder / "share", "a file where the folder would go");
-    EXPECT_FALSE(opener(folder / "bin" / "data", folder / "share" / "data"));
+    EXPECT_FALSE(opener({folder / "bin" / "data", folder / "share" / "data"}));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <errno.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "storage/storage_commands.hpp"
+#include "storage/storage_response.hpp"
 #include "storage/storage_state.hpp"
 #include "storage_test_support.hpp"
 
@@ -12,9 +15,24 @@ namespace {
 
 using testing::FaultyFileOperations;
 using testing::folder_entries;
+using testing::read_text;
 using testing::Step;
 using testing::TemporaryFolder;
 using testing::write_text;
+
+using Names = std::vector<std::string>;
+
+// A note with the given members set; the rest as a fresh note has them.
+DataFolderNote note_of(DataFolderMode mode, std::optional<WriteFailure> failure = std::nullopt,
+                       std::optional<std::filesystem::path> copied_from = std::nullopt,
+                       std::optional<std::string> copy_error = std::nullopt) {
+    DataFolderNote note;
+    note.mode = mode;
+    note.primary_failure = failure;
+    note.copied_from = std::move(copied_from);
+    note.copy_error = std::move(copy_error);
+    return note;
+}
 
 TEST(WriteTest, CreatesTheFolderAndLeavesNoProbe) {
     TemporaryFolder base;
@@ -44,36 +62,315 @@ TEST(WriteTest, AFailedProbeWriteIsReportedAndRemoved) {
     EXPECT_TRUE(probe_named);
 }
 
-TEST(InitStorage, ChoosesTheFirstWritableFolder) {
+// A program folder (`<base>/program/data`) and the user's folder
+// (`<base>/home/app/data`), each with the files a case puts there.
+struct Folders {
     TemporaryFolder base;
-    const auto program = base.path() / "program";
-    std::filesystem::create_directories(program);
-    const auto fallback = base.path() / "home" / ".local" / "share" / "app" / "data";
+    std::filesystem::path beside() const { return base.path() / "program" / "data"; }
+    std::filesystem::path user() const { return base.path() / "home" / "app" / "data"; }
+    DataFolderPlan portable() const { return {beside(), user()}; }
+    DataFolderPlan installed() const { return {std::nullopt, user()}; }
 
-    // A writable program folder gets its data folder at once; the fallback
-    // is not touched.
-    Result<StorageState> primary = init_storage(program / "data", fallback);
-    ASSERT_TRUE(primary);
-    EXPECT_EQ(storage_data_dir(*primary).value(), program / "data");
-    EXPECT_TRUE(std::filesystem::is_directory(program / "data"));
-    EXPECT_FALSE(std::filesystem::exists(base.path() / "home"));
+    void put(const std::filesystem::path& folder, std::string_view name,
+             const std::string& text) const {
+        std::filesystem::create_directories(folder);
+        write_text(folder / name, text);
+    }
+    Names user_entries() const {
+        return std::filesystem::exists(user()) ? folder_entries(user()) : Names{};
+    }
+};
 
-    // A file named `data` where the folder should be forces the fallback,
-    // which is created; running as root does not matter here.
-    const auto blocked = base.path() / "blocked";
-    std::filesystem::create_directories(blocked);
-    write_text(blocked / "data", "not a folder");
-    Result<StorageState> fallen_back = init_storage(blocked / "data", fallback);
-    ASSERT_TRUE(fallen_back);
-    EXPECT_EQ(storage_data_dir(*fallen_back).value(), fallback);
-    EXPECT_TRUE(std::filesystem::is_directory(fallback));
-    EXPECT_TRUE(folder_entries(fallback).empty());
+const std::string document_text = R"({"schemaVersion": 2, "sessions": [{"id": "s1"}]})";
+const std::string backup_text = R"({"schemaVersion": 2, "sessions": []})";
 
-    // Both blocked: the fallback's error.
-    write_text(base.path() / "file", "");
-    Result<StorageState> neither = init_storage(blocked / "data", base.path() / "file" / "data");
-    ASSERT_FALSE(neither);
-    EXPECT_EQ(neither.error().message, "Not a directory (os error 20)");
+TEST(ChooseDataFolder, AFolderThatFailsForLackOfRoomKeepsTheUsersDocument) {
+    // The probe's write fails as a full disk or quota answers it; the data
+    // file beside the executable keeps the folder, and the user's folder is
+    // not even made.
+    for (int error : {ENOSPC, EDQUOT}) {
+        Folders folders;
+        folders.put(folders.beside(), "quillmet.json", document_text);
+        FaultyFileOperations files;
+        files.fail_at(Step::write_all, error);
+        Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+        ASSERT_TRUE(choice) << error;
+        EXPECT_EQ(choice->folder, folders.beside());
+        EXPECT_EQ(choice->note, note_of(DataFolderMode::portable, WriteFailure::no_room));
+        EXPECT_FALSE(std::filesystem::exists(folders.base.path() / "home"));
+        EXPECT_EQ(folder_entries(folders.beside()), Names{"quillmet.json"});
+    }
+}
+
+TEST(ChooseDataFolder, AFolderThatCannotBeWrittenGivesWayAndItsDocumentIsCopied) {
+    struct Case {
+        const char* name;
+        int error;
+        Step step;  // of the probe beside the executable
+        bool data_file;
+        bool backup;
+        WriteFailure reason;
+        std::optional<std::string> copied_from;  // file name beside the executable
+        Names user_entries;
+    };
+    const Case cases[] = {
+        {"read-only, both files",
+         EROFS,
+         Step::create_exclusive,
+         true,
+         true,
+         WriteFailure::read_only,
+         "quillmet.json",
+         {"quillmet.bak.json", "quillmet.json"}},
+        {"no permission",
+         EACCES,
+         Step::create_exclusive,
+         true,
+         false,
+         WriteFailure::denied,
+         "quillmet.json",
+         {"quillmet.json"}},
+        {"not permitted",
+         EPERM,
+         Step::write_all,
+         true,
+         false,
+         WriteFailure::denied,
+         "quillmet.json",
+         {"quillmet.json"}},
+        {"failing disk",
+         EIO,
+         Step::write_all,
+         true,
+         false,
+         WriteFailure::unwritable,
+         "quillmet.json",
+         {"quillmet.json"}},
+        // Only a backup: the folder is not kept for it (the load would have
+        // to write the data file back), and the copy brings the backup.
+        {"full, only a backup",
+         ENOSPC,
+         Step::write_all,
+         false,
+         true,
+         WriteFailure::no_room,
+         "quillmet.bak.json",
+         {"quillmet.bak.json"}},
+        {"full, no document",
+         ENOSPC,
+         Step::write_all,
+         false,
+         false,
+         WriteFailure::no_room,
+         std::nullopt,
+         {}},
+        {"no data folder possible",
+         ENOTDIR,
+         Step::create_directories,
+         false,
+         false,
+         WriteFailure::unwritable,
+         std::nullopt,
+         {}},
+    };
+    for (const Case& test : cases) {
+        Folders folders;
+        std::filesystem::create_directories(folders.beside());
+        if (test.data_file) folders.put(folders.beside(), "quillmet.json", document_text);
+        if (test.backup) folders.put(folders.beside(), "quillmet.bak.json", backup_text);
+        FaultyFileOperations files;
+        files.fail_at(test.step, test.error);
+        Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+        ASSERT_TRUE(choice) << test.name;
+        EXPECT_EQ(choice->folder, folders.user()) << test.name;
+        EXPECT_EQ(choice->note.mode, DataFolderMode::fallback) << test.name;
+        EXPECT_EQ(choice->note.primary_failure, test.reason) << test.name;
+        EXPECT_EQ(
+            choice->note.copied_from,
+            test.copied_from ? std::optional(folders.beside() / *test.copied_from) : std::nullopt)
+            << test.name;
+        EXPECT_FALSE(choice->note.copy_error) << test.name;
+        // Byte for byte, and the originals stay as they were.
+        EXPECT_EQ(folders.user_entries(), test.user_entries) << test.name;
+        if (test.data_file) {
+            EXPECT_EQ(read_text(folders.user() / "quillmet.json"), document_text);
+            EXPECT_EQ(read_text(folders.beside() / "quillmet.json"), document_text);
+        }
+        if (test.backup) {
+            EXPECT_EQ(read_text(folders.user() / "quillmet.bak.json"), backup_text);
+        }
+    }
+}
+
+TEST(ChooseDataFolder, TheCopyNeverReplacesADocumentOfTheUsersFolder) {
+    // Either file there counts: a backup alone is the document the load
+    // restores.
+    for (std::string_view existing : {"quillmet.json", "quillmet.bak.json"}) {
+        Folders folders;
+        folders.put(folders.beside(), "quillmet.json", document_text);
+        folders.put(folders.user(), existing, "kept as it is");
+        FaultyFileOperations files;
+        files.fail_at(Step::create_exclusive, EROFS);
+        Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->folder, folders.user());
+        EXPECT_FALSE(choice->note.copied_from);
+        EXPECT_EQ(folders.user_entries(), Names{std::string(existing)});
+        EXPECT_EQ(read_text(folders.user() / existing), "kept as it is");
+    }
+}
+
+TEST(ChooseDataFolder, WhenTheUsersFolderCannotTakeTheDocumentItIsShownFromWhereItIs) {
+    struct Case {
+        const char* name;
+        Step step;
+        int error;
+        int occurrence;
+        std::string copy_error;
+    };
+    // The probe beside the executable fails at its file's creation (EROFS),
+    // so the user's folder's probe is the first write, and the copy's the
+    // second; a failed publish leaves the temporary file to be removed.
+    const Case cases[] = {
+        {"the copy's write", Step::write_all, ENOSPC, 2, "No space left on device (os error 28)"},
+        {"the copy's flush", Step::sync, EIO, 1, "Input/output error (os error 5)"},
+        {"the user's folder", Step::create_directories, EACCES, 2,
+         "Permission denied (os error 13)"},
+    };
+    for (const Case& test : cases) {
+        Folders folders;
+        folders.put(folders.beside(), "quillmet.json", document_text);
+        FaultyFileOperations files;
+        files.fail_at(Step::create_exclusive, EROFS);
+        files.fail_at(test.step, test.error, test.occurrence);
+        Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+        ASSERT_TRUE(choice) << test.name;
+        EXPECT_EQ(choice->folder, folders.beside()) << test.name;
+        EXPECT_EQ(choice->note, note_of(DataFolderMode::portable, WriteFailure::read_only,
+                                        std::nullopt, test.copy_error))
+            << test.name;
+        // Nothing half made: the next start tries the copy again.
+        EXPECT_EQ(folders.user_entries(), Names{}) << test.name;
+    }
+}
+
+TEST(ChooseDataFolder, WithoutADocumentAnywhereTheUsersFolderMustDo) {
+    Folders folders;
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EROFS);
+    files.fail_at(Step::write_all, ENOSPC);
+    Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+    ASSERT_FALSE(choice);
+    EXPECT_EQ(choice.error().message, "No space left on device (os error 28)");
+
+    // A full user's folder that holds the data file is kept all the same.
+    folders.put(folders.user(), "quillmet.json", document_text);
+    FaultyFileOperations full;
+    full.fail_at(Step::create_exclusive, EROFS);
+    full.fail_at(Step::write_all, ENOSPC);
+    choice = choose_data_folder(full, folders.portable());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->folder, folders.user());
+    EXPECT_EQ(choice->note.mode, DataFolderMode::fallback);
+}
+
+TEST(ChooseDataFolder, TheInstalledProgramUsesTheUsersFolderFromTheStart) {
+    Folders folders;
+    // A document beside where a portable copy would look is not looked at.
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    Result<DataFolderChoice> choice =
+        choose_data_folder(system_file_operations(), folders.installed());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->folder, folders.user());
+    EXPECT_EQ(choice->note, note_of(DataFolderMode::installed));
+    EXPECT_TRUE(std::filesystem::is_directory(folders.user()));
+    EXPECT_EQ(folders.user_entries(), Names{});
+    EXPECT_EQ(folder_entries(folders.beside()), Names{"quillmet.json"});
+
+    // Its folder full: kept while it holds the data file, else the error.
+    FaultyFileOperations files;
+    files.fail_at(Step::write_all, ENOSPC, 1, true);
+    choice = choose_data_folder(files, folders.installed());
+    ASSERT_FALSE(choice);
+    EXPECT_EQ(choice.error().message, "No space left on device (os error 28)");
+    folders.put(folders.user(), "quillmet.json", document_text);
+    choice = choose_data_folder(files, folders.installed());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->folder, folders.user());
+}
+
+TEST(DataFolderNote, IsToldAsTheAnswersFieldSays) {
+    struct Case {
+        DataFolderNote note;
+        std::string text;
+    };
+    const Case cases[] = {
+        {note_of(DataFolderMode::portable), R"({"mode":"portable"})"},
+        {note_of(DataFolderMode::installed), R"({"mode":"installed"})"},
+        {note_of(DataFolderMode::fallback, WriteFailure::read_only,
+                 "/media/usb/data/quillmet.json"),
+         R"({"mode":"fallback","reason":"readOnly","copiedFrom":"/media/usb/data/quillmet.json"})"},
+        {note_of(DataFolderMode::portable, WriteFailure::denied, std::nullopt, "Disco lleno"),
+         R"({"mode":"portable","reason":"denied","copyError":"Disco lleno"})"},
+        {note_of(DataFolderMode::portable, WriteFailure::no_room),
+         R"({"mode":"portable","reason":"noRoom"})"},
+        {note_of(DataFolderMode::fallback, WriteFailure::unwritable),
+         R"({"mode":"fallback","reason":"unwritable"})"},
+        // A path that is not UTF-8 still makes valid text.
+        {note_of(DataFolderMode::fallback, std::nullopt, "/m/\xff/quillmet.json"),
+         "{\"mode\":\"fallback\",\"copiedFrom\":\"/m/\xEF\xBF\xBD/quillmet.json\"}"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(data_folder_note_json(test.note), test.text);
+    }
+}
+
+TEST(InitStorage, TheLoadShowsTheCopiedDocumentAndTellsWhatHappened) {
+    Folders folders;
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EROFS);
+    Result<StorageState> state = init_storage(folders.portable(), files);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(storage_data_dir(*state).value(), folders.user());
+
+    const nlohmann::json answer =
+        nlohmann::json::parse(storage_response_text(get_storage_data(*state)));
+    ASSERT_EQ(answer.at("success"), true) << answer.dump();
+    EXPECT_EQ(answer.at("data").at("sessions"), nlohmann::json::parse(R"([{"id": "s1"}])"));
+    EXPECT_EQ(answer.at("isFallback"), true);
+    EXPECT_EQ(answer.at("storagePath"), (folders.user() / "quillmet.json").string());
+    EXPECT_EQ(answer.at("dataFolder"),
+              (nlohmann::json{{"mode", "fallback"},
+                              {"reason", "readOnly"},
+                              {"copiedFrom", (folders.beside() / "quillmet.json").string()}}));
+}
+
+TEST(InitStorage, AFolderKeptWithoutRoomLoadsTheDocumentAndEachSaveSaysWhy) {
+    Folders folders;
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    FaultyFileOperations files;
+    // Every write fails as on a full disk, the probe's and the saves'.
+    files.fail_at(Step::write_all, ENOSPC, 1, true);
+    Result<StorageState> state = init_storage(folders.portable(), files);
+    ASSERT_TRUE(state);
+
+    const nlohmann::json loaded =
+        nlohmann::json::parse(storage_response_text(get_storage_data(*state)));
+    ASSERT_EQ(loaded.at("success"), true) << loaded.dump();
+    EXPECT_EQ(loaded.at("data").at("sessions").size(), 1u);
+    EXPECT_EQ(loaded.at("isFallback"), false);
+    EXPECT_EQ(loaded.at("dataFolder"),
+              (nlohmann::json{{"mode", "portable"}, {"reason", "noRoom"}}));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const nlohmann::json saved = nlohmann::json::parse(storage_response_text(
+            save_storage_data(*state, nlohmann::json{{"sessions", nlohmann::json::array()}})));
+        EXPECT_EQ(saved.at("success"), false);
+        EXPECT_EQ(saved.at("error"), "No space left on device (os error 28)");
+    }
+    EXPECT_EQ(read_text(folders.beside() / "quillmet.json"), document_text);
+    EXPECT_FALSE(std::filesystem::exists(folders.base.path() / "home"));
 }
 
 TEST(DataFolders, FollowTheBaseDirectoryRules) {
@@ -102,10 +399,6 @@ TEST(DataFolders, FollowTheBaseDirectoryRules) {
         }
     }
     EXPECT_EQ(primary_data_folder("/opt/quillmet"), std::filesystem::path("/opt/quillmet/data"));
-    Result<std::filesystem::path> own = executable_folder();
-    ASSERT_TRUE(own);
-    // The folder the test binary was started from, as its invocation names it.
-    EXPECT_EQ(*own, std::filesystem::canonical(program_invocation_name).parent_path());
 }
 
 }  // namespace
