@@ -24,7 +24,6 @@ vi.mock("../host/bridges/storageBridge", () => {
     storageBridge: {
       getStorageData: async () => answers.pop(),
       saveStorageData: async () => answer,
-      saveStorageDataWithoutDocument: async () => answer,
     },
   };
 });

@@ -1,8 +1,11 @@
 // The page's holder of the user's document. Every change of a record or a
-// setting is made in memory at once and then saved through the host: the
-// whole document after record and settings changes, the active timer alone
-// for the timer's own saves (the host merges it into the stored document).
+// setting is made in memory at once and then saved through the host, which
+// lays what it receives over the stored document: a record or settings
+// change sends the top-level members that changed since the last save (and
+// those whose save failed), the timer's own saves send the active timer
+// alone.
 import { createStore, type StoreApi } from "zustand/vanilla";
+import { dataFolderNoteOf, sameDataFolderNote, type DataFolderNote } from "./dataFolderNote";
 import { defaultSettings } from "./defaults";
 import { makeRecordId } from "./ids";
 import {
@@ -15,6 +18,7 @@ import {
   withoutUndefined,
 } from "./records";
 import { withFirst, withReplaced, without } from "./listChanges";
+import { createSaveLedger, documentKeys, type DocumentMembers } from "./saveLedger";
 import {
   appearanceStorageKey,
   normalizeColorTheme,
@@ -47,9 +51,11 @@ const listReadDelayMs = 1000;
 
 export interface StorageApi {
   getStorageData(): Promise<StorageResponse>;
-  saveStorageData(data: object): Promise<StorageResponse>;
-  /** The same save answered without the document; a storage without it answers whole. */
-  saveStorageDataWithoutDocument?(data: object): Promise<StorageSaveOutcome>;
+  /**
+   * Lays `data` over the stored document. The answer carries no document:
+   * nothing on the page reads it, and with a long history it is megabytes.
+   */
+  saveStorageData(data: object): Promise<StorageSaveOutcome>;
   /**
    * The load, answered without a long record list when the document came
    * with one cut out, and that list once read, which starts only when
@@ -88,6 +94,8 @@ export interface DataState {
   pendingList: RecordListKey | null;
   isFallback: boolean;
   storagePath: string;
+  /** How the host chose the data folder, once an answer has said it. */
+  dataFolder: DataFolderNote | null;
   projects: Project[];
   tasks: Task[];
   /** Last recorded first. */
@@ -112,7 +120,13 @@ export interface DataState {
   documentShown(): void;
   /** Settles once no record list of the document is still coming in (at once when none is). */
   untilWhole(): Promise<void>;
+  /**
+   * Saves the members of the document that the host may not hold yet: those
+   * changed since they were last sent, and those whose save failed. With
+   * nothing to send it still saves, so the answer's state is read again.
+   */
   saveData(): Promise<void>;
+  /** Sets the active timer and saves it alone, whatever else waits to be saved. */
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
   /**
    * Ends the recovery offer and stores null as the active timer, unless
@@ -157,8 +171,8 @@ export interface DataState {
   updateSettings(changes: Partial<Settings>): Promise<void>;
 
   /**
-   * Empties the session history and saves the whole document. Resolves to
-   * whether the save succeeded; when it did not, the sessions come back.
+   * Empties the session history and saves it. Resolves to whether the save
+   * succeeded; when it did not, the sessions come back.
    */
   clearSessions(): Promise<boolean>;
   /**
@@ -167,7 +181,7 @@ export interface DataState {
    * meanwhile, a settings change) carries the old records over the import.
    * When the save fails the store's records are put back.
    */
-  saveImportedDocument(document: object): Promise<StorageResponse>;
+  saveImportedDocument(document: object): Promise<StorageSaveOutcome>;
 }
 
 /** A data store; the application binds its own to React in state/dataStore.ts. */
@@ -175,14 +189,6 @@ export type DataStoreApi = StoreApi<DataState>;
 
 type RecordLists = Pick<DataState, "projects" | "tasks" | "sessions" | "presets" | "activeTimer">;
 type DocumentState = RecordLists & Pick<DataState, "settings">;
-const documentKeys = [
-  "projects",
-  "tasks",
-  "sessions",
-  "presets",
-  "activeTimer",
-  "settings",
-] as const;
 
 function nonEmptyText(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
@@ -196,6 +202,21 @@ function rejectionText(error: unknown, fallback: string): string {
 
 function listOf<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value as T[]) : [];
+}
+
+/** Whether two settings objects hold the same keys with the same values, one level deep. */
+function sameSettings(shown: Settings, stored: unknown): boolean {
+  if (!isObject(stored)) return false;
+  const values = shown as unknown as Record<string, unknown>;
+  const keys = Object.keys(values);
+  if (keys.length !== Object.keys(stored).length) return false;
+  return keys.every((key) => key in stored && Object.is(values[key], stored[key]));
+}
+
+/** The document's members as the store holds them. */
+function documentOf(state: DocumentState): DocumentState {
+  const { projects, tasks, sessions, presets, settings, activeTimer } = state;
+  return { projects, tasks, sessions, presets, settings, activeTimer };
 }
 
 function writeAppearance(settings: Settings): void {
@@ -214,11 +235,15 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
   let loadInFlight: Promise<void> | null = null;
 
   return createStore<DataState>()((set, get) => {
-    const answerSave = (response: StorageResponse | null | undefined, failureText: string) => {
+    // Until a load says what the host holds, every member reads as changed.
+    const ledger = createSaveLedger();
+
+    const answerSave = (response: StorageSaveOutcome | null | undefined, failureText: string) => {
       const current = get();
       const next = {
         isFallback: response?.isFallback === true,
         storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
+        dataFolder: dataFolderNoteOf(response?.dataFolder) ?? current.dataFolder,
         error: response?.success === true ? null : (nonEmptyText(response?.error) ?? failureText),
       };
       // Nearly every answer (each heartbeat's among them) repeats what the
@@ -227,6 +252,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       if (
         next.isFallback === current.isFallback &&
         next.storagePath === current.storagePath &&
+        sameDataFolderNote(next.dataFolder, current.dataFolder) &&
         next.error === current.error
       ) {
         return;
@@ -234,36 +260,34 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       set(next);
     };
 
-    // The store never reads the stored document back from a save: it asks
-    // for the answer without it, which with a long history spares the host
-    // and the page megabytes of text at every change and at every heartbeat
-    // of a running timer. Only an import hands the document on to its caller.
-    const saveWithoutDocument = (data: object): Promise<StorageSaveOutcome> =>
-      storage.saveStorageDataWithoutDocument
-        ? storage.saveStorageDataWithoutDocument(data)
-        : storage.saveStorageData(data);
-
     // A save that the shell refuses ends in `error`, never in a rejection, so
-    // no form or timer waits on a promise that nobody handles.
+    // no form or timer waits on a promise that nobody handles. `members` are
+    // the document's members that `data` carries, for the ledger.
     const send = async (
       data: object,
+      members: Partial<DocumentMembers>,
       failureText: string,
-      answer: "document" | "outcome" = "outcome",
-    ): Promise<StorageResponse> => {
-      let response: StorageResponse;
+    ): Promise<StorageSaveOutcome> => {
+      const ticket = ledger.sending(members);
+      let response: StorageSaveOutcome;
       try {
-        response =
-          answer === "outcome"
-            ? await saveWithoutDocument(data)
-            : await storage.saveStorageData(data);
+        response = await storage.saveStorageData(data);
       } catch (error) {
+        ledger.answered(ticket, false);
         const text = rejectionText(error, failureText);
         set({ error: text });
         return { success: false, error: text };
       }
+      ledger.answered(ticket, response?.success === true);
       answerSave(response, failureText);
       if (response?.success === true) return response;
       return { ...response, success: false, error: get().error ?? failureText };
+    };
+
+    /** Sends what the host may not hold yet; the send starts before this returns. */
+    const sendChanges = (): Promise<StorageSaveOutcome> => {
+      const changed = ledger.unsent(documentOf(get()));
+      return send(changed, changed, saveFailedText);
     };
 
     const refuseUnlessLoaded = (): boolean => {
@@ -281,11 +305,6 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       set(change(get()));
       await get().saveData();
       return true;
-    };
-
-    const wholeDocument = (state: DataState) => {
-      const { projects, tasks, sessions, presets, settings, activeTimer } = state;
-      return { projects, tasks, sessions, presets, settings, activeTimer };
     };
 
     /**
@@ -327,6 +346,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       later.list.then(
         (list) => {
           listReading = null;
+          ledger.hostHolds({ [later.key]: list });
           set({ [later.key]: list, pendingList: null, isLoading: false });
         },
         (error: unknown) => {
@@ -357,6 +377,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
             isLoading: false,
             isFallback: response?.isFallback === true,
             storagePath: nonEmptyText(response?.storagePath) ?? "",
+            dataFolder: dataFolderNoteOf(response?.dataFolder),
             error: nonEmptyText(response?.error) ?? loadFailedText,
           });
           return;
@@ -365,6 +386,18 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         const storedSettings = isObject(document.settings) ? document.settings : {};
         const settings = { ...get().settings, ...storedSettings };
         settings.colorTheme = normalizeColorTheme(settings.colorTheme);
+        // What the host holds is the document as it came. A member that the
+        // store reads otherwise (a list that is no list, settings laid over
+        // the page's defaults or with an unknown colour theme) differs from
+        // it, and the next save writes what the store shows.
+        ledger.hostHolds({
+          projects: document.projects,
+          tasks: document.tasks,
+          sessions: document.sessions,
+          presets: document.presets,
+          settings: sameSettings(settings, document.settings) ? settings : document.settings,
+          activeTimer: document.activeTimer,
+        });
         // Set before the store says it is loaded, so no change slips in between.
         listReading = later === null ? null : readLater(later);
         set({
@@ -374,6 +407,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
           pendingList: later?.key ?? null,
           isFallback: response.isFallback === true,
           storagePath: nonEmptyText(response.storagePath) ?? "",
+          dataFolder: dataFolderNoteOf(response.dataFolder),
           projects: listOf(document.projects),
           tasks: listOf(document.tasks),
           sessions: listOf(document.sessions),
@@ -412,6 +446,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       pendingList: null,
       isFallback: false,
       storagePath: "",
+      dataFolder: null,
       projects: [],
       tasks: [],
       sessions: [],
@@ -439,13 +474,15 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       async saveData() {
         if (listReading !== null) await untilWhole();
         if (refuseUnlessLoaded()) return;
-        const { projects, tasks, sessions, presets, settings, activeTimer } = get();
-        await send({ projects, tasks, sessions, presets, settings, activeTimer }, saveFailedText);
+        await sendChanges();
       },
 
       async saveActiveTimer(timer) {
+        // Every few seconds while a phase runs: nothing here may look at the
+        // record lists, so its cost does not grow with the history.
         set({ activeTimer: timer });
-        await send({ activeTimer: timer }, timerSaveFailedText);
+        const members = { activeTimer: timer };
+        await send(members, members, timerSaveFailedText);
       },
 
       clearRecoveredTimer(options = {}) {
@@ -610,13 +647,20 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         const cleared = get().sessions;
         const emptied: Session[] = [];
         set({ sessions: emptied });
-        const response = await send(wholeDocument(get()), saveFailedText);
+        const response = await sendChanges();
         if (response.success) return true;
         // The history stays. Sessions recorded while the save was under way
-        // are newer than the cleared ones, so they stay in front of them; the
-        // next whole save writes them all back.
+        // are newer than the cleared ones, so they stay in front of them.
         const now = get().sessions;
-        set({ sessions: now === emptied ? cleared : [...now, ...cleared] });
+        if (now === emptied) {
+          set({ sessions: cleared });
+          return false;
+        }
+        // Their own save went out with the short list and may have stored it
+        // over the history, so the history is written back at once rather
+        // than at the next change.
+        set({ sessions: [...now, ...cleared] });
+        await sendChanges();
         return false;
       },
 
@@ -624,13 +668,13 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         if (listReading !== null) await untilWhole();
         if (refuseUnlessLoaded()) return { success: false, error: notLoadedText };
         const imported = document as Record<string, unknown>;
-        const before = wholeDocument(get());
+        const before = documentOf(get());
         // The host lays the saved settings over the stored ones key by key; so does the store.
-        const settings = {
-          ...before.settings,
-          ...(isObject(imported.settings) ? imported.settings : {}),
-        } as Settings;
-        settings.colorTheme = normalizeColorTheme(settings.colorTheme);
+        let settings = before.settings;
+        if (isObject(imported.settings)) {
+          settings = { ...before.settings, ...imported.settings } as Settings;
+          settings.colorTheme = normalizeColorTheme(settings.colorTheme);
+        }
         set({
           projects: "projects" in imported ? listOf(imported.projects) : before.projects,
           tasks: "tasks" in imported ? listOf(imported.tasks) : before.tasks,
@@ -644,8 +688,12 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
                 : null
               : before.activeTimer,
         });
-        const attempted = wholeDocument(get());
-        const response = await send(document, importSaveFailedText, "document");
+        const attempted = documentOf(get());
+        const carried: Partial<DocumentMembers> = {};
+        for (const key of documentKeys) {
+          if (key in imported) carried[key] = imported[key];
+        }
+        const response = await send(document, carried, importSaveFailedText);
         if (response.success) {
           writeAppearance(settings);
           return response;

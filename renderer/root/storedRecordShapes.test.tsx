@@ -269,15 +269,15 @@ describe("a stored document with records of any shape", () => {
       expect(faults.window).toEqual([]);
       expect(faults.console).toEqual([]);
 
-      // A save of the whole document after a change of one record list
-      // carries every other entry back exactly as it was loaded.
+      // After a change of one record list, every other entry is stored
+      // exactly as it was loaded.
       await openTab("Tareas");
       fireEvent.change(screen.getByPlaceholderText("Ej. Preparar propuesta"), {
         target: { value: "Nueva tarea" },
       });
       fireEvent.submit(screen.getByPlaceholderText("Ej. Preparar propuesta").closest("form")!);
       await page!.flush();
-      const saved = page!.storage.lastSave()!;
+      const saved = page!.storage.document();
       expect(saved.projects).toEqual(stored.projects);
       expect(saved.sessions).toEqual(stored.sessions);
       expect(saved.presets).toEqual(stored.presets);

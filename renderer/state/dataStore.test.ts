@@ -293,6 +293,8 @@ describe("a load answered in two steps", () => {
     });
     await expect(whole).resolves.toEqual(history);
     await Promise.all([added, goal]);
+    // The host holds the history it sent later: no save carries it back.
+    expect(storage.saves().some((save) => "sessions" in save)).toBe(false);
     expect(storage.document().sessions).toEqual(history);
     expect(storage.document().tasks).toHaveLength(2);
     expect(storage.document().settings).toMatchObject({ dailyGoalMin: 90 });
@@ -332,15 +334,15 @@ describe("a load answered in two steps", () => {
 });
 
 describe("saves", () => {
-  it("sends the whole document without schemaVersion and leaves unknown top-level keys stored", async () => {
+  it("sends only what changed, never schemaVersion, and leaves unknown keys stored", async () => {
     const state = await loadedStore(documentWith({ plugins: { a: 1 }, settings: { extra: true } }));
+    // Stored settings lack the page's defaults, so the first save writes them.
     await state.saveData();
-    const sent = storage.lastSave()!;
-    expect(Object.keys(sent).sort()).toEqual(
-      ["activeTimer", "presets", "projects", "sessions", "settings", "tasks"].sort(),
-    );
+    expect(storage.lastSave()).toEqual({ settings: store.getState().settings });
+    await store.getState().saveData();
+    expect(storage.lastSave()).toEqual({});
     expect(storage.document()).toMatchObject({ plugins: { a: 1 }, schemaVersion: 2 });
-    expect(storage.document().settings).toMatchObject({ extra: true });
+    expect(storage.document().settings).toEqual({ ...defaultSettings(), extra: true });
   });
 
   it("saves the active timer alone, also null, leaving the records stored", async () => {
@@ -358,18 +360,19 @@ describe("saves", () => {
   });
 
   it.each([
-    ["the timer's save", (s: DataState) => s.saveActiveTimer(pausedTimer as never), false],
-    ["the end of a recovery offer", (s: DataState) => s.clearRecoveredTimer(), false],
-    ["a whole save", (s: DataState) => s.saveData(), false],
-    ["a record change", (s: DataState) => s.addTask({ title: "Uno" }), false],
-    ["the clearing of the history", (s: DataState) => s.clearSessions(), false],
-    ["an import", (s: DataState) => s.saveImportedDocument({ tasks: [] }), undefined],
-  ])("%s asks for the answer's document only when it is read", async (_l, save, include) => {
+    ["the timer's save", (s: DataState) => s.saveActiveTimer(pausedTimer as never)],
+    ["the end of a recovery offer", (s: DataState) => s.clearRecoveredTimer()],
+    ["a whole save", (s: DataState) => s.saveData()],
+    ["a record change", (s: DataState) => s.addTask({ title: "Uno" })],
+    ["the clearing of the history", (s: DataState) => s.clearSessions()],
+    ["an import", (s: DataState) => s.saveImportedDocument({ tasks: [] })],
+  ])("%s asks for no document in the answer", async (_l, save) => {
     const state = await loadedStore(documentWith({ activeTimer: pausedTimer }));
     storage.answerFailure(null);
-    await save(state);
+    const answer = await save(state);
     await vi.waitFor(() => expect(host.callsOf("save_storage_data")).toHaveLength(1));
-    expect(host.callsOf("save_storage_data")[0].includeData).toBe(include);
+    expect(host.callsOf("save_storage_data")[0].includeData).toBe(false);
+    if (typeof answer === "object" && answer !== null) expect(answer).not.toHaveProperty("data");
     // Whatever the answer carries, the store takes the outcome from it.
     expect(store.getState()).toMatchObject({ error: null, storagePath: "/datos" });
   });
@@ -387,12 +390,6 @@ describe("saves", () => {
     expect(changes).toHaveLength(3);
     expect(changes[2].error).toBe("Disco lleno");
     stop();
-  });
-
-  it("gives an import the whole stored document back", async () => {
-    const state = await loadedStore(documentWith({ plugins: 1 }));
-    const answer = await state.saveImportedDocument({ tasks: [task("t1", 0)] });
-    expect(answer.data).toMatchObject({ plugins: 1, tasks: [task("t1", 0)], schemaVersion: 2 });
   });
 
   it("clears the offered timer and stores null as the active timer", async () => {
@@ -429,7 +426,7 @@ describe("saves", () => {
     expect(stored).toMatchObject({ ...kept, id: expect.stringMatching(/^sess_/) });
     expect(store.getState().pendingRecoveredTimer).toBeNull();
     expect(storage.saves()).toHaveLength(1);
-    expect(storage.lastSave()).toMatchObject({ sessions: [stored], activeTimer: timer });
+    expect(storage.document()).toMatchObject({ sessions: [stored], activeTimer: timer });
   });
 
   it.each([
@@ -535,27 +532,31 @@ describe("record actions", () => {
       activeTimer: pausedTimer,
     });
 
-  type Sent = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+  type Stored = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+  // Each case: the action, a check of the stored document after it, and the
+  // members its save carried.
   const cases: [
     string,
     (s: DataState) => Promise<unknown>,
-    (sent: Sent, result: unknown) => void,
+    (stored: Stored, result: unknown) => void,
+    string[],
   ][] = [
     [
       "addSession puts the session first with a generated id and no empty keys",
       (s) => s.addSession({ ...session("mine"), taskId: undefined, note: "" }),
-      (sent, result) => {
-        expect(sent.sessions.map((x: Sent) => x.id)).toEqual([idFor("sess"), "s1", "s2"]);
-        expect(sent.sessions[0]).not.toHaveProperty("taskId");
-        expect(sent.sessions[0].note).toBe("");
-        expect(result).toEqual(sent.sessions[0]);
+      (stored, result) => {
+        expect(stored.sessions.map((x: Stored) => x.id)).toEqual([idFor("sess"), "s1", "s2"]);
+        expect(stored.sessions[0]).not.toHaveProperty("taskId");
+        expect(stored.sessions[0].note).toBe("");
+        expect(result).toEqual(stored.sessions[0]);
       },
+      ["sessions"],
     ],
     [
       "addTask appends with the next order, its creation time and status pendiente",
       (s) => s.addTask({ title: "Nueva", projectId: "proj-study" }),
-      (sent, result) => {
-        expect(sent.tasks[3]).toEqual({
+      (stored, result) => {
+        expect(stored.tasks[3]).toEqual({
           id: idFor("task"),
           title: "Nueva",
           projectId: "proj-study",
@@ -564,90 +565,101 @@ describe("record actions", () => {
           completedAt: null,
           order: 6,
         });
-        expect(result).toEqual(sent.tasks[3]);
+        expect(result).toEqual(stored.tasks[3]);
       },
+      ["tasks"],
     ],
     [
       "addTask keeps a given order",
       (s) => s.addTask({ title: "Nueva", order: 1, id: "mine" }),
-      (sent) => expect(sent.tasks[3]).toMatchObject({ id: idFor("task"), order: 1 }),
+      (stored) => expect(stored.tasks[3]).toMatchObject({ id: idFor("task"), order: 1 }),
+      ["tasks"],
     ],
     [
       "updateTask lays changes over the task, keeping unknown fields",
       (s) => s.updateTask("t1", { status: "completada", completedAt: clockIso }),
-      (sent) =>
-        expect(sent.tasks[0]).toEqual(
+      (stored) =>
+        expect(stored.tasks[0]).toEqual(
           task("t1", 0, { custom: "x", status: "completada", completedAt: clockIso }),
         ),
+      ["tasks"],
     ],
     [
       "updateTask with a field named without value removes it",
       (s) => s.updateTask("t1", { projectId: undefined, custom: undefined } as Partial<Task>),
-      (sent) => expect(sent.tasks[0]).toEqual(task("t1", 0)),
+      (stored) => expect(stored.tasks[0]).toEqual(task("t1", 0)),
+      ["tasks"],
     ],
     [
       "reorderTasks numbers the named tasks and leaves the others",
       (s) => s.reorderTasks(["t3", "t1"]),
-      (sent) =>
-        expect(sent.tasks.map((x: Sent) => [x.id, x.order])).toEqual([
+      (stored) =>
+        expect(stored.tasks.map((x: Stored) => [x.id, x.order])).toEqual([
           ["t1", 1],
           ["t2", 5],
           ["t3", 0],
         ]),
+      ["tasks"],
     ],
     [
       "deleteTask removes the task and every reference to it",
       (s) => s.deleteTask("t1"),
-      (sent) => {
-        expect(sent.tasks.map((x: Sent) => x.id)).toEqual(["t2", "t3"]);
-        expect(sent.sessions).toEqual([session("s1"), session("s2", { taskId: "t2" })]);
-        expect(sent.activeTimer).not.toHaveProperty("taskId");
-        expect(sent.activeTimer.projectId).toBe("proj-deepwork");
+      (stored) => {
+        expect(stored.tasks.map((x: Stored) => x.id)).toEqual(["t2", "t3"]);
+        expect(stored.sessions).toEqual([session("s1"), session("s2", { taskId: "t2" })]);
+        expect(stored.activeTimer).not.toHaveProperty("taskId");
+        expect(stored.activeTimer.projectId).toBe("proj-deepwork");
       },
+      ["activeTimer", "sessions", "tasks"],
     ],
     [
       "deleteProject removes only the project",
       (s) => s.deleteProject("proj-deepwork"),
-      (sent) => {
-        expect(sent.projects.map((x: Sent) => x.id)).toEqual([
+      (stored) => {
+        expect(stored.projects.map((x: Stored) => x.id)).toEqual([
           "proj-coding",
           "proj-study",
           "proj-admin",
         ]);
-        expect(sent.sessions.every((x: Sent) => x.projectId === "proj-deepwork")).toBe(true);
-        expect(sent.activeTimer.projectId).toBe("proj-deepwork");
+        expect(stored.sessions.every((x: Stored) => x.projectId === "proj-deepwork")).toBe(true);
+        expect(stored.activeTimer.projectId).toBe("proj-deepwork");
       },
+      ["projects"],
     ],
     [
       "addProject appends, unarchived, with a generated id",
       (s) =>
         s.addProject({ id: "proj-mine", name: "Mío", color: "#F43F5E", isArchived: true } as never),
-      (sent, result) => {
-        expect(sent.projects[4]).toEqual({
+      (stored, result) => {
+        expect(stored.projects[4]).toEqual({
           id: idFor("proj"),
           name: "Mío",
           color: "#F43F5E",
           isArchived: false,
           createdAt: clockIso,
         });
-        expect(result).toEqual(sent.projects[4]);
+        expect(result).toEqual(stored.projects[4]);
       },
+      ["projects"],
     ],
     [
       "archiveProject archives by default",
       (s) => s.archiveProject("proj-study"),
-      (sent) => expect(sent.projects[2]).toMatchObject({ id: "proj-study", isArchived: true }),
+      (stored) => expect(stored.projects[2]).toMatchObject({ id: "proj-study", isArchived: true }),
+      ["projects"],
     ],
     [
       "archiveProject with false restores",
       (s) => s.archiveProject("proj-study", false),
-      (sent) => expect(sent.projects[2]).toMatchObject({ isArchived: false }),
+      (stored) => expect(stored.projects[2]).toMatchObject({ isArchived: false }),
+      ["projects"],
     ],
     [
       "addPreset appends a custom preset",
       (s) =>
         s.addPreset({ name: "Mío", workMin: 40, shortBreakMin: 8, longBreakMin: 20, cycles: 3 }),
-      (sent) => expect(sent.presets[3]).toMatchObject({ id: idFor("preset"), isCustom: true }),
+      (stored) => expect(stored.presets[3]).toMatchObject({ id: idFor("preset"), isCustom: true }),
+      ["presets"],
     ],
     [
       "updatePreset and deletePreset act on one preset",
@@ -655,11 +667,12 @@ describe("record actions", () => {
         await s.updatePreset("preset-quick", { workMin: 20 });
         await store.getState().deletePreset("preset-extended");
       },
-      (sent) =>
-        expect(sent.presets.map((x: Sent) => [x.id, x.workMin])).toEqual([
+      (stored) =>
+        expect(stored.presets.map((x: Stored) => [x.id, x.workMin])).toEqual([
           ["preset-classic", 25],
           ["preset-quick", 20],
         ]),
+      ["presets"],
     ],
     [
       "updateSession and deleteSession act on one session",
@@ -667,24 +680,28 @@ describe("record actions", () => {
         await s.updateSession("s2", { focusRating: 4 });
         await store.getState().deleteSession("s1");
       },
-      (sent) => expect(sent.sessions).toEqual([session("s2", { taskId: "t2", focusRating: 4 })]),
+      (stored) =>
+        expect(stored.sessions).toEqual([session("s2", { taskId: "t2", focusRating: 4 })]),
+      ["sessions"],
     ],
     [
       "an unknown identifier changes nothing but still saves",
       (s) => s.updateTask("nadie", { title: "X" }),
-      (sent) => expect(sent.tasks).toEqual(seed().tasks),
+      (stored) => expect(stored.tasks).toEqual(seed().tasks),
+      ["tasks"],
     ],
   ];
 
-  it.each(cases)("%s", async (_label, act, check) => {
+  it.each(cases)("%s", async (_label, act, check, carried) => {
     const state = await loadedStore(seed());
     const result = await act(state);
-    const sent = storage.lastSave();
-    expect(sent).toBeDefined();
-    check(sent as Sent, result);
-    // What was sent is what the store holds.
+    // A change sends the members it changed, and nothing else.
+    expect(Object.keys(storage.lastSave() ?? {}).sort()).toEqual(carried);
+    const stored = storage.document();
+    check(stored, result);
+    // What is stored is what the store holds.
     const now = store.getState();
-    expect(sent).toEqual(
+    expect({ ...stored, schemaVersion: undefined }).toEqual(
       JSON.parse(
         JSON.stringify({
           projects: now.projects,

@@ -96,7 +96,7 @@ describe("the timer on the page", () => {
     const saves = storage.saves().slice(before);
     expect(saves.map((save) => Object.keys(save).sort().join())).toEqual([
       "activeTimer",
-      "activeTimer,presets,projects,sessions,settings,tasks",
+      "activeTimer,sessions",
       "activeTimer",
       "activeTimer",
     ]);

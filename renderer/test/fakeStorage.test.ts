@@ -1,6 +1,7 @@
 // The fake storage must merge as the host does, or page tests would pass
 // against behaviour the program does not have.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { invoke } from "../host/host";
 import { storageBridge } from "../host/bridges/storageBridge";
 import { installFakeHost, type FakeHost } from "./fakeHost";
 import { installFakeStorage, mergeStorageData } from "./fakeStorage";
@@ -50,7 +51,7 @@ describe("installFakeStorage", () => {
 
   it("answers loads and saves with the whole merged document", async () => {
     const storage = installFakeStorage(host, { document: { settings: { a: 1 }, keep: true } });
-    const saved = await storageBridge.saveStorageData({ settings: { b: 2 } });
+    const saved = await invoke("save_storage_data", { data: { settings: { b: 2 } } });
     expect(saved).toMatchObject({
       success: true,
       data: { settings: { a: 1, b: 2 }, keep: true, schemaVersion: 2 },
@@ -64,7 +65,7 @@ describe("installFakeStorage", () => {
       document: { tasks: [1] },
       storagePath: "/d/q.json",
     });
-    const saved = await storageBridge.saveStorageDataWithoutDocument({ activeTimer: null });
+    const saved = await storageBridge.saveStorageData({ activeTimer: null });
     expect(saved).toEqual({ success: true, isFallback: false, storagePath: "/d/q.json" });
     expect(storage.document()).toEqual({ tasks: [1], activeTimer: null, schemaVersion: 2 });
   });

@@ -31,7 +31,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("saveStorageDataWithoutDocument", () => {
+describe("saveStorageData", () => {
   it.each([
     {
       name: "the host's answer without the document",
@@ -50,33 +50,36 @@ describe("saveStorageDataWithoutDocument", () => {
     },
   ])("asks for no document and answers the outcome: $name", async ({ reply, outcome }) => {
     replies.push(reply);
-    const parse = vi.spyOn(JSON, "parse");
-    const answer = await storageBridge.saveStorageDataWithoutDocument({ activeTimer: null });
+    const answer = await storageBridge.saveStorageData({ activeTimer: null });
     expect(posted).toEqual([
       { cmd: "save_storage_data", args: { data: { activeTimer: null }, includeData: false } },
     ]);
     expect(answer).toEqual(outcome);
     expect("data" in answer).toBe(false);
-    expect(parse.mock.calls.some(([text]) => text === JSON.stringify(document))).toBe(false);
   });
 
   it("rejects with the plain text of a refusal and of an answer that is no envelope", async () => {
     replies.push('{"ok":false,"error":"Command save_storage_data not allowed by ACL"}', "null");
-    await expect(storageBridge.saveStorageDataWithoutDocument({})).rejects.toBe(
+    await expect(storageBridge.saveStorageData({})).rejects.toBe(
       "Command save_storage_data not allowed by ACL",
     );
-    await expect(storageBridge.saveStorageDataWithoutDocument({})).rejects.toBe(
+    await expect(storageBridge.saveStorageData({})).rejects.toBe(
       "Respuesta no válida del anfitrión para save_storage_data",
     );
   });
 });
 
-describe("saveStorageData", () => {
-  it("still answers with the whole document", async () => {
-    replies.push(withDocument);
-    const answer = await storageBridge.saveStorageData({ activeTimer: null });
-    expect(posted[0].args).toEqual({ data: { activeTimer: null } });
-    expect(answer).toEqual({ success: true, data: document, isFallback: false, storagePath: path });
+describe("getStorageData", () => {
+  it("answers the host's text with its document, and rejects a refusal with its text", async () => {
+    replies.push(withDocument, '{"ok":false,"error":"Command get_storage_data not found"}');
+    await expect(storageBridge.getStorageData()).resolves.toEqual({
+      success: true,
+      data: document,
+      isFallback: false,
+      storagePath: path,
+    });
+    expect(posted[0]).toEqual({ cmd: "get_storage_data", args: {} });
+    await expect(storageBridge.getStorageData()).rejects.toBe("Command get_storage_data not found");
   });
 });
 

@@ -1,8 +1,6 @@
 // The document's two host commands. Storage problems come back inside the
 // response (`success` false); a call fails only when the command cannot run.
-// The answer's document is parsed only when a caller reads `data`.
-import { invokeRaw, invokeStaged, withListInPlace } from "../host";
-import { readStorageReply } from "./storageReply";
+import { invokeRaw, invokeStaged, replyValue, withListInPlace } from "../host";
 import { isObject } from "../../model/records";
 import type {
   RecordListKey,
@@ -15,7 +13,7 @@ const recordListKeys: readonly RecordListKey[] = ["sessions", "tasks", "projects
 
 export const storageBridge = {
   async getStorageData(): Promise<StorageResponse> {
-    return readStorageReply("get_storage_data", await invokeRaw("get_storage_data"));
+    return replyValue<StorageResponse>("get_storage_data", await invokeRaw("get_storage_data"));
   },
   /**
    * The load in two steps when the host sent the document's longest record
@@ -37,7 +35,7 @@ export const storageBridge = {
     };
     try {
       const { first, later } = await invokeStaged(cmd, {}, beforeList);
-      const response = readStorageReply(cmd, first);
+      const response = replyValue<StorageResponse>(cmd, first);
       if (later === null) return { response, later: null };
       const document = isObject(response?.data) ? (response.data as Record<string, unknown>) : null;
       const key = recordListKeys.find((key) => document?.[key] === later.marker);
@@ -45,7 +43,7 @@ export const storageBridge = {
         stagedAtRecordList(false);
         const list = await later.list;
         const whole = withListInPlace(first, later.marker, list);
-        return { response: readStorageReply(cmd, whole), later: null };
+        return { response: replyValue<StorageResponse>(cmd, whole), later: null };
       }
       stagedAtRecordList(true);
       delete document[key];
@@ -54,20 +52,16 @@ export const storageBridge = {
       stagedAtRecordList(false);
     }
   },
-  async saveStorageData(data: object): Promise<StorageResponse> {
-    return readStorageReply("save_storage_data", await invokeRaw("save_storage_data", { data }));
-  },
   /**
-   * The same save, answered without the stored document, for callers that
-   * never read it. With a long history the document is megabytes of text,
-   * and carrying it into the page costs far more than the save itself (the
-   * running timer's heartbeat saves every few seconds).
+   * Lays `data` over the stored document, answered without it: no caller
+   * reads it, and with a long history it is megabytes of text that the host
+   * would write out and the page read at every change and every heartbeat of
+   * a running timer.
    */
-  async saveStorageDataWithoutDocument(data: object): Promise<StorageSaveOutcome> {
+  async saveStorageData(data: object): Promise<StorageSaveOutcome> {
     const reply = await invokeRaw("save_storage_data", { data, includeData: false });
-    const outcome: StorageResponse = readStorageReply("save_storage_data", reply);
-    // Should a document come along anyway, it is dropped unread (deleting
-    // the lazily parsed field does not parse it).
+    const outcome = replyValue<StorageResponse>("save_storage_data", reply);
+    // Should a document come along anyway, the outcome still holds none.
     if (typeof outcome === "object" && outcome !== null) delete outcome.data;
     return outcome;
   },

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { StorageResponse } from "../../model/types";
+import type { StorageSaveOutcome } from "../../model/types";
 import { exchangeDocument, session } from "../../model/exchange/exchangeFixtures";
 import { createImportExportService, type ImportExportDependencies } from "./importExportService";
 
@@ -11,7 +11,7 @@ function service(overrides: Partial<ImportExportDependencies> = {}) {
     openDataFolder: vi.fn(async () => null),
     openDialog: vi.fn(async () => null),
     saveDialog: vi.fn(async () => null),
-    saveImported: vi.fn(async (document: object): Promise<StorageResponse> => {
+    saveImported: vi.fn(async (document: object): Promise<StorageSaveOutcome> => {
       saved.push(document);
       return { success: true };
     }),
@@ -156,7 +156,7 @@ describe("importExportService", () => {
   });
 
   it("reports the storage's text, or its own when there is none", async () => {
-    const failing = (response: StorageResponse) =>
+    const failing = (response: StorageSaveOutcome) =>
       service({
         openDialog: async () => "/x.json",
         readImportFile: async () => jsonFile,

@@ -14,7 +14,7 @@ import {
 import { toDateKey } from "../../model/calendar/calendarDates";
 import { importSaveFailedText } from "../../model/dataStore";
 import { useDataStore } from "../../state/dataStore";
-import type { StorageResponse } from "../../model/types";
+import type { StorageSaveOutcome } from "../../model/types";
 import { buildCsvExport } from "../../model/exchange/csvExport";
 import { parseCsvImport } from "../../model/exchange/csvImport";
 import type {
@@ -48,8 +48,11 @@ export interface ImportExportDependencies {
   openDataFolder(): Promise<unknown>;
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
   saveDialog(options: SaveDialogOptions): Promise<string | null>;
-  /** Saves the new document whole; from its success on, the page's store holds it. */
-  saveImported(document: object): Promise<StorageResponse>;
+  /**
+   * Saves the new document whole; from its success on, the page's store
+   * holds it. The answer says only how the save went.
+   */
+  saveImported(document: object): Promise<StorageSaveOutcome>;
   /**
    * Settles once the page's document is whole: merged into or kept beside,
    * a history still coming in at start-up would be saved empty.

@@ -1,0 +1,110 @@
+// The page's cost of one save, from the store's action to the save's answer
+// taken in, through the real storage bridge: the message is laid out as JSON
+// text as it is on its way to the host, and the host's answer comes back as
+// text. The heartbeat and a change of the settings or of a task send only
+// their member, so they cost the same with an empty history and with 25,000
+// sessions; a new session sends the history, whose size it follows.
+import { bench, describe } from "vitest";
+import { createDataStore } from "../model/dataStore";
+import { defaultStorageData } from "../model/defaults";
+import type { ActiveTimer } from "../model/types";
+import { storageBridge } from "../host/bridges/storageBridge";
+import { finishedSession, history, NOW, projects, tasks } from "./history";
+
+const answerText = JSON.stringify({
+  ok: true,
+  value: { success: true, isFallback: false, storagePath: "/home/ana/.local/share/quillmet" },
+});
+
+let sentBytes = 0;
+window.webkit = {
+  messageHandlers: {
+    quillmet: {
+      postMessage: (message) => {
+        sentBytes += JSON.stringify(message).length;
+        return Promise.resolve(answerText);
+      },
+    },
+  },
+};
+
+const timer = (lastHeartbeat: number): ActiveTimer => ({
+  type: "pomodoro",
+  status: "running",
+  startedTimestamp: NOW.getTime(),
+  accumulatedElapsedSec: 0,
+  targetDurationSec: 1500,
+  projectId: projects[0].id,
+  taskId: tasks[0].id,
+  distractions: [],
+  blockerWarnings: 0,
+  presetId: "preset-classic",
+  currentCycle: 1,
+  note: "",
+  lastHeartbeat,
+});
+
+async function loadedStore(count: number) {
+  const sessions = count === 0 ? [] : history(count);
+  const data = JSON.parse(
+    JSON.stringify({ ...defaultStorageData(), projects, tasks, sessions }),
+  ) as never;
+  const store = createDataStore({
+    storage: {
+      getStorageData: async () => ({ success: true, data }),
+      saveStorageData: (members) => storageBridge.saveStorageData(members),
+    },
+  });
+  await store.getState().loadData();
+  if (!store.getState().isDocumentLoaded) throw new Error("the document was not loaded");
+  return store;
+}
+
+for (const count of [0, 25_000]) {
+  const store = await loadedStore(count);
+  const loadedSessions = store.getState().sessions;
+  let step = 0;
+  const label = `${count.toLocaleString("en")} sessions`;
+
+  describe(`one save with ${label}`, () => {
+    bench("heartbeat: the active timer alone", async () => {
+      step += 1;
+      await store.getState().saveActiveTimer(timer(NOW.getTime() + step * 5000));
+    });
+
+    bench("settings change", async () => {
+      step += 1;
+      await store.getState().updateSettings({ dailyGoalMin: 200 + (step % 50) });
+    });
+
+    bench("task change", async () => {
+      step += 1;
+      await store.getState().updateTask(tasks[1].id, { title: `Tarea ${step}` });
+    });
+
+    bench("new session: the history goes along", async () => {
+      // The history is put back each time so that it keeps its size.
+      store.setState({ sessions: loadedSessions });
+      step += 1;
+      await store.getState().addSession(finishedSession(step));
+    });
+  });
+}
+
+// The bytes each kind of save lays out, printed once: the measure of what
+// the page hands to the host.
+for (const count of [0, 25_000]) {
+  const store = await loadedStore(count);
+  const bytesOf = async (save: () => Promise<unknown>) => {
+    sentBytes = 0;
+    await save();
+    return sentBytes;
+  };
+  const figures = {
+    heartbeat: await bytesOf(() => store.getState().saveActiveTimer(timer(NOW.getTime()))),
+    settings: await bytesOf(() => store.getState().updateSettings({ dailyGoalMin: 90 })),
+    task: await bytesOf(() => store.getState().updateTask(tasks[1].id, { title: "Otra" })),
+    session: await bytesOf(() => store.getState().addSession(finishedSession(1))),
+  };
+  console.log(`bytes sent per save with ${count.toLocaleString("en")} sessions:`, figures);
+}

@@ -1,0 +1,135 @@
+// Which top-level members of the document the host may not hold yet. The
+// host lays what a save sends over the stored document, one top-level member
+// at a time (the settings key by key), so a save needs to carry only the
+// members that changed: a new task sends the tasks, not years of sessions.
+//
+// For each member the ledger keeps the value last sent and the value the host
+// is known to hold (the loaded one, or the one of the latest save answered
+// with success). The store never changes a member in place, so a member whose
+// value is not the one last sent has changed since. When a save fails, every
+// member it carried that no later save carries again goes back to the value
+// the host holds, so the next save sends it again until one succeeds.
+import { changeOf } from "./listChanges";
+
+export const documentKeys = [
+  "projects",
+  "tasks",
+  "sessions",
+  "presets",
+  "settings",
+  "activeTimer",
+] as const;
+
+export type DocumentKey = (typeof documentKeys)[number];
+export type DocumentMembers = Record<DocumentKey, unknown>;
+
+/** A save under way: the members it carries, in the order saves were sent. */
+export interface SaveTicket {
+  readonly order: number;
+  readonly members: Partial<DocumentMembers>;
+}
+
+interface MemberEntry {
+  sent: unknown;
+  sentOrder: number;
+  held: unknown;
+  heldOrder: number;
+}
+
+export interface SaveLedger {
+  /** Records what the host is known to hold, as a load answers it. */
+  hostHolds(members: Partial<DocumentMembers>): void;
+  /** The members of `state` that differ from what was last sent. */
+  unsent(state: DocumentMembers): Partial<DocumentMembers>;
+  /** Notes that a save carrying `members` goes out now. */
+  sending(members: Partial<DocumentMembers>): SaveTicket;
+  /** Notes the outcome of a save; answers may come in any order. */
+  answered(ticket: SaveTicket, succeeded: boolean): void;
+}
+
+/**
+ * Whether `list` was made from `sent` by a change that left every element
+ * where it was (an edit that matched no record, a deletion of nothing), so
+ * the host already holds the same list.
+ */
+function sameListAs(list: unknown, sent: unknown): boolean {
+  if (!Array.isArray(list)) return false;
+  const change = changeOf(list);
+  return (
+    change !== null &&
+    change.from === sent &&
+    change.removed.length === 0 &&
+    change.added.length === 0
+  );
+}
+
+/** A ledger that knows nothing of the host yet: every member reads as changed. */
+export function createSaveLedger(): SaveLedger {
+  let order = 0;
+  const entries = new Map<DocumentKey, MemberEntry>();
+  const hostHolds = (members: Partial<DocumentMembers>) => {
+    order += 1;
+    for (const key of documentKeys) {
+      if (!(key in members)) continue;
+      const value = members[key];
+      entries.set(key, { sent: value, sentOrder: order, held: value, heldOrder: order });
+    }
+  };
+  const entry = (key: DocumentKey): MemberEntry => {
+    let found = entries.get(key);
+    if (found === undefined) {
+      // Nothing stored can be this value, so whatever the store holds differs from it.
+      const unknown = Symbol("unknown");
+      found = { sent: unknown, sentOrder: 0, held: unknown, heldOrder: 0 };
+      entries.set(key, found);
+    }
+    return found;
+  };
+
+  return {
+    hostHolds,
+
+    unsent(state) {
+      const changed: Partial<DocumentMembers> = {};
+      for (const key of documentKeys) {
+        const value = state[key];
+        const last = entry(key);
+        if (value === last.sent) continue;
+        if (sameListAs(value, last.sent)) {
+          // Later changes are made from this list, so it stands for the sent one.
+          last.sent = value;
+          continue;
+        }
+        changed[key] = value;
+      }
+      return changed;
+    },
+
+    sending(members) {
+      order += 1;
+      for (const key of documentKeys) {
+        if (!(key in members)) continue;
+        const last = entry(key);
+        last.sent = members[key];
+        last.sentOrder = order;
+      }
+      return { order, members };
+    },
+
+    answered(ticket, succeeded) {
+      for (const key of documentKeys) {
+        if (!(key in ticket.members)) continue;
+        const last = entry(key);
+        if (succeeded) {
+          if (ticket.order > last.heldOrder) {
+            last.held = ticket.members[key];
+            last.heldOrder = ticket.order;
+          }
+        } else if (last.sentOrder === ticket.order) {
+          last.sent = last.held;
+          last.sentOrder = last.heldOrder;
+        }
+      }
+    },
+  };
+}
