@@ -203,6 +203,8 @@ export interface StorageResponse {
   /** The data lives in the per-user fallback folder. */
   isFallback?: boolean;
   storagePath?: string;
+  /** How the data folder was chosen (read with `dataFolderNoteOf`). */
+  dataFolder?: unknown;
 }
 
 /** The document's record lists, any of which a long answer may bring after the rest. */

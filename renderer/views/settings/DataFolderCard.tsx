@@ -5,7 +5,7 @@ import { saveFailedText } from "../../model/dataStore";
 import { useDataStore } from "../../state/dataStore";
 import {
   clearSessionsQuestion,
-  fallbackNotice,
+  dataFolderNotice,
   openFolderFailedText,
   sessionsClearedText,
   storeErrorPrefix,
@@ -16,12 +16,15 @@ import type { SettingsNotices } from "./settingsNotices";
 
 /**
  * The card "Ubicación Portable de Datos": where the data file lives, the
- * fallback folder's notice, the store's last load or save failure (where
- * every tab's failed saves appear) and the clearing of the session history.
+ * notice of how its folder was chosen, the store's last load or save failure
+ * (where every tab's failed saves appear) and the clearing of the session
+ * history.
  */
 export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
   const storagePath = useDataStore((state) => state.storagePath);
   const isFallback = useDataStore((state) => state.isFallback);
+  const dataFolder = useDataStore((state) => state.dataFolder);
+  const notice = dataFolderNotice(isFallback, dataFolder);
   const storeError = useDataStore((state) => state.error);
   const clearSessions = useDataStore((state) => state.clearSessions);
   const [clearing, setClearing] = useState(false);
@@ -64,10 +67,10 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
       >
         {storagePath !== "" ? storagePath : "Cargando ruta..."}
       </div>
-      {isFallback && (
+      {notice !== null && (
         <p className="flex items-start gap-2 rounded-xl px-4 py-3 text-xs bg-amber-500/10 border border-amber-500/30 text-amber-300">
           <TriangleAlert aria-hidden="true" className="w-4 h-4 shrink-0" />
-          <span>{fallbackNotice}</span>
+          <span className="min-w-0 break-words">{notice}</span>
         </p>
       )}
       {storeError !== null && (

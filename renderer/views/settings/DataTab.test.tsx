@@ -44,7 +44,9 @@ interface Shell {
   onOpen?: () => void;
 }
 
-async function openDataTab(options: { isFallback?: boolean; error?: string } = {}) {
+async function openDataTab(
+  options: { isFallback?: boolean; error?: string; dataFolder?: unknown } = {},
+) {
   const shell: Shell = {
     savePath: "/home/ana/export.json",
     openPath: null,
@@ -75,12 +77,13 @@ async function openDataTab(options: { isFallback?: boolean; error?: string } = {
         return text;
       });
       host.handle("open_data_folder", () => null);
-      if (options.isFallback || options.error) {
+      if (options.isFallback || options.error || options.dataFolder !== undefined) {
         host.handle("get_storage_data", () => ({
           success: true,
           data: prepared.storage.document(),
           isFallback: options.isFallback === true,
           storagePath: "/home/ana/.local/share/app.quillmet.Quillmet/data/quillmet.json",
+          dataFolder: options.dataFolder,
         }));
       }
     },
@@ -394,6 +397,64 @@ describe("the data folder card", () => {
         "El directorio del ejecutable carece de permisos de escritura. Se ha activado el almacenamiento seguro en la carpeta de datos del usuario.",
       ),
     ).toBeInTheDocument();
+  });
+
+  const granted = " Se ha activado el almacenamiento seguro en la carpeta de datos del usuario.";
+  it.each([
+    [
+      "a copy of the document beside a read-only executable",
+      true,
+      {
+        mode: "fallback",
+        reason: "readOnly",
+        copiedFrom: "/media/usb/quillmet/data/quillmet.json",
+      },
+      "El directorio del ejecutable está en un medio de solo lectura." +
+        granted +
+        " Se ha empezado con una copia de tus datos de /media/usb/quillmet/data/quillmet.json, que siguen intactos.",
+    ],
+    [
+      "a full folder without a document",
+      true,
+      { mode: "fallback", reason: "noRoom" },
+      "El directorio del ejecutable no tiene espacio libre." + granted,
+    ],
+    [
+      "a folder that cannot be written for another reason",
+      true,
+      { mode: "fallback", reason: "unwritable" },
+      "No se puede escribir en el directorio del ejecutable." + granted,
+    ],
+    [
+      "a full folder kept for the document it holds",
+      false,
+      { mode: "portable", reason: "noRoom" },
+      "El directorio del ejecutable no tiene espacio libre. Tus datos se muestran, pero los cambios no se guardarán hasta que haya espacio.",
+    ],
+    [
+      "a document the user's folder could not take",
+      false,
+      { mode: "portable", reason: "denied", copyError: "No space left on device (os error 28)" },
+      "El directorio del ejecutable carece de permisos de escritura. No se pudieron copiar tus datos a la carpeta de datos del usuario (No space left on device (os error 28)): se muestran desde el directorio del ejecutable y los cambios no se podrán guardar.",
+    ],
+    // A note the page cannot read leaves the fallback flag to speak.
+    [
+      "an unknown note",
+      true,
+      { mode: 7 },
+      "El directorio del ejecutable carece de permisos de escritura." + granted,
+    ],
+  ])("says how the folder was chosen: %s", async (_case, isFallback, dataFolder, notice) => {
+    await openDataTab({ isFallback, dataFolder });
+    expect(screen.getByText(notice)).toBeInTheDocument();
+  });
+
+  it.each([
+    ["the folder beside the executable", { mode: "portable" }],
+    ["the installed program's own folder", { mode: "installed" }],
+  ])("has nothing to say about %s", async (_case, dataFolder) => {
+    await openDataTab({ dataFolder });
+    expect(screen.queryByText(/directorio del ejecutable/)).toBeNull();
   });
 
   it("shows the store's last failure in red until a save succeeds", async () => {

@@ -47,6 +47,21 @@ describe("the desktop behaviour card", () => {
       expect(screen.getByText(label).nextSibling).toHaveTextContent(value);
     }
   });
+
+  it("names the installed program after its package", async () => {
+    page = await startSettings({
+      prepare: ({ host, storage }) => {
+        host.handle("get_storage_data", () => ({
+          success: true,
+          data: storage.document(),
+          isFallback: false,
+          storagePath: "/home/ana/.local/share/app.quillmet.Quillmet/data/quillmet.json",
+          dataFolder: { mode: "installed" },
+        }));
+      },
+    });
+    expect(screen.getByText("Distribución:").nextSibling).toHaveTextContent("Paquete Debian x64");
+  });
 });
 
 describe("starting with the session", () => {

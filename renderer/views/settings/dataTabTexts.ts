@@ -1,6 +1,7 @@
 // What the data tab builds before and after calling the import and export
 // service: the filter from its fields, the document from the store, the
 // texts of its question and notices.
+import type { DataFolderNote, DataFolderReason } from "../../model/dataFolderNote";
 import type { DataState } from "../../model/dataStore";
 import type {
   ExchangeDocument,
@@ -17,8 +18,43 @@ export const clearSessionsQuestion = "¿Vaciar todo el historial de sesiones reg
 export const sessionsClearedText = "Historial de sesiones vaciado.";
 export const openFolderFailedText = "No se pudo abrir la carpeta de datos.";
 export const storeErrorPrefix = "No se pudo leer o guardar el almacenamiento: ";
-export const fallbackNotice =
-  "El directorio del ejecutable carece de permisos de escritura. Se ha activado el almacenamiento seguro en la carpeta de datos del usuario.";
+
+const reasonTexts: Record<DataFolderReason, string> = {
+  denied: "El directorio del ejecutable carece de permisos de escritura.",
+  readOnly: "El directorio del ejecutable está en un medio de solo lectura.",
+  noRoom: "El directorio del ejecutable no tiene espacio libre.",
+  unwritable: "No se puede escribir en el directorio del ejecutable.",
+};
+const fallbackActivated =
+  " Se ha activado el almacenamiento seguro en la carpeta de datos del usuario.";
+
+export const fallbackNotice = reasonTexts.denied + fallbackActivated;
+
+/**
+ * The data tab's amber notice about where the data lives, or null when there
+ * is nothing to say (the folder beside a portable program, or the installed
+ * program's own folder). Without a note from the host, the fallback flag
+ * alone gives the general notice.
+ */
+export function dataFolderNotice(isFallback: boolean, note: DataFolderNote | null): string | null {
+  if (note === null) return isFallback ? fallbackNotice : null;
+  const reason = reasonTexts[note.reason ?? "denied"];
+  if (note.mode === "fallback") {
+    const copied =
+      note.copiedFrom !== undefined
+        ? ` Se ha empezado con una copia de tus datos de ${note.copiedFrom}, que siguen intactos.`
+        : "";
+    return reason + fallbackActivated + copied;
+  }
+  if (note.mode !== "portable" || note.reason === undefined) return null;
+  if (note.copyError !== undefined) {
+    return `${reason} No se pudieron copiar tus datos a la carpeta de datos del usuario (${note.copyError}): se muestran desde el directorio del ejecutable y los cambios no se podrán guardar.`;
+  }
+  if (note.reason === "noRoom") {
+    return `${reason} Tus datos se muestran, pero los cambios no se guardarán hasta que haya espacio.`;
+  }
+  return reason;
+}
 
 /** How long the success notice of an import shows before the page reloads. */
 export const reloadDelayMs = 1500;
