@@ -73,15 +73,22 @@ dpkg-deb --extract "$deb" "$scratch/root"
 (cd "$scratch/root" && md5sum --check --quiet "$scratch/control/md5sums") ||
     fail "the md5sums do not match the files"
 program="$scratch/root/usr/bin/quillmet"
-if readelf --sections "$program" | grep -q '\.debug_\|\.symtab'; then
+sections=$(readelf --sections "$program")
+dynamic=$(readelf --dynamic "$program")
+if grep -q '\.debug_\|\.symtab' <<<"$sections"; then
     fail "the program is not stripped"
 fi
+# Built with Debian's hardening flags: position independent, relocations
+# read-only and bound at start, the stack protector linked in.
+grep -q 'Flags:.*NOW.*PIE' <<<"$dynamic" || fail "the program is not PIE bound now"
+grep -q GNU_RELRO <<<"$(readelf --program-headers "$program")" || fail "the program has no read-only relocations"
+grep -q __stack_chk_fail <<<"$(nm --dynamic "$program")" || fail "the program has no stack protector"
 
 # Depends: every library the program links to comes from a package that
 # Depends names, with the least version its symbols need (dpkg-shlibdeps).
 depends=$(field Depends)
 depends_names=" $(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/|.*//; s/[[:space:]]//g' | tr '\n' ' ')"
-echo "$depends" | grep -q 'libc6 (>= ' || fail "Depends has no least version of libc6: $depends"
+grep -q 'libc6 (>= ' <<<"$depends" || fail "Depends has no least version of libc6: $depends"
 ldconfig -p >"$scratch/libraries"
 while read -r soname; do
     path=$(awk -v name="$soname" '$1 == name {print $NF; exit}' "$scratch/libraries")
@@ -95,7 +102,7 @@ while read -r soname; do
     *" $owner "*) ;;
     *) fail "$soname comes from '$owner', which Depends does not name: $depends" ;;
     esac
-done < <(readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done < <(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
 case "$depends" in
 *-dev*) fail "Depends names a development package: $depends" ;;
 esac
