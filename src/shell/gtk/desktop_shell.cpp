@@ -68,7 +68,6 @@ DesktopShell::~DesktopShell() {
         if (entry->window) gtk_widget_destroy(GTK_WIDGET(entry->window));
     }
     m_windows.clear();
-    if (m_application) g_object_unref(m_application);
 }
 
 int DesktopShell::run() {
@@ -127,42 +126,24 @@ int DesktopShell::run() {
     // only without the check.
     GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
     GError* error = nullptr;
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!bus) {
+    m_session_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!m_session_bus) {
         report(fill(shell_texts().no_session_bus, {error ? error->message : ""}));
         if (error) g_clear_error(&error);
         flags = G_APPLICATION_NON_UNIQUE;
     }
 
-    m_application = gtk_application_new(identifier.c_str(), flags);
-    g_signal_connect(m_application, "activate", G_CALLBACK(on_activate), this);
-    if (!g_application_register(G_APPLICATION(m_application), nullptr, &error)) {
-        // Registering asks a running instance for its actions; an error from
-        // that peer means the hand-over cannot be made.
-        report(fill(g_dbus_error_is_remote_error(error) ? shell_texts().hand_over_failed
-                                                        : shell_texts().build_failed,
-                    {error->message}));
-        g_error_free(error);
-        return exit_fatal;
-    }
+    m_application.reset(gtk_application_new(identifier.c_str(), flags));
+    g_signal_connect(application(), "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(application(), "handle-local-options", G_CALLBACK(on_handle_local_options),
+                     this);
 
-    if (g_application_get_is_remote(G_APPLICATION(m_application))) {
-        // Another instance runs: hand this launch over and wait for it to be
-        // taken, so a failed hand-over is not reported as success.
-        if (Result<void> handed = activate_running_instance(bus.get(), identifier); !handed) {
-            report(fill(shell_texts().hand_over_failed, {handed.error().message}));
-            return exit_fatal;
-        }
-        return exit_success;
-    }
-
-    // A session's end or an interrupt ends the loop like the tray's quit.
-    m_signal_sources.push_back(g_unix_signal_add(SIGTERM, on_terminate_signal, this));
-    m_signal_sources.push_back(g_unix_signal_add(SIGINT, on_terminate_signal, this));
-    m_signal_sources.push_back(g_unix_signal_add(SIGHUP, on_terminate_signal, this));
-
-    // No arguments reach GApplication: the program has no options.
-    const int status = g_application_run(G_APPLICATION(m_application), 0, nullptr);
+    // No arguments reach GApplication: the program has no options. The run
+    // registers, hands over or starts (see `register_or_hand_over`), and its
+    // end takes the registration off the bus on every path.
+    const int status = g_application_run(G_APPLICATION(application()), 0, nullptr);
+    // A launch that handed over, or could not register, started nothing.
+    if (!m_started) return status;
 
     if (m_hooks.exiting) guarded(shell_texts().at_exit, [&] { m_hooks.exiting(*this); });
     for (guint source : m_signal_sources) g_source_remove(source);
@@ -173,6 +154,42 @@ int DesktopShell::run() {
     }
     if (m_exit_code == exit_success && status != 0) return status;
     return m_exit_code;
+}
+
+gint DesktopShell::on_handle_local_options(GApplication*, GVariantDict*, gpointer user_data) {
+    return static_cast<DesktopShell*>(user_data)->register_or_hand_over();
+}
+
+int DesktopShell::register_or_hand_over() {
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(application()), nullptr, &error)) {
+        // Registering asks a running instance for its actions; an error from
+        // that peer means the hand-over cannot be made.
+        report(fill(g_dbus_error_is_remote_error(error) ? shell_texts().hand_over_failed
+                                                        : shell_texts().build_failed,
+                    {error->message}));
+        g_error_free(error);
+        return exit_fatal;
+    }
+
+    if (g_application_get_is_remote(G_APPLICATION(application()))) {
+        // Another instance runs: hand this launch over and wait for it to be
+        // taken, so a failed hand-over is not reported as success.
+        const Result<void> handed = activate_running_instance(
+            m_session_bus.get(), std::string(m_context.identity.identifier));
+        if (!handed) {
+            report(fill(shell_texts().hand_over_failed, {handed.error().message}));
+            return exit_fatal;
+        }
+        return exit_success;
+    }
+
+    // A session's end or an interrupt ends the loop like the tray's quit.
+    m_signal_sources.push_back(g_unix_signal_add(SIGTERM, on_terminate_signal, this));
+    m_signal_sources.push_back(g_unix_signal_add(SIGINT, on_terminate_signal, this));
+    m_signal_sources.push_back(g_unix_signal_add(SIGHUP, on_terminate_signal, this));
+    // Go on with the run, which activates this instance.
+    return -1;
 }
 
 void DesktopShell::on_activate(GApplication*, gpointer user_data) {
@@ -194,7 +211,7 @@ void DesktopShell::on_activate(GApplication*, gpointer user_data) {
 void DesktopShell::fatal(std::string_view message) {
     report(message);
     m_exit_code = exit_fatal;
-    g_application_quit(G_APPLICATION(m_application));
+    g_application_quit(G_APPLICATION(application()));
 }
 
 void DesktopShell::start() {
@@ -320,7 +337,7 @@ void DesktopShell::emit_to(std::string_view label, std::string_view event,
 
 void DesktopShell::exit(int exit_code) {
     m_exit_code = exit_code;
-    if (m_application) g_application_quit(G_APPLICATION(m_application));
+    if (m_application) g_application_quit(G_APPLICATION(application()));
 }
 
 void DesktopShell::present_main_window() {

@@ -50,7 +50,7 @@ class DesktopShell final : public Desktop {
     WebBridge& bridge() { return m_bridge; }
     GtkWindow* window(std::string_view label) const;
     WebKitWebView* view(std::string_view label) const;
-    GtkApplication* application() const { return m_application; }
+    GtkApplication* application() const { return m_application.get(); }
     std::optional<PointerPress> last_primary_press(std::string_view label) const;
     Result<void> start_dragging(std::string_view label);
     bool software_rendering() const { return m_software_rendering; }
@@ -84,6 +84,12 @@ class DesktopShell final : public Desktop {
     void request_page(WindowEntry& entry);
     void stop_deferred_loads();
 
+    // Registers on the session bus and hands a second launch over to the
+    // instance that runs: the run's exit status, or -1 to go on and start.
+    int register_or_hand_over();
+
+    static gint on_handle_local_options(GApplication* application, GVariantDict* options,
+                                        gpointer user_data);
     static void on_activate(GApplication* application, gpointer user_data);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer user_data);
     static gboolean on_terminate_signal(gpointer user_data);
@@ -100,7 +106,8 @@ class DesktopShell final : public Desktop {
     const shell::AppContext& m_context;
     DesktopHooks m_hooks;
     DesktopOptions m_options;
-    GtkApplication* m_application = nullptr;
+    GObjectPtr<GDBusConnection> m_session_bus;
+    GObjectPtr<GtkApplication> m_application;
     // Served by the web context's scheme and filled by the bridge: declared
     // before both, so it outlives them.
     shell::ParkedAnswers m_parked_answers;

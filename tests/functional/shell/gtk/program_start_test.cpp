@@ -1,6 +1,7 @@
 // The built program as a user starts it: its page on the screen, one
-// instance per session (a second launch hands over and ends with 0), a clean
-// end on a session's request, and the fatal start-up paths that end with 101.
+// instance per session (a second launch hands over, silently, and ends with
+// 0), a clean end on a session's request, and the fatal start-up paths that
+// end with 101.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -212,6 +213,8 @@ TEST(ProgramStart, SecondLaunchHandsOverAndEndsWithZero) {
 
     Program second;
     EXPECT_EQ(second.wait_for_exit(), 0) << second.error_output();
+    // Nothing on standard error: the launch leaves the bus as it should.
+    EXPECT_EQ(second.error_output(), "");
     EXPECT_TRUE(wait_until([&] { return visible_main_window(first) == window; }));
     EXPECT_TRUE(wait_until([&] { return active_window() == window; }));
 
@@ -247,6 +250,8 @@ TEST(ProgramStart, AFailedHandOverIsFatalNotSuccess) {
     EXPECT_EQ(program.wait_for_exit(), 101);
     EXPECT_NE(program.error_output().find("no se pudo pasar el arranque"), std::string::npos)
         << program.error_output();
+    // The reason only, without a warning of the toolkit's after it.
+    EXPECT_EQ(program.error_output().find("WARNING"), std::string::npos) << program.error_output();
     g_dbus_connection_close_sync(peer, nullptr, nullptr);
     g_object_unref(peer);
 }
