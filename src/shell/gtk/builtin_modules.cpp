@@ -16,7 +16,8 @@ void install_builtin_modules(DesktopShell& shell) {
     WebBridge& bridge = shell.bridge();
     // In the order the program's plugins are set up: notifications, dialogs,
     // the global shortcut, starting with the session; then the windows.
-    bridge.register_module(std::make_unique<NotificationModule>(shell.context().notifications));
+    bridge.register_module(
+        std::make_unique<NotificationModule>(shell.context().notifications, shell.context().icon));
     bridge.register_module(std::make_unique<DialogModule>(
         [&shell](std::string_view label, FileDialogKind kind, std::string_view path) {
             shell.dialog_path_chosen(label, kind, path);

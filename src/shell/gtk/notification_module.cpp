@@ -1,8 +1,12 @@
 #include "shell/gtk/notification_module.hpp"
 #include "shell/shell_texts.hpp"
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <array>
 
+#include "shell/gtk/icon_image.hpp"
 #include "shell/gtk/module_handles.hpp"
 #include "shell/notification_request.hpp"
 #include "shell/permissions.hpp"
@@ -18,7 +22,43 @@ struct PendingNotify {
     std::string app_name;
     std::string app_icon;
     std::string desktop_entry;
+    // The icon as pixels, or empty when the server can find it by name.
+    GVariantPtr icon_image;
 };
+
+// Notification servers draw the image at 64 pixels or less on a normal
+// screen; 128 stays sharp on a doubled one and keeps each call small.
+constexpr int largest_icon_side = 128;
+
+// The `image-data` hint's value, `(iiibiiay)`: width, height, row stride,
+// alpha, bits per sample, channels and the rows of pixels.
+GVariantPtr image_data_of(GdkPixbuf* icon) {
+    const int width = gdk_pixbuf_get_width(icon);
+    const int height = gdk_pixbuf_get_height(icon);
+    const int longest = std::max(width, height);
+    GObjectPtr<GdkPixbuf> scaled;
+    if (longest > largest_icon_side) {
+        scaled.reset(gdk_pixbuf_scale_simple(icon, std::max(1, width * largest_icon_side / longest),
+                                             std::max(1, height * largest_icon_side / longest),
+                                             GDK_INTERP_HYPER));
+        if (!scaled) return {};
+        icon = scaled.get();
+    }
+    GBytesPtr pixels(gdk_pixbuf_read_pixel_bytes(icon));
+    GVariant* data = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, pixels.get(), TRUE);
+    return GVariantPtr(g_variant_ref_sink(g_variant_new(
+        "(iiibii@ay)", gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon),
+        gdk_pixbuf_get_rowstride(icon), gdk_pixbuf_get_has_alpha(icon),
+        gdk_pixbuf_get_bits_per_sample(icon), gdk_pixbuf_get_n_channels(icon), data)));
+}
+
+// Whether this desktop's icon theme has an icon of the name; without a
+// screen there is no theme to ask.
+bool theme_has_icon(const std::string& name) {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen || name.empty()) return false;
+    return gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(screen), name.c_str()) != FALSE;
+}
 
 GVariant* notify_arguments(const PendingNotify& pending) {
     const NotificationRequest& request = pending.request;
@@ -28,6 +68,9 @@ GVariant* notify_arguments(const PendingNotify& pending) {
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                           g_variant_new_string(pending.desktop_entry.c_str()));
+    if (pending.icon_image) {
+        g_variant_builder_add(&hints, "{sv}", "image-data", pending.icon_image.get());
+    }
     if (request.silent) {
         g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
     }
@@ -88,10 +131,25 @@ bool contains(auto& names, std::string_view name) {
 
 }  // namespace
 
-NotificationModule::NotificationModule(const NotificationSender& sender)
+NotificationModule::NotificationModule(const NotificationSender& sender, const WindowIcon& icon)
     : m_app_name(sender.app_name),
       m_app_icon(sender.app_icon),
-      m_desktop_entry(sender.desktop_entry) {}
+      m_desktop_entry(sender.desktop_entry),
+      m_icon(icon) {}
+
+GVariant* NotificationModule::icon_image() {
+    if (!m_icon_image_decided) {
+        // A program run from its build folder or a portable folder has no
+        // icon of its name in the theme, and the server would show none.
+        m_icon_image_decided = true;
+        if (!theme_has_icon(m_app_icon)) {
+            if (GObjectPtr<GdkPixbuf> icon = decode_icon(m_icon)) {
+                m_icon_image = image_data_of(icon.get());
+            }
+        }
+    }
+    return m_icon_image.get();
+}
 
 void NotificationModule::handle(std::string_view operation, const nlohmann::json& args,
                                 ModuleCall call) {
@@ -103,9 +161,10 @@ void NotificationModule::handle(std::string_view operation, const nlohmann::json
                 call.reply.error(request.error().message);
                 return;
             }
-            auto pending = std::make_unique<PendingNotify>(
-                PendingNotify{std::move(*request), std::move(call.reply), m_app_name, m_app_icon,
-                              m_desktop_entry});
+            GVariant* image = icon_image();
+            auto pending = std::make_unique<PendingNotify>(PendingNotify{
+                std::move(*request), std::move(call.reply), m_app_name, m_app_icon, m_desktop_entry,
+                GVariantPtr(image ? g_variant_ref(image) : nullptr)});
             g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, pending.release());
         } else if (operation == "is_permission_granted") {
             call.reply.value(true);

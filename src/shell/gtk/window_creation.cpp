@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/gtk/desktop_shell.hpp"
+#include "shell/gtk/icon_image.hpp"
 #include "shell/gtk/module_handles.hpp"
 #include "shell/gtk/web_view_policy.hpp"
 #include "shell/window_style.hpp"
@@ -25,14 +26,8 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user_data) 
 }  // namespace
 
 void set_default_icon(const shell::WindowIcon& icon) {
-    if (icon.png.empty()) return;
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-    if (!loader) return;
-    bool written = gdk_pixbuf_loader_write(loader.get(), icon.png.data(), icon.png.size(), nullptr);
-    bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     // A broken icon leaves the windows without one; nothing to report.
-    if (written && closed && pixbuf) gtk_window_set_default_icon(pixbuf);
+    if (GObjectPtr<GdkPixbuf> pixbuf = decode_icon(icon)) gtk_window_set_default_icon(pixbuf.get());
 }
 
 void DesktopShell::create_window(const shell::WindowDefinition& definition) {
@@ -43,7 +38,7 @@ void DesktopShell::create_window(const shell::WindowDefinition& definition) {
 
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     entry->window = window;
-    gtk_window_set_application(window, m_application);
+    gtk_window_set_application(window, application());
     gtk_window_set_title(window, std::string(definition.title).c_str());
     gtk_window_set_role(window, entry->label.c_str());
     gtk_window_set_default_size(window, definition.size.width, definition.size.height);

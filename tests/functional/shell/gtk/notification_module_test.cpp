@@ -1,10 +1,15 @@
 // The notification module against a recording notification server on the
 // test session bus.
 
+#include <glib/gstdio.h>
+
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "config/app_config.hpp"
 #include "functional/shell/gtk/modules_support.hpp"
+#include "shell/embedded_icon.hpp"
 #include "shell/gtk/notification_module.hpp"
 
 namespace quillmet::modules_test {
@@ -25,6 +30,17 @@ constexpr const char* notifications_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
+// The `image-data` hint as the server reads it.
+struct ReceivedImage {
+    int width = 0;
+    int height = 0;
+    int rowstride = 0;
+    bool has_alpha = false;
+    int bits_per_sample = 0;
+    int channels = 0;
+    std::vector<guint8> pixels;
+};
+
 struct ReceivedNotification {
     std::string app_name;
     std::string app_icon;
@@ -33,6 +49,7 @@ struct ReceivedNotification {
     std::string desktop_entry;
     bool has_suppress_sound = false;
     bool suppress_sound = false;
+    std::optional<ReceivedImage> image;
 };
 
 // A notification server that records what it is sent; it can be told to
@@ -96,6 +113,10 @@ class RecordingServer {
         notification.has_suppress_sound =
             g_variant_lookup(hints, "suppress-sound", "b", &suppress) != FALSE;
         notification.suppress_sound = suppress != FALSE;
+        if (GVariant* image = g_variant_lookup_value(hints, "image-data", nullptr)) {
+            notification.image = read_image(image);
+            g_variant_unref(image);
+        }
         g_variant_iter_free(actions);
         g_variant_unref(hints);
         server->received.push_back(notification);
@@ -104,6 +125,23 @@ class RecordingServer {
             return;
         }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 7u));
+    }
+
+    // A hint of another type than the protocol's is recorded as an image of
+    // no size, so that the test sees it and fails.
+    static ReceivedImage read_image(GVariant* value) {
+        ReceivedImage image;
+        if (!g_variant_is_of_type(value, G_VARIANT_TYPE("(iiibiiay)"))) return image;
+        gboolean alpha = FALSE;
+        GVariant* data = nullptr;
+        g_variant_get(value, "(iiibii@ay)", &image.width, &image.height, &image.rowstride, &alpha,
+                      &image.bits_per_sample, &image.channels, &data);
+        image.has_alpha = alpha != FALSE;
+        gsize length = 0;
+        const auto* bytes = static_cast<const guint8*>(g_variant_get_fixed_array(data, &length, 1));
+        image.pixels.assign(bytes, bytes + length);
+        g_variant_unref(data);
+        return image;
     }
 
     GDBusConnection* m_connection = nullptr;
@@ -117,7 +155,54 @@ class NotificationModuleTest : public testing::Test {
   protected:
     void SetUp() override { ensure_gtk(); }
     // The program's sender, as start-up hands it to the module.
-    NotificationModule module{config::build_app_context({}, {}).notifications};
+    NotificationModule module{config::build_app_context({}, {}).notifications,
+                              shell::WindowIcon{shell::embedded_window_icon()}};
+};
+
+// A PNG of one colour, as an icon's bytes.
+std::vector<unsigned char> solid_png(int side, guint32 rgba) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side);
+    gdk_pixbuf_fill(pixbuf, rgba);
+    gchar* buffer = nullptr;
+    gsize length = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, "png", nullptr, nullptr);
+    std::vector<unsigned char> png(buffer, buffer + length);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return png;
+}
+
+// A folder on the default icon theme's search path with one icon where an
+// installed program's icon lies (hicolor/48x48/apps/); the path is restored
+// after.
+class ThemeIcon {
+  public:
+    explicit ThemeIcon(const std::string& name) {
+        char pattern[] = "/tmp/quillmet-icons-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        const std::filesystem::path apps = m_folder / "hicolor" / "48x48" / "apps";
+        std::filesystem::create_directories(apps);
+        const std::vector<unsigned char> png = solid_png(48, 0x00ff00ff);
+        g_file_set_contents((apps / (name + ".png")).c_str(),
+                            reinterpret_cast<const gchar*>(png.data()),
+                            static_cast<gssize>(png.size()), nullptr);
+        GtkIconTheme* theme = gtk_icon_theme_get_default();
+        gtk_icon_theme_get_search_path(theme, &m_saved_path, &m_saved_count);
+        gtk_icon_theme_append_search_path(theme, m_folder.c_str());
+    }
+    ThemeIcon(const ThemeIcon&) = delete;
+    ThemeIcon& operator=(const ThemeIcon&) = delete;
+    ~ThemeIcon() {
+        gtk_icon_theme_set_search_path(gtk_icon_theme_get_default(),
+                                       const_cast<const gchar**>(m_saved_path), m_saved_count);
+        g_strfreev(m_saved_path);
+        std::filesystem::remove_all(m_folder);
+    }
+
+  private:
+    std::filesystem::path m_folder;
+    gchar** m_saved_path = nullptr;
+    gint m_saved_count = 0;
 };
 
 TEST_F(NotificationModuleTest, NotifyReachesTheServerWithTheBodyEscapedAndTheSilentHint) {
@@ -148,6 +233,68 @@ TEST_F(NotificationModuleTest, NotifyReachesTheServerWithTheBodyEscapedAndTheSil
     EXPECT_TRUE(server.received[0].has_suppress_sound);
     EXPECT_TRUE(server.received[0].suppress_sound);
     EXPECT_FALSE(server.received[1].has_suppress_sound);
+}
+
+TEST_F(NotificationModuleTest, TheIconTravelsAsPixelsWhereTheThemeHasNoneOfItsName) {
+    RecordingServer server;
+    ThemeIcon installed("quillmet-test-installed");
+    const std::vector<unsigned char> small_red = solid_png(32, 0xff0000ff);
+    const std::vector<unsigned char> not_a_png = {'n', 'o', 't', ' ', 'p', 'n', 'g'};
+    const std::span<const unsigned char> program_icon = shell::embedded_window_icon();
+    struct Case {
+        const char* what;
+        const char* icon_name;
+        std::span<const unsigned char> png;
+        int expected_side;  // 0: no image sent
+        // The top left pixel as sent, where the icon is of one colour.
+        std::optional<std::vector<guint8>> first_pixel = std::nullopt;
+    };
+    const Case cases[] = {
+        // The program's own 256-pixel icon goes at the size servers draw.
+        {"program icon, no theme icon", "quillmet-test-absent", program_icon, 128},
+        {"small icon, no theme icon", "quillmet-test-absent", small_red, 32,
+         std::vector<guint8>{0xff, 0x00, 0x00, 0xff}},
+        {"theme has the name", "quillmet-test-installed", program_icon, 0},
+        {"no icon bytes", "quillmet-test-absent", {}, 0},
+        {"bytes that do not decode", "quillmet-test-absent", not_a_png, 0},
+    };
+    for (const Case& test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        const shell::NotificationSender sender{
+            .app_name = "Quillmet", .app_icon = test_case.icon_name, .desktop_entry = "x"};
+        NotificationModule sending(sender, shell::WindowIcon{test_case.png});
+        server.received.clear();
+        // Twice: the decision made at the first notification holds for the next.
+        for (int round = 0; round < 2; ++round) {
+            const auto answer =
+                call_and_wait(sending, nullptr, "notify", json{{"title", "T"}, {"body", "B"}});
+            ASSERT_TRUE(answer.has_value()) << answer.error().message;
+        }
+        ASSERT_EQ(server.received.size(), 2u);
+        for (const ReceivedNotification& received : server.received) {
+            // The name goes too: a server with its own theme may know it.
+            EXPECT_EQ(received.app_icon, test_case.icon_name);
+            if (test_case.expected_side == 0) {
+                EXPECT_FALSE(received.image.has_value());
+                continue;
+            }
+            ASSERT_TRUE(received.image.has_value());
+            const ReceivedImage& image = *received.image;
+            EXPECT_EQ(image.width, test_case.expected_side);
+            EXPECT_EQ(image.height, test_case.expected_side);
+            EXPECT_TRUE(image.has_alpha);
+            EXPECT_EQ(image.bits_per_sample, 8);
+            EXPECT_EQ(image.channels, 4);
+            EXPECT_GE(image.rowstride, image.width * 4);
+            ASSERT_EQ(
+                image.pixels.size(),
+                static_cast<std::size_t>(image.rowstride * (image.height - 1) + image.width * 4));
+            if (test_case.first_pixel) {
+                EXPECT_EQ(std::vector<guint8>(image.pixels.begin(), image.pixels.begin() + 4),
+                          *test_case.first_pixel);
+            }
+        }
+    }
 }
 
 TEST_F(NotificationModuleTest, AHangingServerFailsTheCallInTimeWithoutHoldingTheLoop) {
