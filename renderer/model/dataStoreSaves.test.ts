@@ -99,6 +99,28 @@ describe("saveImportedDocument", () => {
     expect(store.getState().error).toBeNull();
   });
 
+  it("is followed by saves of what changed since, and of the settings the host merged", async () => {
+    const storage = heldStorage();
+    const store = await loaded(storage);
+    const saving = store.getState().saveImportedDocument(imported);
+    storage.answerNext(ok);
+    await saving;
+    const adding = store.getState().addTask({ title: "Uno" });
+    storage.answerNext(ok);
+    await adding;
+    // The host laid the imported settings over its own, unknown colour theme
+    // and all; the page's settings go whole once, the imported lists stay.
+    expect(storage.carried()[1]).toEqual(["settings", "tasks"]);
+    expect(storage.saves[1].settings).toMatchObject({ dailyGoalMin: 60, colorTheme: "aurora" });
+    const listsOnly = store.getState().saveImportedDocument({ sessions: [session("otra")] });
+    storage.answerNext(ok);
+    await listsOnly;
+    const archiving = store.getState().archiveProject("proj-study");
+    storage.answerNext(ok);
+    await archiving;
+    expect(storage.carried().slice(2)).toEqual([["sessions"], ["projects"]]);
+  });
+
   it("puts the records back when the save fails, and reports the storage's text", async () => {
     const storage = heldStorage();
     const store = await loaded(storage);

@@ -31,9 +31,9 @@ export interface SaveTicket {
 
 interface MemberEntry {
   sent: unknown;
+  /** The save that sent it (0: none, the load). */
   sentOrder: number;
   held: unknown;
-  heldOrder: number;
 }
 
 export interface SaveLedger {
@@ -43,7 +43,10 @@ export interface SaveLedger {
   unsent(state: DocumentMembers): Partial<DocumentMembers>;
   /** Notes that a save carrying `members` goes out now. */
   sending(members: Partial<DocumentMembers>): SaveTicket;
-  /** Notes the outcome of a save; answers may come in any order. */
+  /**
+   * Notes the outcome of a save. The host runs the saves one after another
+   * and answers them in that order, so the latest success is what it holds.
+   */
   answered(ticket: SaveTicket, succeeded: boolean): void;
 }
 
@@ -68,11 +71,9 @@ export function createSaveLedger(): SaveLedger {
   let order = 0;
   const entries = new Map<DocumentKey, MemberEntry>();
   const hostHolds = (members: Partial<DocumentMembers>) => {
-    order += 1;
     for (const key of documentKeys) {
-      if (!(key in members)) continue;
-      const value = members[key];
-      entries.set(key, { sent: value, sentOrder: order, held: value, heldOrder: order });
+      if (key in members)
+        entries.set(key, { sent: members[key], sentOrder: 0, held: members[key] });
     }
   };
   const entry = (key: DocumentKey): MemberEntry => {
@@ -80,7 +81,7 @@ export function createSaveLedger(): SaveLedger {
     if (found === undefined) {
       // Nothing stored can be this value, so whatever the store holds differs from it.
       const unknown = Symbol("unknown");
-      found = { sent: unknown, sentOrder: 0, held: unknown, heldOrder: 0 };
+      found = { sent: unknown, sentOrder: 0, held: unknown };
       entries.set(key, found);
     }
     return found;
@@ -96,7 +97,8 @@ export function createSaveLedger(): SaveLedger {
         const last = entry(key);
         if (value === last.sent) continue;
         if (sameListAs(value, last.sent)) {
-          // Later changes are made from this list, so it stands for the sent one.
+          // Later changes are made from this list, so it stands for the sent
+          // one from now on (and goes back as it would, should that save fail).
           last.sent = value;
           continue;
         }
@@ -120,15 +122,11 @@ export function createSaveLedger(): SaveLedger {
       for (const key of documentKeys) {
         if (!(key in ticket.members)) continue;
         const last = entry(key);
-        if (succeeded) {
-          if (ticket.order > last.heldOrder) {
-            last.held = ticket.members[key];
-            last.heldOrder = ticket.order;
-          }
-        } else if (last.sentOrder === ticket.order) {
-          last.sent = last.held;
-          last.sentOrder = last.heldOrder;
-        }
+        if (succeeded) last.held = ticket.members[key];
+        // Unless a later save carries the member again, it goes back to
+        // what the host holds, and the next save sends the store's value
+        // whenever that differs.
+        else if (last.sentOrder === ticket.order) last.sent = last.held;
       }
     },
   };
