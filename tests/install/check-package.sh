@@ -126,15 +126,19 @@ if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
-# --reinstall: the simulation is the same whether or not this version is
-# already installed here. No locks: a simulation changes nothing.
-if ! apt-get install --simulate --reinstall -o Debug::NoLocking=1 "$deb" >"$scratch/apt" 2>&1; then
-    cat "$scratch/apt" >&2
+# The simulation starts from a machine with nothing installed (an empty
+# dpkg status), so it shows that every dependency, down to the last, comes
+# from the archive, and it reads the same whatever this machine has
+# installed, this package included. No locks: a simulation changes nothing.
+: >"$scratch/empty-status"
+if ! apt-get install --simulate -o Debug::NoLocking=1 -o Dir::State::status="$scratch/empty-status" \
+    "$deb" >"$scratch/apt" 2>&1; then
+    tail -n 20 "$scratch/apt" >&2
     fail "apt cannot install the package here"
     exit 1
 fi
 grep -q "^Inst quillmet " "$scratch/apt" || {
-    cat "$scratch/apt" >&2
+    tail -n 20 "$scratch/apt" >&2
     fail "apt's simulation does not install quillmet"
     exit 1
 }
