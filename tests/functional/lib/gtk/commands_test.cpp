@@ -72,7 +72,8 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
         ASSERT_TRUE(light.ok) << light.error;
         EXPECT_EQ(light.value, (json{{"success", true},
                                      {"isFallback", false},
-                                     {"storagePath", loaded.value.at("storagePath")}}));
+                                     {"storagePath", loaded.value.at("storagePath")},
+                                     {"dataFolder", {{"mode", "portable"}}}}));
         EXPECT_EQ(json::parse(read_file(folder.data_file())).at("activeTimer"), beat);
 
         EXPECT_EQ(invoke(main, "get_app_version").value, "1.0.0");
