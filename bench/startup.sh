@@ -19,4 +19,4 @@ if [ ! -x "$binary" ] || ! command -v chromium >/dev/null; then
 fi
 "$root/tests/support/with-desktop.sh" \
     node --experimental-websocket --no-warnings "$root/bench/startup/measure.mjs" \
-    "$binary" "$root/dist/renderer" ${program:+"$program"} 2>"${QUILLMET_BENCH_LOG:-/dev/null}"
+    "$binary" "$(dirname "$binary")/page" ${program:+"$program"} 2>"${QUILLMET_BENCH_LOG:-/dev/null}"

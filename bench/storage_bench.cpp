@@ -125,7 +125,7 @@ void write_and_sync(const std::filesystem::path& path, const std::string& bytes)
 
 void BM_WriteFloor(benchmark::State& state) {
     BenchFolder folder;
-    std::string bytes = data_file_text(document_with_sessions(state.range(0)));
+    std::string bytes = StoredDocument::from_value(document_with_sessions(state.range(0))).pretty();
     for (auto _ : state) {
         write_and_sync(folder.path() / "data", bytes);
         write_and_sync(folder.path() / "backup", bytes);
@@ -238,7 +238,7 @@ class LoadPhases {
     }
     std::filesystem::path file() const { return m_folder.path() / data_file_name; }
     std::string bytes() const {
-        return *read_data_bytes(quillmet::files::system_file_operations(), file());
+        return read_data_bytes(quillmet::files::system_file_operations(), file())->bytes;
     }
 
   private:

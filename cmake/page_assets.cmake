@@ -1,8 +1,9 @@
-# The page is built by Vite into dist/renderer; every file there is compressed
+# The page is built by Vite into the build folder's page/ (each build folder
+# its own, so two builds never write one folder); every file there is compressed
 # with brotli into a generated C++ table. Any change to the page's sources
 # rebuilds the page and then the table, so the host serves exactly that build.
 set(QUILLMET_RENDERER_DIR ${CMAKE_SOURCE_DIR}/renderer)
-set(QUILLMET_PAGE_DIST ${CMAKE_SOURCE_DIR}/dist/renderer)
+set(QUILLMET_PAGE_DIST ${CMAKE_BINARY_DIR}/page)
 set(QUILLMET_PAGE_STAMP ${CMAKE_BINARY_DIR}/page-build.stamp)
 set(QUILLMET_PAGE_TABLE ${CMAKE_BINARY_DIR}/generated/page_asset_data.cpp)
 
@@ -28,7 +29,7 @@ list(APPEND QUILLMET_PAGE_SOURCES
 find_program(NPX_EXECUTABLE npx REQUIRED)
 add_custom_command(
     OUTPUT ${QUILLMET_PAGE_STAMP}
-    COMMAND ${NPX_EXECUTABLE} --no-install vite build --logLevel warn
+    COMMAND ${NPX_EXECUTABLE} --no-install vite build --logLevel warn --outDir ${QUILLMET_PAGE_DIST} --emptyOutDir
     COMMAND ${CMAKE_COMMAND} -E touch ${QUILLMET_PAGE_STAMP}
     WORKING_DIRECTORY ${QUILLMET_RENDERER_DIR}
     DEPENDS ${QUILLMET_PAGE_SOURCES}

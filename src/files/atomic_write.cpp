@@ -88,6 +88,29 @@ SystemResult<CreatedFile> create_unique_file(FileOperations& files,
     return std::unexpected(last_error);
 }
 
+SystemResult<void> replace_with_link(FileOperations& files, const std::filesystem::path& existing,
+                                     const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    int last_error = EEXIST;
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        const std::filesystem::path linked = unique_name(folder, ".quillmet-", ".link");
+        SystemResult<void> made = files.link(existing, linked);
+        if (!made) {
+            last_error = made.error();
+            if (last_error == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        SystemResult<void> renamed = files.rename(linked, target);
+        if (!renamed) {
+            (void)files.remove_file(linked);
+        }
+        return renamed;
+    }
+    return std::unexpected(last_error);
+}
+
 Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
                           std::string_view bytes) {
     std::filesystem::path folder = target.parent_path();

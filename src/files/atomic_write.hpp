@@ -22,6 +22,15 @@ inline constexpr std::string_view no_parent_folder_text = "La ruta no tiene carp
 Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
                           std::string_view bytes);
 
+// Makes `target` a second name of the file at `existing`, in place of what
+// `target` held, in one step: a hard link under a new temporary name, then
+// renamed over the target. No byte is copied, and the target holds either its
+// old content or the existing file, never a torn one. Fails with the system's
+// errno (EPERM where the file system has no hard links, such as FAT), leaving
+// the target and the existing file as they were.
+SystemResult<void> replace_with_link(FileOperations& files, const std::filesystem::path& existing,
+                                     const std::filesystem::path& target);
+
 // Creates a file that did not exist, under `folder`/`prefix``stem``suffix`,
 // trying a new stem when the name is taken. Returns the descriptor and path.
 struct CreatedFile {

@@ -81,7 +81,14 @@ SystemResult<FileStatus> FileOperations::status(const std::filesystem::path& pat
     if (::stat(path.c_str(), &info) != 0) {
         return last_error();
     }
-    return FileStatus{info.st_mode, static_cast<std::uint64_t>(info.st_size)};
+    return FileStatus{
+        .mode = info.st_mode,
+        .size = static_cast<std::uint64_t>(info.st_size),
+        .device = static_cast<std::uint64_t>(info.st_dev),
+        .inode = static_cast<std::uint64_t>(info.st_ino),
+        .modified_ns =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+    };
 }
 
 SystemResult<void> FileOperations::create_directories(const std::filesystem::path& folder) {
@@ -149,6 +156,14 @@ SystemResult<void> FileOperations::close(int descriptor) {
 SystemResult<void> FileOperations::rename(const std::filesystem::path& from,
                                           const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+SystemResult<void> FileOperations::link(const std::filesystem::path& existing,
+                                        const std::filesystem::path& link) {
+    if (::link(existing.c_str(), link.c_str()) != 0) {
         return last_error();
     }
     return {};

@@ -18,6 +18,12 @@ using SystemResult = std::expected<T, int>;
 struct FileStatus {
     mode_t mode = 0;         // type and permission bits, as stat reports them
     std::uint64_t size = 0;  // in bytes
+    // Which file it is and when its content last changed: together with the
+    // size, enough to tell a file this program wrote from anything that has
+    // replaced or changed it since.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;  // since the epoch
 };
 
 // The spare capacity `FileOperations::read_file` leaves after a file's bytes.
@@ -52,6 +58,11 @@ class FileOperations {
     // Replaces an existing file of the target's name.
     virtual SystemResult<void> rename(const std::filesystem::path& from,
                                       const std::filesystem::path& to);
+    // Gives the file at `existing` the new name `link` as well (a hard link);
+    // `link` must not exist. File systems without hard links (FAT) refuse
+    // with EPERM.
+    virtual SystemResult<void> link(const std::filesystem::path& existing,
+                                    const std::filesystem::path& link);
     // Removes a file (never a folder).
     virtual SystemResult<void> remove_file(const std::filesystem::path& path);
     // Makes the folder's entries (a rename into it) durable.

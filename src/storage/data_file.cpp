@@ -2,33 +2,54 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "base/system_error_text.hpp"
 #include "files/atomic_write.hpp"
 #include "files/unique_stem.hpp"
-#include "storage/document.hpp"
-#include "storage/json_reader.hpp"
 #include "storage/stored_document.hpp"
 
 namespace quillmet::storage {
+namespace {
 
 using files::atomic_write;
+using files::replace_with_link;
 using files::unique_stem;
 
-Result<nlohmann::json> parse_data_text(std::string_view bytes) {
-    if (!is_valid_utf8(bytes)) {
-        return fail(std::string(invalid_utf8_text));
+// The errors of a hard link that say the file system cannot make one (FAT,
+// some network shares) rather than that something went wrong.
+bool links_unsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK ||
+           error == EXDEV;
+}
+
+// Keeps the valid data file as the backup. `bytes` holds its content when it
+// was read already.
+Result<void> keep_as_backup(FileOperations& files, const std::filesystem::path& folder,
+                            std::optional<std::string> bytes) {
+    const std::filesystem::path data_file = folder / data_file_name;
+    const std::filesystem::path backup = folder / backup_file_name;
+    SystemResult<void> linked = replace_with_link(files, data_file, backup);
+    if (linked) {
+        return {};
     }
-    Result<nlohmann::json> value = parse_json_text(bytes);
-    if (!value) {
-        return value;
+    if (!links_unsupported(linked.error())) {
+        return fail(system_error_text(linked.error()));
     }
-    if (!value->is_object()) {
-        return fail(std::string(not_an_object_text));
+    if (!bytes) {
+        SystemResult<std::string> read = files.read_file(data_file, max_data_file_size);
+        if (!read) {
+            return fail(system_error_text(read.error()));
+        }
+        bytes = std::move(*read);
     }
-    if (std::optional<std::string> refusal = unsupported_schema(*value)) {
-        return fail(std::move(*refusal));
-    }
-    return value;
+    return atomic_write(files, backup, *bytes);
+}
+
+}  // namespace
+
+FileIdentity identity_of(const FileStatus& status) {
+    return {status.device, status.inode, status.size, status.modified_ns};
 }
 
 Result<void> check_data_file_kind(FileOperations& files, const std::filesystem::path& path) {
@@ -51,27 +72,23 @@ Result<void> check_data_file_kind(FileOperations& files, const std::filesystem::
     return {};
 }
 
-Result<std::string> read_data_bytes(FileOperations& files, const std::filesystem::path& path) {
+Result<DataBytes> read_data_bytes(FileOperations& files, const std::filesystem::path& path) {
     if (Result<void> kind = check_data_file_kind(files, path); !kind) {
         return std::unexpected(kind.error());
     }
+    SystemResult<FileStatus> before = files.status(path);
     SystemResult<std::string> bytes = files.read_file(path, max_data_file_size);
     if (!bytes) {
         return fail(system_error_text(bytes.error()));
     }
-    return std::move(*bytes);
-}
-
-Result<nlohmann::json> read_data_file(FileOperations& files, const std::filesystem::path& path) {
-    Result<std::string> bytes = read_data_bytes(files, path);
-    if (!bytes) {
-        return std::unexpected(bytes.error());
+    // The identity counts only when the file stood still while it was read.
+    SystemResult<FileStatus> after = files.status(path);
+    std::optional<FileIdentity> identity;
+    if (before && after && identity_of(*before) == identity_of(*after) &&
+        after->size == bytes->size()) {
+        identity = identity_of(*after);
     }
-    return parse_data_text(*bytes);
-}
-
-std::string data_file_text(const nlohmann::json& document) {
-    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return DataBytes{std::move(*bytes), identity};
 }
 
 Result<void> preserve_refused_data_file(FileOperations& files,
@@ -88,44 +105,38 @@ Result<void> preserve_refused_data_file(FileOperations& files,
     return {};
 }
 
-KnownBytes known_bytes_of(std::string_view bytes) {
-    return {bytes.size(), std::hash<std::string_view>{}(bytes)};
-}
-
-Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view bytes, std::string_view known_valid) {
-    return write_data_bytes(
-        files, folder, bytes,
-        known_valid.empty() ? std::nullopt : std::optional(known_bytes_of(known_valid)));
-}
-
-Result<void> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view bytes, std::optional<KnownBytes> known_valid) {
+Result<std::optional<FileIdentity>> write_data_bytes(FileOperations& files,
+                                                     const std::filesystem::path& folder,
+                                                     std::string_view bytes,
+                                                     std::optional<FileIdentity> known_valid) {
     const std::filesystem::path data_file = folder / data_file_name;
-    if (files.status(data_file)) {
+    if (SystemResult<FileStatus> current = files.status(data_file)) {
         if (Result<void> kind = check_data_file_kind(files, data_file); !kind) {
-            return kind;
+            return std::unexpected(kind.error());
         }
-        SystemResult<std::string> current = files.read_file(data_file, max_data_file_size);
-        bool reads_valid =
-            current &&
-            ((known_valid && known_bytes_of(*current) == *known_valid) ||
-             StoredDocument::read(*current, current->capacity() - current->size()).has_value());
-        if (reads_valid) {
-            if (auto backed_up = atomic_write(files, folder / backup_file_name, *current);
-                !backed_up) {
-                return backed_up;
+        Result<void> kept;
+        if (S_ISREG(current->mode) && known_valid && identity_of(*current) == *known_valid) {
+            kept = keep_as_backup(files, folder, std::nullopt);
+        } else {
+            SystemResult<std::string> read = files.read_file(data_file, max_data_file_size);
+            if (read && StoredDocument::read(*read, read->capacity() - read->size())) {
+                kept = keep_as_backup(files, folder, std::move(*read));
+            } else {
+                kept = preserve_refused_data_file(files, folder);
             }
-        } else if (auto kept = preserve_refused_data_file(files, folder); !kept) {
-            return kept;
+        }
+        if (!kept) {
+            return std::unexpected(kept.error());
         }
     }
-    return atomic_write(files, data_file, bytes);
-}
-
-Result<void> write_data_file(FileOperations& files, const std::filesystem::path& folder,
-                             const nlohmann::json& document) {
-    return write_data_bytes(files, folder, data_file_text(document));
+    if (Result<void> written = atomic_write(files, data_file, bytes); !written) {
+        return std::unexpected(written.error());
+    }
+    SystemResult<FileStatus> status = files.status(data_file);
+    if (!status) {
+        return std::optional<FileIdentity>{};
+    }
+    return std::optional(identity_of(*status));
 }
 
 }  // namespace quillmet::storage

@@ -19,21 +19,6 @@ inline constexpr std::string_view unsupported_schema_prefix = "Versión de esque
 // The built-in document a new installation starts with.
 nlohmann::json default_storage_data();
 
-// Lays `incoming` over `current`: `settings` key by key (one level deep),
-// every other top-level key replaced whole; keys that `incoming` lacks stay.
-// Nothing happens unless both are objects.
-void merge_storage_data(nlohmann::json& current, nlohmann::json incoming);
-
-// Refuses what cannot be a document (not an object, a newer schema) and
-// brings everything else to schema 2, filling what is missing from the
-// defaults. Unknown keys, top-level and inside `settings`, are kept.
-Result<nlohmann::json> normalize_storage_data(nlohmann::json document);
-
-// The same for a document already known to be an object with an accepted
-// schema, changed in place; it only adds or replaces what is missing or of
-// the wrong kind, so a normalised document stays exactly as it is.
-void normalize_in_place(nlohmann::json& document);
-
 // `schemaVersion` as a whole number when it is one (written without fraction
 // or exponent and not negative); empty for every other value or none.
 std::optional<std::uint64_t> whole_schema_version(const nlohmann::json& document);

@@ -10,6 +10,7 @@
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
 #include "storage/member_reader.hpp"
+#include "storage/timer_file.hpp"
 
 namespace quillmet::storage {
 namespace {
@@ -18,26 +19,26 @@ using nlohmann::json;
 using Contents = StorageState::Contents;
 using CachedDocument = std::shared_ptr<const StoredDocument>;
 
-// A data file's checked content and what its bytes were.
+// A data file's checked content and which file it was.
 struct ReadFile {
     StoredDocument document;
-    KnownBytes bytes;
+    std::optional<FileIdentity> identity;
 };
 
 // A data file as read is parsed where it lies.
 static_assert(files::read_file_spare >= in_place_spare);
 
 Result<ReadFile> read_checked(FileOperations& files, const std::filesystem::path& path) {
-    Result<std::string> bytes = read_data_bytes(files, path);
-    if (!bytes) {
-        return std::unexpected(bytes.error());
+    Result<DataBytes> read = read_data_bytes(files, path);
+    if (!read) {
+        return std::unexpected(read.error());
     }
-    Result<StoredDocument> document =
-        StoredDocument::read(*bytes, bytes->capacity() - bytes->size());
+    const std::string& bytes = read->bytes;
+    Result<StoredDocument> document = StoredDocument::read(bytes, bytes.capacity() - bytes.size());
     if (!document) {
         return std::unexpected(document.error());
     }
-    return ReadFile{std::move(*document), known_bytes_of(*bytes)};
+    return ReadFile{std::move(*document), read->identity};
 }
 
 std::filesystem::path data_file_of(const Contents& contents) {
@@ -50,6 +51,19 @@ std::filesystem::path backup_of(const Contents& contents) {
 
 bool exists(const Contents& contents, const std::filesystem::path& path) {
     return contents.files->status(path).has_value();
+}
+
+// The data file as read, with the running timer's latest state folded in
+// when the timer file was written beside exactly this file.
+Result<ReadFile> read_data_file_and_timer(Contents& contents) {
+    Result<ReadFile> read = read_checked(*contents.files, data_file_of(contents));
+    if (read && read->identity) {
+        if (std::optional<std::string> timer =
+                read_timer_file(*contents.files, contents.data_dir, *read->identity)) {
+            read->document.set_member_text("activeTimer", std::move(*timer));
+        }
+    }
+    return read;
 }
 
 // A data file, or the backup that stands in for a missing one, that is there
@@ -71,15 +85,21 @@ CachedDocument keep(Contents& contents, StoredDocument document) {
     return contents.cache;
 }
 
+// After the data file was written: the document holds the timer now, so a
+// timer file left beside the old data file has served its purpose.
+void wrote_data_file(Contents& contents, std::optional<FileIdentity> identity) {
+    contents.known_data_file = identity;
+    remove_timer_file(*contents.files, contents.data_dir);
+}
+
 // Writes a document as the data file and makes it the cache.
 Result<CachedDocument> store(Contents& contents, StoredDocument document) {
-    std::string text = document.pretty();
-    if (auto written =
-            write_data_bytes(*contents.files, contents.data_dir, text, contents.known_valid_bytes);
-        !written) {
+    Result<std::optional<FileIdentity>> written = write_data_bytes(
+        *contents.files, contents.data_dir, document.pretty(), contents.known_data_file);
+    if (!written) {
         return std::unexpected(written.error());
     }
-    contents.known_valid_bytes = known_bytes_of(text);
+    wrote_data_file(contents, *written);
     return keep(contents, std::move(document));
 }
 
@@ -87,11 +107,12 @@ Result<CachedDocument> store(Contents& contents, StoredDocument document) {
 // step: the backup is what is being restored.
 Result<CachedDocument> restore_backup(Contents& contents, StoredDocument backup) {
     backup.normalize();
-    std::string text = backup.pretty();
-    if (auto written = atomic_write(*contents.files, data_file_of(contents), text); !written) {
+    if (auto written = atomic_write(*contents.files, data_file_of(contents), backup.pretty());
+        !written) {
         return std::unexpected(written.error());
     }
-    contents.known_valid_bytes = known_bytes_of(text);
+    SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
+    wrote_data_file(contents, status ? std::optional(identity_of(*status)) : std::nullopt);
     return keep(contents, std::move(backup));
 }
 
@@ -110,7 +131,7 @@ Result<CachedDocument> load(Contents& contents) {
         return store(contents, StoredDocument::defaults());
     }
 
-    Result<ReadFile> data_file = read_checked(files, data_file_of(contents));
+    Result<ReadFile> data_file = read_data_file_and_timer(contents);
     if (!data_file) {
         Result<ReadFile> backup = read_checked(files, backup_of(contents));
         if (!backup) {
@@ -127,7 +148,7 @@ Result<CachedDocument> load(Contents& contents) {
     StoredDocument& document = data_file->document;
     std::optional<std::uint64_t> version = document.whole_schema_version();
     document.normalize();
-    contents.known_valid_bytes = data_file->bytes;
+    contents.known_data_file = data_file->identity;
     if (version && *version >= current_schema_version) {
         return keep(contents, std::move(document));
     }
@@ -151,9 +172,9 @@ Result<StoredDocument> save_base(Contents& contents) {
             return StoredDocument::defaults();
         }
     } else {
-        base = read_checked(files, data_file_of(contents));
+        base = read_data_file_and_timer(contents);
         if (base) {
-            contents.known_valid_bytes = base->bytes;
+            contents.known_data_file = base->identity;
         } else if (Result<ReadFile> backup = read_checked(files, backup_of(contents))) {
             base = std::move(backup);
         } else {
@@ -162,6 +183,38 @@ Result<StoredDocument> save_base(Contents& contents) {
     }
     base->document.normalize();
     return std::move(base->document);
+}
+
+// A save that holds the active timer alone, and nothing else.
+bool holds_only_the_timer(const json& data) {
+    return data.is_object() && data.size() == 1 && data.contains("activeTimer");
+}
+
+// A timer-only save beside a data file that is still the one this program
+// wrote or read last: the state goes to the timer file, and the document's
+// other members are neither laid out nor written. Empty when the save must
+// go through the data file instead (nothing cached or known yet, the data
+// file gone or changed by someone else, a timer too large for its file).
+std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, const json& data) {
+    if (!contents.cache || !contents.known_data_file) {
+        return std::nullopt;
+    }
+    SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
+    if (!status || identity_of(*status) != *contents.known_data_file) {
+        return std::nullopt;
+    }
+    std::string timer = data.at("activeTimer").dump(-1, ' ', false, json::error_handler_t::replace);
+    if (timer_file_text(timer, *contents.known_data_file).size() > max_timer_file_size) {
+        return std::nullopt;
+    }
+    if (Result<void> written =
+            write_timer_file(*contents.files, contents.data_dir, timer, *contents.known_data_file);
+        !written) {
+        return std::unexpected(written.error());
+    }
+    StoredDocument document = *contents.cache;
+    document.set_member_text("activeTimer", std::move(timer));
+    return keep(contents, std::move(document));
 }
 
 // A save starts from a copy of the cached document (its members' texts are
@@ -173,6 +226,11 @@ Result<CachedDocument> save(Contents& contents, json data) {
     }
     if (!nesting_within(data)) {
         return fail(std::string(save_too_deep_text));
+    }
+    if (holds_only_the_timer(data)) {
+        if (std::optional<Result<CachedDocument>> saved = save_timer_beside(contents, data)) {
+            return std::move(*saved);
+        }
     }
     Result<StoredDocument> document = contents.cache ? *contents.cache : save_base(contents);
     if (!document) {

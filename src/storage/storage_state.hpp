@@ -40,10 +40,10 @@ class StorageState {
         // from it; a save puts a new one in its place once the write has
         // succeeded, so a failed save leaves it as it was.
         std::shared_ptr<const StoredDocument> cache;
-        // The bytes the data file held when this program last wrote it or read
-        // it valid: a data file with exactly these bytes needs no new parse
-        // before it becomes the backup.
-        std::optional<KnownBytes> known_valid_bytes;
+        // The data file as this program last wrote it or read it valid: a data
+        // file that still has this identity needs no new read before it
+        // becomes the backup, and a running timer's state may go beside it.
+        std::optional<FileIdentity> known_data_file;
         FileOperations* files = nullptr;
     };
 

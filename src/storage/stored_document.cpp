@@ -46,7 +46,7 @@ Result<StoredDocument> StoredDocument::read(std::string_view bytes, std::size_t 
     }
     StoredDocument document;
     for (auto& [key, text] : read->members) {
-        document.m_members.emplace(key, std::make_shared<const std::string>(std::move(text)));
+        document.m_members.emplace(key, std::make_shared<const Member>(std::move(text)));
     }
     if (std::optional<std::string> refusal = document.unsupported_schema()) {
         return fail(std::move(*refusal));
@@ -65,7 +65,11 @@ StoredDocument StoredDocument::from_value(const json& document) {
 }
 
 void StoredDocument::set(const std::string& key, std::string text) {
-    m_members[key] = std::make_shared<const std::string>(std::move(text));
+    m_members[key] = std::make_shared<const Member>(std::move(text));
+}
+
+void StoredDocument::set_member_text(const std::string& key, std::string text) {
+    set(key, std::move(text));
 }
 
 std::optional<json> StoredDocument::member(std::string_view key) const {
@@ -73,7 +77,7 @@ std::optional<json> StoredDocument::member(std::string_view key) const {
     if (found == m_members.end()) {
         return std::nullopt;
     }
-    return json::parse(*found->second);
+    return json::parse(found->second->compact);
 }
 
 json StoredDocument::to_value() const { return json::parse(compact()); }
@@ -105,8 +109,8 @@ void StoredDocument::merge(json incoming) {
                 set(key, dump(value));
                 continue;
             }
-            if (is_object_text(*current->second)) {
-                json settings = json::parse(*current->second);
+            if (is_object_text(current->second->compact)) {
+                json settings = json::parse(current->second->compact);
                 for (auto& [setting, setting_value] : value.get_ref<json::object_t&>()) {
                     settings[setting] = std::move(setting_value);
                 }
@@ -123,20 +127,20 @@ void StoredDocument::normalize() {
     set("schemaVersion", std::to_string(current_schema_version));
     for (std::string_view list : record_lists) {
         auto found = m_members.find(list);
-        if (found == m_members.end() || !is_array_text(*found->second)) {
+        if (found == m_members.end() || !is_array_text(found->second->compact)) {
             m_members.insert_or_assign(std::string(list), defaults.find(list)->second);
         }
     }
     auto settings = m_members.find("settings");
-    if (settings == m_members.end() || !is_object_text(*settings->second)) {
+    if (settings == m_members.end() || !is_object_text(settings->second->compact)) {
         m_members.insert_or_assign("settings", defaults.find("settings")->second);
     } else {
         // The stored values win; only missing default keys are added, and a
         // settings object that lacks none keeps its text as it is.
-        json stored = json::parse(*settings->second);
+        json stored = json::parse(settings->second->compact);
         json::object_t& values = stored.get_ref<json::object_t&>();
         bool added = false;
-        const json default_settings = json::parse(*defaults.find("settings")->second);
+        const json default_settings = json::parse(defaults.find("settings")->second->compact);
         for (const auto& [key, value] : default_settings.get_ref<const json::object_t&>()) {
             added = values.try_emplace(key, value).second || added;
         }
@@ -153,8 +157,8 @@ void StoredDocument::normalize() {
 
 std::size_t StoredDocument::compact_size() const {
     std::size_t size = 2;
-    for (const auto& [key, text] : m_members) {
-        size += escaped_key(key).size() + 2 + text->size();
+    for (const auto& [key, member] : m_members) {
+        size += escaped_key(key).size() + 2 + member->compact.size();
     }
     return size;
 }
@@ -162,14 +166,14 @@ std::size_t StoredDocument::compact_size() const {
 void StoredDocument::append_compact(std::string& out) const {
     out.push_back('{');
     bool first = true;
-    for (const auto& [key, text] : m_members) {
+    for (const auto& [key, member] : m_members) {
         if (!first) {
             out.push_back(',');
         }
         first = false;
         append_json_string(out, key);
         out.push_back(':');
-        out.append(*text);
+        out.append(member->compact);
     }
     out.push_back('}');
 }
@@ -185,9 +189,19 @@ std::string StoredDocument::pretty() const {
     if (m_members.empty()) {
         return "{}";
     }
+    std::size_t size = 4;
+    for (const auto& [key, member] : m_members) {
+        if (!member->indented) {
+            std::string indented;
+            // The layout adds about a fifth to a long history's compact text.
+            indented.reserve(member->compact.size() + member->compact.size() / 4);
+            append_indented(indented, member->compact, 1);
+            member->indented = std::make_shared<const std::string>(std::move(indented));
+        }
+        size += escaped_key(key).size() + 6 + member->indented->size();
+    }
     std::string text;
-    // The layout adds about a fifth to a long history's compact text.
-    text.reserve(compact_size() + compact_size() / 4);
+    text.reserve(size);
     text += "{\n";
     bool first = true;
     for (const auto& [key, member] : m_members) {
@@ -198,7 +212,7 @@ std::string StoredDocument::pretty() const {
         text += "  ";
         append_json_string(text, key);
         text += ": ";
-        append_indented(text, *member, 1);
+        text += *member->indented;
     }
     text += "\n}";
     return text;

@@ -14,7 +14,9 @@
 namespace quillmet::storage {
 
 // The document as the storage keeps it: each top-level member as its compact
-// text, shared between the document and the answers made from it. The record
+// text, shared between the document and the answers made from it, and its
+// layout in the data file once a write has needed it, so that a save lays out
+// again only the members it changed. The record
 // lists of a long history (tens of megabytes) are never built as values:
 // loading, merging and normalising touch only the top level and the small
 // settings object, so the lists' text is all a load, an answer or a save
@@ -23,8 +25,6 @@ namespace quillmet::storage {
 // the whole document had been parsed and dumped.
 class StoredDocument {
   public:
-    using Text = std::shared_ptr<const std::string>;
-
     // The checks of `parse_data_text` (UTF-8 without a byte-order mark,
     // exactly one JSON value within the depth limit, an object, a schema this
     // version reads), with the same refusal texts, done in one pass.
@@ -58,12 +58,26 @@ class StoredDocument {
     void append_compact(std::string& out) const;
     std::string compact() const;
     // The data file's bytes: two-space indent, keys sorted, no final newline.
+    // Called under the storage lock only: it fills the members' layouts.
     std::string pretty() const;
 
+    // Puts `text`, compact text as the writer makes it, in place of the
+    // member `key`.
+    void set_member_text(const std::string& key, std::string text);
+
   private:
+    struct Member {
+        explicit Member(std::string text) : compact(std::move(text)) {}
+        std::string compact;
+        // The member as the data file lays it out, one level deep; made by
+        // the first write that needs it and shared by every copy after.
+        mutable std::shared_ptr<const std::string> indented;
+    };
+    using Shared = std::shared_ptr<const Member>;
+
     void set(const std::string& key, std::string text);
 
-    std::map<std::string, Text, std::less<>> m_members;
+    std::map<std::string, Shared, std::less<>> m_members;
 };
 
 // The compact text laid out as the writer lays out an indented dump (two

@@ -72,6 +72,7 @@ enum class Step {
     sync,
     close,
     rename,
+    link,
     remove_file,
     sync_directory,
 };
@@ -160,6 +161,14 @@ class FaultyFileOperations : public FileOperations {
             return std::unexpected(error);
         }
         return FileOperations::rename(from, to);
+    }
+    SystemResult<void> link(const std::filesystem::path& existing,
+                            const std::filesystem::path& link) override {
+        if (int error = enter(Step::link,
+                              existing.filename().string() + " -> " + link.filename().string())) {
+            return std::unexpected(error);
+        }
+        return FileOperations::link(existing, link);
     }
     SystemResult<void> remove_file(const std::filesystem::path& path) override {
         if (int error = enter(Step::remove_file, path.filename().string())) {

@@ -8,6 +8,7 @@
 #include "shell/bridge.hpp"
 #include "storage/data_file.hpp"
 #include "storage/storage_commands.hpp"
+#include "storage/stored_document.hpp"
 #include "temp_folder.hpp"
 
 namespace quillmet {
@@ -74,8 +75,8 @@ std::string nested_document(std::size_t levels) {
 }
 
 TEST_F(LibraryStorageFixture, ADocumentTheReaderTakesSavesThroughTheBridge) {
-    ASSERT_TRUE(storage::parse_data_text(nested_document(128)));
-    ASSERT_FALSE(storage::parse_data_text(nested_document(129)));
+    ASSERT_TRUE(storage::StoredDocument::read(nested_document(128)));
+    ASSERT_FALSE(storage::StoredDocument::read(nested_document(129)));
     struct Case {
         std::size_t levels;
         bool saved;

@@ -6,6 +6,7 @@
 
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
+#include "storage/stored_document.hpp"
 #include "storage_test_support.hpp"
 
 namespace quillmet::storage {
@@ -13,10 +14,27 @@ namespace {
 
 using files::system_file_operations;
 using nlohmann::json;
+using testing::data_file_text;
 using testing::folder_entries;
 using testing::read_text;
 using testing::TemporaryFolder;
 using testing::write_text;
+
+// A data file read and checked as the storage reads it.
+Result<StoredDocument> read_document(const std::filesystem::path& path) {
+    Result<DataBytes> read = read_data_bytes(system_file_operations(), path);
+    if (!read) {
+        return std::unexpected(read.error());
+    }
+    return StoredDocument::read(read->bytes, read->bytes.capacity() - read->bytes.size());
+}
+
+Result<std::optional<FileIdentity>> write_document(FileOperations& files,
+                                                   const std::filesystem::path& folder,
+                                                   const json& document,
+                                                   std::optional<FileIdentity> known = {}) {
+    return write_data_bytes(files, folder, data_file_text(document), known);
+}
 
 std::string nested_arrays(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
@@ -62,7 +80,7 @@ TEST(ReadDataFile, AcceptsOnlyOneObjectOfAKnownSchema) {
     for (const ReaderCase& test : cases) {
         const auto path = folder.path() / "quillmet.json";
         write_text(path, test.bytes);
-        Result<json> read = read_data_file(system_file_operations(), path);
+        Result<StoredDocument> read = read_document(path);
         if (test.error_part.empty()) {
             EXPECT_TRUE(read) << test.name << ": " << read.error().message;
         } else {
@@ -73,27 +91,22 @@ TEST(ReadDataFile, AcceptsOnlyOneObjectOfAKnownSchema) {
     }
 }
 
-TEST(ReadDataFile, KeepsNumberKindsAndReportsSystemErrors) {
+TEST(ReadDataFile, KeepsNumberFormsAndReportsSystemErrors) {
     TemporaryFolder folder;
     const auto path = folder.path() / "quillmet.json";
     write_text(path, R"({"u": 240, "n": -3, "f": 0.8, "w": 25.0, "big": 1e400})");
-    Result<json> read = read_data_file(system_file_operations(), path);
-    ASSERT_FALSE(read);  // 1e400 does not fit a double: the reader refuses it
+    ASSERT_FALSE(read_document(path));  // 1e400 does not fit a double: the reader refuses it
 
-    write_text(path, R"({"u": 240, "n": -3, "f": 0.8, "w": 25.0})");
-    read = read_data_file(system_file_operations(), path);
+    write_text(path, R"({"u": 240, "n": -3, "f": 0.8, "w": 25.0, "z": -0.0})");
+    Result<StoredDocument> read = read_document(path);
     ASSERT_TRUE(read);
-    EXPECT_TRUE((*read)["u"].is_number_unsigned());
-    EXPECT_TRUE((*read)["n"].is_number_integer() && !(*read)["n"].is_number_unsigned());
-    EXPECT_TRUE((*read)["f"].is_number_float());
-    EXPECT_TRUE((*read)["w"].is_number_float());
-    EXPECT_EQ(data_file_text(*read),
-              "{\n  \"f\": 0.8,\n  \"n\": -3,\n  \"u\": 240,\n  \"w\": 25.0\n}");
+    EXPECT_EQ(read->pretty(),
+              "{\n  \"f\": 0.8,\n  \"n\": -3,\n  \"u\": 240,\n  \"w\": 25.0,\n  \"z\": -0.0\n}");
 
-    Result<json> missing = read_data_file(system_file_operations(), folder.path() / "none.json");
+    Result<StoredDocument> missing = read_document(folder.path() / "none.json");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
-    Result<json> directory = read_data_file(system_file_operations(), folder.path());
+    Result<StoredDocument> directory = read_document(folder.path());
     ASSERT_FALSE(directory);
     EXPECT_EQ(directory.error().message, "Is a directory (os error 21)");
 }
@@ -120,7 +133,7 @@ TEST(DataFileText, HasTheFileLayout) {
                      {"a", json::object()},
                      {"m", {{"y", {1u, "two"}}, {"b", nullptr}}},
                      {"text", "quote \" backslash \\ tab \t ñ \x01"}};
-    EXPECT_EQ(data_file_text(document),
+    EXPECT_EQ(StoredDocument::from_value(document).pretty(),
               "{\n"
               "  \"a\": {},\n"
               "  \"m\": {\n"
@@ -134,7 +147,8 @@ TEST(DataFileText, HasTheFileLayout) {
               "  \"z\": []\n"
               "}");
     // Text that is not UTF-8 cannot reach the file as it is.
-    EXPECT_EQ(data_file_text(json{{"bad", "\xFF"}}), "{\n  \"bad\": \"\xEF\xBF\xBD\"\n}");
+    EXPECT_EQ(StoredDocument::from_value(json{{"bad", "\xFF"}}).pretty(),
+              "{\n  \"bad\": \"\xEF\xBF\xBD\"\n}");
 }
 
 TEST(WriteDataFile, BacksUpOnlyAValidDataFile) {
@@ -144,19 +158,20 @@ TEST(WriteDataFile, BacksUpOnlyAValidDataFile) {
     FileOperations& files = system_file_operations();
 
     // No data file yet: no backup.
-    ASSERT_TRUE(write_data_file(files, folder.path(), {{"n", 1u}}));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 1u}}));
     EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"quillmet.json"});
     EXPECT_EQ(read_text(data), "{\n  \"n\": 1\n}");
 
     // Twice in a row: the backup is the data file as the first write left it.
-    ASSERT_TRUE(write_data_file(files, folder.path(), {{"n", 2u}}));
-    ASSERT_TRUE(write_data_file(files, folder.path(), {{"n", 3u}}));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 2u}}));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 3u}}));
     EXPECT_EQ(read_text(backup), "{\n  \"n\": 2\n}");
     EXPECT_EQ(read_text(data), "{\n  \"n\": 3\n}");
 
-    // An unreadable data file is not copied; it is kept aside, the backup stays.
+    // An unreadable data file is not kept as the backup; it is kept aside,
+    // and the backup stays.
     write_text(data, "{broken");
-    ASSERT_TRUE(write_data_file(files, folder.path(), {{"n", 4u}}));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 4u}}));
     EXPECT_EQ(read_text(backup), "{\n  \"n\": 2\n}");
     EXPECT_EQ(read_text(data), "{\n  \"n\": 4\n}");
     std::vector<std::string> entries = folder_entries(folder.path());
@@ -165,49 +180,90 @@ TEST(WriteDataFile, BacksUpOnlyAValidDataFile) {
     EXPECT_EQ(read_text(folder.path() / entries[1]), "{broken");
 }
 
-TEST(WriteDataFile, KnownBytesSkipTheParseButOthersAreChecked) {
+TEST(WriteDataFile, TheBackupIsThePreviousFileItselfAndOnlyAnUnknownFileIsRead) {
+    TemporaryFolder folder;
+    testing::FaultyFileOperations files;
+    const auto data = folder.path() / "quillmet.json";
+    const auto backup = folder.path() / "quillmet.bak.json";
+    Result<std::optional<FileIdentity>> first = write_document(files, folder.path(), {{"n", 1u}});
+    ASSERT_TRUE(first && *first);
+    struct stat written {};
+    ASSERT_EQ(::stat(data.c_str(), &written), 0);
+    EXPECT_EQ((*first)->inode, written.st_ino);
+
+    // The file this program wrote is known by its status: it becomes the
+    // backup under a second name, neither read nor copied.
+    const int reads_before = files.count(testing::Step::read_file);
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 2u}}, *first));
+    EXPECT_EQ(files.count(testing::Step::read_file), reads_before);
+    struct stat kept {};
+    ASSERT_EQ(::stat(backup.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, written.st_ino);
+    EXPECT_EQ(read_text(backup), "{\n  \"n\": 1\n}");
+
+    // A file that is not the known one is read and checked: here refused,
+    // kept aside, and the backup stays as it was.
+    write_text(data, "{\"schemaVersion\": 9}");
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 3u}}, *first));
+    EXPECT_EQ(files.count(testing::Step::read_file), reads_before + 1);
+    EXPECT_EQ(read_text(backup), "{\n  \"n\": 1\n}");
+    EXPECT_EQ(read_text(data), "{\n  \"n\": 3\n}");
+    for (const std::string& entry : folder_entries(folder.path())) {
+        EXPECT_FALSE(entry.ends_with(".link") || entry.ends_with(".tmp")) << entry;
+    }
+}
+
+TEST(WriteDataFile, WithoutHardLinksTheBackupIsACopy) {
     TemporaryFolder folder;
     testing::FaultyFileOperations files;
     const auto data = folder.path() / "quillmet.json";
     write_text(data, "{\"old\": 1}");
-    // Bytes known to be valid are copied as they are...
-    ASSERT_TRUE(write_data_bytes(files, folder.path(), "{\"new\": 1}", "{\"old\": 1}"));
+    files.fail_at(testing::Step::link, EPERM);  // as FAT answers
+    ASSERT_TRUE(write_document(files, folder.path(), {{"new", 1u}}));
     EXPECT_EQ(read_text(folder.path() / "quillmet.bak.json"), "{\"old\": 1}");
-    // ...while a file that differs from them is parsed and, here, refused.
-    write_text(data, "{\"schemaVersion\": 9}");
-    ASSERT_TRUE(write_data_bytes(files, folder.path(), "{\"new\": 2}", "{\"new\": 1}"));
-    EXPECT_EQ(read_text(folder.path() / "quillmet.bak.json"), "{\"old\": 1}");
+    EXPECT_EQ(read_text(data), "{\n  \"new\": 1\n}");
+    EXPECT_EQ(folder_entries(folder.path()),
+              (std::vector<std::string>{"quillmet.bak.json", "quillmet.json"}));
 }
 
 TEST(WriteDataFile, AFailedBackupEndsTheWriteBeforeTheDataFile) {
-    TemporaryFolder folder;
-    testing::FaultyFileOperations files;
-    const auto data = folder.path() / "quillmet.json";
-    write_text(data, "{\"old\": 1}");
-    files.fail_at(testing::Step::write_all, ENOSPC);  // the backup's temporary file
-    Result<void> written = write_data_file(files, folder.path(), {{"new", 1u}});
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().message, "No space left on device (os error 28)");
-    EXPECT_EQ(read_text(data), "{\"old\": 1}");
-    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"quillmet.json"});
+    // The backup's link, or its copy where there are no links, runs out of space.
+    for (const bool links : {true, false}) {
+        TemporaryFolder folder;
+        testing::FaultyFileOperations files;
+        const auto data = folder.path() / "quillmet.json";
+        write_text(data, "{\"old\": 1}");
+        if (links) {
+            files.fail_at(testing::Step::link, ENOSPC);
+        } else {
+            files.fail_at(testing::Step::link, EPERM);
+            files.fail_at(testing::Step::write_all, ENOSPC);
+        }
+        Result<std::optional<FileIdentity>> written =
+            write_document(files, folder.path(), {{"new", 1u}});
+        ASSERT_FALSE(written) << links;
+        EXPECT_EQ(written.error().message, "No space left on device (os error 28)");
+        EXPECT_EQ(read_text(data), "{\"old\": 1}");
+        EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"quillmet.json"});
+    }
 }
 
 TEST(WriteDataFile, NewFilesArePrivateAndRewrittenOnesKeepTheirMode) {
     TemporaryFolder folder;
     FileOperations& files = system_file_operations();
     const auto data = folder.path() / "quillmet.json";
-    ASSERT_TRUE(write_data_file(files, folder.path(), {{"n", 1u}}));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 1u}}));
     struct stat info {};
     ASSERT_EQ(::stat(data.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 
     ASSERT_EQ(::chmod(data.c_str(), 0640), 0);
-    ASSERT_TRUE(write_data_file(files, folder.path(), {{"n", 2u}}));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 2u}}));
     ASSERT_EQ(::stat(data.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    // The backup is a new file of its own: private.
+    // The backup is the previous file itself, with the mode it had.
     ASSERT_EQ(::stat((folder.path() / "quillmet.bak.json").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 }  // namespace

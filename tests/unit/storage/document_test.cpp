@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_file.hpp"
+#include "storage_test_support.hpp"
+#include "unit/storage/reference_document.hpp"
 
 namespace quillmet::storage {
 namespace {
 
 using nlohmann::json;
+using testing::data_file_text;
+using testing::merge_storage_data;
+using testing::normalize_storage_data;
 
 const std::vector<std::string> default_setting_keys = {"autoStartBreaks",
                                                        "autoStartWork",

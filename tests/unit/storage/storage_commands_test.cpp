@@ -13,6 +13,7 @@ namespace quillmet::storage {
 namespace {
 
 using nlohmann::json;
+using testing::data_file_text;
 using testing::FaultyFileOperations;
 using testing::folder_entries;
 using testing::read_text;
@@ -281,13 +282,20 @@ TEST(SaveStorageData, BackToBackSavesApplyInOrder) {
         {"sessions", json::array()},        {"presets", json::array()},
         {"settings", {{"theme", "light"}}}, {"activeTimer", nullptr}};
     ASSERT_TRUE(save_storage_data(state, whole).success);
+    const std::string after_whole = read_text(folder.data());
     ASSERT_TRUE(save_storage_data(state, {{"activeTimer", {{"lastHeartbeat", 1u}}}}).success);
-    const std::string after_second = read_text(folder.data());
     StorageResponse last = save_storage_data(state, {{"activeTimer", {{"lastHeartbeat", 2u}}}});
     ASSERT_TRUE(last.success);
-    EXPECT_EQ(read_text(folder.backup()), after_second);
-    json stored = json::parse(read_text(folder.data()));
-    EXPECT_EQ(stored, *last.data);
+    // The heartbeats leave the data file as the whole save wrote it.
+    EXPECT_EQ(read_text(folder.data()), after_whole);
+    EXPECT_EQ((*last.data)["activeTimer"]["lastHeartbeat"], 2u);
+
+    // What the next start reads is the last save of each kind, in order.
+    StorageState restarted(folder.temporary.path(), DataFolderKind::primary);
+    StorageResponse loaded = get_storage_data(restarted);
+    ASSERT_TRUE(loaded.success);
+    EXPECT_EQ(*loaded.data, *last.data);
+    const json& stored = *loaded.data;
     EXPECT_EQ(stored["activeTimer"]["lastHeartbeat"], 2u);
     EXPECT_EQ(stored["tasks"][0]["custom"], "x");
     EXPECT_EQ(stored["settings"]["theme"], "light");
@@ -478,8 +486,9 @@ TEST(SaveStorageData, AnAnswerWithoutTheDocumentSavesTheSameAndLeavesOnlyDataOut
                   "{\"success\":true,\"isFallback\":true,\"storagePath\":" +
                       json(folder.data().string()).dump() + "}");
 
-        // Nothing of the save is lost: the file and the next answer hold it.
-        const json stored = json::parse(read_text(folder.data()));
+        // Nothing of the save is lost: the next answer and the next start hold it.
+        StorageState restarted(folder.temporary.path(), DataFolderKind::fallback);
+        const json stored = *get_storage_data(restarted).data;
         EXPECT_EQ(stored["activeTimer"], heartbeat["activeTimer"]) << loaded_first;
         EXPECT_EQ(stored["sessions"][0]["id"], "from-v2") << loaded_first;
         EXPECT_EQ(*get_storage_data(state).data, stored) << loaded_first;

@@ -8,11 +8,17 @@
 #include "storage/member_reader.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage_test_support.hpp"
+#include "unit/storage/reference_document.hpp"
 
 namespace quillmet::storage {
 namespace {
 
 using nlohmann::json;
+using testing::data_file_text;
+using testing::merge_storage_data;
+using testing::normalize_in_place;
+using testing::normalize_storage_data;
+using testing::parse_data_text;
 
 std::string compact(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);

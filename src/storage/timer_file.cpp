@@ -1,0 +1,68 @@
+#include "storage/timer_file.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "files/atomic_write.hpp"
+#include "storage/json_reader.hpp"
+
+namespace quillmet::storage {
+namespace {
+
+using nlohmann::json;
+
+// The timer is one record; it has no business nesting deep.
+constexpr std::size_t max_timer_depth = 64;
+
+json identity_value(const FileIdentity& identity) {
+    return {{"device", identity.device},
+            {"inode", identity.inode},
+            {"size", identity.size},
+            {"modifiedNs", identity.modified_ns}};
+}
+
+bool names(const json& value, const FileIdentity& identity) {
+    return value.is_object() && value.size() == 4 && value == identity_value(identity);
+}
+
+}  // namespace
+
+std::string timer_file_text(std::string_view active_timer, const FileIdentity& data_file) {
+    std::string text = "{\"activeTimer\":";
+    text += active_timer;
+    text += ",\"dataFile\":";
+    text += identity_value(data_file).dump();
+    text += '}';
+    return text;
+}
+
+Result<void> write_timer_file(FileOperations& files, const std::filesystem::path& folder,
+                              std::string_view active_timer, const FileIdentity& data_file) {
+    return files::atomic_write(files, folder / timer_file_name,
+                               timer_file_text(active_timer, data_file));
+}
+
+std::optional<std::string> read_timer_file(FileOperations& files,
+                                           const std::filesystem::path& folder,
+                                           const FileIdentity& data_file) {
+    SystemResult<std::string> bytes =
+        files.read_file(folder / timer_file_name, max_timer_file_size);
+    if (!bytes || !is_valid_utf8(*bytes)) {
+        return std::nullopt;
+    }
+    Result<json> value = parse_json_text(*bytes, max_timer_depth);
+    if (!value || !value->is_object() || value->size() != 2) {
+        return std::nullopt;
+    }
+    auto timer = value->find("activeTimer");
+    auto beside = value->find("dataFile");
+    if (timer == value->end() || beside == value->end() || !names(*beside, data_file)) {
+        return std::nullopt;
+    }
+    return timer->dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void remove_timer_file(FileOperations& files, const std::filesystem::path& folder) {
+    (void)files.remove_file(folder / timer_file_name);
+}
+
+}  // namespace quillmet::storage
