@@ -81,14 +81,14 @@ export interface DataState {
   isLoaded: boolean;
   isLoading: boolean;
   /**
-   * True once a load has succeeded. Until then whole saves and record
+   * True once a load has succeeded. Until then `saveData` and the record
    * actions are refused, so stored records the page never saw are not
    * replaced by empty lists; `loadData` may be called again.
    */
   isDocumentLoaded: boolean;
   /**
    * The record list of the loaded document still being read, which reads
-   * empty until it is in; null once the document is whole. Whole saves and
+   * empty until it is in; null once the document is whole. `saveData` and
    * record changes made meanwhile wait for it.
    */
   pendingList: RecordListKey | null;
@@ -296,7 +296,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       return true;
     };
 
-    /** Applies a change of the record lists, then saves the whole document. */
+    /** Applies a change of the record lists, then saves what changed. */
     const changeRecords = async (
       change: (state: DataState) => Partial<RecordLists>,
     ): Promise<boolean> => {
@@ -326,7 +326,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       makeRecordId(prefix, now(), random());
 
     // The list of a load answered in stages is being read while this is
-    // set: whole saves and record changes wait for it, since made on the
+    // set: `saveData` and record changes wait for it, since made on the
     // empty list the store holds meanwhile they would store it over the
     // history.
     let listReading: Promise<void> | null = null;
