@@ -59,7 +59,8 @@ TEST_F(LibraryStorageFixture, CommandsReachTheStorageLibrary) {
              json{{"data", {{"activeTimer", {{"status", "running"}}}}}, {"includeData", false}});
     EXPECT_EQ(beat, (json{{"success", true},
                           {"isFallback", false},
-                          {"storagePath", (folder / "bin" / "data" / "quillmet.json").string()}}));
+                          {"storagePath", (folder / "bin" / "data" / "quillmet.json").string()},
+                          {"dataFolder", {{"mode", "portable"}}}}));
     EXPECT_EQ(call("main", "get_storage_data", json::object())["data"]["activeTimer"]["status"],
               "running");
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "storage/open_data_folder.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/storage_response.hpp"
 #include "storage/storage_state.hpp"
@@ -371,6 +372,36 @@ TEST(InitStorage, AFolderKeptWithoutRoomLoadsTheDocumentAndEachSaveSaysWhy) {
     }
     EXPECT_EQ(read_text(folders.beside() / "quillmet.json"), document_text);
     EXPECT_FALSE(std::filesystem::exists(folders.base.path() / "home"));
+}
+
+TEST(InitStorage, TheFileManagerOpensTheFolderActuallyUsed) {
+    struct Case {
+        const char* name;
+        bool installed;
+        int beside_error;  // of the probe beside the executable; 0: none
+        bool user_folder;  // the user's folder is the one used
+    };
+    const Case cases[] = {
+        {"portable", false, 0, false},
+        {"fallen back", false, EROFS, true},
+        {"installed", true, 0, true},
+    };
+    for (const Case& test : cases) {
+        Folders folders;
+        FaultyFileOperations files;
+        if (test.beside_error != 0) files.fail_at(Step::create_exclusive, test.beside_error);
+        Result<StorageState> state =
+            init_storage(test.installed ? folders.installed() : folders.portable(), files);
+        ASSERT_TRUE(state) << test.name;
+        std::vector<std::string> started;
+        ASSERT_TRUE(
+            open_data_folder("main", *state, [&](const std::vector<std::string>& arguments) {
+                started = arguments;
+                return Result<void>{};
+            }));
+        const auto expected = test.user_folder ? folders.user() : folders.beside();
+        EXPECT_EQ(started, (std::vector<std::string>{"xdg-open", expected.string()})) << test.name;
+    }
 }
 
 TEST(DataFolders, FollowTheBaseDirectoryRules) {
