@@ -219,8 +219,6 @@ const CommandEntry* find_command(std::string_view command) {
 
 std::span<const std::string_view> command_names() { return names; }
 
-bool is_command(std::string_view command) { return find_command(command) != nullptr; }
-
 std::optional<Result<std::string>> dispatch_command(CommandContext& context,
                                                     std::string_view command,
                                                     const CommandBody& body) {

@@ -20,7 +20,6 @@ struct CommandContext {
 
 // The fifteen command names, byte for byte.
 std::span<const std::string_view> command_names();
-bool is_command(std::string_view command);
 
 // Runs one of the program's commands. Answers nothing when the name is none
 // of the fifteen (the bridge then refuses with "Command <name> not found");

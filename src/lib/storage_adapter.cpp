@@ -1,7 +1,6 @@
 #include "lib/storage_adapter.hpp"
 
-#include <malloc.h>
-
+#include "base/freed_memory.hpp"
 #include "lib/window_control.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/storage_response.hpp"
@@ -29,7 +28,7 @@ void LibraryStorage::start_preload() {
     // the texts' growth), which the allocator would otherwise keep for good.
     m_preload = std::jthread([this] {
         (void)storage::get_storage_data(m_state);
-        ::malloc_trim(0);
+        give_back_freed_memory();
     });
 }
 

@@ -1,7 +1,5 @@
 #include "shell/parked_answers.hpp"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -14,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/freed_memory.hpp"
 #include "shell/json_array_split.hpp"
 #include "shell/raw_deflate.hpp"
 
@@ -41,7 +40,7 @@ using SharedText = std::shared_ptr<const std::string>;
 SharedText share(std::string text) {
     return SharedText(new const std::string(std::move(text)), [](const std::string* freed) {
         delete freed;
-        malloc_trim(0);
+        give_back_freed_memory();
     });
 }
 

@@ -73,11 +73,4 @@ struct StorageResponse {
 // so that whoever wraps it (the bridge's envelope) need not copy it again.
 std::string storage_response_text(const StorageResponse& response);
 
-// The same as a JSON value that keeps that field order, for callers that
-// place the answer inside a larger ordered value.
-nlohmann::ordered_json storage_response_json(const StorageResponse& response);
-
-// A value with its objects' keys in sorted order, as an ordered value.
-nlohmann::ordered_json to_ordered_json(const nlohmann::json& value);
-
 }  // namespace quillmet::storage

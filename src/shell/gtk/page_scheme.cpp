@@ -1,7 +1,6 @@
 #include "shell/gtk/page_scheme.hpp"
 
 #include <libsoup/soup.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <future>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/freed_memory.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gtk/module_handles.hpp"
 
@@ -21,7 +21,7 @@ void free_compressed(gpointer data) {
     delete static_cast<ParkedAnswers::Compressed*>(data);
     // The bytes were made in the heaps of the threads that compressed them,
     // which keep what is freed at their tops: give it back now.
-    malloc_trim(0);
+    give_back_freed_memory();
 }
 
 // What the scheme's handler serves, owned by the web context's registration.

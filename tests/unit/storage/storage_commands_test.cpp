@@ -453,14 +453,6 @@ TEST(StorageResponseText, FieldsComeInTheirOrder) {
               "\"isFallback\":true,\"storagePath\":" +
                   json(folder.data().string()).dump() + "}");
 
-    nlohmann::ordered_json ordered = storage_response_json(loaded);
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : ordered.items()) {
-        keys.push_back(key);
-    }
-    EXPECT_EQ(keys, (std::vector<std::string>{"success", "data", "isFallback", "storagePath"}));
-    EXPECT_EQ(ordered.dump(), text);
-
     // A path that is not UTF-8 is answered with replacement characters.
     StorageResponse odd;
     odd.storage_path = "/tmp/\xFF/quillmet.json";
