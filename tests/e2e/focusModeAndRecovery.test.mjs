@@ -1,10 +1,12 @@
 // The full-screen focus mode and the recovery of an interrupted timer, in the
 // real program: F11 puts the main window in full screen (as the window
 // manager sees it) with the focus mode in it, and Escape brings it back; a
-// timer running when the program is quit from the tray is offered again at
-// the next start in the same HOME, and resuming it continues the same phase.
+// timer running when the program is quit from the tray, or killed, is offered
+// again at the next start in the same HOME with its last heartbeat, and
+// resuming it continues the same phase.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import {
@@ -76,7 +78,7 @@ const focusModeShown = (app) =>
 /** The stored timer once its status is `status`. */
 const storedTimerWhen = (app, status) =>
   until(`a ${status} timer in the data file`, () => {
-    const timer = app.readDataJson("quillmet.json")?.activeTimer;
+    const timer = app.readStoredDocument()?.activeTimer;
     return timer?.status === status ? timer : null;
   });
 
@@ -132,7 +134,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
     await sleep(7_000);
     await quitFromTray(environment);
     await first.stop({ keepFiles: true });
-    const quit = first.readDataJson("quillmet.json").activeTimer;
+    const quit = first.readStoredDocument().activeTimer;
     assert.equal(quit?.status, "running", JSON.stringify(quit));
     const storedSeconds = Math.floor(
       (quit.lastHeartbeat - quit.startedTimestamp) / 1000,
@@ -178,6 +180,59 @@ test("a timer running at quit is offered at the next start and resumes where it 
     );
     const running = await storedTimerWhen(second, "running");
     assert.equal(running.accumulatedElapsedSec, storedSeconds);
+  } finally {
+    await second?.stop();
+    await first.stop();
+  }
+});
+
+/** The program's own process, started by the driver from the run's folder. */
+function programPid(work) {
+  const program = `${work}/bin/quillmet`;
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (
+        readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] ===
+        program
+      )
+        return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  throw new Error("the program's process was not found");
+}
+
+test("a timer running when the program is killed is offered with its last heartbeat", async () => {
+  const first = await startQuillmet({ files });
+  let second;
+  try {
+    await pageVisible(first);
+    await press(first, Key.SPACE);
+    // Past two heartbeats, which go beside the document, not into it.
+    await sleep(11_000);
+    const answered = first.readStoredDocument().activeTimer;
+    assert.equal(answered?.status, "running", JSON.stringify(answered));
+    process.kill(programPid(first.work), "SIGKILL");
+    await first.stop({ keepFiles: true });
+    const stored = first.readStoredDocument().activeTimer;
+    assert.ok(stored.lastHeartbeat >= answered.lastHeartbeat);
+    const storedSeconds = Math.floor(
+      (stored.lastHeartbeat - stored.startedTimestamp) / 1000,
+    );
+    assert.ok(storedSeconds >= 10, `stored stretch ${storedSeconds} s`);
+
+    second = await startQuillmet({ work: first.work });
+    await pageVisible(second);
+    const offer = await until("the recovery offer", () =>
+      second.script(
+        "main",
+        "return document.querySelector('[role=dialog]')?.textContent ?? null;",
+      ),
+    );
+    assert.match(offer, /Sesión previa detectada/);
+    assert.match(offer, new RegExp(`\\(${storedSeconds}s\\)`));
   } finally {
     await second?.stop();
     await first.stop();

@@ -136,7 +136,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
     );
 
     const stored = await until("the pause in the data file", () => {
-      const document = app.readDataJson("quillmet.json");
+      const document = app.readStoredDocument();
       return document?.activeTimer?.status === "paused" ? document : null;
     });
     assert.equal(stored.activeTimer.type, "pomodoro");

@@ -141,7 +141,7 @@ test("the global shortcut from its tab starts and pauses the timer with the wind
     );
 
     const storedTimer = () =>
-      app.readDataJson("quillmet.json")?.activeTimer ?? null;
+      app.readStoredDocument()?.activeTimer ?? null;
     xdotool(environment, "key", "ctrl+alt+space");
     const running = await until("the timer to run", () =>
       storedTimer()?.status === "running" ? storedTimer() : null,

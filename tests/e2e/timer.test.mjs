@@ -58,7 +58,7 @@ test("Space starts the timer, and the running timer is stored when the program e
     await quitFromTray(environment);
     const endedAt = Date.now();
 
-    const stored = app.readDataJson("quillmet.json");
+    const stored = app.readStoredDocument();
     assert.equal(
       stored.activeTimer?.status,
       "running",

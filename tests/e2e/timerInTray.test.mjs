@@ -124,7 +124,7 @@ test("a countdown that ends while the window is in the tray is recorded and noti
     assert.ok(Date.now() - hiddenAt < 75_000);
 
     const stored = await until("the session in the data file", () => {
-      const document = app.readDataJson("quillmet.json");
+      const document = app.readStoredDocument();
       return document?.sessions?.length ? document : null;
     });
     assert.equal(stored.sessions.length, 1);

@@ -28,6 +28,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
 import { steadily, until } from "./waiting.mjs";
+import { readStoredDocument } from "./storedDocument.mjs";
 
 const desktopScript = fileURLToPath(new URL("./desktop.sh", import.meta.url));
 
@@ -241,6 +242,13 @@ export async function startQuillmet(options = {}) {
       readDataJson(name) {
         const text = this.readDataFile(name);
         return text === null ? null : JSON.parse(text);
+      },
+      /**
+       * The document as the next start would read it: the data file with the
+       * running timer's latest state folded in (see storedDocument.mjs).
+       */
+      readStoredDocument() {
+        return readStoredDocument(join(bin, "data"));
       },
       driverErrors: () => driverErrors,
       stop,

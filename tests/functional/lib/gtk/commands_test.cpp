@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "functional/lib/gtk/commands_support.hpp"
+#include "storage/storage_commands.hpp"
 
 namespace quillmet::program_test {
 namespace {
@@ -41,6 +42,14 @@ void expect_refused_with_prefix(const Reply& reply, const std::string& prefix) {
     EXPECT_GT(reply.error.size(), prefix.size()) << "the reason is missing";
 }
 
+// The active timer as the next start would read it from the data folder.
+json stored_active_timer(const ProgramFolder& folder) {
+    storage::StorageState restarted(folder.data(), storage::DataFolderKind::primary);
+    storage::StorageResponse loaded = storage::get_storage_data(restarted);
+    EXPECT_TRUE(loaded.success) << loaded.error;
+    return loaded.success ? loaded.data->at("activeTimer") : json();
+}
+
 TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
     ProgramFolder folder;
     run_program(folder, [&](shell::gtk::DesktopShell& shell) {
@@ -63,7 +72,7 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
         Reply saved = invoke(main, "save_storage_data", {{"data", {{"activeTimer", timer}}}});
         ASSERT_TRUE(saved.ok) << saved.error;
         EXPECT_EQ(saved.value.at("success"), true);
-        EXPECT_EQ(json::parse(read_file(folder.data_file())).at("activeTimer"), timer);
+        EXPECT_EQ(stored_active_timer(folder), timer);
         EXPECT_TRUE(saved.value.contains("data"));
         // The timer's heartbeat: stored the same, answered without the document.
         const json beat = {{"phase", "pomodoro"}, {"remaining", 1495}};
@@ -74,7 +83,7 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
                                      {"isFallback", false},
                                      {"storagePath", loaded.value.at("storagePath")},
                                      {"dataFolder", {{"mode", "portable"}}}}));
-        EXPECT_EQ(json::parse(read_file(folder.data_file())).at("activeTimer"), beat);
+        EXPECT_EQ(stored_active_timer(folder), beat);
 
         EXPECT_EQ(invoke(main, "get_app_version").value, "1.0.0");
 
