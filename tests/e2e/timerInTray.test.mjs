@@ -120,6 +120,9 @@ test("a countdown that ends while the window is in the tray is recorded and noti
       notice.body,
       "Gran trabajo. Tómate un respiro para despejar tu mente.",
     );
+    // Run from its build folder, the program has no icon in the desktop's
+    // theme: the notice carries the icon's pixels instead.
+    assert.ok(notice.hints.includes("image-data"), notice.hints.join(", "));
     // A notice of a phase that ended on time, not when the window came back.
     assert.ok(Date.now() - hiddenAt < 75_000);
 
