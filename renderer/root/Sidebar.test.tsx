@@ -132,6 +132,10 @@ describe("Sidebar theme picker", () => {
     renderSidebar();
 
     expect(pickerButton()).toHaveTextContent("Lumivale Aero");
+    // Its name says what it picks, and the theme in force.
+    expect(screen.getByRole("button", { name: "Tema de color: Lumivale Aero" })).toBe(
+      pickerButton(),
+    );
     expect(themeRows()).toHaveLength(0);
 
     await user.click(pickerButton());
@@ -161,6 +165,7 @@ describe("Sidebar theme picker", () => {
 
     expect(themeRows()).toHaveLength(0);
     expect(pickerButton()).toHaveTextContent("OLED");
+    expect(pickerButton()).toHaveAccessibleName("Tema de color: OLED");
     await waitFor(() => expect(storage.saves()).toHaveLength(1));
     expect(storage.document().settings).toMatchObject({ colorTheme: "oled" });
     expect(JSON.parse(window.localStorage.getItem("quillmet.appearance")!)).toEqual({

@@ -96,9 +96,11 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
       </nav>
 
       <div className="relative mt-3">
+        {/* Named for what it picks: the theme's name alone does not say so. */}
         <button
           type="button"
           title={currentName}
+          aria-label={`Tema de color: ${currentName}`}
           aria-expanded={themeMenuOpen}
           onClick={() => setThemeMenuOpen((open) => !open)}
           className="w-full nav-theme-button glass-btn rounded-xl px-3 py-2.5 flex items-center gap-2 text-sm"
@@ -130,9 +132,9 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
       <div className="nav-status glass-subtle rounded-glass-sm p-3.5 text-xs text-slate-400 flex items-center justify-between">
         <div className="flex items-center gap-2">
           <span className="w-2 h-2 rounded-full bg-emerald-400 animate-pulse shadow-[0_0_8px_#34d399]" />
-          <span className="nav-status-text">Local &amp; Portable</span>
+          <div className="nav-status-text">Local &amp; Portable</div>
         </div>
-        <span className="nav-status-text font-mono text-[10px] text-slate-500">100% Offline</span>
+        <div className="nav-status-text font-mono text-[10px] text-slate-500">100% Offline</div>
       </div>
     </aside>
   );

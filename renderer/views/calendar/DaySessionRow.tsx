@@ -34,17 +34,17 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
             className="w-2.5 h-2.5 rounded-full shrink-0"
             style={{ background: textField(project, "color", unknownProjectColor) }}
           />
-          <span className="font-medium text-white">
+          <div className="font-medium text-white">
             {textField(project, "name", generalProjectName)}
-          </span>
-          {taskTitle !== undefined && <span className="text-slate-300">· {taskTitle}</span>}
-          <span className="text-[11px] font-mono tabular-nums px-1.5 py-0.5 rounded-md bg-white/10 text-slate-300">
+          </div>
+          {taskTitle !== undefined && <div className="text-slate-300">· {taskTitle}</div>}
+          <div className="text-[11px] font-mono tabular-nums px-1.5 py-0.5 rounded-md bg-white/10 text-slate-300">
             {sessionTimeRange(session)}
-          </span>
+          </div>
           {entry.isSplit && (
-            <span className="text-[11px] px-1.5 py-0.5 rounded-md bg-amber-400/15 border border-amber-400/30 text-amber-300">
+            <div className="text-[11px] px-1.5 py-0.5 rounded-md bg-amber-400/15 border border-amber-400/30 text-amber-300">
               Cruza medianoche
-            </span>
+            </div>
           )}
         </div>
         {note !== null && <p className="text-xs italic text-slate-300 break-words">"{note}"</p>}
@@ -63,9 +63,9 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
         {warnings !== null && <p className="text-xs text-slate-400">{warnings}</p>}
       </div>
       <div className="flex items-center gap-1 shrink-0">
-        <span className="text-sm font-mono tabular-nums text-slate-200 mr-1">
+        <div className="text-sm font-mono tabular-nums text-slate-200 mr-1">
           {formatDuration(entry.dayDurationSec)}
-        </span>
+        </div>
         <IconButton
           icon={Pen}
           label="Editar sesión"

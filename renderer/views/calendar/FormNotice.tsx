@@ -20,7 +20,7 @@ export function FormNotice({ tone, children }: FormNoticeProps) {
       )}
     >
       <TriangleAlert aria-hidden="true" className="w-4 h-4 mt-0.5 shrink-0" />
-      <span>{children}</span>
+      <div>{children}</div>
     </div>
   );
 }

@@ -6,7 +6,7 @@ const levels: readonly HeatLevel[] = [0, 1, 2, 3, 4];
 export function HeatLegend() {
   return (
     <div className="flex items-center gap-1.5 text-xs text-slate-400">
-      <span>Menos</span>
+      <div>Menos</div>
       {levels.map((level) => (
         <span
           key={level}
@@ -17,7 +17,7 @@ export function HeatLegend() {
           className="heatmap-cell w-3.5 h-3.5 rounded-[4px] border"
         />
       ))}
-      <span>Más</span>
+      <div>Más</div>
     </div>
   );
 }

@@ -60,7 +60,7 @@ export function MonthPage({ reference, totals, dailyGoalMin, onOpenDay }: MonthP
         })}
       </div>
       <div className="flex items-center justify-between flex-wrap gap-2 mt-3 shrink-0">
-        <span className="text-xs text-slate-400">{dailyGoalText(dailyGoalMin)}</span>
+        <div className="text-xs text-slate-400">{dailyGoalText(dailyGoalMin)}</div>
         <HeatLegend />
       </div>
     </GlassCard>

@@ -30,7 +30,7 @@ export function SettingsNoticeBanner({ notice }: SettingsNoticeBannerProps) {
           ) : (
             <CircleCheck aria-hidden="true" className="w-4 h-4 mt-0.5 shrink-0" />
           )}
-          <span className="min-w-0">{notice.text}</span>
+          <div className="min-w-0">{notice.text}</div>
         </div>
       )}
     </div>

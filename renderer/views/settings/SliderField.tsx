@@ -28,7 +28,7 @@ export function SliderField({
         <label htmlFor={id} className="text-slate-300">
           {label}
         </label>
-        <span className="font-semibold tabular-nums text-violet-300">{valueText}</span>
+        <div className="font-semibold tabular-nums text-violet-300">{valueText}</div>
       </div>
       <input
         id={id}

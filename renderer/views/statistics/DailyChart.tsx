@@ -199,7 +199,7 @@ export const DailyChart = memo(function DailyChart({
     <GlassCard className={className}>
       <div className="flex items-center justify-between gap-3 mb-4">
         <h3 className="text-base font-semibold text-white">Horas Trabajadas por Día</h3>
-        <span className="text-xs text-slate-400">{label}</span>
+        <div className="text-xs text-slate-400">{label}</div>
       </div>
       {hasWork ? (
         <div className="h-64 w-full" role="img" aria-label="Horas Trabajadas por Día">

@@ -9,8 +9,8 @@ export interface FocusRowProps {
 export function FocusRow({ label, value }: FocusRowProps) {
   return (
     <div className="flex items-center justify-between gap-3 min-w-0">
-      <span className="truncate text-slate-300">{label}</span>
-      <span className="shrink-0 text-slate-400 tabular-nums">{value}</span>
+      <div className="truncate text-slate-300">{label}</div>
+      <div className="shrink-0 text-slate-400 tabular-nums">{value}</div>
     </div>
   );
 }

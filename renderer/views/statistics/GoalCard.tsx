@@ -40,10 +40,10 @@ export const GoalCard = memo(function GoalCard({
         )}
       </div>
       <div className="flex items-center justify-between gap-3 text-sm">
-        <span className="text-slate-400">{progressLabel}</span>
-        <span className="text-slate-200 font-medium tabular-nums">
+        <div className="text-slate-400">{progressLabel}</div>
+        <div className="text-slate-200 font-medium tabular-nums">
           {`${formatDuration(workSec)} / ${goalHoursText(goalSec)}h (${percent}%)`}
-        </span>
+        </div>
       </div>
       <div
         className="h-2 w-full rounded-full bg-slate-400/20 overflow-hidden"

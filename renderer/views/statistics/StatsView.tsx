@@ -71,18 +71,18 @@ export function StatsView() {
             footer={
               summary.hasPrevData && summary.diffPercent !== null ? (
                 summary.diffPercent >= 0 ? (
-                  <span className="flex items-center gap-1 text-emerald-400">
+                  <div className="flex items-center gap-1 text-emerald-400">
                     <TrendingUp className="w-3.5 h-3.5" aria-hidden="true" />
                     {comparisonText(summary.diffPercent)}
-                  </span>
+                  </div>
                 ) : (
-                  <span className="flex items-center gap-1 text-rose-400">
+                  <div className="flex items-center gap-1 text-rose-400">
                     <TrendingDown className="w-3.5 h-3.5" aria-hidden="true" />
                     {comparisonText(summary.diffPercent)}
-                  </span>
+                  </div>
                 )
               ) : (
-                <span className="italic text-slate-500">Sin datos previos</span>
+                <div className="italic text-slate-500">Sin datos previos</div>
               )
             }
           >
@@ -94,9 +94,9 @@ export function StatsView() {
             footer={
               <>
                 <Award className="w-3.5 h-3.5 text-amber-400" aria-hidden="true" />
-                <span>
+                <div>
                   Récord histórico: <strong className="text-white">{streak.bestStreak} días</strong>
-                </span>
+                </div>
               </>
             }
           >
@@ -106,13 +106,13 @@ export function StatsView() {
             title="Sesiones & Ritmo"
             icon={Zap}
             footer={
-              <span>
+              <div>
                 Promedio:{" "}
                 <strong className="text-white">
                   {formatDuration(summary.avgSessionDurationSec)}
                 </strong>{" "}
                 por sesión
-              </span>
+              </div>
             }
           >
             {summary.workSessionCount}{" "}
@@ -123,18 +123,18 @@ export function StatsView() {
             icon={Sparkles}
             footer={
               summary.topProject ? (
-                <span className="flex items-center gap-1.5 min-w-0">
+                <div className="flex items-center gap-1.5 min-w-0">
                   <span
                     className="w-2.5 h-2.5 rounded-full shrink-0"
                     style={{ backgroundColor: summary.topProject.color }}
                     aria-hidden="true"
                   />
-                  <span className="truncate">
+                  <div className="truncate">
                     {summary.topProject.name} ({formatDuration(summary.topProject.durationSec)})
-                  </span>
-                </span>
+                  </div>
+                </div>
               ) : (
-                <span>Sin proyectos registrados</span>
+                <div>Sin proyectos registrados</div>
               )
             }
           >

@@ -85,23 +85,21 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
               />
             )}
             <h3 className="text-sm font-semibold text-white truncate">{title}</h3>
-            {project && (
-              <span className="text-xs text-slate-400">{textField(project, "name")}</span>
-            )}
+            {project && <div className="text-xs text-slate-400">{textField(project, "name")}</div>}
             {progress.overEstimate && (
-              <span className={clsx(badgeClass, "bg-rose-500/15 border-rose-400/40 text-rose-300")}>
+              <div className={clsx(badgeClass, "bg-rose-500/15 border-rose-400/40 text-rose-300")}>
                 Sobre la estimación
-              </span>
+              </div>
             )}
             {progress.estimateReached && !progress.overEstimate && !completed && (
-              <span
+              <div
                 className={clsx(
                   badgeClass,
                   "bg-emerald-500/15 border-emerald-400/40 text-emerald-300",
                 )}
               >
                 Estimación alcanzada
-              </span>
+              </div>
             )}
           </div>
           <p className="mt-1 text-xs text-slate-400">{workLine(task, progress)}</p>
@@ -151,7 +149,7 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
           role="note"
           className="mt-3 flex flex-wrap items-center gap-x-3 gap-y-1 rounded-xl border border-amber-400/30 bg-amber-500/10 px-3 py-2 text-xs text-amber-300"
         >
-          <span>Has alcanzado la estimación. ¿Quieres cerrar la tarea o ampliar el cálculo?</span>
+          <div>Has alcanzado la estimación. ¿Quieres cerrar la tarea o ampliar el cálculo?</div>
           <button
             type="button"
             className="underline font-semibold"

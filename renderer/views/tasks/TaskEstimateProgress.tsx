@@ -26,8 +26,8 @@ export function TaskEstimateProgress({ progress }: { progress: TaskProgress }) {
         />
       </div>
       <div className="flex items-center justify-between gap-3 text-xs text-slate-400">
-        <span>{progress.progressPercent}% de la estimación</span>
-        <span>{deviationText(progress.deviationPomodoros)}</span>
+        <div>{progress.progressPercent}% de la estimación</div>
+        <div>{deviationText(progress.deviationPomodoros)}</div>
       </div>
     </div>
   );

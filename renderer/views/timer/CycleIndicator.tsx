@@ -5,7 +5,7 @@ import type { CycleRow } from "./timerFace";
 export function CycleIndicator({ row, color }: { row: CycleRow; color: string }) {
   return (
     <div className="flex items-center gap-3 text-sm text-slate-300">
-      <span>{row.text}</span>
+      <div>{row.text}</div>
       <span aria-hidden="true" className="flex items-center gap-1.5">
         {row.dots.map((lit, index) => (
           <span

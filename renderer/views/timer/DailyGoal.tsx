@@ -19,16 +19,16 @@ export function DailyGoal() {
     <div className="flex flex-col gap-2">
       <div className="flex items-center justify-between gap-3 text-sm">
         <div className="flex items-center gap-2">
-          <span className="font-semibold text-white">Meta Diaria</span>
+          <div className="font-semibold text-white">Meta Diaria</div>
           {progress.reached && !historyPending && (
-            <span className="animate-pulse-glow text-xs font-semibold text-emerald-300 bg-emerald-500/15 border border-emerald-400/30 rounded-full px-2 py-0.5">
+            <div className="animate-pulse-glow text-xs font-semibold text-emerald-300 bg-emerald-500/15 border border-emerald-400/30 rounded-full px-2 py-0.5">
               ✨ ¡Alcanzada!
-            </span>
+            </div>
           )}
         </div>
-        <span className={clsx("text-slate-300 tabular-nums", historyPending && "invisible")}>
+        <div className={clsx("text-slate-300 tabular-nums", historyPending && "invisible")}>
           {progress.text}
-        </span>
+        </div>
       </div>
       <div
         role="progressbar"

@@ -109,16 +109,16 @@ export function FocusMode({
           />
         </svg>
         <div className="absolute inset-0 flex flex-col items-center justify-center">
-          <span className="text-sm font-medium uppercase tracking-[0.3em] text-slate-400">
+          <div className="text-sm font-medium uppercase tracking-[0.3em] text-slate-400">
             {phaseLabel(type)}
-          </span>
-          <span
+          </div>
+          <div
             role="timer"
             aria-live="off"
             className="mt-2 font-mono text-7xl font-bold tracking-tight tabular-nums text-white"
           >
             {formatRingClock(clockSeconds({ type, elapsedSec, remainingSec }))}
-          </span>
+          </div>
         </div>
       </div>
 

@@ -118,7 +118,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
           </button>
         </div>
         <div className="flex items-center gap-3">
-          <span className="text-xs text-slate-400">Color:</span>
+          <div className="text-xs text-slate-400">Color:</div>
           <div role="radiogroup" aria-label="Color" className="flex items-center gap-2">
             {projectPalette.map((swatch) => {
               const chosen = swatch === chosenSwatch;

@@ -101,7 +101,7 @@ export function RecoveredTimer() {
             className="h-2.5 w-2.5 shrink-0 rounded-full"
             style={{ backgroundColor: project.color }}
           />
-          <span className="min-w-0 flex-1 truncate">{project.name}</span>
+          <div className="min-w-0 flex-1 truncate">{project.name}</div>
         </dd>
         <dt className="text-slate-400">Tiempo acumulado:</dt>
         <dd className="text-white tabular-nums">{accumulatedText(seconds)}</dd>

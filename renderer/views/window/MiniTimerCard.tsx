@@ -78,9 +78,9 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
             style={{ backgroundColor: snapshot?.projectColor ?? "#8B5CF6" }}
             aria-hidden="true"
           />
-          <span className="mini-project-name text-xs font-medium truncate max-w-[150px]">
+          <div className="mini-project-name text-xs font-medium truncate max-w-[150px]">
             {snapshot?.projectName ?? "Quillmet"}
-          </span>
+          </div>
         </div>
         {/* Gaps between the buttons included: a near miss does not move the window. */}
         <div data-no-drag className="titlebar-no-drag flex items-center gap-0.5 shrink-0">

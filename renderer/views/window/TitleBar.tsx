@@ -63,7 +63,7 @@ export function TitleBar() {
           draggable={false}
           className="titlebar-logo w-6 h-6 shrink-0"
         />
-        <span className="titlebar-title text-sm font-semibold">Quillmet</span>
+        <div className="titlebar-title text-sm font-semibold">Quillmet</div>
         <span className="titlebar-version inline-flex items-center h-[18px] px-1.5 pt-0.5 rounded-md text-[10px] leading-none font-mono">
           v1.0
         </span>

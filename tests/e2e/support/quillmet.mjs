@@ -43,10 +43,14 @@ function freePort() {
   });
 }
 
-function startDesktop(work) {
-  const child = spawn(desktopScript, [work], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
+function startDesktop(work, accessibility) {
+  const child = spawn(
+    desktopScript,
+    accessibility ? [work, "accessibility"] : [work],
+    {
+      stdio: ["pipe", "pipe", "inherit"],
+    },
+  );
   return new Promise((resolve, reject) => {
     const environment = {};
     let buffer = "";
@@ -117,6 +121,9 @@ function stopChild(child, signal = "SIGTERM") {
  * - `files`: { relativePath: text } written under the temporary HOME first
  *   (for instance a data file under "bin/data/quillmet.json");
  * - `reducedMotion`: stop animations for the run (default true);
+ * - `accessibility`: run the desktop's accessibility bus and let the
+ *   program join it, as it does under a screen reader (default false: the
+ *   toolkit then stays off the bus);
  * - `work`: the folder of an earlier run, stopped with `keepFiles`, to start
  *   again in the same HOME with the same data folder.
  */
@@ -174,7 +181,8 @@ export async function startQuillmet(options = {}) {
   };
 
   try {
-    desktop = await startDesktop(work);
+    const accessibility = options.accessibility ?? false;
+    desktop = await startDesktop(work, accessibility);
     const environment = {
       ...process.env,
       ...desktop.environment,
@@ -189,6 +197,7 @@ export async function startQuillmet(options = {}) {
       LC_ALL: "C.UTF-8",
     };
     delete environment.WAYLAND_DISPLAY;
+    if (accessibility) delete environment.NO_AT_BRIDGE;
 
     const port = await freePort();
     driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
