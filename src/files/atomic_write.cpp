@@ -103,7 +103,10 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
             break;
         }
         SystemResult<void> renamed = files.rename(linked, target);
-        if (!renamed) {
+        // A rename between two names of one file (the target already was
+        // this file, as after a save that failed past this step) changes
+        // nothing and leaves the new name behind; so does a failed one.
+        if (!renamed || files.status(linked)) {
             (void)files.remove_file(linked);
         }
         return renamed;

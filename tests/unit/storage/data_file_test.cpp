@@ -213,6 +213,22 @@ TEST(WriteDataFile, TheBackupIsThePreviousFileItselfAndOnlyAnUnknownFileIsRead) 
     }
 }
 
+TEST(WriteDataFile, AWriteThatFailedAfterTheBackupLeavesNoNameBehind) {
+    TemporaryFolder folder;
+    testing::FaultyFileOperations files;
+    write_text(folder.path() / "quillmet.json", "{\"old\": 1}");
+    // The data file's write fails twice after its backup step, so the backup
+    // already is the data file when the next save makes it the backup again.
+    files.fail_at(testing::Step::sync, ENOSPC, 1, true);
+    ASSERT_FALSE(write_document(files, folder.path(), {{"new", 1u}}));
+    ASSERT_FALSE(write_document(files, folder.path(), {{"new", 2u}}));
+    files.fail_at(testing::Step::sync, ENOSPC, 1000);
+    ASSERT_TRUE(write_document(files, folder.path(), {{"new", 3u}}));
+    EXPECT_EQ(folder_entries(folder.path()),
+              (std::vector<std::string>{"quillmet.bak.json", "quillmet.json"}));
+    EXPECT_EQ(read_text(folder.path() / "quillmet.bak.json"), "{\"old\": 1}");
+}
+
 TEST(WriteDataFile, WithoutHardLinksTheBackupIsACopy) {
     TemporaryFolder folder;
     testing::FaultyFileOperations files;
