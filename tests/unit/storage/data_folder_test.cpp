@@ -347,6 +347,25 @@ TEST(InitStorage, TheLoadShowsTheCopiedDocumentAndTellsWhatHappened) {
                               {"copiedFrom", (folders.beside() / "quillmet.json").string()}}));
 }
 
+TEST(InitStorage, TheCopyKeepsTheRunningTimersLatestState) {
+    // A timer ran beside the executable until its folder became read-only.
+    Folders folders;
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    {
+        StorageState beside(folders.beside(), DataFolderKind::primary);
+        ASSERT_TRUE(get_storage_data(beside).success);
+        ASSERT_TRUE(save_storage_data(beside, {{"activeTimer", {{"lastHeartbeat", 7u}}}}).success);
+    }
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EROFS);
+    Result<StorageState> state = init_storage(folders.portable(), files);
+    ASSERT_TRUE(state);
+    StorageResponse loaded = get_storage_data(*state);
+    ASSERT_TRUE(loaded.success) << loaded.error;
+    EXPECT_EQ(loaded.data->at("activeTimer"), (nlohmann::json{{"lastHeartbeat", 7u}}));
+    EXPECT_EQ(loaded.data->at("sessions"), nlohmann::json::parse(R"([{"id": "s1"}])"));
+}
+
 TEST(InitStorage, AFolderKeptWithoutRoomLoadsTheDocumentAndEachSaveSaysWhy) {
     Folders folders;
     folders.put(folders.beside(), "quillmet.json", document_text);
