@@ -66,7 +66,12 @@ if [ "$with_accessibility" = accessibility ]; then
     # The session bus activates nothing, so both are started here: the
     # launcher, which owns org.a11y.Bus and starts the accessibility bus at
     # once, and the registry on that bus, which screen readers ask first.
+    # Their sockets and settings go in a folder of the run, not the real home.
     deadline=$((SECONDS + 60))
+    accessibility_home="$work/accessibility"
+    mkdir -p -m 700 "$accessibility_home"
+    export HOME="$accessibility_home" XDG_RUNTIME_DIR="$accessibility_home" \
+        XDG_CACHE_HOME="$accessibility_home" XDG_CONFIG_HOME="$accessibility_home"
     /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/at-spi-bus.log" 2>&1 &
     pids+=($!)
     launcher=$!
