@@ -18,9 +18,9 @@ export const spoken = (text) =>
 
 /**
  * The accessible objects of the window whose whole title matches the
- * regular expression `title`, in tree order: depth,
- * role, name, description, text and whether it is showing. Waits while the
- * window is not on the bus yet.
+ * regular expression `title`, in tree order: depth, role, name,
+ * description, text and whether it is showing. Waits while the window is
+ * not on the bus yet.
  */
 export function accessibleNodes(app, title, timeoutMs = 20_000) {
   const environment = desktopEnvironment(app.work);
@@ -42,10 +42,11 @@ export function accessibleNodes(app, title, timeoutMs = 20_000) {
 
 /**
  * Every text node the page draws, in document order (within the open modal
- * dialog, when there is one): not in a hidden part, with a box of its own. Left out are texts that assistive technology is
- * told to pass over (marked aria-hidden, or inside an image, whose content
- * is presentational: a chart says what it shows by its name) and the
- * options of a drop-down, which the tree gives as the drop-down's items.
+ * dialog, when there is one): not in a hidden part, with a box of its own.
+ * Left out are texts that assistive technology is told to pass over
+ * (marked aria-hidden, or inside an image, whose content is presentational:
+ * a chart says what it shows by its name) and the options of a drop-down,
+ * which the tree gives as the drop-down's items.
  */
 export const shownTextsScript = `
   const skipped = '[aria-hidden="true"], [role="img"], svg, select, script, style, template';
@@ -104,8 +105,11 @@ const actedOn = new Set([
   "list box",
 ]);
 
-// The window's own title is the frame's and the document's name, not a
-// text of the page; a drop-down's items are its options (left out above).
+// What a screen reader reads out of the tree: each object's text, the
+// names that come from content (and a drop-down's, which its label gives),
+// and a control's description. Other names are left out: the window's
+// title (the frame's and the document's name) is no text of the page. A
+// drop-down's items are its options, left out on the page's side too.
 function readableTexts(nodes) {
   const texts = [];
   let skipBelow = Infinity;
