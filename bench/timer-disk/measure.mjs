@@ -14,6 +14,7 @@
 //     QUILLMET_BENCH_SECONDS  seconds measured per run (default 60)
 //     QUILLMET_BENCH_ROUNDS   runs per document and build, interleaved (default 1)
 //     QUILLMET_BENCH_SIZES    session counts (default 0,10000,25000,100000)
+import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
@@ -75,6 +76,9 @@ async function measure(binary, sessions) {
     const watched = ["quillmet.json", "quillmet.timer.json"].map((name) =>
       join(app.dataFolder, name),
     );
+    // The document this run began with was just written by the harness: its
+    // bytes reach the disk first, so that no save waits behind them.
+    execFileSync("sync");
     await sleep(3000);
 
     // [time, CPU ns, busy] every few milliseconds, and the times a file changed.
