@@ -156,6 +156,11 @@ test("a screen reader finds every shown text and a name for every control, on ev
         "/ 4.0h (",
       ],
     });
+    await clickText(app, "Cuenta Atrás");
+    await checkScreen(app, "the countdown's set-up", {
+      mustShow: ["Duración objetivo:"],
+    });
+    await clickText(app, "Pomodoro");
     const pickerName = await app.script(
       "main",
       "return document.querySelector('.nav-theme-button').getAttribute('aria-label')",

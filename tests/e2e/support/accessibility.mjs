@@ -106,8 +106,8 @@ const actedOn = new Set([
 ]);
 
 // What a screen reader reads out of the tree: each object's text, the
-// names that come from content (and a drop-down's, which its label gives),
-// and a control's description. Other names are left out: the window's
+// names that come from content, a control's name (which its label gives)
+// and its description. Other names are left out: the window's
 // title (the frame's and the document's name) is no text of the page. A
 // drop-down's items are its options, left out on the page's side too.
 function readableTexts(nodes) {
@@ -123,7 +123,7 @@ function readableTexts(nodes) {
     if (text) texts.push(text);
     if (
       name &&
-      (namedByContent.has(node.role) || node.role === "combo box") &&
+      (namedByContent.has(node.role) || actedOn.has(node.role)) &&
       !text.includes(name)
     )
       texts.push(name);
