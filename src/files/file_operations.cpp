@@ -161,6 +161,28 @@ SystemResult<void> FileOperations::rename(const std::filesystem::path& from,
     return {};
 }
 
+SystemResult<bool> FileOperations::is_symbolic_link(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return last_error();
+    }
+    return S_ISLNK(info.st_mode);
+}
+
+SystemResult<std::vector<std::string>> FileOperations::folder_names(
+    const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        names.push_back(entry->path().filename().string());
+    }
+    if (error) {
+        return std::unexpected(error.value());
+    }
+    return names;
+}
+
 SystemResult<void> FileOperations::link(const std::filesystem::path& existing,
                                         const std::filesystem::path& link) {
     if (::link(existing.c_str(), link.c_str()) != 0) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmet::files {
 
@@ -58,6 +59,11 @@ class FileOperations {
     // Replaces an existing file of the target's name.
     virtual SystemResult<void> rename(const std::filesystem::path& from,
                                       const std::filesystem::path& to);
+    // Whether the path itself is a symbolic link (not followed).
+    virtual SystemResult<bool> is_symbolic_link(const std::filesystem::path& path);
+    // The names in a folder, without "." and "..".
+    virtual SystemResult<std::vector<std::string>> folder_names(
+        const std::filesystem::path& folder);
     // Gives the file at `existing` the new name `link` as well (a hard link);
     // `link` must not exist. File systems without hard links (FAT) refuse
     // with EPERM.

@@ -1,8 +1,7 @@
 #include "storage/data_file.hpp"
 
 #include <sys/stat.h>
-
-#include <cerrno>
+#include <zlib.h>
 
 #include "base/system_error_text.hpp"
 #include "files/atomic_write.hpp"
@@ -16,25 +15,16 @@ using files::atomic_write;
 using files::replace_with_link;
 using files::unique_stem;
 
-// The errors of a hard link that say the file system cannot make one (FAT,
-// some network shares) rather than that something went wrong.
-bool links_unsupported(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK ||
-           error == EXDEV;
-}
-
 // Keeps the valid data file as the backup. `bytes` holds its content when it
-// was read already.
+// was read already. A second name is made only for a regular file: the name
+// of a symbolic link would show whatever the far file becomes.
 Result<void> keep_as_backup(FileOperations& files, const std::filesystem::path& folder,
                             std::optional<std::string> bytes) {
     const std::filesystem::path data_file = folder / data_file_name;
     const std::filesystem::path backup = folder / backup_file_name;
-    SystemResult<void> linked = replace_with_link(files, data_file, backup);
-    if (linked) {
+    SystemResult<bool> symbolic = files.is_symbolic_link(data_file);
+    if (symbolic && !*symbolic && replace_with_link(files, data_file, backup)) {
         return {};
-    }
-    if (!links_unsupported(linked.error())) {
-        return fail(system_error_text(linked.error()));
     }
     if (!bytes) {
         SystemResult<std::string> read = files.read_file(data_file, max_data_file_size);
@@ -46,10 +36,34 @@ Result<void> keep_as_backup(FileOperations& files, const std::filesystem::path& 
     return atomic_write(files, backup, *bytes);
 }
 
+bool is_leftover(std::string_view name) {
+    constexpr std::string_view ours = ".quillmet-";
+    return name.starts_with(".quillmet-write-test-") ||
+           (name.starts_with(ours) && (name.ends_with(".tmp") || name.ends_with(".link")));
+}
+
 }  // namespace
 
 FileIdentity identity_of(const FileStatus& status) {
     return {status.device, status.inode, status.size, status.modified_ns};
+}
+
+DocumentDigest digest_of(std::string_view bytes) {
+    uLong crc = ::crc32_z(0L, Z_NULL, 0);
+    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return {bytes.size(), static_cast<std::uint32_t>(crc)};
+}
+
+void remove_leftover_files(FileOperations& files, const std::filesystem::path& folder) {
+    SystemResult<std::vector<std::string>> names = files.folder_names(folder);
+    if (!names) {
+        return;
+    }
+    for (const std::string& name : *names) {
+        if (is_leftover(name)) {
+            (void)files.remove_file(folder / name);
+        }
+    }
 }
 
 Result<void> check_data_file_kind(FileOperations& files, const std::filesystem::path& path) {

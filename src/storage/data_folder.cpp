@@ -89,15 +89,13 @@ SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::
     return {};
 }
 
-// A running timer's latest state beside the copied data file goes along,
-// named after the copy, which holds the same bytes: the copy then reads as
-// the original would have. Without it the copy is only that state behind.
+// A running timer's latest state beside the copied data file goes along as
+// it is: it names the data file by its content, which the copy shares.
 void copy_running_timer(FileOperations& files, const std::filesystem::path& from,
-                        const FileIdentity& original, const std::filesystem::path& to) {
-    std::optional<std::string> timer = read_timer_file(files, from, original);
-    SystemResult<FileStatus> copy = files.status(to / data_file_name);
-    if (timer && copy) {
-        (void)write_timer_file(files, to, *timer, identity_of(*copy));
+                        const std::filesystem::path& to) {
+    SystemResult<std::string> timer = files.read_file(from / timer_file_name, max_timer_file_size);
+    if (timer) {
+        (void)write_new_file(files, to / timer_file_name, *timer);
     }
 }
 
@@ -118,7 +116,6 @@ CopyOutcome copy_document(FileOperations& files, const std::filesystem::path& fr
                           const std::filesystem::path& to) {
     CopyOutcome outcome;
     for (std::string_view name : std::array{data_file_name, backup_file_name}) {
-        SystemResult<FileStatus> source = files.status(from / name);
         SystemResult<std::string> bytes = files.read_file(from / name, max_data_file_size);
         if (!bytes) {
             continue;
@@ -134,8 +131,8 @@ CopyOutcome copy_document(FileOperations& files, const std::filesystem::path& fr
         if (!outcome.copied_from) {
             outcome.copied_from = from / name;
         }
-        if (name == data_file_name && source) {
-            copy_running_timer(files, from, identity_of(*source), to);
+        if (name == data_file_name) {
+            copy_running_timer(files, from, to);
         }
     }
     return outcome;

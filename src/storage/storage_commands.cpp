@@ -19,10 +19,11 @@ using nlohmann::json;
 using Contents = StorageState::Contents;
 using CachedDocument = std::shared_ptr<const StoredDocument>;
 
-// A data file's checked content and which file it was.
+// A data file's checked content, and which file and content it was (no
+// file when it changed while it was read).
 struct ReadFile {
     StoredDocument document;
-    std::optional<FileIdentity> identity;
+    std::optional<KnownDataFile> known;
 };
 
 // A data file as read is parsed where it lies.
@@ -38,7 +39,11 @@ Result<ReadFile> read_checked(FileOperations& files, const std::filesystem::path
     if (!document) {
         return std::unexpected(document.error());
     }
-    return ReadFile{std::move(*document), read->identity};
+    std::optional<KnownDataFile> known;
+    if (read->identity) {
+        known = KnownDataFile{*read->identity, digest_of(bytes)};
+    }
+    return ReadFile{std::move(*document), known};
 }
 
 std::filesystem::path data_file_of(const Contents& contents) {
@@ -57,9 +62,9 @@ bool exists(const Contents& contents, const std::filesystem::path& path) {
 // when the timer file was written beside exactly this file.
 Result<ReadFile> read_data_file_and_timer(Contents& contents) {
     Result<ReadFile> read = read_checked(*contents.files, data_file_of(contents));
-    if (read && read->identity) {
+    if (read && read->known) {
         if (std::optional<std::string> timer =
-                read_timer_file(*contents.files, contents.data_dir, *read->identity)) {
+                read_timer_file(*contents.files, contents.data_dir, read->known->digest)) {
             read->document.set_member_text("activeTimer", std::move(*timer));
         }
     }
@@ -87,19 +92,39 @@ CachedDocument keep(Contents& contents, StoredDocument document) {
 
 // After the data file was written: the document holds the timer now, so a
 // timer file left beside the old data file has served its purpose.
-void wrote_data_file(Contents& contents, std::optional<FileIdentity> identity) {
-    contents.known_data_file = identity;
+void wrote_data_file(Contents& contents, std::optional<FileIdentity> identity,
+                     const DocumentDigest& digest) {
+    contents.known_data_file.reset();
+    if (identity) {
+        contents.known_data_file = KnownDataFile{*identity, digest};
+    }
     remove_timer_file(*contents.files, contents.data_dir);
+}
+
+// A timer file is named after the digest of the data file it belongs to. New
+// bytes with that same digest would make an older timer state count again,
+// should the program end before the file's removal; so it goes first then.
+void before_writing_data_file(Contents& contents, const DocumentDigest& digest) {
+    if (contents.known_data_file && contents.known_data_file->digest == digest) {
+        remove_timer_file(*contents.files, contents.data_dir);
+    }
 }
 
 // Writes a document as the data file and makes it the cache.
 Result<CachedDocument> store(Contents& contents, StoredDocument document) {
-    Result<std::optional<FileIdentity>> written = write_data_bytes(
-        *contents.files, contents.data_dir, document.pretty(), contents.known_data_file);
+    const std::string text = document.pretty();
+    const DocumentDigest digest = digest_of(text);
+    before_writing_data_file(contents, digest);
+    std::optional<FileIdentity> known;
+    if (contents.known_data_file) {
+        known = contents.known_data_file->identity;
+    }
+    Result<std::optional<FileIdentity>> written =
+        write_data_bytes(*contents.files, contents.data_dir, text, known);
     if (!written) {
         return std::unexpected(written.error());
     }
-    wrote_data_file(contents, *written);
+    wrote_data_file(contents, *written, digest);
     return keep(contents, std::move(document));
 }
 
@@ -107,12 +132,13 @@ Result<CachedDocument> store(Contents& contents, StoredDocument document) {
 // step: the backup is what is being restored.
 Result<CachedDocument> restore_backup(Contents& contents, StoredDocument backup) {
     backup.normalize();
-    if (auto written = atomic_write(*contents.files, data_file_of(contents), backup.pretty());
-        !written) {
+    const std::string text = backup.pretty();
+    if (auto written = atomic_write(*contents.files, data_file_of(contents), text); !written) {
         return std::unexpected(written.error());
     }
     SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
-    wrote_data_file(contents, status ? std::optional(identity_of(*status)) : std::nullopt);
+    wrote_data_file(contents, status ? std::optional(identity_of(*status)) : std::nullopt,
+                    digest_of(text));
     return keep(contents, std::move(backup));
 }
 
@@ -124,6 +150,8 @@ Result<CachedDocument> load(Contents& contents) {
         return std::unexpected(readable.error());
     }
     FileOperations& files = *contents.files;
+    // The program runs once per session, so nothing else is writing here.
+    remove_leftover_files(files, contents.data_dir);
     if (!exists(contents, data_file_of(contents))) {
         if (Result<ReadFile> backup = read_checked(files, backup_of(contents))) {
             return restore_backup(contents, std::move(backup->document));
@@ -148,7 +176,7 @@ Result<CachedDocument> load(Contents& contents) {
     StoredDocument& document = data_file->document;
     std::optional<std::uint64_t> version = document.whole_schema_version();
     document.normalize();
-    contents.known_data_file = data_file->identity;
+    contents.known_data_file = data_file->known;
     if (version && *version >= current_schema_version) {
         return keep(contents, std::move(document));
     }
@@ -174,7 +202,7 @@ Result<StoredDocument> save_base(Contents& contents) {
     } else {
         base = read_data_file_and_timer(contents);
         if (base) {
-            contents.known_data_file = base->identity;
+            contents.known_data_file = base->known;
         } else if (Result<ReadFile> backup = read_checked(files, backup_of(contents))) {
             base = std::move(backup);
         } else {
@@ -200,15 +228,15 @@ std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, cons
         return std::nullopt;
     }
     SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
-    if (!status || identity_of(*status) != *contents.known_data_file) {
+    if (!status || identity_of(*status) != contents.known_data_file->identity) {
         return std::nullopt;
     }
     std::string timer = data.at("activeTimer").dump(-1, ' ', false, json::error_handler_t::replace);
-    if (timer_file_text(timer, *contents.known_data_file).size() > max_timer_file_size) {
+    const DocumentDigest& beside = contents.known_data_file->digest;
+    if (timer_file_text(timer, beside).size() > max_timer_file_size) {
         return std::nullopt;
     }
-    if (Result<void> written =
-            write_timer_file(*contents.files, contents.data_dir, timer, *contents.known_data_file);
+    if (Result<void> written = write_timer_file(*contents.files, contents.data_dir, timer, beside);
         !written) {
         return std::unexpected(written.error());
     }

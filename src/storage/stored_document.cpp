@@ -20,8 +20,14 @@ constexpr std::string_view record_lists[] = {"projects", "tasks", "sessions", "p
 bool is_array_text(const std::string& text) { return !text.empty() && text.front() == '['; }
 bool is_object_text(const std::string& text) { return !text.empty() && text.front() == '{'; }
 
+// Every storage state shares the defaults' members; their layout is made
+// here, once, so that no two writes ever fill it at the same time.
 const StoredDocument& shared_defaults() {
-    static const StoredDocument document = StoredDocument::from_value(default_storage_data());
+    static const StoredDocument document = [] {
+        StoredDocument made = StoredDocument::from_value(default_storage_data());
+        (void)made.pretty();
+        return made;
+    }();
     return document;
 }
 

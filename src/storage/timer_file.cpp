@@ -13,37 +13,34 @@ using nlohmann::json;
 // The timer is one record; it has no business nesting deep.
 constexpr std::size_t max_timer_depth = 64;
 
-json identity_value(const FileIdentity& identity) {
-    return {{"device", identity.device},
-            {"inode", identity.inode},
-            {"size", identity.size},
-            {"modifiedNs", identity.modified_ns}};
+json digest_value(const DocumentDigest& digest) {
+    return {{"size", digest.size}, {"crc32", digest.crc32}};
 }
 
-bool names(const json& value, const FileIdentity& identity) {
-    return value.is_object() && value.size() == 4 && value == identity_value(identity);
+bool names(const json& value, const DocumentDigest& digest) {
+    return value.is_object() && value.size() == 2 && value == digest_value(digest);
 }
 
 }  // namespace
 
-std::string timer_file_text(std::string_view active_timer, const FileIdentity& data_file) {
+std::string timer_file_text(std::string_view active_timer, const DocumentDigest& data_file) {
     std::string text = "{\"activeTimer\":";
     text += active_timer;
     text += ",\"dataFile\":";
-    text += identity_value(data_file).dump();
+    text += digest_value(data_file).dump();
     text += '}';
     return text;
 }
 
 Result<void> write_timer_file(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view active_timer, const FileIdentity& data_file) {
+                              std::string_view active_timer, const DocumentDigest& data_file) {
     return files::atomic_write(files, folder / timer_file_name,
                                timer_file_text(active_timer, data_file));
 }
 
 std::optional<std::string> read_timer_file(FileOperations& files,
                                            const std::filesystem::path& folder,
-                                           const FileIdentity& data_file) {
+                                           const DocumentDigest& data_file) {
     SystemResult<std::string> bytes =
         files.read_file(folder / timer_file_name, max_timer_file_size);
     if (!bytes || !is_valid_utf8(*bytes)) {

@@ -72,6 +72,8 @@ enum class Step {
     sync,
     close,
     rename,
+    is_symbolic_link,
+    folder_names,
     link,
     remove_file,
     sync_directory,
@@ -161,6 +163,15 @@ class FaultyFileOperations : public FileOperations {
             return std::unexpected(error);
         }
         return FileOperations::rename(from, to);
+    }
+    SystemResult<bool> is_symbolic_link(const std::filesystem::path& path) override {
+        if (int error = enter(Step::is_symbolic_link, path.string())) return std::unexpected(error);
+        return FileOperations::is_symbolic_link(path);
+    }
+    SystemResult<std::vector<std::string>> folder_names(
+        const std::filesystem::path& folder) override {
+        if (int error = enter(Step::folder_names, folder.string())) return std::unexpected(error);
+        return FileOperations::folder_names(folder);
     }
     SystemResult<void> link(const std::filesystem::path& existing,
                             const std::filesystem::path& link) override {

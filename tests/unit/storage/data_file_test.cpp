@@ -249,12 +249,8 @@ TEST(WriteDataFile, AFailedBackupEndsTheWriteBeforeTheDataFile) {
         testing::FaultyFileOperations files;
         const auto data = folder.path() / "quillmet.json";
         write_text(data, "{\"old\": 1}");
-        if (links) {
-            files.fail_at(testing::Step::link, ENOSPC);
-        } else {
-            files.fail_at(testing::Step::link, EPERM);
-            files.fail_at(testing::Step::write_all, ENOSPC);
-        }
+        files.fail_at(testing::Step::link, links ? ENOSPC : EPERM);
+        files.fail_at(testing::Step::write_all, ENOSPC);
         Result<std::optional<FileIdentity>> written =
             write_document(files, folder.path(), {{"new", 1u}});
         ASSERT_FALSE(written) << links;

@@ -96,19 +96,19 @@ TEST(TimerSaves, AWholeSaveCarriesTheTimerIntoTheDocumentAndRemovesItsFile) {
 // What can stand at the timer file's path when the program starts: none of
 // it may win over the document, block the load or be taken for an error.
 TEST(TimerSaves, AnyTimerFileThatIsNotTheLatestOfThisDocumentIsIgnored) {
-    // A timer file as a heartbeat writes it, but beside another folder's
-    // data file.
+    // A timer file as a heartbeat writes it, but beside another data file
+    // (one more space in it is enough).
     std::string older;
     {
         Folder earlier;
-        write_text(earlier.data(), document_bytes);
+        write_text(earlier.data(), document_bytes + " ");
         StorageState state(earlier.path(), DataFolderKind::primary);
         ASSERT_TRUE(get_storage_data(state).success);
         ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
         older = read_text(earlier.timer());
     }
     const std::string well_formed_elsewhere =
-        timer_file_text(R"({"lastHeartbeat":999})", FileIdentity{1, 2, 3, 4});
+        timer_file_text(R"({"lastHeartbeat":999})", DocumentDigest{3, 4});
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"torn", older.substr(0, older.size() / 2)},
         {"empty", ""},
@@ -122,7 +122,7 @@ TEST(TimerSaves, AnyTimerFileThatIsNotTheLatestOfThisDocumentIsIgnored) {
         {"written beside another data file", well_formed_elsewhere},
         {"too deep", "{\"activeTimer\": " + std::string(100, '[') + std::string(100, ']') + "}"},
         {"huge", "{\"activeTimer\": \"" + std::string(2 << 20, 'x') + "\"}"},
-        {"from another folder", older},
+        {"beside another data file", older},
     };
     for (const auto& [name, bytes] : cases) {
         Folder folder;
@@ -147,6 +147,23 @@ TEST(TimerSaves, AnyTimerFileThatIsNotTheLatestOfThisDocumentIsIgnored) {
                         .success);
         write_text(folder.timer(), superseded);
         EXPECT_EQ(load_after_restart(folder)["activeTimer"]["lastHeartbeat"], 300u);
+    }
+
+    // The same files copied elsewhere (another disk, a stick mounted again,
+    // where every file has a new inode) still hold the running timer.
+    {
+        Folder folder;
+        write_text(folder.data(), document_bytes);
+        {
+            StorageState state(folder.path(), DataFolderKind::primary);
+            ASSERT_TRUE(get_storage_data(state).success);
+            ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
+        }
+        Folder copy;
+        for (const auto& name : {"quillmet.json", "quillmet.timer.json"}) {
+            write_text(copy.path() / name, read_text(folder.path() / name));
+        }
+        EXPECT_EQ(load_after_restart(copy)["activeTimer"]["lastHeartbeat"], 200u);
     }
 
     // Nor a folder or a pipe in its place.
