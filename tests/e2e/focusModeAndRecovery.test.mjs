@@ -57,6 +57,16 @@ function pageVisible(app) {
   );
 }
 
+/** The text of the dialog that offers the interrupted timer, once it shows. */
+function recoveryOffer(app) {
+  return until("the recovery offer", () =>
+    app.script(
+      "main",
+      "return document.querySelector('[role=dialog]')?.textContent ?? null;",
+    ),
+  );
+}
+
 function press(app, key) {
   return app.inWindow("main", (driver) =>
     driver.actions().keyDown(key).keyUp(key).perform(),
@@ -144,12 +154,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
     second = await startQuillmet({ work: first.work });
     environment = desktopEnvironment(second.work);
     await pageVisible(second);
-    const offer = await until("the recovery offer", () =>
-      second.script(
-        "main",
-        "return document.querySelector('[role=dialog]')?.textContent ?? null;",
-      ),
-    );
+    const offer = await recoveryOffer(second);
     assert.match(offer, /Sesión previa detectada/);
     assert.match(offer, /Proyecto:Deep Work/);
     assert.match(offer, new RegExp(`0 minutos \\(${storedSeconds}s\\)`));
@@ -225,12 +230,7 @@ test("a timer running when the program is killed is offered with its last heartb
 
     second = await startQuillmet({ work: first.work });
     await pageVisible(second);
-    const offer = await until("the recovery offer", () =>
-      second.script(
-        "main",
-        "return document.querySelector('[role=dialog]')?.textContent ?? null;",
-      ),
-    );
+    const offer = await recoveryOffer(second);
     assert.match(offer, /Sesión previa detectada/);
     assert.match(offer, new RegExp(`\\(${storedSeconds}s\\)`));
   } finally {
