@@ -39,8 +39,15 @@ bool holds_document(FileOperations& files, const std::filesystem::path& folder) 
 // A folder that failed its write test may still be used when all it lacks
 // is room and the user's data file is in it: the load reads it, and the
 // saves say why they fail until there is space again.
+// Limits of the process or the system (descriptors, memory), not of the
+// folder: like a full disk they pass by themselves.
+bool passes_by_itself(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// Whether a folder that failed its write test is kept all the same: it holds
+// the user's data file, and what failed will pass once there is room.
 bool kept_without_room(FileOperations& files, const std::filesystem::path& folder, int error) {
-    return write_failure_of(error) == WriteFailure::no_room && holds_data_file(files, folder);
+    return (write_failure_of(error) == WriteFailure::no_room || passes_by_itself(error)) &&
+           holds_data_file(files, folder);
 }
 
 // Gives `target` the content of the new file `temporary` only when no file
@@ -89,16 +96,6 @@ SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::
     return {};
 }
 
-// A running timer's latest state beside the copied data file goes along as
-// it is: it names the data file by its content, which the copy shares.
-void copy_running_timer(FileOperations& files, const std::filesystem::path& from,
-                        const std::filesystem::path& to) {
-    SystemResult<std::string> timer = files.read_file(from / timer_file_name, max_timer_file_size);
-    if (timer) {
-        (void)write_new_file(files, to / timer_file_name, *timer);
-    }
-}
-
 struct CopyOutcome {
     // The file the copy began from; empty when nothing beside the
     // executable could be read.
@@ -106,33 +103,41 @@ struct CopyOutcome {
     std::optional<std::string> error;
 };
 
-// Copies the data file and the backup found in `from` into `to`, byte for
-// byte, so the load there sees what it would have seen beside the
-// executable (a data file that does not read valid still falls back to the
-// backup). A file that cannot be read is left out. When no file can be
-// written, none stays behind; a backup that cannot follow a copied data
-// file is only a lost spare.
+// Copies the running timer's file, the backup and the data file found in
+// `from` into `to`, byte for byte, so the load there sees what it would
+// have seen beside the executable (a data file that does not read valid
+// still falls back to the backup; the timer file names the data by its
+// content, which the copy shares). A file that cannot be read is left out.
+// The data file goes last: once it is there the copy is whole, and a start
+// cut short before it copies again. A name already taken in `to` (by such a
+// start, or the folder's own file) is left as it is, except the data file's,
+// whose presence means there is nothing to copy. When any write fails,
+// what this copy made is removed again, so the folder beside the
+// executable stays the one shown.
 CopyOutcome copy_document(FileOperations& files, const std::filesystem::path& from,
                           const std::filesystem::path& to) {
     CopyOutcome outcome;
-    for (std::string_view name : std::array{data_file_name, backup_file_name}) {
-        SystemResult<std::string> bytes = files.read_file(from / name, max_data_file_size);
+    std::vector<std::filesystem::path> made;
+    for (std::string_view name : std::array{timer_file_name, backup_file_name, data_file_name}) {
+        const std::size_t limit =
+            name == timer_file_name ? max_timer_file_size : max_data_file_size;
+        SystemResult<std::string> bytes = files.read_file(from / name, limit);
         if (!bytes) {
             continue;
         }
         SystemResult<void> written = write_new_file(files, to / name, *bytes);
-        if (!written) {
-            if (!outcome.copied_from) {
-                outcome.error = system_error_text(written.error());
-                return outcome;
-            }
+        if (!written && written.error() == EEXIST && name != data_file_name) {
             continue;
         }
-        if (!outcome.copied_from) {
-            outcome.copied_from = from / name;
+        if (!written) {
+            for (const std::filesystem::path& path : made) {
+                (void)files.remove_file(path);
+            }
+            return CopyOutcome{std::nullopt, system_error_text(written.error())};
         }
-        if (name == data_file_name) {
-            copy_running_timer(files, from, to);
+        made.push_back(to / name);
+        if (name != timer_file_name) {
+            outcome.copied_from = from / name;
         }
     }
     return outcome;
@@ -206,7 +211,7 @@ Result<DataFolderChoice> choose_portable(FileOperations& files, const DataFolder
     }
     note.mode = DataFolderMode::fallback;
     DataFolderChoice choice{user, note};
-    if (document_beside && !holds_document(files, user)) {
+    if (document_beside && !holds_data_file(files, user)) {
         CopyOutcome copied = copy_document(files, primary, user);
         if (copied.error) {
             return kept_beside(std::move(*copied.error));
@@ -250,9 +255,6 @@ WriteFailure write_failure_of(int error_number) {
     switch (error_number) {
         case ENOSPC:
         case EDQUOT:
-        case EMFILE:
-        case ENFILE:
-        case ENOMEM:
             return WriteFailure::no_room;
         case EACCES:
         case EPERM:

@@ -27,10 +27,11 @@ Result<void> check_folder_writable(FileOperations& files, const std::filesystem:
 // Why a folder failed its write test, as far as choosing the data folder
 // goes. Only `no_room` says nothing against the folder itself: it is
 // writable again once there is space, so a folder that holds the user's
-// document is kept rather than left for an empty one.
+// document is kept rather than left for an empty one. The limits of the
+// process or the system (EMFILE, ENFILE, ENOMEM) keep such a folder too,
+// but are told as `unwritable`, since they are no lack of room.
 enum class WriteFailure {
-    // ENOSPC, EDQUOT; and EMFILE, ENFILE, ENOMEM, which are limits of the
-    // process or the system, not of the folder.
+    // ENOSPC, EDQUOT.
     no_room,
     // EACCES, EPERM: the user may not write there.
     denied,

@@ -142,6 +142,22 @@ Result<CachedDocument> restore_backup(Contents& contents, StoredDocument backup)
     return keep(contents, std::move(backup));
 }
 
+// A document that was read is shown even when the write that brings its
+// file up to date fails (a full disk, read-only media that the program was
+// left with): the files stay as they were, and the next save writes the
+// document or says why it cannot.
+template <typename Write>
+Result<CachedDocument> shown_even_unwritten(Contents& contents, StoredDocument document,
+                                            Write write) {
+    StoredDocument shown = document;  // shares the members' texts
+    Result<CachedDocument> written = write(contents, std::move(document));
+    if (!written) {
+        shown.normalize();
+        return keep(contents, std::move(shown));
+    }
+    return written;
+}
+
 Result<CachedDocument> load(Contents& contents) {
     if (contents.cache) {
         return contents.cache;
@@ -154,7 +170,7 @@ Result<CachedDocument> load(Contents& contents) {
     remove_leftover_files(files, contents.data_dir);
     if (!exists(contents, data_file_of(contents))) {
         if (Result<ReadFile> backup = read_checked(files, backup_of(contents))) {
-            return restore_backup(contents, std::move(backup->document));
+            return shown_even_unwritten(contents, std::move(backup->document), restore_backup);
         }
         return store(contents, StoredDocument::defaults());
     }
@@ -170,7 +186,7 @@ Result<CachedDocument> load(Contents& contents) {
         if (auto kept = preserve_refused_data_file(files, contents.data_dir); !kept) {
             return std::unexpected(kept.error());
         }
-        return restore_backup(contents, std::move(backup->document));
+        return shown_even_unwritten(contents, std::move(backup->document), restore_backup);
     }
 
     StoredDocument& document = data_file->document;
@@ -182,7 +198,7 @@ Result<CachedDocument> load(Contents& contents) {
     }
     // An older document: the write's backup step keeps the old file as the
     // backup before the migrated one replaces it.
-    return store(contents, std::move(document));
+    return shown_even_unwritten(contents, std::move(document), store);
 }
 
 // The document a save starts from when nothing is cached, normalised.

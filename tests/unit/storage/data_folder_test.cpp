@@ -204,21 +204,49 @@ TEST(ChooseDataFolder, AFolderThatCannotBeWrittenGivesWayAndItsDocumentIsCopied)
 }
 
 TEST(ChooseDataFolder, TheCopyNeverReplacesADocumentOfTheUsersFolder) {
-    // Either file there counts: a backup alone is the document the load
-    // restores.
-    for (std::string_view existing : {"quillmet.json", "quillmet.bak.json"}) {
+    // A data file there is the user's document: nothing is copied. A backup
+    // alone (a copy cut short before its data file, which goes last) is kept
+    // as it is, and the copy is completed beside it.
+    struct Case {
+        std::string_view existing;
+        bool copied;
+    };
+    for (const Case& c : {Case{"quillmet.json", false}, Case{"quillmet.bak.json", true}}) {
         Folders folders;
         folders.put(folders.beside(), "quillmet.json", document_text);
-        folders.put(folders.user(), existing, "kept as it is");
+        folders.put(folders.user(), c.existing, "kept as it is");
         FaultyFileOperations files;
         files.fail_at(Step::create_exclusive, EROFS);
         Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
         ASSERT_TRUE(choice);
         EXPECT_EQ(choice->folder, folders.user());
-        EXPECT_FALSE(choice->note.copied_from);
-        EXPECT_EQ(folders.user_entries(), Names{std::string(existing)});
-        EXPECT_EQ(read_text(folders.user() / existing), "kept as it is");
+        EXPECT_EQ(choice->note.copied_from.has_value(), c.copied) << c.existing;
+        EXPECT_EQ(read_text(folders.user() / c.existing), "kept as it is");
+        if (c.copied) {
+            EXPECT_EQ(folders.user_entries(), (Names{"quillmet.bak.json", "quillmet.json"}));
+            EXPECT_EQ(read_text(folders.user() / "quillmet.json"), document_text);
+        } else {
+            EXPECT_EQ(folders.user_entries(), Names{std::string(c.existing)});
+        }
     }
+}
+
+TEST(ChooseDataFolder, ACopyThatFailsHalfWayLeavesNothingInTheUsersFolder) {
+    // The backup is copied, then the data file's write runs out of room: the
+    // backup copy goes again, and the document is shown from beside the
+    // executable (a later start tries the copy again).
+    Folders folders;
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    folders.put(folders.beside(), "quillmet.bak.json", document_text);
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EROFS);
+    // The user's folder's probe writes first, then the backup's copy.
+    files.fail_at(Step::write_all, ENOSPC, 3);
+    Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->folder, folders.beside());
+    EXPECT_EQ(choice->note.copy_error, "No space left on device (os error 28)");
+    EXPECT_TRUE(folders.user_entries().empty());
 }
 
 TEST(ChooseDataFolder, WhenTheUsersFolderCannotTakeTheDocumentItIsShownFromWhereItIs) {

@@ -437,6 +437,39 @@ TEST(SaveStorageData, AFailedSaveLeavesTheCachedDocumentAsItWas) {
     EXPECT_EQ(folder_entries(broken.temporary.path()), std::vector<std::string>{"quillmet.json"});
 }
 
+TEST(GetStorageData, ADocumentThatCannotBeBroughtUpToDateOnAFullDiskStillShows) {
+    // The load would write (a migration, the backup in place of a missing or
+    // refused data file) where nothing can be written: the document shows,
+    // the files stay as they were, and a save says why it fails.
+    struct Case {
+        FileState data;
+        std::string session;
+    };
+    for (const Case& c : {Case{F::valid_v1, "from-v1"}, Case{F::missing, "from-backup"},
+                          Case{F::invalid, "from-backup"}}) {
+        Folder folder;
+        prepare(folder, c.data, B::valid);
+        FaultyFileOperations files;
+        files.fail_at(Step::write_all, ENOSPC, 1, true);
+        StorageState state(folder.temporary.path(), DataFolderKind::primary, files);
+        StorageResponse loaded = get_storage_data(state);
+        ASSERT_TRUE(loaded.success) << loaded.error;
+        EXPECT_EQ(first_session(loaded), c.session);
+        EXPECT_EQ((*loaded.data)["schemaVersion"], 2u);
+        if (c.data == F::valid_v1) {
+            // As a migration keeps it: the old file is the backup now.
+            EXPECT_EQ(read_text(folder.data()), v1_bytes);
+            EXPECT_EQ(read_text(folder.backup()), v1_bytes);
+        } else {
+            EXPECT_EQ(read_text(folder.backup()), backup_bytes);
+            EXPECT_FALSE(std::filesystem::exists(folder.data()));
+        }
+        EXPECT_EQ(folder.corrupt_files().size(), c.data == F::invalid ? 1u : 0u);
+        StorageResponse saved = save_storage_data(state, {{"tasks", json::array()}});
+        EXPECT_EQ(saved.error, "No space left on device (os error 28)");
+    }
+}
+
 TEST(StorageResponseText, FieldsComeInTheirOrder) {
     Folder folder;
     StorageState state(folder.temporary.path(), DataFolderKind::fallback);
