@@ -88,6 +88,33 @@ SystemResult<CreatedFile> create_unique_file(FileOperations& files,
     return std::unexpected(last_error);
 }
 
+SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::path& target,
+                                  std::string_view bytes) {
+    const std::filesystem::path folder = target.parent_path();
+    SystemResult<CreatedFile> created =
+        create_unique_file(files, folder, ".quillmet-", ".tmp", new_file_mode);
+    if (!created) {
+        return std::unexpected(created.error());
+    }
+    SystemResult<void> written = fill_temporary(files, created->descriptor, bytes, std::nullopt);
+    if (written) {
+        SystemResult<void> linked = files.link(created->path, target);
+        if (linked) {
+            written = linked;
+        } else if (linked.error() == EEXIST || exists(files, target)) {
+            written = std::unexpected(EEXIST);
+        } else {
+            written = files.rename(created->path, target);
+        }
+    }
+    // Gone already after a rename; the extra name after a link or a failure.
+    (void)files.remove_file(created->path);
+    if (written) {
+        flush_folder(files, folder);
+    }
+    return written;
+}
+
 SystemResult<void> replace_with_link(FileOperations& files, const std::filesystem::path& existing,
                                      const std::filesystem::path& target) {
     const std::filesystem::path folder = target.parent_path();

@@ -22,6 +22,16 @@ inline constexpr std::string_view no_parent_folder_text = "La ruta no tiene carp
 Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
                           std::string_view bytes);
 
+// Writes `bytes` as the new file `target`, all of it or nothing, and never
+// in place of a file of that name: a temporary file beside it is filled and
+// flushed, then given the name by a hard link, which never replaces a file.
+// Where the file system has no hard links, a rename follows a check that the
+// name is free (a program's single instance is the only writer then). A name
+// already taken fails with EEXIST; the temporary file is removed in every
+// case.
+SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::path& target,
+                                  std::string_view bytes);
+
 // Makes `target` a second name of the file at `existing`, in place of what
 // `target` held, in one step: a hard link under a new temporary name, then
 // renamed over the target. No byte is copied, and the target holds either its

@@ -21,6 +21,7 @@ namespace quillmet::storage {
 using files::create_unique_file;
 using files::CreatedFile;
 using files::SystemResult;
+using files::write_new_file;
 
 namespace {
 
@@ -36,64 +37,16 @@ bool holds_document(FileOperations& files, const std::filesystem::path& folder) 
     return holds_data_file(files, folder) || exists(files, folder / backup_file_name);
 }
 
-// A folder that failed its write test may still be used when all it lacks
-// is room and the user's data file is in it: the load reads it, and the
-// saves say why they fail until there is space again.
 // Limits of the process or the system (descriptors, memory), not of the
 // folder: like a full disk they pass by themselves.
 bool passes_by_itself(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
-// Whether a folder that failed its write test is kept all the same: it holds
-// the user's data file, and what failed will pass once there is room.
+// Whether a folder that failed its write test is used all the same: the
+// user's data file is in it and what failed will pass once there is room,
+// so the load reads it and the saves say why they fail until then.
 bool kept_without_room(FileOperations& files, const std::filesystem::path& folder, int error) {
     return (write_failure_of(error) == WriteFailure::no_room || passes_by_itself(error)) &&
            holds_data_file(files, folder);
-}
-
-// Gives `target` the content of the new file `temporary` only when no file
-// of that name exists: a hard link never replaces one. Where the file
-// system has no hard links, a rename follows a check that the name is free;
-// the program's single instance is the only writer at start-up.
-SystemResult<void> publish_new_file(FileOperations& files, const std::filesystem::path& temporary,
-                                    const std::filesystem::path& target) {
-    SystemResult<void> linked = files.link(temporary, target);
-    if (linked) {
-        (void)files.remove_file(temporary);
-        return {};
-    }
-    if (linked.error() == EEXIST || exists(files, target)) {
-        return std::unexpected(EEXIST);
-    }
-    return files.rename(temporary, target);
-}
-
-// Writes `bytes` as the new file `target`, all of it or nothing: a file
-// flushed to disk under a temporary name, then given its name.
-SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::path& target,
-                                  std::string_view bytes) {
-    const std::filesystem::path folder = target.parent_path();
-    SystemResult<CreatedFile> created =
-        create_unique_file(files, folder, ".quillmet-", ".tmp", 0600);
-    if (!created) {
-        return std::unexpected(created.error());
-    }
-    SystemResult<void> written = files.write_all(created->descriptor, bytes);
-    if (written) {
-        written = files.sync(created->descriptor);
-    }
-    SystemResult<void> closed = files.close(created->descriptor);
-    if (written && !closed) {
-        written = closed;
-    }
-    if (written) {
-        written = publish_new_file(files, created->path, target);
-    }
-    if (!written) {
-        (void)files.remove_file(created->path);
-        return written;
-    }
-    (void)files.sync_directory(folder);
-    return {};
 }
 
 struct CopyOutcome {

@@ -248,11 +248,11 @@ std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, cons
         return std::nullopt;
     }
     std::string timer = data.at("activeTimer").dump(-1, ' ', false, json::error_handler_t::replace);
-    const DocumentDigest& beside = contents.known_data_file->digest;
-    if (timer_file_text(timer, beside).size() > max_timer_file_size) {
+    const std::string file_text = timer_file_text(timer, contents.known_data_file->digest);
+    if (file_text.size() > max_timer_file_size) {
         return std::nullopt;
     }
-    if (Result<void> written = write_timer_file(*contents.files, contents.data_dir, timer, beside);
+    if (Result<void> written = write_timer_file(*contents.files, contents.data_dir, file_text);
         !written) {
         return std::unexpected(written.error());
     }

@@ -33,9 +33,8 @@ std::string timer_file_text(std::string_view active_timer, const DocumentDigest&
 }
 
 Result<void> write_timer_file(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view active_timer, const DocumentDigest& data_file) {
-    return files::atomic_write(files, folder / timer_file_name,
-                               timer_file_text(active_timer, data_file));
+                              std::string_view file_text) {
+    return files::atomic_write(files, folder / timer_file_name, file_text);
 }
 
 std::optional<std::string> read_timer_file(FileOperations& files,

@@ -28,9 +28,10 @@ inline constexpr std::size_t max_timer_file_size = std::size_t{1} << 20;
 // The file's bytes for an active timer given as compact text.
 std::string timer_file_text(std::string_view active_timer, const DocumentDigest& data_file);
 
-// Writes the timer file through the atomic replace.
+// Writes the timer file's bytes (as `timer_file_text` makes them) through
+// the atomic replace.
 Result<void> write_timer_file(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view active_timer, const DocumentDigest& data_file);
+                              std::string_view file_text);
 
 // The active timer of the timer file, as compact text in the writer's own
 // form, when the file is there, reads as one and names `data_file`. Anything
