@@ -8,7 +8,7 @@
 // against its index again.
 import { useMemo } from "react";
 import { useTodayKey } from "../../kit/useTodayKey";
-import { parseDateKey } from "../../model/calendar/calendarDates";
+import { localDate, parseDateKey } from "../../model/calendar/calendarDates";
 import { useDataStore } from "../../state/dataStore";
 import { focusAnalyticsOf } from "../../model/statistics/focusAnalytics";
 import {
@@ -31,9 +31,14 @@ export function useStatsFigures(kind: PeriodKind, customStart: string, customEnd
 
   // Today, this week, the period and the streak are counted from today's
   // date, which moves on past midnight (or after a sleep over it) while the
-  // view stays open; every figure here reads only the date of it.
+  // view stays open; every figure here reads only the date of it. Noon of
+  // that date stays on it when a week is counted back in hours across a
+  // change of the clock.
   const todayKey = useTodayKey();
-  const today = useMemo(() => parseDateKey(todayKey), [todayKey]);
+  const today = useMemo(() => {
+    const midnight = parseDateKey(todayKey);
+    return localDate(midnight.getFullYear(), midnight.getMonth(), midnight.getDate(), 12);
+  }, [todayKey]);
   const todayRanges = useMemo(
     () => ({
       today: periodRange("today", undefined, undefined, today),
