@@ -465,8 +465,31 @@ function dispatch(name: string, payload: unknown): void {
 window.__quillmetEvent = dispatch;
 
 /**
+ * The host's registration of each name this page listens to, under way or
+ * done. Every handler of a name waits for the same one, so none completes
+ * before the host knows the page listens; a refused one is dropped with the
+ * handlers that waited for it, so the next `listen` of the name asks again
+ * instead of joining a registration that never happened.
+ */
+const registrations = new Map<string, Promise<void>>();
+
+function register(name: string, waiting: Set<Handler>): Promise<void> {
+  const registration = invoke("event:listen", { event: name }).then(
+    () => undefined,
+    (error: unknown) => {
+      if (registrations.get(name) === registration) registrations.delete(name);
+      if (handlers.get(name) === waiting) handlers.delete(name);
+      throw error;
+    },
+  );
+  registrations.set(name, registration);
+  return registration;
+}
+
+/**
  * Listens to an event for this window. Completes once the host knows this
- * view listens, with a function that removes the handler.
+ * view listens, with a function that removes the handler; fails when the
+ * host refuses, and the handler is then not kept.
  */
 export async function listen<T = unknown>(
   name: string,
@@ -474,30 +497,22 @@ export async function listen<T = unknown>(
 ): Promise<UnlistenFn> {
   const wrapped = handler as Handler;
   let set = handlers.get(name);
-  const first = !set;
   if (!set) {
     set = new Set();
     handlers.set(name, set);
   }
   set.add(wrapped);
-  if (first) {
-    try {
-      await invoke("event:listen", { event: name });
-    } catch (error) {
-      set.delete(wrapped);
-      if (set.size === 0) handlers.delete(name);
-      throw error;
-    }
-  }
+  await (registrations.get(name) ?? register(name, set));
+  const own = set;
   let removed = false;
   return () => {
     if (removed) return;
     removed = true;
-    const current = handlers.get(name);
-    if (!current) return;
-    current.delete(wrapped);
-    if (current.size === 0) {
+    if (handlers.get(name) !== own) return;
+    own.delete(wrapped);
+    if (own.size === 0) {
       handlers.delete(name);
+      registrations.delete(name);
       invoke("event:unlisten", { event: name }).catch(() => undefined);
     }
   };

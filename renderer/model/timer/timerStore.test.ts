@@ -916,3 +916,83 @@ describe("transitions read the clock, not the last tick", () => {
     expect(t.data.writes.filter((write) => write.kind === "session")).toHaveLength(1);
   });
 });
+
+describe("an action just after an unticked end acts on the phase the user saw", () => {
+  // The mini window counted down to 00:00 by itself, or the machine woke up:
+  // the pomodoro's end has passed and no tick has ended it yet.
+  type Harness = ReturnType<typeof createTimerHarness>;
+  const cases: [string, boolean, (t: Harness) => void, object][] = [
+    [
+      "a skip",
+      false,
+      (t) => t.store.getState().skipPhase(),
+      { type: "shortBreak", status: "idle" },
+    ],
+    [
+      "a skip",
+      true,
+      (t) => t.store.getState().skipPhase(),
+      { type: "shortBreak", status: "running" },
+    ],
+    ["a pause", true, (t) => t.store.getState().pause(), { type: "shortBreak", status: "running" }],
+    [
+      "a cancel",
+      true,
+      (t) => t.store.getState().reset(),
+      { type: "shortBreak", status: "running" },
+    ],
+    ["a start", false, (t) => t.store.getState().start(), { type: "shortBreak", status: "idle" }],
+    [
+      "a distraction",
+      false,
+      (t) => t.store.getState().recordDistraction("ruido"),
+      { type: "shortBreak", distractions: [] },
+    ],
+    [
+      "a blocker warning",
+      true,
+      (t) => t.store.getState().recordBlockerWarning(),
+      { type: "shortBreak", blockerWarnings: 0 },
+    ],
+  ];
+  it.each(cases)(
+    "%s (breaks start by themselves: %s) ends the pomodoro once and does nothing more",
+    async (_name, autoStartBreaks, action, expected) => {
+      const t = createTimerHarness({ settings: { autoStartBreaks } });
+      t.store.getState().start();
+      t.run(20 * MINUTE, 1000);
+      t.advance(5 * MINUTE);
+      action(t);
+      t.store.getState().tick();
+      await settle();
+      expect(t.store.getState()).toMatchObject({ currentCycle: 1, ...expected });
+      if (autoStartBreaks) expect(t.store.getState()).toMatchObject({ elapsedSec: 0 });
+      // One session, the completed pomodoro, with nothing stamped after its end.
+      expect(t.data.sessionWrites()).toEqual([
+        expect.objectContaining({
+          type: "pomodoro",
+          durationSec: 1500,
+          note: "",
+          distractions: [],
+          blockerWarnings: 0,
+          endedAt: new Date(START_MS + 25 * MINUTE).toISOString(),
+        }),
+      ]);
+    },
+  );
+
+  it("still notes a distraction and a warning of a phase whose end has not come", () => {
+    const t = createTimerHarness();
+    t.store.getState().start();
+    t.advance(25 * MINUTE - 1_000);
+    t.store.getState().recordDistraction("ruido");
+    t.store.getState().recordBlockerWarning();
+    expect(t.store.getState()).toMatchObject({
+      type: "pomodoro",
+      status: "running",
+      elapsedSec: 25 * 60 - 1,
+      blockerWarnings: 1,
+      distractions: [{ category: "ruido" }],
+    });
+  });
+});

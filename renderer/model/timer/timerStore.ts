@@ -148,16 +148,23 @@ export function createTimerStore(deps: TimerDeps) {
      * a change of project or anything else that the title, the mini window
      * and the views show at once must start from the time as it is now. A
      * phase whose end has passed since the last tick ends here, as its tick
-     * would have ended it.
+     * would have ended it, and the answer is true: the phase the user acted
+     * on is over, so an action on that phase (a skip, a pause, a
+     * distraction) has nothing left to act on. Acting on the phase that
+     * took its place would skip a break nobody saw, or pause one at 0 s
+     * that had just started by itself.
      */
-    function catchUp(): void {
-      advance();
+    function catchUp(): boolean {
+      return advance();
     }
 
-    /** What a tick does: the time from the clock, the heartbeat of a new mark, the end of the phase. */
-    function advance(): void {
+    /**
+     * What a tick does: the time from the clock, the heartbeat of a new mark,
+     * the end of the phase. True when the phase ended.
+     */
+    function advance(): boolean {
       const state = get();
-      if (state.status !== "running") return;
+      if (state.status !== "running") return false;
       const nowMs = deps.now();
       const elapsed = elapsedSeconds(state.accumulatedElapsedSec, state.startedTimestamp, nowMs);
       const mark = heartbeatMark(elapsed);
@@ -169,9 +176,11 @@ export function createTimerStore(deps: TimerDeps) {
       set(time);
       get().syncTitle();
       // A stopwatch never ends.
-      if (state.type !== "stopwatch" && state.targetDurationSec > 0 && time.remainingSec === 0) {
-        endPhase(elapsed, nowMs);
+      if (state.type === "stopwatch" || state.targetDurationSec <= 0 || time.remainingSec > 0) {
+        return false;
       }
+      endPhase(elapsed, nowMs);
+      return true;
     }
 
     function endPhase(elapsedSec: number, nowMs: number): void {
@@ -207,7 +216,9 @@ export function createTimerStore(deps: TimerDeps) {
       ...initialTimerState,
 
       start() {
-        catchUp();
+        // Called while running (no caller does), it must not start the
+        // phase that follows one whose end it came upon.
+        if (catchUp()) return;
         const state = get();
         // Starting again while running would drop the running stretch, a
         // fresh phase must not take the place of the one offered for recovery,
@@ -239,7 +250,7 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       pause() {
-        catchUp();
+        if (catchUp()) return;
         const state = get();
         if (state.status !== "running" || state.startedTimestamp === null) return;
         const nowMs = deps.now();
@@ -256,7 +267,10 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       reset(skipRecord = false) {
-        catchUp();
+        // A phase that ended meanwhile is recorded as completed; the one that
+        // took its place, perhaps started by itself, is not the one the user
+        // meant to cancel.
+        if (catchUp()) return;
         // Only a real `true` skips the record: a click event handed in by a
         // button must not silently drop an hour of work.
         if (skipRecord !== true) recordInterrupted("cancelled");
@@ -270,7 +284,9 @@ export function createTimerStore(deps: TimerDeps) {
 
       skipPhase(fromCompletion = false) {
         if (fromCompletion !== true) {
-          catchUp();
+          // The end has already moved on to the next phase: skipping again
+          // would pass over a break the user never saw.
+          if (catchUp()) return;
           recordInterrupted("skipped");
         }
         const state = get();
@@ -376,6 +392,10 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       recordDistraction(category) {
+        // A distraction noted after the phase's end is refused: stamped after
+        // the recorded end it would lie outside its session, and what follows
+        // a work phase (a break, an idle countdown) takes none.
+        if (catchUp()) return;
         const state = get();
         if (state.status === "idle" || !isWorkPhase(state.type)) return;
         const nowMs = deps.now();
@@ -392,6 +412,8 @@ export function createTimerStore(deps: TimerDeps) {
       },
 
       recordBlockerWarning() {
+        // Refused after the end for the same reason as a distraction.
+        if (catchUp()) return;
         const state = get();
         if (state.status !== "running" || !isWorkPhase(state.type)) return;
         set({ blockerWarnings: state.blockerWarnings + 1 });

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Project, Session, Settings } from "../../model/types";
 import { CalendarView } from "./CalendarView";
 import {
@@ -112,6 +112,17 @@ describe("month page", () => {
 });
 
 describe("moving in time", () => {
+  it("moves the highlighted day on after the machine slept over midnight", async () => {
+    await showCalendar({ now: "2025-03-07T22:00" });
+    expect(cellNamed("7 Marzo")).toHaveAttribute("aria-current", "date");
+    vi.setSystemTime(new Date("2025-03-08T08:00"));
+    act(() => {
+      window.dispatchEvent(new Event("focus"));
+    });
+    expect(cellNamed("7 Marzo")).not.toHaveAttribute("aria-current");
+    expect(cellNamed("8 Marzo")).toHaveAttribute("aria-current", "date");
+  });
+
   it("steps from 31 January to February and March, and back from 31 March", async () => {
     const user = await showCalendar({ now: "2025-01-31T12:00" });
     expect(title()).toBe("Enero 2025");

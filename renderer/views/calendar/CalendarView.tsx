@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { isEditableTarget } from "../../kit/editableTarget";
+import { useTodayKey } from "../../kit/useTodayKey";
 import { ViewBoundary } from "../../kit/ViewBoundary";
 import { dayTotals, projectsById } from "../../model/calendar/calendar";
 import { useDataStore } from "../../state/dataStore";
@@ -40,6 +41,7 @@ export function CalendarView() {
   const [projectFilter, setProjectFilter] = useState(allProjects);
   const [selectedDay, setSelectedDay] = useState<string | null>(null);
   const [form, setForm] = useState<FormState | null>(null);
+  const todayKey = useTodayKey();
 
   const filterProjectId = projectFilter === allProjects ? undefined : projectFilter;
   const totals = useMemo(() => dayTotals(sessions, filterProjectId), [sessions, filterProjectId]);
@@ -91,6 +93,7 @@ export function CalendarView() {
       {mode === "month" ? (
         <MonthPage
           reference={reference}
+          todayKey={todayKey}
           totals={totals}
           dailyGoalMin={dailyGoalMin}
           onOpenDay={setSelectedDay}
@@ -98,6 +101,7 @@ export function CalendarView() {
       ) : (
         <WeekPage
           reference={reference}
+          todayKey={todayKey}
           sessions={sessions}
           projectId={filterProjectId}
           projects={projectMap}

@@ -1,11 +1,5 @@
 import { useMemo } from "react";
-import {
-  heatLevel,
-  isToday,
-  monthGrid,
-  toDateKey,
-  weekdayShortNames,
-} from "../../model/calendar/calendar";
+import { heatLevel, monthGrid, toDateKey, weekdayShortNames } from "../../model/calendar/calendar";
 import { GlassCard } from "../../kit/GlassCard";
 import { dailyGoalText } from "./calendarViewModel";
 import { HeatLegend } from "./HeatLegend";
@@ -13,13 +7,21 @@ import { HeatmapCell } from "./HeatmapCell";
 
 export interface MonthPageProps {
   reference: Date;
+  /** Today's date key, which the page highlights. */
+  todayKey: string;
   totals: ReadonlyMap<string, number>;
   dailyGoalMin: number;
   onOpenDay: (dateKey: string) => void;
 }
 
 /** The month as a heat map: a header of weekdays, the grid of days and the goal with the legend. */
-export function MonthPage({ reference, totals, dailyGoalMin, onOpenDay }: MonthPageProps) {
+export function MonthPage({
+  reference,
+  todayKey,
+  totals,
+  dailyGoalMin,
+  onOpenDay,
+}: MonthPageProps) {
   const year = reference.getFullYear();
   const monthIndex = reference.getMonth();
   const days = useMemo(() => monthGrid(year, monthIndex), [year, monthIndex]);
@@ -53,7 +55,7 @@ export function MonthPage({ reference, totals, dailyGoalMin, onOpenDay }: MonthP
               totalSec={total}
               level={heatLevel(total, goalSec)}
               inMonth={date.getMonth() === monthIndex}
-              today={isToday(date)}
+              today={key === todayKey}
               onOpen={() => onOpenDay(key)}
             />
           );

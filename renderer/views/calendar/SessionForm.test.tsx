@@ -17,6 +17,7 @@ import {
   tearDownCalendar,
 } from "./calendarTestKit";
 import { deleteQuestion, overlapText } from "./sessionFormModel";
+import { inZone } from "../../test/zone";
 
 interface FormSetUp {
   now?: string;
@@ -226,12 +227,13 @@ describe("overlap warning", () => {
 });
 
 describe("an edited session", () => {
-  it("loads the session, rounds it to whole minutes and keeps its distractions", async () => {
+  it("loads the session in whole minutes and, saved unchanged, keeps its times and distractions", async () => {
     const distractions = [
-      { at: localIso("2025-03-05T09:12:05"), category: "ruido" as const },
+      { at: localIso("2025-03-05T09:16:05"), category: "ruido" as const },
       { at: localIso("2025-03-05T09:20:41"), category: "personas" as const },
     ];
-    const recorded = sessionFor("2025-03-05T09:10:30", 25 * 60 + 40, {
+    // As the timer records: whole seconds, ending at any millisecond.
+    const recorded = sessionFor("2025-03-05T09:14:37.512", 25 * 60 + 40, {
       note: "Borrador",
       focusRating: 3,
       distractions,
@@ -239,20 +241,39 @@ describe("an edited session", () => {
     } as Partial<Session>);
     const { user, onClose } = await openForm({ sessions: [recorded], editing: recorded });
     expect(screen.getByRole("dialog", { name: "Editar Sesión" })).toBeInTheDocument();
+    expect(field("Hora de inicio:")).toHaveValue("09:14");
     expect(field("Duración (minutos):")).toHaveValue(26);
     expect(field("Distracciones registradas:")).toHaveValue(2);
     expect(screen.getByLabelText("Categoría de las distracciones")).toHaveValue("ruido");
+    await user.clear(field("Nota o resumen:"));
+    await user.type(field("Nota o resumen:"), "Informe");
     await user.click(submitEdit());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(calendarKit().storedSessions()[0]).toEqual({
       ...recorded,
-      startedAt: localIso("2025-03-05T09:10"),
-      endedAt: localIso("2025-03-05T09:36"),
-      durationSec: 1560,
+      note: "Informe",
       blockerWarnings: 0,
-      distractions,
     });
   });
+
+  it.each([
+    ["length", "Duración (minutos):", "30", localIso("2025-03-05T09:14:37.512"), 1800],
+    ["start", "Hora de inicio:", "09:20", localIso("2025-03-05T09:20"), 1540],
+  ])(
+    "takes a new %s as typed and keeps the other as recorded",
+    async (_, label, text, startedAt, durationSec) => {
+      const recorded = sessionFor("2025-03-05T09:14:37.512", 1540);
+      const { user, onClose } = await openForm({ sessions: [recorded], editing: recorded });
+      await retype(user, label, text);
+      await user.click(submitEdit());
+      await waitFor(() => expect(onClose).toHaveBeenCalled());
+      expect(calendarKit().storedSessions()[0]).toMatchObject({
+        startedAt,
+        durationSec,
+        endedAt: new Date(new Date(startedAt).getTime() + durationSec * 1000).toISOString(),
+      });
+    },
+  );
 
   it("removes an emptied note and an unrated focus, and keeps the id", async () => {
     const recorded = sessionFor("2025-03-05T09:00", 1500, { note: "Borrador", focusRating: 3 });
@@ -349,6 +370,43 @@ describe("an edited session", () => {
     await user.click(screen.getByRole("button", { name: "Eliminar sesión" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(calendarKit().storedSessions()).toEqual([]);
+  });
+});
+
+describe("a day when Madrid's clock changes", () => {
+  inZone("Europe/Madrid");
+
+  it("keeps a session of the repeated hour where it was when only its note changes", async () => {
+    // 02:30 the second time on 26 October 2025, after the clock went back from 03:00.
+    const recorded = sessionFor("2025-01-01T00:00", 1500, {
+      startedAt: "2025-10-26T01:30:00.000Z",
+      endedAt: "2025-10-26T01:55:00.000Z",
+    });
+    const { user, onClose } = await openForm({
+      now: "2025-10-26T12:00",
+      sessions: [recorded],
+      editing: recorded,
+    });
+    expect(field("Hora de inicio:")).toHaveValue("02:30");
+    await user.type(field("Nota o resumen:"), "Guardia");
+    await user.click(submitEdit());
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(calendarKit().storedSessions()[0]).toEqual({
+      ...recorded,
+      note: "Guardia",
+      blockerWarnings: 0,
+    });
+  });
+
+  it("refuses a start in the hour that the clock skips, and saves nothing", async () => {
+    const { user, onClose } = await openForm({ now: "2025-03-30T12:00" });
+    await retype(user, "Hora de inicio:", "02:30");
+    await user.click(submitNew());
+    expect(errorBox()).toHaveTextContent(
+      "La hora de inicio no existe ese día por el cambio de hora.",
+    );
+    expect(onClose).not.toHaveBeenCalled();
+    expect(calendarKit().storage.saves()).toEqual([]);
   });
 });
 

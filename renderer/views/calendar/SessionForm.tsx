@@ -15,9 +15,9 @@ import {
   categoryOptions,
   checkSessionForm,
   deleteQuestion,
-  editedSessionValues,
   fieldLimits,
   focusNoteMaxLength,
+  loadSession,
   newSessionValues,
   overlapText,
   projectOfTask,
@@ -28,6 +28,7 @@ import {
   sessionChanges,
   taskOptions,
   typeOptions,
+  type LoadedSession,
   type SessionFormValues,
 } from "./sessionFormModel";
 
@@ -58,11 +59,11 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
   const ids = useId();
   const fieldId = (name: string) => `${ids}-${name}`;
 
-  const [loaded] = useState<SessionFormValues | null>(() =>
-    editingSession ? editedSessionValues(editingSession) : null,
+  const [loaded] = useState<LoadedSession | null>(() =>
+    editingSession ? loadSession(editingSession) : null,
   );
   const [values, setValues] = useState<SessionFormValues>(
-    () => loaded ?? newSessionValues(projects, initialDate, new Date()),
+    () => loaded?.values ?? newSessionValues(projects, initialDate, new Date()),
   );
   const [error, setError] = useState<string | null>(null);
   const [overlap, setOverlap] = useState(false);
@@ -76,7 +77,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
   // the new session or gives the edited one its loaded fields again.
   const failedChanges = useRef<Partial<Session> | null>(null);
 
-  const limits = useMemo(() => fieldLimits(loaded), [loaded]);
+  const limits = useMemo(() => fieldLimits(loaded?.values), [loaded]);
   const today = toDateKey(new Date());
   const ownId = editingSession?.id ?? addedId.current;
 
@@ -93,7 +94,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
     const next = { ...values, ...changes };
     setValues(next);
     setError(null);
-    const result = checkSessionForm(next, new Date());
+    const result = checkSessionForm(next, new Date(), loaded);
     if (result.ok) setOverlap(overlapsExistingSession(sessions, result.start, result.end, ownId));
   };
 
@@ -119,14 +120,14 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
       return;
     }
     if (saving) return;
-    const result = checkSessionForm(values, new Date());
+    const result = checkSessionForm(values, new Date(), loaded);
     if (!result.ok) {
       setError(result.error);
       return;
     }
     setError(null);
     setOverlap(overlapsExistingSession(sessions, result.start, result.end, ownId));
-    const changes = sessionChanges(values, result.start, loaded);
+    const changes = sessionChanges(values, result, loaded?.values ?? null);
     setSaving(true);
     try {
       const id = editingSession?.id ?? addedId.current;

@@ -3,7 +3,6 @@ import { useMemo } from "react";
 import { GlassCard } from "../../kit/GlassCard";
 import {
   formatDuration,
-  isToday,
   startOfWeek,
   weekDays,
   weekdayShortNames,
@@ -14,6 +13,8 @@ import { WeekSessionCard } from "./WeekSessionCard";
 
 export interface WeekPageProps {
   reference: Date;
+  /** Today's date key, which the page highlights. */
+  todayKey: string;
   sessions: readonly Session[];
   projectId: string | undefined;
   projects: ReadonlyMap<string, Project>;
@@ -43,7 +44,7 @@ export function WeekPage(props: WeekPageProps) {
       <div className="grid grid-cols-7 gap-2 flex-1 min-h-0">
         {columns.map((column, index) => {
           const total = totals.get(column.dateKey) ?? 0;
-          const today = isToday(column.date);
+          const today = column.dateKey === props.todayKey;
           return (
             <section
               key={column.dateKey}

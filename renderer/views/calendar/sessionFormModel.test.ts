@@ -9,6 +9,7 @@ import {
   task,
 } from "../../model/calendar/calendarFixtures";
 import type { Session } from "../../model/types";
+import type { SessionTimes } from "./sessionFormModel";
 import {
   categoryOptions,
   checkSessionForm,
@@ -19,8 +20,9 @@ import {
   newSessionValues,
   projectOptions,
   ratingOptions,
+  loadSession,
+  readSessionStart,
   sessionChanges,
-  sessionStart,
   spreadDistractions,
   taskOptions,
   typeOptions,
@@ -29,6 +31,11 @@ import {
 
 const now = new Date("2025-03-07T14:37:20");
 const archived = { ...project("proj-old", "Antiguo"), isArchived: true };
+
+/** Times that the user gave, as the checks hand them on. */
+function timesAt(start: Date, durationSec: number): SessionTimes {
+  return { start, end: new Date(start.getTime() + durationSec * 1000), durationSec, retimed: true };
+}
 
 function formValues(fields: Partial<SessionFormValues> = {}): SessionFormValues {
   return { ...newSessionValues([projectA], undefined, now), ...fields };
@@ -132,15 +139,33 @@ describe("checks", () => {
       ok: true,
       start: new Date("2025-03-07T10:20"),
       end: new Date("2025-03-07T10:45"),
+      durationSec: 1500,
+      retimed: true,
     });
   });
 
   it("builds the start on the local clock, also on the day it changes", () => {
     // Madrid's clock moves from 02:00 to 03:00 that night.
     withZone("Europe/Madrid", () => {
-      expect(sessionStart("2025-03-30", "03:30")?.toISOString()).toBe("2025-03-30T01:30:00.000Z");
+      expect(readSessionStart("2025-03-30", "03:30")).toEqual({
+        start: new Date("2025-03-30T01:30:00.000Z"),
+      });
     });
-    expect(sessionStart("2025-03-30", "1:30")).toBeNull();
+    expect(readSessionStart("2025-03-30", "1:30")).toEqual({ error: errorTexts.invalidStart });
+  });
+
+  // Madrid skips 02:00 to 03:00 on 30 March 2025; Santiago skips 00:00 to
+  // 01:00 on 7 September 2025.
+  it.each([
+    ["Europe/Madrid", "2025-03-30", "02:30"],
+    ["Europe/Madrid", "2025-03-30", "02:00"],
+    ["America/Santiago", "2025-09-07", "00:30"],
+  ])("refuses a start that the clock skips in %s: %s %s", (zone, dateKey, startTime) => {
+    withZone(zone, () => {
+      expect(readSessionStart(dateKey, startTime)).toEqual({ error: errorTexts.skippedStart });
+      const result = checkSessionForm(formValues({ dateKey, startTime }), new Date("2025-10-01"));
+      expect(result).toEqual({ ok: false, error: errorTexts.skippedStart });
+    });
   });
 });
 
@@ -185,20 +210,82 @@ describe("distractions", () => {
 });
 
 describe("the saved record", () => {
-  it("rounds an unchanged session to whole minutes and keeps its distractions", () => {
-    const recorded = sessionFor("2025-03-05T09:10:30", 25 * 60 + 40, {
+  it("keeps an unchanged session's recorded times and distractions", () => {
+    const recorded = sessionFor("2025-03-05T09:10:30.512", 25 * 60 + 40, {
       distractions: [{ at: localIso("2025-03-05T09:12:05"), category: "ruido" }],
     });
-    const loaded = editedSessionValues(recorded);
-    const start = sessionStart(loaded.dateKey, loaded.startTime)!;
-    const changes = sessionChanges(loaded, start, loaded);
-    expect(changes).toMatchObject({
-      startedAt: localIso("2025-03-05T09:10"),
-      durationSec: 1560,
-      endedAt: localIso("2025-03-05T09:36"),
+    const loaded = loadSession(recorded);
+    const values = { ...loaded.values, note: "Solo la nota" };
+    const result = checkSessionForm(values, now, loaded);
+    expect(result).toMatchObject({
+      ok: true,
+      start: new Date(recorded.startedAt),
+      durationSec: 1540,
+      retimed: false,
     });
-    expect("distractions" in changes).toBe(false);
+    const changes = sessionChanges(values, result as SessionTimes, loaded.values);
+    for (const key of ["startedAt", "durationSec", "endedAt", "distractions"]) {
+      expect(key in changes).toBe(false);
+    }
   });
+
+  it.each<[string, Partial<SessionFormValues>, object]>([
+    // The length as typed, from the recorded start.
+    [
+      "the length",
+      { durationText: "30" },
+      { startedAt: localIso("2025-03-05T09:10:30.512"), durationSec: 1800 },
+    ],
+    // The start as typed, with the recorded length.
+    [
+      "the start",
+      { startTime: "09:20" },
+      { startedAt: localIso("2025-03-05T09:20"), durationSec: 1540 },
+    ],
+    [
+      "the date",
+      { dateKey: "2025-03-04" },
+      { startedAt: localIso("2025-03-04T09:10"), durationSec: 1540 },
+    ],
+    // Typed and typed back: nothing changed.
+    ["nothing", { startTime: "09:10", durationText: "26" }, {}],
+  ])("rounds only what the user changed: %s", (_what, change, expected) => {
+    const recorded = sessionFor("2025-03-05T09:10:30.512", 25 * 60 + 40);
+    const loaded = loadSession(recorded);
+    const values = { ...loaded.values, ...change };
+    const result = checkSessionForm(values, now, loaded);
+    expect(result.ok).toBe(true);
+    const changes = sessionChanges(values, result as SessionTimes, loaded.values);
+    expect(changes).toMatchObject(expected);
+    if ("durationSec" in expected) {
+      const startMs = new Date(changes.startedAt!).getTime();
+      expect(changes.endedAt).toBe(new Date(startMs + changes.durationSec! * 1000).toISOString());
+    } else {
+      expect("startedAt" in changes).toBe(false);
+    }
+  });
+
+  // Madrid's clock goes back from 03:00 to 02:00 on 26 October 2025 and
+  // Santiago's from 00:00 to 23:00 on 5 April 2025: both hours come twice.
+  it.each([
+    ["Europe/Madrid", "2025-10-26T01:30:00.000Z", "02:30"],
+    ["America/Santiago", "2025-04-06T03:30:00.000Z", "23:30"],
+  ])(
+    "keeps the second time of a repeated hour in %s while its date and time stay",
+    (zone, iso, clock) => {
+      withZone(zone, () => {
+        const recorded = sessionFor("2025-01-01T00:00", 1500, {
+          startedAt: iso,
+          endedAt: new Date(new Date(iso).getTime() + 1500_000).toISOString(),
+        });
+        const loaded = loadSession(recorded);
+        expect(loaded.values.startTime).toBe(clock);
+        const later = new Date("2025-12-01T12:00Z");
+        const kept = checkSessionForm({ ...loaded.values, durationText: "30" }, later, loaded);
+        expect(kept).toMatchObject({ ok: true, start: new Date(iso), durationSec: 1800 });
+      });
+    },
+  );
 
   it.each<[Partial<SessionFormValues>]>([
     [{ distractionCount: 2 }],
@@ -209,7 +296,7 @@ describe("the saved record", () => {
     });
     const loaded = editedSessionValues(recorded);
     const values = { ...loaded, ...change };
-    const changes = sessionChanges(values, sessionStart(values.dateKey, values.startTime)!, loaded);
+    const changes = sessionChanges(values, timesAt(new Date("2025-03-05T09:00"), 3600), loaded);
     expect(changes.distractions).toEqual(
       spreadDistractions(
         values.distractionCount,
@@ -222,7 +309,7 @@ describe("the saved record", () => {
 
   it("gives absent optional fields as undefined, so an update removes them", () => {
     const values = formValues({ note: "   ", focusNote: " ", focusRating: "", taskId: "" });
-    const changes = sessionChanges(values, new Date("2025-03-07T10:00"), null);
+    const changes = sessionChanges(values, timesAt(new Date("2025-03-07T10:00"), 1500), null);
     for (const key of ["note", "focusNote", "focusRating", "taskId"]) {
       expect(key in changes && changes[key as keyof Session] === undefined).toBe(true);
     }
@@ -236,19 +323,23 @@ describe("the saved record", () => {
       focusRating: "5",
       taskId: "t",
     });
-    expect(sessionChanges(values, new Date("2025-03-07T10:00"), null)).toMatchObject({
-      note: "Informe",
-      focusNote: "Bien",
-      focusRating: 5,
-      taskId: "t",
-      type: "pomodoro",
-      blockerWarnings: 0,
-    });
+    expect(sessionChanges(values, timesAt(new Date("2025-03-07T10:00"), 1500), null)).toMatchObject(
+      {
+        note: "Informe",
+        focusNote: "Bien",
+        focusRating: 5,
+        taskId: "t",
+        type: "pomodoro",
+        blockerWarnings: 0,
+      },
+    );
   });
 
   it("keeps a type that the record did not have absent", () => {
     const values = formValues({ type: "" });
-    expect("type" in sessionChanges(values, new Date("2025-03-07T10:00"), values)).toBe(false);
+    expect(
+      "type" in sessionChanges(values, timesAt(new Date("2025-03-07T10:00"), 1500), values),
+    ).toBe(false);
   });
 });
 

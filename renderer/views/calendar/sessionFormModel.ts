@@ -64,6 +64,7 @@ export const errorTexts = {
   noDuration: "La duración debe ser mayor a 0 minutos.",
   invalidStart: "Fecha u hora de inicio inválida.",
   futureStart: "No se pueden registrar sesiones con fecha u hora futura.",
+  skippedStart: "La hora de inicio no existe ese día por el cambio de hora.",
 } as const;
 
 export const overlapText =
@@ -125,6 +126,31 @@ export function editedSessionValues(session: Session): SessionFormValues {
   };
 }
 
+/**
+ * An edited session as the form loaded it: the values its fields started
+ * with, and its start and length as recorded. The fields show whole minutes;
+ * while the user leaves the date and time, or the length, as they were, the
+ * recorded instant or seconds are what is saved, so an edit of the note
+ * moves nothing in time. The date and time of a start in the hour that an
+ * autumn clock change repeats are shown alike for both of its occurrences:
+ * only the recorded instant says which one it was.
+ */
+export interface LoadedSession {
+  values: SessionFormValues;
+  /** Milliseconds since the Unix epoch; NaN when the record has no start that reads. */
+  startMs: number;
+  /** NaN when the record has no length that reads. */
+  durationSec: number;
+}
+
+export function loadSession(session: Session): LoadedSession {
+  return {
+    values: editedSessionValues(session),
+    startMs: instantField(session, "startedAt"),
+    durationSec: numberField(session, "durationSec", Number.NaN),
+  };
+}
+
 /** The minutes the duration field holds; an emptied field counts as 0. */
 export function durationMinutes(values: SessionFormValues): number {
   const text = values.durationText.trim();
@@ -146,7 +172,7 @@ export interface FieldLimits {
  * of distractions, an imported count of warnings); its own loaded values
  * are accepted, so a new note or project can be saved without cutting it.
  */
-export function fieldLimits(loaded: SessionFormValues | null): FieldLimits {
+export function fieldLimits(loaded: SessionFormValues | null | undefined): FieldLimits {
   const loadedMinutes = loaded ? durationMinutes(loaded) : 0;
   return {
     durationMin: Math.max(maxDurationMin, loadedMinutes),
@@ -162,31 +188,94 @@ export function clampCount(typed: string, limit: number): number {
   return Math.min(limit, Math.max(0, value));
 }
 
-/** The local start the date and time fields name, or null when they name none. */
-export function sessionStart(dateKey: string, startTime: string): Date | null {
+/** The start the date and time fields name, or the error text of why they name none. */
+export type StartReading = { start: Date } | { error: string };
+
+/**
+ * The local start the date and time fields name, at a whole minute. A time
+ * that the clock skips that day (the hour it moves forward in spring) names
+ * no start: the platform would move it an hour on without a word.
+ */
+export function readSessionStart(dateKey: string, startTime: string): StartReading {
+  const invalid = { error: errorTexts.invalidStart };
   const date = /^(\d{4,})-(\d{2})-(\d{2})$/.exec(dateKey);
   const time = /^(\d{2}):(\d{2})(?::\d{2}(?:\.\d+)?)?$/.exec(startTime);
-  if (!date || !time) return null;
+  if (!date || !time) return invalid;
   const [year, month, day] = [Number(date[1]), Number(date[2]), Number(date[3])];
   const [hours, minutes] = [Number(time[1]), Number(time[2])];
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hours > 23 || minutes > 59) return null;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hours > 23 || minutes > 59) return invalid;
   const start = localDate(year, month - 1, day, hours, minutes);
   // 31 February would roll over into March: that is not what the fields say.
-  if (start.getMonth() !== month - 1 || start.getDate() !== day) return null;
-  return start;
+  if (start.getMonth() !== month - 1 || start.getDate() !== day) return invalid;
+  if (start.getHours() !== hours || start.getMinutes() !== minutes) {
+    return { error: errorTexts.skippedStart };
+  }
+  return { start };
 }
 
-export type CheckResult = { ok: true; start: Date; end: Date } | { ok: false; error: string };
+/** When a checked session lies, and whether the user gave it a new start or length. */
+export interface SessionTimes {
+  start: Date;
+  end: Date;
+  durationSec: number;
+  /** False while both the start and the length are the recorded ones. */
+  retimed: boolean;
+}
 
-/** The form's checks in order; the first that fails gives the error text. */
-export function checkSessionForm(values: SessionFormValues, now: Date): CheckResult {
+export type CheckResult = ({ ok: true } & SessionTimes) | { ok: false; error: string };
+
+function sameStart(values: SessionFormValues, loaded: LoadedSession | null): boolean {
+  return (
+    loaded !== null &&
+    Number.isFinite(loaded.startMs) &&
+    values.dateKey === loaded.values.dateKey &&
+    values.startTime === loaded.values.startTime
+  );
+}
+
+function sameLength(values: SessionFormValues, loaded: LoadedSession | null): boolean {
+  return (
+    loaded !== null &&
+    Number.isFinite(loaded.durationSec) &&
+    loaded.durationSec > 0 &&
+    durationMinutes(values) > 0 &&
+    durationMinutes(values) === durationMinutes(loaded.values)
+  );
+}
+
+/**
+ * The form's checks in order; the first that fails gives the error text.
+ * For an edited session, `loaded` is how it was loaded: the start and the
+ * length that the user left as they were keep their recorded values, and
+ * only what the user typed is taken at whole minutes.
+ */
+export function checkSessionForm(
+  values: SessionFormValues,
+  now: Date,
+  loaded: LoadedSession | null = null,
+): CheckResult {
   if (values.projectId === "") return { ok: false, error: errorTexts.noProject };
+  const keepsLength = sameLength(values, loaded);
   const minutes = durationMinutes(values);
-  if (!(minutes > 0)) return { ok: false, error: errorTexts.noDuration };
-  const start = sessionStart(values.dateKey, values.startTime);
-  if (!start) return { ok: false, error: errorTexts.invalidStart };
+  if (!keepsLength && !(minutes > 0)) return { ok: false, error: errorTexts.noDuration };
+  const keepsStart = sameStart(values, loaded);
+  let start: Date;
+  if (keepsStart) {
+    start = new Date(loaded!.startMs);
+  } else {
+    const reading = readSessionStart(values.dateKey, values.startTime);
+    if ("error" in reading) return { ok: false, error: reading.error };
+    start = reading.start;
+  }
   if (start.getTime() > now.getTime()) return { ok: false, error: errorTexts.futureStart };
-  return { ok: true, start, end: new Date(start.getTime() + minutes * 60_000) };
+  const durationSec = keepsLength ? loaded!.durationSec : minutes * 60;
+  return {
+    ok: true,
+    start,
+    end: new Date(start.getTime() + durationSec * 1000),
+    durationSec,
+    retimed: !keepsStart || !keepsLength,
+  };
 }
 
 /**
@@ -217,23 +306,29 @@ function trimmedOrAbsent(text: string): string | undefined {
 
 /**
  * The fields the form saves. An optional field given as undefined is one
- * the record must not have, so an update removes it. The distractions are
- * rebuilt from the count and category only when those differ from what was
- * loaded (always for a new session): a recorded session keeps the moments
- * and categories of its own distractions while nobody changes them. A type
- * that was missing from the record stays missing.
+ * the record must not have, so an update removes it. The start, length and
+ * end are left out while the user changed neither the start nor the length
+ * of an edited session: the record keeps them as they are stored. The
+ * distractions are rebuilt from the count and category only when those
+ * differ from what was loaded (always for a new session): a recorded session
+ * keeps the moments and categories of its own distractions while nobody
+ * changes them. A type that was missing from the record stays missing.
  */
 export function sessionChanges(
   values: SessionFormValues,
-  start: Date,
+  times: SessionTimes,
   loaded: SessionFormValues | null,
 ): Partial<Session> {
-  const durationSec = durationMinutes(values) * 60;
+  const { start, durationSec } = times;
   const changes: Partial<Session> = {
     projectId: values.projectId,
-    startedAt: start.toISOString(),
-    durationSec,
-    endedAt: new Date(start.getTime() + durationSec * 1000).toISOString(),
+    ...(times.retimed || !loaded
+      ? {
+          startedAt: start.toISOString(),
+          durationSec,
+          endedAt: new Date(start.getTime() + durationSec * 1000).toISOString(),
+        }
+      : {}),
     note: trimmedOrAbsent(values.note),
     taskId: values.taskId === "" ? undefined : values.taskId,
     focusRating: values.focusRating === "" ? undefined : Number(values.focusRating),

@@ -104,7 +104,7 @@ describe("StatsView periods", () => {
     expect(vi.mocked(focusAnalyticsOf).mock.calls.length).toBe(focusCalls);
   });
 
-  it("keeps today's range from the opening, past midnight, while new work still counts", () => {
+  it("keeps today's range past midnight until it looks at the clock, then moves to the new day", () => {
     vi.setSystemTime(new Date("2026-12-15T23:50"));
     openWith([at("2026-12-15T09:00", 1500)]);
     vi.setSystemTime(new Date("2026-12-16T00:20"));
@@ -114,6 +114,11 @@ describe("StatsView periods", () => {
       });
     });
     expect(getByFullText("25m / 4.0h (10%)")).toBeInTheDocument();
+    // Shown again after a sleep: today is the 16th, with its ten minutes.
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(getByFullText("10m / 4.0h (4%)")).toBeInTheDocument();
   });
 });
 

@@ -6,7 +6,9 @@
 // removed, so the list's work index is looked up once per list here and
 // every figure reads that one, instead of each checking the whole list
 // against its index again.
-import { useMemo, useState } from "react";
+import { useMemo } from "react";
+import { useTodayKey } from "../../kit/useTodayKey";
+import { localDate, parseDateKey } from "../../model/calendar/calendarDates";
 import { useDataStore } from "../../state/dataStore";
 import { focusAnalyticsOf } from "../../model/statistics/focusAnalytics";
 import {
@@ -27,28 +29,42 @@ export function useStatsFigures(kind: PeriodKind, customStart: string, customEnd
   const weeklyGoalMin: unknown = useDataStore((state) => state.settings.weeklyGoalMin);
   const streakMinMinutes: unknown = useDataStore((state) => state.settings.streakMinMinutes);
 
-  // Today and this week are fixed when the view opens; it does not follow
-  // the clock past midnight while it stays open.
-  const [fixedRanges] = useState(() => ({
-    today: periodRange("today"),
-    week: periodRange("week"),
-  }));
+  // Today, this week, the period and the streak are counted from today's
+  // date, which moves on past midnight (or after a sleep over it) while the
+  // view stays open; every figure here reads only the date of it. Noon of
+  // that date stays on it when a week is counted back in hours across a
+  // change of the clock.
+  const todayKey = useTodayKey();
+  const today = useMemo(() => {
+    const midnight = parseDateKey(todayKey);
+    return localDate(midnight.getFullYear(), midnight.getMonth(), midnight.getDate(), 12);
+  }, [todayKey]);
+  const todayRanges = useMemo(
+    () => ({
+      today: periodRange("today", undefined, undefined, today),
+      week: periodRange("week", undefined, undefined, today),
+    }),
+    [today],
+  );
   const range = useMemo(
-    () => periodRange(kind, customStart, customEnd),
-    [kind, customStart, customEnd],
+    () => periodRange(kind, customStart, customEnd, today),
+    [kind, customStart, customEnd, today],
   );
 
   const index = useMemo(() => workIndexOf(sessions), [sessions]);
   const period = useMemo(() => periodFiguresOf(index, projects, range), [index, projects, range]);
   const minimum = streakMinimumMinutes({ streakMinMinutes });
-  const streak = useMemo(() => streakStatsOf(index, minimum), [index, minimum]);
-  const focus = useMemo(() => focusAnalyticsOf(index, projects, tasks), [index, projects, tasks]);
+  const streak = useMemo(() => streakStatsOf(index, minimum, today), [index, minimum, today]);
+  const focus = useMemo(
+    () => focusAnalyticsOf(index, projects, tasks, today),
+    [index, projects, tasks, today],
+  );
   const goalWork = useMemo(
     () => ({
-      today: workSecondsWithin(index, fixedRanges.today),
-      week: workSecondsWithin(index, fixedRanges.week),
+      today: workSecondsWithin(index, todayRanges.today),
+      week: workSecondsWithin(index, todayRanges.week),
     }),
-    [index, fixedRanges],
+    [index, todayRanges],
   );
 
   return {

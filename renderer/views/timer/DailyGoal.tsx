@@ -2,7 +2,7 @@ import clsx from "clsx";
 import { useMemo } from "react";
 import { useDataStore } from "../../state/dataStore";
 import { dailyGoalProgress, todayWorkSeconds } from "../../model/statistics/dailyGoal";
-import { useTodayKey } from "./useTodayKey";
+import { useTodayKey } from "../../kit/useTodayKey";
 
 /** Today's recorded work against the daily goal. The running phase counts once it is recorded. */
 export function DailyGoal() {

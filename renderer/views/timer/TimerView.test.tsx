@@ -150,12 +150,23 @@ describe("the ring", () => {
     expect(within(ring).getByText("Informe")).toBeInTheDocument();
   });
 
-  it("shows the first active project, or Quillmet, when the selected one is gone", async () => {
+  it("names the project the phase is recorded under: none, as Quillmet, when the selected one is gone", async () => {
     const [deepWork, coding] = builtInProjects();
     page = await openTimerTab({ projects: [{ ...deepWork, isArchived: true }, coding] });
-    setTimer(page, { selectedProjectId: "proj-gone" });
     const ring = () => screen.getByRole("timer").parentElement as HTMLElement;
-    expect(within(ring()).getByText(coding.name)).toBeInTheDocument();
+    setTimer(page, { selectedProjectId: deepWork.id });
+    expect(within(ring()).getByText(deepWork.name)).toBeInTheDocument();
+
+    for (const selectedProjectId of ["proj-gone", ""]) {
+      setTimer(page, { selectedProjectId });
+      expect(screen.getByLabelText("Proyecto:")).toHaveDisplayValue("—");
+      expect(within(ring()).queryByText(coding.name)).toBeNull();
+      const name = within(ring()).getByText("Quillmet");
+      expect(name.previousElementSibling).toHaveStyle({ background: "#8B5CF6" });
+      expect(ring().parentElement!.querySelector(".timer-backglow")).toHaveStyle({
+        background: "var(--accent-primary)",
+      });
+    }
 
     cleanup();
     endPage(page);

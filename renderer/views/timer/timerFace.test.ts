@@ -49,10 +49,12 @@ describe("what the view shows of the records", () => {
   const [deepWork, coding] = builtInProjects();
   const archived = { ...deepWork, isArchived: true };
 
+  // The phase is recorded under the selected id whatever it names, so no
+  // other project may stand in for one that is gone.
   it.each([
     ["the selected one, archived too", [archived, coding], archived.id, archived],
-    ["the first active one when the selected is gone", [archived, coding], "proj-gone", coding],
-    ["the first one when all are archived", [archived], "proj-gone", archived],
+    ["none when the selected is gone", [archived, coding], "proj-gone", undefined],
+    ["none when none is selected", [coding], "", undefined],
     ["none without projects", [], "proj-gone", undefined],
   ])("shows %s", (_what, projects, id, shown) => {
     expect(shownProject(projects, id)).toBe(shown);

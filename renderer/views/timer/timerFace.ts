@@ -1,7 +1,7 @@
 // What the timer view derives from the engine and the records on every
 // drawing: the project and preset it shows, the phase colour, the cycle row
 // and the ring's geometry. Deriving never changes the engine's selection.
-import { findRecord, flagField, recordsOf, textField } from "../../model/recordFields";
+import { findRecord, recordsOf, textField } from "../../model/recordFields";
 import type { PhaseType, Preset, Project } from "../../model/types";
 
 export const phaseTabs: readonly { type: PhaseType; label: string }[] = [
@@ -21,17 +21,17 @@ export function isBreakPhase(type: PhaseType): boolean {
   return type === "shortBreak" || type === "longBreak";
 }
 
-/** The selected project (archived ones too), else the first active one, else the first. */
+/**
+ * The selected project, archived ones too; none when the selection names no
+ * project. The phase is recorded under the selected id whatever it names, so
+ * the ring must not name another project as a stand-in: the user reads it as
+ * the project the time goes to.
+ */
 export function shownProject(
   projects: readonly Project[],
   selectedProjectId: string,
 ): Project | undefined {
-  const records = recordsOf(projects);
-  return (
-    findRecord(records, selectedProjectId) ??
-    records.find((project) => !flagField(project, "isArchived")) ??
-    records[0]
-  );
+  return findRecord(recordsOf(projects), selectedProjectId);
 }
 
 export function phaseColor(type: PhaseType, project: Project | undefined): string {
