@@ -112,7 +112,10 @@ export interface DataState {
   pendingRecoveredTimer: ActiveTimer | null;
   /** The just-recorded work session that waits for its focus rating. */
   pendingRatingSessionId: string | null;
-  /** Text of the last failed load or save; null after a success. */
+  /**
+   * Text of the last failed load or save; null after a success that leaves
+   * no member whose save failed unstored.
+   */
   error: string | null;
 
   /** Loads the document; resolves once it is whole, or the load has failed. */
@@ -131,7 +134,11 @@ export interface DataState {
    * nothing to send it still saves, so the answer's state is read again.
    */
   saveData(): Promise<void>;
-  /** Sets the active timer and saves it alone, whatever else waits to be saved. */
+  /**
+   * Sets the active timer and saves it with the members whose save failed
+   * (alone when none did). While a save that carries other members is
+   * unanswered it waits for that answer first (`documentSaves.ts`).
+   */
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
   /**
    * Ends the recovery offer and stores null as the active timer, unless
@@ -184,7 +191,9 @@ export interface DataState {
    * Saves an imported document whole and makes it the store's document at
    * once, so that no save made before the page reloads (a session recorded
    * meanwhile, a settings change) carries the old records over the import.
-   * When the save fails the store's records are put back.
+   * Record and settings changes made while its save is unanswered wait for
+   * the answer; when the save fails, what it changed is put back, but for
+   * what the store changed since (the timer), so nothing of it is stored.
    */
   saveImportedDocument(document: object): Promise<StorageSaveOutcome>;
 }
