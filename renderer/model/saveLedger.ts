@@ -9,7 +9,11 @@
 // The store never changes a member in place, so a member whose value is not
 // the one last sent has changed since. When a save fails, every member it
 // carried that no later save carries again goes back to the value the host
-// holds, so the next save sends it again until one succeeds.
+// holds, so the next save sends it again until one succeeds. The ledger
+// answers which members differ from what was last sent (`unsent`), which
+// failed ones every save must carry (`owed`), which a save under way
+// carries (`underway`) and whether any failure is left (`nothingFailed`);
+// the rules that use the answers are in `documentSaves.ts`.
 import { changeOf } from "./listChanges";
 
 export const documentKeys = [
@@ -136,8 +140,8 @@ export function createSaveLedger(): SaveLedger {
     },
 
     owed(state) {
-      // Only the members that failed are looked at, so a heartbeat with
-      // nothing owed costs the same at any length of the history.
+      // Only the members that failed are looked at, each by reference: the
+      // heartbeat asks this every few seconds, at any length of the history.
       const owed: Partial<DocumentMembers> = {};
       for (const [key, last] of entries) {
         if (last.failed && differsFromSent(key, state[key])) owed[key] = state[key];
