@@ -1,11 +1,11 @@
 // The page's holder of the user's document. Every change of a record or a
 // setting is made in memory at once and then saved through the host, which
-// lays what it receives over the stored document: a record or settings
-// change sends the top-level members that changed since the last save (and
-// those whose save failed), the timer's own saves send the active timer
-// alone.
+// lays what it receives over the stored document. What each save carries,
+// what a failed one puts back and when the error clears are the rules of
+// `documentSaves.ts`; this file wires them to the actions, the staged load
+// and the waits.
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { dataFolderNoteOf, sameDataFolderNote, type DataFolderNote } from "./dataFolderNote";
+import { dataFolderNoteOf, type DataFolderNote } from "./dataFolderNote";
 import { defaultSettings } from "./defaults";
 import { makeRecordId } from "./ids";
 import {
@@ -18,7 +18,13 @@ import {
   withoutUndefined,
 } from "./records";
 import { withFirst, withReplaced, without } from "./listChanges";
-import { createSaveLedger, documentKeys, type DocumentMembers } from "./saveLedger";
+import {
+  createDocumentSaves,
+  historyAfterFailedClear,
+  listOf,
+  nonEmptyText,
+  rejectionText,
+} from "./documentSaves";
 import {
   appearanceStorageKey,
   normalizeColorTheme,
@@ -39,10 +45,9 @@ import {
   type Task,
 } from "./types";
 
+export { importSaveFailedText, saveFailedText, timerSaveFailedText } from "./documentSaves";
+
 export const loadFailedText = "No se pudieron cargar los datos.";
-export const saveFailedText = "No se pudieron guardar los datos.";
-export const timerSaveFailedText = "No se pudo guardar el temporizador.";
-export const importSaveFailedText = "No se pudieron guardar los datos importados.";
 export const notLoadedText =
   "Los datos no se han cargado, así que el cambio no se ha guardado. Vuelve a cargar los datos.";
 
@@ -107,7 +112,10 @@ export interface DataState {
   pendingRecoveredTimer: ActiveTimer | null;
   /** The just-recorded work session that waits for its focus rating. */
   pendingRatingSessionId: string | null;
-  /** Text of the last failed load or save; null after a success. */
+  /**
+   * Text of the last failed load or save; null after a success that leaves
+   * no member whose save failed unstored.
+   */
   error: string | null;
 
   /** Loads the document; resolves once it is whole, or the load has failed. */
@@ -126,7 +134,11 @@ export interface DataState {
    * nothing to send it still saves, so the answer's state is read again.
    */
   saveData(): Promise<void>;
-  /** Sets the active timer and saves it alone, whatever else waits to be saved. */
+  /**
+   * Sets the active timer and saves it with the members whose save failed
+   * (alone when none did). While a save that carries other members is
+   * unanswered it waits for that answer first (`documentSaves.ts`).
+   */
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
   /**
    * Ends the recovery offer and stores null as the active timer, unless
@@ -179,7 +191,9 @@ export interface DataState {
    * Saves an imported document whole and makes it the store's document at
    * once, so that no save made before the page reloads (a session recorded
    * meanwhile, a settings change) carries the old records over the import.
-   * When the save fails the store's records are put back.
+   * Record and settings changes made while its save is unanswered wait for
+   * the answer; when the save fails, what it changed is put back, but for
+   * what the store changed since (the timer), so nothing of it is stored.
    */
   saveImportedDocument(document: object): Promise<StorageSaveOutcome>;
 }
@@ -188,21 +202,6 @@ export interface DataState {
 export type DataStoreApi = StoreApi<DataState>;
 
 type RecordLists = Pick<DataState, "projects" | "tasks" | "sessions" | "presets" | "activeTimer">;
-type DocumentState = RecordLists & Pick<DataState, "settings">;
-
-function nonEmptyText(value: unknown): string | null {
-  return typeof value === "string" && value !== "" ? value : null;
-}
-
-/** The text of a rejected call: the host rejects with plain texts, code may throw Errors. */
-function rejectionText(error: unknown, fallback: string): string {
-  if (error instanceof Error) return nonEmptyText(error.message) ?? fallback;
-  return nonEmptyText(error) ?? fallback;
-}
-
-function listOf<T>(value: unknown): T[] {
-  return Array.isArray(value) ? (value as T[]) : [];
-}
 
 /** Whether two settings objects hold the same keys with the same values, one level deep. */
 function sameSettings(shown: Settings, stored: unknown): boolean {
@@ -211,12 +210,6 @@ function sameSettings(shown: Settings, stored: unknown): boolean {
   const keys = Object.keys(values);
   if (keys.length !== Object.keys(stored).length) return false;
   return keys.every((key) => key in stored && Object.is(values[key], stored[key]));
-}
-
-/** The document's members as the store holds them. */
-function documentOf(state: DocumentState): DocumentState {
-  const { projects, tasks, sessions, presets, settings, activeTimer } = state;
-  return { projects, tasks, sessions, presets, settings, activeTimer };
 }
 
 function writeAppearance(settings: Settings): void {
@@ -235,60 +228,11 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
   let loadInFlight: Promise<void> | null = null;
 
   return createStore<DataState>()((set, get) => {
-    // Until a load says what the host holds, every member reads as changed.
-    const ledger = createSaveLedger();
-
-    const answerSave = (response: StorageSaveOutcome | null | undefined, failureText: string) => {
-      const current = get();
-      const next = {
-        isFallback: response?.isFallback === true,
-        storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
-        dataFolder: dataFolderNoteOf(response?.dataFolder) ?? current.dataFolder,
-        error: response?.success === true ? null : (nonEmptyText(response?.error) ?? failureText),
-      };
-      // Nearly every answer (each heartbeat's among them) repeats what the
-      // store holds; setting it anyway would wake every subscriber, the mini
-      // window's snapshot among them, for nothing.
-      if (
-        next.isFallback === current.isFallback &&
-        next.storagePath === current.storagePath &&
-        sameDataFolderNote(next.dataFolder, current.dataFolder) &&
-        next.error === current.error
-      ) {
-        return;
-      }
-      set(next);
-    };
-
-    // A save that the shell refuses ends in `error`, never in a rejection, so
-    // no form or timer waits on a promise that nobody handles. `members` are
-    // the document's members that `data` carries, for the ledger.
-    const send = async (
-      data: object,
-      members: Partial<DocumentMembers>,
-      failureText: string,
-    ): Promise<StorageSaveOutcome> => {
-      const ticket = ledger.sending(members);
-      let response: StorageSaveOutcome;
-      try {
-        response = await storage.saveStorageData(data);
-      } catch (error) {
-        ledger.answered(ticket, false);
-        const text = rejectionText(error, failureText);
-        set({ error: text });
-        return { success: false, error: text };
-      }
-      ledger.answered(ticket, response?.success === true);
-      answerSave(response, failureText);
-      if (response?.success === true) return response;
-      return { ...response, success: false, error: get().error ?? failureText };
-    };
-
-    /** Sends what the host may not hold yet; the send starts before this returns. */
-    const sendChanges = (): Promise<StorageSaveOutcome> => {
-      const changed = ledger.unsent(documentOf(get()));
-      return send(changed, changed, saveFailedText);
-    };
+    const saves = createDocumentSaves({
+      save: (data) => storage.saveStorageData(data),
+      read: get,
+      write: set,
+    });
 
     const refuseUnlessLoaded = (): boolean => {
       if (get().isDocumentLoaded) return false;
@@ -296,29 +240,36 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       return true;
     };
 
+    /**
+     * Waits while a change may not be made yet: while the list of a staged
+     * load is read, and while an import's save is unanswered (made on the
+     * imported records, a change would store them should the import fail;
+     * made on the old ones, it would carry them over the import). At once,
+     * with no wait, when neither is under way, so a save goes out before
+     * its action returns.
+     */
+    const changesMayGo = (): Promise<void> | null => {
+      if (listReading === null && saves.importUnderway() === null) return null;
+      return (async () => {
+        for (;;) {
+          if (listReading !== null) await untilWhole();
+          const importing = saves.importUnderway();
+          if (importing === null) return;
+          await importing;
+        }
+      })();
+    };
+
     /** Applies a change of the record lists, then saves what changed. */
     const changeRecords = async (
       change: (state: DataState) => Partial<RecordLists>,
     ): Promise<boolean> => {
-      if (listReading !== null) await untilWhole();
+      const waiting = changesMayGo();
+      if (waiting !== null) await waiting;
       if (refuseUnlessLoaded()) return false;
       set(change(get()));
       await get().saveData();
       return true;
-    };
-
-    /**
-     * Puts back the members that a failed save was meant to change, unless
-     * something has changed them again since: such a change was saved on its
-     * own, and the store must go on holding what the file holds.
-     */
-    const putBack = (before: DocumentState, attempted: DocumentState) => {
-      const now = get();
-      const restored: Partial<DocumentState> = {};
-      for (const key of documentKeys) {
-        if (now[key] === attempted[key]) Object.assign(restored, { [key]: before[key] });
-      }
-      set(restored);
     };
 
     const isoNow = () => new Date(now()).toISOString();
@@ -346,7 +297,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       later.list.then(
         (list) => {
           listReading = null;
-          ledger.hostHolds({ [later.key]: list });
+          saves.hostHolds({ [later.key]: list });
           set({ [later.key]: list, pendingList: null, isLoading: false });
         },
         (error: unknown) => {
@@ -390,7 +341,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         // store reads otherwise (a list that is no list, settings laid over
         // the page's defaults or with an unknown colour theme) differs from
         // it, and the next save writes what the store shows.
-        ledger.hostHolds({
+        saves.hostHolds({
           projects: document.projects,
           tasks: document.tasks,
           sessions: document.sessions,
@@ -472,17 +423,17 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       untilWhole,
 
       async saveData() {
-        if (listReading !== null) await untilWhole();
+        const waiting = changesMayGo();
+        if (waiting !== null) await waiting;
         if (refuseUnlessLoaded()) return;
-        await sendChanges();
+        await saves.saveChanges();
       },
 
       async saveActiveTimer(timer) {
         // Every few seconds while a phase runs: nothing here may look at the
         // record lists, so its cost does not grow with the history.
         set({ activeTimer: timer });
-        const members = { activeTimer: timer };
-        await send(members, members, timerSaveFailedText);
+        await saves.saveTimer();
       },
 
       clearRecoveredTimer(options = {}) {
@@ -634,6 +585,10 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       },
 
       async updateSettings(changes) {
+        // Laid over the imported settings once their save is answered, or
+        // over the ones put back should it fail: never stored over either.
+        const importing = saves.importUnderway();
+        if (importing !== null) await importing;
         // Settings take effect on the page even when the save is refused.
         const settings = layOver(get().settings, changes);
         set({ settings });
@@ -642,63 +597,29 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       },
 
       async clearSessions() {
-        if (listReading !== null) await untilWhole();
+        const waiting = changesMayGo();
+        if (waiting !== null) await waiting;
         if (refuseUnlessLoaded()) return false;
         const cleared = get().sessions;
         const emptied: Session[] = [];
         set({ sessions: emptied });
-        const response = await sendChanges();
+        const response = await saves.saveChanges();
         if (response.success) return true;
-        // The history stays. Sessions recorded while the save was under way
-        // are newer than the cleared ones, so they stay in front of them.
-        const now = get().sessions;
-        if (now === emptied) {
-          set({ sessions: cleared });
-          return false;
-        }
+        const recordedMeanwhile = get().sessions !== emptied;
+        set({ sessions: historyAfterFailedClear(cleared, emptied, get().sessions) });
         // Their own save went out with the short list and may have stored it
         // over the history, so the history is written back at once rather
         // than at the next change.
-        set({ sessions: [...now, ...cleared] });
-        await sendChanges();
+        if (recordedMeanwhile) await saves.saveChanges();
         return false;
       },
 
       async saveImportedDocument(document) {
-        if (listReading !== null) await untilWhole();
+        const waiting = changesMayGo();
+        if (waiting !== null) await waiting;
         if (refuseUnlessLoaded()) return { success: false, error: notLoadedText };
-        const imported = document as Record<string, unknown>;
-        const before = documentOf(get());
-        // The host lays the saved settings over the stored ones key by key; so does the store.
-        let settings = before.settings;
-        if (isObject(imported.settings)) {
-          settings = { ...before.settings, ...imported.settings } as Settings;
-          settings.colorTheme = normalizeColorTheme(settings.colorTheme);
-        }
-        set({
-          projects: "projects" in imported ? listOf(imported.projects) : before.projects,
-          tasks: "tasks" in imported ? listOf(imported.tasks) : before.tasks,
-          sessions: "sessions" in imported ? listOf(imported.sessions) : before.sessions,
-          presets: "presets" in imported ? listOf(imported.presets) : before.presets,
-          settings,
-          activeTimer:
-            "activeTimer" in imported
-              ? isObject(imported.activeTimer)
-                ? (imported.activeTimer as unknown as ActiveTimer)
-                : null
-              : before.activeTimer,
-        });
-        const attempted = documentOf(get());
-        const carried: Partial<DocumentMembers> = {};
-        for (const key of documentKeys) {
-          if (key in imported) carried[key] = imported[key];
-        }
-        const response = await send(document, carried, importSaveFailedText);
-        if (response.success) {
-          writeAppearance(settings);
-          return response;
-        }
-        putBack(before, attempted);
+        const response = await saves.saveImport(document);
+        if (response.success) writeAppearance(get().settings);
         return response;
       },
     };

@@ -94,15 +94,16 @@ describe("the timer on the page", () => {
     await flush();
 
     const saves = storage.saves().slice(before);
+    // The idle timer and the break's start wait for the session's save and
+    // go as one: sent alone before its answer, a timer could be stored
+    // ahead of a session whose save then fails.
     expect(saves.map((save) => Object.keys(save).sort().join())).toEqual([
       "activeTimer",
       "activeTimer,sessions",
       "activeTimer",
-      "activeTimer",
     ]);
     expect(saves[1].activeTimer).toBeNull();
-    expect(saves[2].activeTimer).toBeNull();
-    expect(saves[3].activeTimer).toMatchObject({ type: "shortBreak", status: "running" });
+    expect(saves[2].activeTimer).toMatchObject({ type: "shortBreak", status: "running" });
 
     const [session] = storage.document().sessions as Record<string, unknown>[];
     expect(session).toMatchObject({

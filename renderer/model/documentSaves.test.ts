@@ -12,6 +12,8 @@ const session = (id: string): Session => ({
   type: "pomodoro",
 });
 
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 type Waiting = { resolve(response: StorageSaveOutcome): void; reject(reason: unknown): void };
 
 /**
@@ -49,6 +51,15 @@ function heldStorage(
     answerNext(response: StorageSaveOutcome) {
       next().resolve(response);
     },
+    /** Settles once `count` saves have been sent, failing if they never are. */
+    async untilSent(count: number) {
+      // Each turn lets every pending step of the store run; a save that is
+      // still missing after that waits on something the test has not done.
+      for (let turn = 0; turn < 20 && saves.length < count; turn += 1) await flush();
+      if (saves.length < count) throw new Error(`${saves.length} saves sent, ${count} awaited`);
+    },
+    /** How many saves wait for their answer. */
+    unanswered: () => waiting.length,
     refuseNext(text: string) {
       next().reject(text);
     },
@@ -64,7 +75,22 @@ async function loaded(storage: ReturnType<typeof heldStorage>) {
 }
 
 const ids = (sessions: readonly Session[]) => sessions.map((kept) => kept.id);
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+const ok: StorageSaveOutcome = { success: true, storagePath: "/datos/quillmet.json" };
+const timer = (lastHeartbeat: number): ActiveTimer => ({
+  type: "pomodoro",
+  status: "running",
+  startedTimestamp: 1_700_000_000_000,
+  accumulatedElapsedSec: 0,
+  targetDurationSec: 1500,
+  projectId: "proj-deepwork",
+  distractions: [],
+  blockerWarnings: 0,
+  presetId: "preset-classic",
+  currentCycle: 1,
+  note: "",
+  lastHeartbeat,
+});
 
 describe("saveImportedDocument", () => {
   const imported = {
@@ -78,24 +104,72 @@ describe("saveImportedDocument", () => {
     extra: true,
   };
 
-  it("holds the imported document from the moment it is saved, so a later save carries it", async () => {
+  it("holds the imported document from the moment it is saved, so a later change is made on it", async () => {
     const storage = heldStorage();
     const store = await loaded(storage);
     const saving = store.getState().saveImportedDocument(imported);
     expect(ids(store.getState().sessions)).toEqual(["imported"]);
     expect(store.getState().settings).toMatchObject({ dailyGoalMin: 60, colorTheme: "aurora" });
 
-    // A session recorded before the import's answer arrives is saved on top of the import.
-    void store.getState().addSession({ ...session("x"), id: undefined });
+    // A session recorded before the import's answer arrives waits for it,
+    // then goes on top of the import.
+    const adding = store.getState().addSession({ ...session("x"), id: undefined });
     storage.answerNext({ success: true, storagePath: "/datos/quillmet.json" });
     expect(await saving).toMatchObject({ success: true });
+    await storage.untilSent(2);
     storage.answerNext({ success: true });
-    await flush();
+    await adding;
     expect(storage.saves[0]).toEqual(imported);
     expect(ids(storage.saves[1].sessions as Session[])).toEqual([
       expect.stringMatching(/^sess_/),
       "imported",
     ]);
+    expect(store.getState().error).toBeNull();
+  });
+
+  it("that fails stores nothing of itself: changes made meanwhile wait and go on the records put back", async () => {
+    const storage = heldStorage();
+    const store = await loaded(storage);
+    const saving = store.getState().saveImportedDocument(imported);
+    const adding = store.getState().addSession({ ...session("x"), id: undefined });
+    const changing = store.getState().updateSettings({ sound: false });
+    expect(storage.saves).toHaveLength(1);
+    storage.answerNext({ success: false, error: "Disco lleno" });
+    expect(await saving).toMatchObject({ success: false });
+    await storage.untilSent(3);
+    storage.answerNext(ok);
+    storage.answerNext(ok);
+    await Promise.all([adding, changing]);
+    // Whichever goes first, each carries its own member, made on the records put back.
+    const later = Object.assign({}, ...storage.saves.slice(1)) as Record<string, unknown>;
+    expect(storage.carried().slice(1).flat().sort()).toEqual(["sessions", "settings"]);
+    expect(ids(later.sessions as Session[])).toEqual([expect.stringMatching(/^sess_/), "a", "b"]);
+    expect(later.settings).toMatchObject({ sound: false, dailyGoalMin: 240 });
+    expect(store.getState().error).toBeNull();
+  });
+
+  it("that fails puts back only what the store still holds as imported", async () => {
+    const storage = heldStorage({
+      ...defaultStorageData(),
+      sessions: [session("a")],
+      activeTimer: timer(1),
+    });
+    const store = await loaded(storage);
+    const before = store.getState();
+    const saving = store.getState().saveImportedDocument(imported);
+    expect(store.getState().activeTimer).toBeNull();
+    // The engine saves its timer while the import is under way: that save
+    // waits for the import's answer, and what it holds stays the store's.
+    const beat = store.getState().saveActiveTimer(timer(5));
+    storage.answerNext({ success: false });
+    await saving;
+    expect(store.getState().activeTimer).toEqual(timer(5));
+    expect(store.getState().sessions).toBe(before.sessions);
+    expect(store.getState().settings).toBe(before.settings);
+    await storage.untilSent(2);
+    storage.answerNext(ok);
+    await beat;
+    expect(storage.saves[1]).toEqual({ activeTimer: timer(5) });
     expect(store.getState().error).toBeNull();
   });
 
@@ -198,22 +272,6 @@ describe("clearSessions", () => {
   });
 });
 
-const ok: StorageSaveOutcome = { success: true, storagePath: "/datos/quillmet.json" };
-const timer = (lastHeartbeat: number): ActiveTimer => ({
-  type: "pomodoro",
-  status: "running",
-  startedTimestamp: 1_700_000_000_000,
-  accumulatedElapsedSec: 0,
-  targetDurationSec: 1500,
-  projectId: "proj-deepwork",
-  distractions: [],
-  blockerWarnings: 0,
-  presetId: "preset-classic",
-  currentCycle: 1,
-  note: "",
-  lastHeartbeat,
-});
-
 describe("a save carries the members that changed", () => {
   it("sends the settings whole, with the keys the page does not know, for a change of one", async () => {
     const storage = heldStorage({ ...defaultStorageData(), settings: { futureKey: [1] } });
@@ -274,37 +332,88 @@ describe("a failed save", () => {
   ];
 
   it.each(outcomes)(
-    "%s: its members go again with each save until one succeeds",
+    "%s: it stays said, and its members go with every later save, the heartbeat's included, until one stores them",
     async (_label, fail) => {
       const storage = heldStorage();
       const store = await loaded(storage);
       const adding = store.getState().addTask({ title: "Uno" });
       fail(storage);
       await adding;
-      // The heartbeat stays the active timer alone.
-      const beat = store.getState().saveActiveTimer(timer(2));
+      const failure = store.getState().error;
+      expect(failure).not.toBeNull();
+      // The disk is still full: each heartbeat carries the task and fails.
+      for (const beat of [2, 3]) {
+        const saving = store.getState().saveActiveTimer(timer(beat));
+        fail(storage);
+        await saving;
+        expect(store.getState().error).toBe(failure);
+      }
+      // Room again: the next heartbeat stores the task, and only then is the failure over.
+      const recovered = store.getState().saveActiveTimer(timer(4));
+      storage.answerNext(ok);
+      await recovered;
+      expect(store.getState().error).toBeNull();
+      const beat = store.getState().saveActiveTimer(timer(5));
       storage.answerNext(ok);
       await beat;
-      const changing = store.getState().updateSettings({ sound: false });
-      fail(storage);
-      await changing;
       const archiving = store.getState().archiveProject("proj-study");
       storage.answerNext(ok);
       await archiving;
-      const renaming = store.getState().updatePreset("preset-quick", { name: "Rápido" });
-      storage.answerNext(ok);
-      await renaming;
       expect(storage.carried()).toEqual([
         ["tasks"],
+        ["activeTimer", "tasks"],
+        ["activeTimer", "tasks"],
+        ["activeTimer", "tasks"],
         ["activeTimer"],
-        ["settings", "tasks"],
-        ["projects", "settings", "tasks"],
-        ["presets"],
+        ["projects"],
       ]);
       expect(storage.saves[3].tasks).toEqual(store.getState().tasks);
-      expect(store.getState().error).toBeNull();
+      expect(storage.saves[3].activeTimer).toEqual(timer(4));
     },
   );
+
+  it("stays said when a save that did not carry its members succeeds", async () => {
+    const storage = heldStorage();
+    const store = await loaded(storage);
+    // Both under way at once; the second answer is a success that says
+    // nothing of the task.
+    const adding = store.getState().addTask({ title: "Uno" });
+    const changing = store.getState().updateSettings({ sound: false });
+    storage.answerNext({ success: false, error: "Disco lleno" });
+    storage.answerNext(ok);
+    await Promise.all([adding, changing]);
+    expect(store.getState().error).toBe("Disco lleno");
+    const beat = store.getState().saveActiveTimer(timer(2));
+    expect(storage.carried()[2]).toEqual(["activeTimer", "tasks"]);
+    storage.answerNext(ok);
+    await beat;
+    expect(store.getState().error).toBeNull();
+  });
+
+  it("stays said until the retry under way is answered, and goes on with the latest value", async () => {
+    const storage = heldStorage();
+    const store = await loaded(storage);
+    const first = store.getState().addTask({ title: "Uno" });
+    storage.answerNext({ success: false, error: "Disco lleno" });
+    await first;
+    // The retry goes out with the heartbeat; a second task changes the list again meanwhile.
+    const beat = store.getState().saveActiveTimer(timer(2));
+    const second = store.getState().addTask({ title: "Dos" });
+    expect(storage.carried()).toEqual([["tasks"], ["activeTimer", "tasks"], ["tasks"]]);
+    expect(store.getState().error).toBe("Disco lleno");
+    storage.answerNext(ok);
+    await beat;
+    // The first task is stored; the second one's save has its own answer to come.
+    expect(store.getState().error).toBeNull();
+    storage.answerNext({ success: false, error: "Sin espacio" });
+    await second;
+    expect(store.getState().error).toBe("Sin espacio");
+    const next = store.getState().saveActiveTimer(timer(3));
+    storage.answerNext(ok);
+    await next;
+    expect(storage.saves[3].tasks).toHaveLength(2);
+    expect(store.getState().error).toBeNull();
+  });
 
   it("is not sent again when a later save already carried the member", async () => {
     const storage = heldStorage();
@@ -350,39 +459,94 @@ describe("a failed save", () => {
 });
 
 describe("saves under way", () => {
-  it("go out in the order of the changes, each with its own members, answered in turn", async () => {
+  it("go out in the order of the changes, with the timer's behind the saves that carry more", async () => {
     const storage = heldStorage();
     const store = await loaded(storage);
     const changes = [
       store.getState().addSession({ ...session("x"), id: undefined }),
       store.getState().saveActiveTimer(timer(3)),
-      store.getState().updateSettings({ dailyGoalMin: 30 }),
-      store.getState().saveActiveTimer(null),
+      store.getState().saveActiveTimer(timer(4)),
     ];
+    expect(storage.carried()).toEqual([["sessions"]]);
+    storage.answerNext({ success: false, error: "Disco lleno" });
+    // The two timer saves go as one, with the timer the store holds by then
+    // and the session whose save failed.
+    await storage.untilSent(2);
+    expect(storage.saves[1]).toEqual({
+      activeTimer: timer(4),
+      sessions: store.getState().sessions,
+    });
+    storage.answerNext({ success: false, error: "Sin espacio" });
+    await Promise.all(changes);
+    expect(storage.saves).toHaveLength(2);
+    // The last answer is the one the store shows.
+    expect(store.getState().error).toBe("Sin espacio");
+  });
+
+  it("carry the members of the saves under way when they carry the timer", async () => {
+    const storage = heldStorage({ ...defaultStorageData(), tasks: [{ id: "t1", title: "Uno" }] });
+    const store = await loaded(storage);
+    const adding = store.getState().addSession({ ...session("x"), id: undefined });
+    // A waiting timer save's timer, and a task's deletion that changes the
+    // timer itself, go out with the session: stored without it, the timer
+    // would be ahead of a session that may not be.
+    const beat = store.getState().saveActiveTimer({ ...timer(3), taskId: "t1" });
+    const deleting = store.getState().deleteTask("t1");
+    // A change that leaves the timer alone goes on its own.
+    const changing = store.getState().updateSettings({ sound: false });
     expect(storage.carried()).toEqual([
       ["sessions"],
-      ["activeTimer"],
+      ["activeTimer", "sessions", "tasks"],
       ["settings"],
-      ["activeTimer"],
     ]);
-    expect(storage.saves.map((save) => save.activeTimer)).toEqual([
-      undefined,
-      timer(3),
-      undefined,
-      null,
-    ]);
+    expect(storage.saves[1].activeTimer).toEqual(timer(3));
     storage.answerNext({ success: false, error: "Disco lleno" });
     storage.answerNext(ok);
     storage.answerNext(ok);
-    storage.answerNext({ success: false, error: "Sin espacio" });
-    await Promise.all(changes);
-    // The last answer is the one the store shows.
-    expect(store.getState().error).toBe("Sin espacio");
+    await Promise.all([adding, deleting, changing]);
+    // The session went with the second save, so nothing is left unstored.
+    expect(store.getState().error).toBeNull();
+    await storage.untilSent(4);
+    expect(storage.saves[3]).toEqual({ activeTimer: timer(3) });
+    storage.answerNext(ok);
+    await beat;
+  });
+
+  it("never let the timer move on past a session whose save may fail", async () => {
+    const storage = heldStorage();
+    const store = await loaded(storage);
+    const beat = store.getState().saveActiveTimer(timer(1));
+    storage.answerNext(ok);
+    await beat;
+    // The end of a phase, as the engine makes it: the session with no timer,
+    // the idle timer, then the next phase started at once.
+    store.setState({ activeTimer: null });
+    const recording = store.getState().addSession({ ...session("x"), id: undefined });
+    const idle = store.getState().saveActiveTimer(null);
+    const next = store.getState().saveActiveTimer(timer(100));
+    expect(storage.carried().slice(1)).toEqual([["activeTimer", "sessions"]]);
+    storage.answerNext({ success: false, error: "Disco lleno" });
+    await recording;
+    await storage.untilSent(3);
+    expect(storage.carried()[2]).toEqual(["activeTimer", "sessions"]);
+    expect(storage.saves[2].activeTimer).toEqual(timer(100));
+    storage.answerNext({ success: false, error: "Disco lleno" });
+    await Promise.all([idle, next]);
+    // Each heartbeat of the next phase carries the session until it is stored.
+    const later = store.getState().saveActiveTimer(timer(105));
+    expect(storage.carried()[3]).toEqual(["activeTimer", "sessions"]);
+    storage.answerNext(ok);
+    await later;
+    expect(store.getState().error).toBeNull();
+    const alone = store.getState().saveActiveTimer(timer(110));
+    storage.answerNext(ok);
+    await alone;
+    expect(storage.carried()[4]).toEqual(["activeTimer"]);
   });
 });
 
 describe("the heartbeat", () => {
-  it("sends the active timer alone and never reads the record lists", async () => {
+  it("sends the active timer with what failed, and never reads the record lists", async () => {
     let reads = 0;
     const history = new Proxy([session("a"), session("b")], {
       get(target, key, receiver) {
@@ -396,7 +560,7 @@ describe("the heartbeat", () => {
       data: { ...defaultStorageData(), sessions: history },
     });
     const store = await loaded(storage);
-    // A failed change waits to be sent again; the heartbeat does not take it along.
+    // A failed change goes with the first heartbeat, which stores it.
     const adding = store.getState().addTask({ title: "Uno" });
     storage.answerNext({ success: false });
     await adding;
@@ -407,6 +571,10 @@ describe("the heartbeat", () => {
       await saving;
     }
     expect(reads).toBe(0);
-    expect(storage.saves.slice(1)).toEqual([1, 2, 3].map((beat) => ({ activeTimer: timer(beat) })));
+    expect(storage.saves.slice(1)).toEqual([
+      { activeTimer: timer(1), tasks: store.getState().tasks },
+      { activeTimer: timer(2) },
+      { activeTimer: timer(3) },
+    ]);
   });
 });
