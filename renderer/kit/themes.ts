@@ -5,7 +5,9 @@
 //
 // The pre-paint script in index.html keeps its own copy of `themeIds`
 // (it runs before any module); a test holds the two copies together.
+import { windowBridge } from "../host/bridges/windowBridge";
 import { normalizeColorTheme, type ColorThemeId } from "../model/types";
+import { popupListStyleFor } from "./popupListStyle";
 
 // Which themes exist is the setting's business, so the model holds the ids.
 export { defaultThemeId, isThemeId, normalizeColorTheme, themeIds } from "../model/types";
@@ -267,4 +269,7 @@ export function applyTheme(themeId: string, mode: ColorMode): void {
     root.style.setProperty(tokenPropertyName(token), tokens[token]);
   }
   root.style.visibility = "visible";
+  // The open list of a drop-down is the toolkit's, drawn by the host; a host
+  // that cannot style it leaves it as it was, which is no reason to fail here.
+  windowBridge.setPopupStyle(popupListStyleFor(tokens)).catch(() => undefined);
 }
