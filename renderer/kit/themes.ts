@@ -75,7 +75,8 @@ const auroraDark: ThemeTokens = {
     "radial-gradient(circle at 15% 20%, rgba(99,102,241,.22) 0%, transparent 45%), radial-gradient(circle at 85% 25%, rgba(139,92,246,.25) 0%, transparent 50%), radial-gradient(circle at 50% 85%, rgba(6,182,212,.20) 0%, transparent 55%), radial-gradient(circle at 80% 80%, rgba(236,72,153,.15) 0%, transparent 40%)",
   textPrimary: "rgba(255,255,255,.95)",
   textSecondary: "rgba(255,255,255,.70)",
-  textMuted: "rgba(255,255,255,.45)",
+  // .45 reads 4.4:1 on the card; small muted texts need 4.5:1.
+  textMuted: "rgba(255,255,255,.5)",
   glassBg: "rgba(255,255,255,.08)",
   glassBorder: "rgba(255,255,255,.16)",
   glassGlow: "rgba(255,255,255,.25)",

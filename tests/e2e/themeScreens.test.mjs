@@ -132,6 +132,7 @@ const projectListScript = `
 // focus has come back to where the walk began.
 const focusScript = `
   const element = document.activeElement;
+  if (!document.hasFocus()) return { name: "nothing: the focus left the page", seen: false, left: true };
   if (!element || element === document.body) return { name: "nothing in the page", seen: false };
   const seen = element.dataset.tabWalk === "seen";
   element.dataset.tabWalk = "seen";
@@ -199,29 +200,31 @@ async function everyTabStopShows(app, environment, theme) {
     const focused = await app.script("main", focusScript);
     if (focused.seen) break;
     walked.push(focused.name);
+    // The focus gone to the toolkit's side of the window: the page shows no
+    // ring, whatever else the key redraws there.
+    if (focused.left) {
+      unseen.push(`${stop}: ${focused.name}`);
+      continue;
+    }
     const shot = join(app.work, `${theme}-tab-${stop}.png`);
     // The page draws the ring a frame or so after the key.
     const changed = await until(
       `Tab stop ${stop} to be drawn`,
-      () => {
-        screen(environment, "shot", shot);
-        return (
-          screen(environment, "same", previous, shot, ...boxArgs(window)) ===
-          "different"
-        );
-      },
+      () =>
+        screen(environment, "changed", previous, shot, ...boxArgs(window)) ===
+        "different",
       3_000,
     ).catch(() => false);
     if (!changed) unseen.push(`${stop}: ${focused.name}`);
     if (stop <= 3 || !changed) keep(shot, `${theme}-tab-${stop}.png`);
     previous = shot;
   }
+  assert.deepEqual(unseen, [], `${theme}: Tab stops that change no pixel`);
   // The walk went round the whole tab: past the note field, back to the start.
   assert.ok(
-    walked.some((name) => name.includes("¿En qué estás trabajando")),
+    walked.includes('input "Nota"'),
     `${theme}: the Tab walk missed the note field: ${walked.join(" | ")}`,
   );
-  assert.deepEqual(unseen, [], `${theme}: Tab stops that change no pixel`);
 }
 
 for (const theme of ["aurora", "lumivale-aero", "oled"]) {

@@ -290,9 +290,10 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <input
                 type="text"
                 aria-label="Nota opcional de concentración"
-                className={clsx(fieldClass, "w-full mt-2")}
+                className={clsx(fieldClass, "w-full mt-2 text-ellipsis")}
                 maxLength={focusNoteMaxLength}
                 placeholder="Nota opcional de concentración"
+                title={values.focusNote === "" ? "Nota opcional de concentración" : undefined}
                 value={values.focusNote}
                 onChange={(event) => set({ focusNote: event.target.value })}
               />

@@ -4,7 +4,9 @@ screen as a person does (the toolkit's popups are not in any page).
 
   screen.py shot OUT.png                   the root window, as PNG
   screen.py luminance IN.png X Y W H       median relative luminance (0-1) of a box
-  screen.py same A.png B.png X Y W H       "same" or "different" within a box
+  screen.py changed BEFORE.png OUT.png X Y W H
+                                           takes OUT.png; "same" or "different" from
+                                           BEFORE.png within a box
 """
 import sys
 
@@ -51,20 +53,24 @@ def rows(pixbuf):
     return [bytes(pixels[row * stride : row * stride + used]) for row in range(pixbuf.get_height())]
 
 
+def shoot():
+    root = Gdk.get_default_root_window()
+    return Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+
+
 def main(argv):
     command = argv[1]
     if command == "shot":
-        root = Gdk.get_default_root_window()
-        shot = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
-        shot.savev(argv[2], "png", [], [])
+        shoot().savev(argv[2], "png", [], [])
     elif command == "luminance":
         image = GdkPixbuf.Pixbuf.new_from_file(argv[2])
         print(f"{median_luminance(box(image, *map(int, argv[3:7]))):.5f}")
-    elif command == "same":
-        first = GdkPixbuf.Pixbuf.new_from_file(argv[2])
-        second = GdkPixbuf.Pixbuf.new_from_file(argv[3])
+    elif command == "changed":
+        before = GdkPixbuf.Pixbuf.new_from_file(argv[2])
+        after = shoot()
+        after.savev(argv[3], "png", [], [])
         region = list(map(int, argv[4:8]))
-        print("same" if rows(box(first, *region)) == rows(box(second, *region)) else "different")
+        print("same" if rows(box(before, *region)) == rows(box(after, *region)) else "different")
     else:
         raise SystemExit(f"unknown command {command}")
 
