@@ -47,29 +47,35 @@ function run(environment, command, args) {
   });
 }
 
-/** The main window's place on the screen, {x, y, width, height}. */
+/**
+ * The main window's place on the screen, {x, y, width, height}: the largest
+ * shown window of that name (the toolkit keeps small ones of it as well).
+ */
 function mainWindowBox(environment) {
-  const id = run(environment, "xdotool", [
+  const ids = run(environment, "xdotool", [
     "search",
     "--onlyvisible",
     "--name",
     "^Quillmet$",
   ])
     .split("\n")
-    .filter(Boolean)[0];
-  const shell = run(environment, "xdotool", [
-    "getwindowgeometry",
-    "--shell",
-    id,
-  ]);
-  const value = (key) =>
-    Number(new RegExp(`^${key}=(\\d+)`, "m").exec(shell)[1]);
-  return {
-    x: value("X"),
-    y: value("Y"),
-    width: value("WIDTH"),
-    height: value("HEIGHT"),
-  };
+    .filter(Boolean);
+  const boxes = ids.map((id) => {
+    const shell = run(environment, "xdotool", [
+      "getwindowgeometry",
+      "--shell",
+      id,
+    ]);
+    const value = (key) =>
+      Number(new RegExp(`^${key}=(-?\\d+)`, "m").exec(shell)[1]);
+    return {
+      x: value("X"),
+      y: value("Y"),
+      width: value("WIDTH"),
+      height: value("HEIGHT"),
+    };
+  });
+  return boxes.sort((a, b) => b.width * b.height - a.width * a.height)[0];
 }
 
 /**
@@ -192,7 +198,7 @@ async function everyTabStopShows(app, environment, theme) {
   const window = mainWindowBox(environment);
   await app.script("main", "document.activeElement?.blur(); return true;");
   let previous = join(app.work, `${theme}-tab-0.png`);
-  screen(environment, "shot", previous);
+  screen(environment, "shot", previous, ...boxArgs(window));
   const unseen = [];
   const walked = [];
   for (let stop = 1; stop <= 80; stop += 1) {
@@ -207,13 +213,14 @@ async function everyTabStopShows(app, environment, theme) {
       continue;
     }
     const shot = join(app.work, `${theme}-tab-${stop}.png`);
-    // The page draws the ring a frame or so after the key.
+    // The page draws the ring a frame or so after the key; one shot may
+    // take seconds on a loaded machine.
     const changed = await until(
       `Tab stop ${stop} to be drawn`,
       () =>
         screen(environment, "changed", previous, shot, ...boxArgs(window)) ===
         "different",
-      3_000,
+      20_000,
     ).catch(() => false);
     if (!changed) unseen.push(`${stop}: ${focused.name}`);
     if (stop <= 3 || !changed) keep(shot, `${theme}-tab-${stop}.png`);

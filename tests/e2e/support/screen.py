@@ -2,11 +2,11 @@
 """The X server's own pixels, for the end-to-end tests that look at the
 screen as a person does (the toolkit's popups are not in any page).
 
-  screen.py shot OUT.png                   the root window, as PNG
+  screen.py shot OUT.png [X Y W H]         the root window, or a box of it, as PNG
   screen.py luminance IN.png X Y W H       median relative luminance (0-1) of a box
   screen.py changed BEFORE.png OUT.png X Y W H
-                                           takes OUT.png; "same" or "different" from
-                                           BEFORE.png within a box
+                                           takes the box as OUT.png; "same" or
+                                           "different" from BEFORE.png, a shot of that box
 """
 import sys
 
@@ -58,19 +58,26 @@ def shoot():
     return Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
 
 
+def save(pixbuf, path):
+    # Light compression: the Tab walk takes a shot per key on a busy machine.
+    pixbuf.savev(path, "png", ["compression"], ["1"])
+
+
 def main(argv):
     command = argv[1]
     if command == "shot":
-        shoot().savev(argv[2], "png", [], [])
+        shot = shoot()
+        if len(argv) == 7:
+            shot = box(shot, *map(int, argv[3:7]))
+        save(shot, argv[2])
     elif command == "luminance":
         image = GdkPixbuf.Pixbuf.new_from_file(argv[2])
         print(f"{median_luminance(box(image, *map(int, argv[3:7]))):.5f}")
     elif command == "changed":
         before = GdkPixbuf.Pixbuf.new_from_file(argv[2])
-        after = shoot()
-        after.savev(argv[3], "png", [], [])
-        region = list(map(int, argv[4:8]))
-        print("same" if rows(box(before, *region)) == rows(box(after, *region)) else "different")
+        after = box(shoot(), *map(int, argv[4:8]))
+        save(after, argv[3])
+        print("same" if rows(before) == rows(after) else "different")
     else:
         raise SystemExit(f"unknown command {command}")
 
