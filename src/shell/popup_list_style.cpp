@@ -30,8 +30,8 @@ std::optional<Colour> opaque_hex_colour(std::string_view text) {
 Result<Colour> read_colour(const nlohmann::json& args, std::string_view command,
                            std::string_view key) {
     const auto refuse = [&](std::string_view reason) {
-        return fail("invalid args `" + std::string(key) + "` for command `" +
-                    std::string(command) + "`: " + std::string(reason));
+        return fail("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                    "`: " + std::string(reason));
     };
     if (!args.is_object() || !args.contains(key)) {
         return refuse("missing field `" + std::string(key) + "`");
@@ -45,8 +45,7 @@ Result<Colour> read_colour(const nlohmann::json& args, std::string_view command,
 
 }  // namespace
 
-Result<PopupListStyle> read_popup_list_style(const nlohmann::json& args,
-                                             std::string_view command) {
+Result<PopupListStyle> read_popup_list_style(const nlohmann::json& args, std::string_view command) {
     PopupListStyle style;
     const std::pair<std::string_view, Colour*> fields[] = {
         {"background", &style.background},
@@ -76,16 +75,15 @@ std::string popup_list_css(const PopupListStyle& style) {
     // frame's direct child in the toolkit's tree, hence the descendant match.
     const std::string list = "window.background > scrolledwindow.frame";
     return list + " { background-color: " + background + "; border: 1px solid " + border +
-           "; border-radius: 0; }\n" + list + " treeview.view { background-color: " +
-           background + "; color: " + text +
+           "; border-radius: 0; }\n" + list + " treeview.view { background-color: " + background +
+           "; color: " + text +
            "; outline-style: none; outline-width: 0; -gtk-outline-radius: 0; }\n" + list +
-           " treeview.view:hover { background-color: " + background + "; color: " + text +
-           "; }\n" + list + " treeview.view:selected, " + list +
+           " treeview.view:hover { background-color: " + background + "; color: " + text + "; }\n" +
+           list + " treeview.view:selected, " + list +
            " treeview.view:selected:focus { background-color: " + selected_background +
-           "; color: " + selected_text + "; }\n" + list +
-           " scrollbar, " + list + " scrollbar trough { background-color: " + background +
-           "; border-color: " + border + "; }\n" + list +
-           " scrollbar slider { background-color: " + border + "; }\n";
+           "; color: " + selected_text + "; }\n" + list + " scrollbar, " + list +
+           " scrollbar trough { background-color: " + background + "; border-color: " + border +
+           "; }\n" + list + " scrollbar slider { background-color: " + border + "; }\n";
 }
 
 }  // namespace quillmet::shell
