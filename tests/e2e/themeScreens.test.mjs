@@ -204,7 +204,16 @@ async function everyTabStopShows(app, environment, theme) {
   for (let stop = 1; stop <= 80; stop += 1) {
     run(environment, "xdotool", ["key", "Tab"]);
     const focused = await app.script("main", focusScript);
-    if (focused.seen) break;
+    if (focused.seen) {
+      // Still on the last stop: the key took the focus out of the page (to
+      // the toolkit's side of the window), where no ring shows.
+      if (focused.name === walked.at(-1)) {
+        unseen.push(
+          `${stop}: nothing, the focus stayed on ${focused.name} out of the page`,
+        );
+      }
+      break;
+    }
     walked.push(focused.name);
     // The focus gone to the toolkit's side of the window: the page shows no
     // ring, whatever else the key redraws there.
