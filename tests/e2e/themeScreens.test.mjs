@@ -100,6 +100,7 @@ function unframedWindows(environment) {
     const number = (label) =>
       Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
     found.push({
+      id,
       x: number("Absolute upper-left X"),
       y: number("Absolute upper-left Y"),
       width: number("Width"),
@@ -158,15 +159,19 @@ async function openListIsNoLighterThanItsCard(app, environment, theme) {
   const place = await until("the timer's project list", () =>
     app.script("main", projectListScript),
   );
-  const before = unframedWindows(environment).length;
+  const before = new Set(
+    unframedWindows(environment).map((window) => window.id),
+  );
   const x = window.x + place.select.x + Math.round(place.select.width / 2);
   const y = window.y + place.select.y + Math.round(place.select.height / 2);
   run(environment, "xdotool", ["mousemove", String(x), String(y)]);
   run(environment, "xdotool", ["click", "1"]);
   const popup = await until("the open list to show", () => {
-    const windows = unframedWindows(environment);
     // The largest new one: a tooltip may come up beside it.
-    if (windows.length <= before) return null;
+    const windows = unframedWindows(environment).filter(
+      (window) => !before.has(window.id),
+    );
+    if (windows.length === 0) return null;
     return windows.sort((a, b) => b.width * b.height - a.width * a.height)[0];
   });
   const shot = join(app.work, `${theme}-open-list.png`);
@@ -186,11 +191,11 @@ async function openListIsNoLighterThanItsCard(app, environment, theme) {
   );
   run(environment, "xdotool", ["key", "Escape"]);
   await until("the open list to close", () =>
-    unframedWindows(environment).length <= before ? true : null,
+    unframedWindows(environment).every((window) => window.id !== popup.id),
   );
   assert.ok(
     listLuminance <= cardLuminance,
-    `${theme}: the open list (luminance ${listLuminance}) is lighter than its card (${cardLuminance})`,
+    `${theme}: the open list at ${JSON.stringify(popup)} (luminance ${listLuminance}) is lighter than its card (${cardLuminance})`,
   );
 }
 
