@@ -85,4 +85,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The data tab opens the data folder with xdg-open: a command, not a
 # library, so dpkg-shlibdeps cannot see it; everything else works without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The page draws its clocks and other figures in DejaVu Sans Mono: without it
+# fontconfig may stand a typewriter face in for the monospace family. A font
+# is no library either, so it is named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 include(CPack)

@@ -7,7 +7,7 @@ namespace quillmet::config {
 namespace {
 
 // Kept sorted so that the table reads in the order it is stored in.
-constexpr std::array<std::string_view, 64> granted_operations = {
+constexpr std::array<std::string_view, 65> granted_operations = {
     "autostart:disable",
     "autostart:enable",
     "autostart:is_enabled",
@@ -67,6 +67,7 @@ constexpr std::array<std::string_view, 64> granted_operations = {
     "window:scale_factor",
     "window:scene_identifier",
     "window:set_fullscreen",
+    "window:set_popup_style",
     "window:set_title",
     "window:start_dragging",
     "window:theme",

@@ -5,6 +5,12 @@ export default {
     extend: {
       fontFamily: {
         sans: ['"Plus Jakarta Sans"', "Inter", "system-ui", "-apple-system", "sans-serif"],
+        // The desktop's monospace face (DejaVu Sans Mono, which the package
+        // depends on, is the default one) and never a typewriter face: the
+        // stock stack asks for "Courier New" first, and fontconfig stands a
+        // Courier clone in for it. Named first so that the list is not the
+        // lone generic, which the engine sizes at its smaller fixed size.
+        mono: ['"DejaVu Sans Mono"', "monospace"],
       },
       borderRadius: {
         glass: "20px",

@@ -40,7 +40,7 @@ export function steppedText(
 }
 
 const stepperClass =
-  "flex-1 flex items-center justify-center px-1 text-slate-400 hover:text-white cursor-pointer";
+  "number-box-stepper flex-1 flex items-center justify-center px-1 text-slate-400 hover:text-white cursor-pointer";
 
 /**
  * A number field whose steppers the page draws: the toolkit's own spin

@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { ChevronDown } from "lucide-react";
-import type { SelectHTMLAttributes } from "react";
+import { useLayoutEffect, useRef, type SelectHTMLAttributes } from "react";
 
 export interface SelectBoxOption {
   value: string;
@@ -20,9 +20,22 @@ export interface SelectBoxProps extends SelectHTMLAttributes<HTMLSelectElement> 
  * over its right end.
  */
 export function SelectBox({ boxClassName, className, options, children, ...rest }: SelectBoxProps) {
+  const select = useRef<HTMLSelectElement>(null);
+  // A box narrower than its chosen entry cuts it ("Tesis docto"): the whole
+  // entry is its tooltip, unless the caller gives one of its own.
+  useLayoutEffect(() => {
+    const element = select.current;
+    if (!element || rest.title !== undefined) return;
+    const chosen = element.selectedOptions[0]?.text ?? "";
+    if (element.title !== chosen) element.title = chosen;
+  });
   return (
     <div className={clsx("relative min-w-0", boxClassName)}>
-      <select {...rest} className={clsx("appearance-none w-full pr-8", className)}>
+      <select
+        ref={select}
+        {...rest}
+        className={clsx("appearance-none w-full pr-8 text-ellipsis", className)}
+      >
         {options?.map((option) => (
           <option key={option.value} value={option.value}>
             {option.label}
@@ -32,7 +45,7 @@ export function SelectBox({ boxClassName, className, options, children, ...rest 
       </select>
       <ChevronDown
         aria-hidden="true"
-        className="pointer-events-none absolute right-2.5 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
+        className="select-box-arrow pointer-events-none absolute right-2.5 top-1/2 -translate-y-1/2 w-4 h-4 text-slate-400"
       />
     </div>
   );

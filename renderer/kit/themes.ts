@@ -5,7 +5,9 @@
 //
 // The pre-paint script in index.html keeps its own copy of `themeIds`
 // (it runs before any module); a test holds the two copies together.
+import { windowBridge } from "../host/bridges/windowBridge";
 import { normalizeColorTheme, type ColorThemeId } from "../model/types";
+import { popupListStyleFor } from "./popupListStyle";
 
 // Which themes exist is the setting's business, so the model holds the ids.
 export { defaultThemeId, isThemeId, normalizeColorTheme, themeIds } from "../model/types";
@@ -73,7 +75,8 @@ const auroraDark: ThemeTokens = {
     "radial-gradient(circle at 15% 20%, rgba(99,102,241,.22) 0%, transparent 45%), radial-gradient(circle at 85% 25%, rgba(139,92,246,.25) 0%, transparent 50%), radial-gradient(circle at 50% 85%, rgba(6,182,212,.20) 0%, transparent 55%), radial-gradient(circle at 80% 80%, rgba(236,72,153,.15) 0%, transparent 40%)",
   textPrimary: "rgba(255,255,255,.95)",
   textSecondary: "rgba(255,255,255,.70)",
-  textMuted: "rgba(255,255,255,.45)",
+  // .45 reads 4.4:1 on the card; small muted texts need 4.5:1.
+  textMuted: "rgba(255,255,255,.5)",
   glassBg: "rgba(255,255,255,.08)",
   glassBorder: "rgba(255,255,255,.16)",
   glassGlow: "rgba(255,255,255,.25)",
@@ -267,4 +270,7 @@ export function applyTheme(themeId: string, mode: ColorMode): void {
     root.style.setProperty(tokenPropertyName(token), tokens[token]);
   }
   root.style.visibility = "visible";
+  // The open list of a drop-down is the toolkit's, drawn by the host; a host
+  // that cannot style it leaves it as it was, which is no reason to fail here.
+  windowBridge.setPopupStyle(popupListStyleFor(tokens)).catch(() => undefined);
 }

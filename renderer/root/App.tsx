@@ -10,6 +10,7 @@ import { useDataStore } from "../state/dataStore";
 import { useGlobalShortcutListener } from "./useGlobalShortcutListener";
 import { useGlobalShortcutRegistration } from "./useGlobalShortcutRegistration";
 import { useSystemThemeListener } from "./useSystemThemeListener";
+import { useTabWrap } from "./useTabWrap";
 import { useTimerStore } from "../state/useTimerStore";
 import { appParts } from "./appParts";
 import { viewIsPending } from "./lazyView";
@@ -192,6 +193,7 @@ export function App() {
   // 6 and 7. Global shortcut and the system's light or dark setting.
   useGlobalShortcutListener(theme, colorTheme);
   useSystemThemeListener(theme, colorTheme);
+  useTabWrap();
   useGlobalShortcutRegistration();
 
   // 8. A rating is asked in the main window, so leave mini mode for it.

@@ -203,18 +203,69 @@ describe("Sidebar theme picker", () => {
     ]);
   });
 
-  it("keeps the list open across tab changes and clicks elsewhere", async () => {
+  it.each<[string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>]>([
+    ["Escape in the list", (user) => user.keyboard("{Escape}")],
+    ["a click on a tab", (user) => user.click(tabButton("Ajustes"))],
+    ["a click on the page", (user) => user.click(document.body)],
+    [
+      "the focus leaving it",
+      async () => {
+        act(() => tabButton("Tareas").focus());
+        await Promise.resolve();
+      },
+    ],
+  ])("closes the list on %s", async (_name, dismiss) => {
     const user = userEvent.setup();
-    const { rerender, onSelectTab } = renderSidebar("timer");
+    renderSidebar("timer");
 
     await user.click(pickerButton());
-    await user.click(tabButton("Ajustes"));
-    rerender(<Sidebar activeTab="settings" onSelectTab={onSelectTab} />);
-    await user.click(document.body);
-    await user.keyboard("{Escape}");
-
     expect(themeRows()).toHaveLength(3);
+    await dismiss(user);
+
+    expect(themeRows()).toHaveLength(0);
+    expect(pickerButton()).toHaveAttribute("aria-expanded", "false");
   });
+
+  it("keeps Escape from the page's shortcuts while the list is open, and only then", async () => {
+    const user = userEvent.setup();
+    const pageKeys = vi.fn();
+    const onPageKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") pageKeys();
+    };
+    window.addEventListener("keydown", onPageKey);
+    try {
+      renderSidebar("timer");
+      await user.click(pickerButton());
+      await user.tab();
+      expect(themeRow("Aurora")).toHaveFocus();
+      await user.keyboard("{Escape}");
+
+      expect(pageKeys).not.toHaveBeenCalled();
+      expect(themeRows()).toHaveLength(0);
+      expect(pickerButton()).toHaveFocus();
+
+      await user.keyboard("{Escape}");
+      expect(pageKeys).toHaveBeenCalledTimes(1);
+    } finally {
+      window.removeEventListener("keydown", onPageKey);
+    }
+  });
+
+  it.each(["aurora", "lumivale-aero", "oled"] as const)(
+    "marks the current theme %s with a check, not with a shade alone",
+    async (themeId) => {
+      const user = userEvent.setup();
+      await loadDocumentWith(themeId);
+      renderSidebar();
+      await user.click(pickerButton());
+
+      const marked = themeRows().map((row) => row.getAttribute("aria-current") === "true");
+      const checked = themeRows().map((row) => row.querySelector(".theme-current-mark") !== null);
+      const expected = ["aurora", "lumivale-aero", "oled"].map((id) => id === themeId);
+      expect(marked).toEqual(expected);
+      expect(checked).toEqual(expected);
+    },
+  );
 
   it("leaves a failed save to the store, keeping the theme on screen", async () => {
     const user = userEvent.setup();

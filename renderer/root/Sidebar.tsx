@@ -2,6 +2,7 @@ import clsx from "clsx";
 import {
   Calendar,
   ChartColumn,
+  Check,
   ChevronDown,
   ListTodo,
   Palette,
@@ -9,7 +10,7 @@ import {
   Timer,
   type LucideIcon,
 } from "lucide-react";
-import { useState } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { useDataStore } from "../state/dataStore";
 import { isThemeId, themeIds, themeTable, type ThemeId } from "../kit/themes";
 
@@ -35,6 +36,47 @@ export interface SidebarProps {
   onSelectTab: (tab: TabId) => void;
 }
 
+/**
+ * Closes the open theme list as a menu closes: on Escape, which then does
+ * nothing else (the page's own Escape waits until the list is gone), and on a
+ * press or a focus anywhere outside the picker. Escape inside the list puts
+ * the focus back on the button that opened it, not on nothing.
+ */
+function useThemeListDismissal(
+  open: boolean,
+  picker: RefObject<HTMLElement | null>,
+  button: RefObject<HTMLElement | null>,
+  close: () => void,
+) {
+  useEffect(() => {
+    if (!open) return;
+    const outside = (target: EventTarget | null) =>
+      !(target instanceof Node && picker.current?.contains(target));
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      // Caught on the way down, before the page's shortcuts hear it.
+      event.preventDefault();
+      event.stopPropagation();
+      if (!outside(document.activeElement)) button.current?.focus();
+      close();
+    };
+    const onPointerDown = (event: Event) => {
+      if (outside(event.target)) close();
+    };
+    const onFocusIn = (event: FocusEvent) => {
+      if (outside(event.target)) close();
+    };
+    window.addEventListener("keydown", onKeyDown, true);
+    document.addEventListener("pointerdown", onPointerDown, true);
+    document.addEventListener("focusin", onFocusIn, true);
+    return () => {
+      window.removeEventListener("keydown", onKeyDown, true);
+      document.removeEventListener("pointerdown", onPointerDown, true);
+      document.removeEventListener("focusin", onFocusIn, true);
+    };
+  }, [open, picker, button, close]);
+}
+
 function swatchBackground(themeId: ThemeId): string {
   return `linear-gradient(120deg, ${themeTable[themeId].preview.join(", ")})`;
 }
@@ -44,6 +86,10 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
   const colorTheme: unknown = useDataStore((state) => state.settings.colorTheme);
   const updateSettings = useDataStore((state) => state.updateSettings);
   const [themeMenuOpen, setThemeMenuOpen] = useState(false);
+  const themePicker = useRef<HTMLDivElement>(null);
+  const themeButton = useRef<HTMLButtonElement>(null);
+  const closeThemeMenu = useCallback(() => setThemeMenuOpen(false), []);
+  useThemeListDismissal(themeMenuOpen, themePicker, themeButton, closeThemeMenu);
 
   const currentTheme: ThemeId = isThemeId(colorTheme) ? colorTheme : "aurora";
   const currentName = themeTable[currentTheme].name;
@@ -95,9 +141,10 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
         })}
       </nav>
 
-      <div className="relative mt-3">
+      <div ref={themePicker} className="relative mt-3">
         {/* Named for what it picks: the theme's name alone does not say so. */}
         <button
+          ref={themeButton}
           type="button"
           title={currentName}
           aria-label={`Tema de color: ${currentName}`}
@@ -115,6 +162,7 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
               <button
                 key={themeId}
                 type="button"
+                aria-current={themeId === currentTheme ? "true" : undefined}
                 onClick={() => chooseTheme(themeId)}
                 className={clsx(
                   "w-full text-left px-3 py-2 rounded-lg text-sm flex items-center gap-2 hover:bg-white/10",
@@ -122,7 +170,11 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
                 )}
               >
                 <span className="theme-swatch" style={{ background: swatchBackground(themeId) }} />
-                {themeTable[themeId].name}
+                <span className="flex-1">{themeTable[themeId].name}</span>
+                {/* A shade alone does not mark it: OLED flattens the fills. */}
+                {themeId === currentTheme && (
+                  <Check aria-hidden="true" className="theme-current-mark w-4 h-4 text-accent" />
+                )}
               </button>
             ))}
           </div>

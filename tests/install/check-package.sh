@@ -106,6 +106,10 @@ done < <(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
 case "$depends" in
 *-dev*) fail "Depends names a development package: $depends" ;;
 esac
+case "$depends_names" in
+*" fonts-dejavu-core "*) ;;
+*) fail "Depends does not name fonts-dejavu-core, the face of the page's figures: $depends" ;;
+esac
 [ "$(field Recommends)" = xdg-utils ] || fail "Recommends is '$(field Recommends)', not xdg-utils"
 [ "$failed" -eq 0 ] || exit 1
 

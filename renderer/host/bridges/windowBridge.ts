@@ -5,6 +5,9 @@
 // Shell operations used here (`<module>:<operation>`, arguments, answer):
 // - `window:is_fullscreen`  {}                      -> bool
 // - `window:set_fullscreen` {fullscreen: boolean}   -> null, once the state has changed
+// - `window:set_popup_style` {background, text, selectedBackground, selectedText,
+//   border} ("#rrggbb" each)                         -> null; styles the open lists of
+//   drop-downs, which the engine draws as the toolkit's popups
 // Events listened to: `window:resized` ({width, height}) for `onFullscreenChange`,
 // `window:compositing-changed` (bool) for `onCompositingChange`.
 import {
@@ -29,6 +32,15 @@ import {
 } from "./events";
 import type { TitleClock } from "../../model/timer/title";
 import type { MiniAction, MiniSnapshot } from "../../model/messages";
+
+/** The colours of a drop-down's open list, each an opaque "#rrggbb". */
+export interface PopupColours {
+  background: string;
+  text: string;
+  selectedBackground: string;
+  selectedText: string;
+  border: string;
+}
 
 function isMiniWindow(): boolean {
   return windowLabel() === MINI_WINDOW;
@@ -154,6 +166,8 @@ export const windowBridge = {
   onCompositingChange,
   /** Whether the page is drawn in software (no GPU), decided once at start. */
   isSoftwareRendering: softwareRendering,
+  setPopupStyle: (style: PopupColours): Promise<null> =>
+    invoke<null>("window:set_popup_style", { ...style }),
 };
 
 export type WindowBridge = typeof windowBridge;

@@ -1,8 +1,11 @@
+import { NumberBox } from "../../kit/NumberBox";
 import { clampCount } from "./sessionFormModel";
 
 export interface CountInputProps {
   id: string;
   className: string;
+  /** Classes of the wrapper, which sizes the field. */
+  boxClassName?: string;
   /** The largest count the field takes. */
   max: number;
   value: number;
@@ -11,17 +14,17 @@ export interface CountInputProps {
 }
 
 /** A field for a whole count from 0, which never hands on a count out of its range. */
-export function CountInput({ id, className, max, value, onChange }: CountInputProps) {
+export function CountInput({ id, className, boxClassName, max, value, onChange }: CountInputProps) {
   return (
-    <input
+    <NumberBox
       id={id}
-      type="number"
       className={className}
+      boxClassName={boxClassName}
       min={0}
       max={max}
       step={1}
-      value={value}
-      onChange={(event) => onChange(clampCount(event.target.value, max))}
+      value={String(value)}
+      onValueChange={(text) => onChange(clampCount(text, max))}
     />
   );
 }

@@ -1,5 +1,6 @@
 import clsx from "clsx";
 import type { InputHTMLAttributes, ReactNode } from "react";
+import { NumberBox, type NumberBoxProps } from "../../kit/NumberBox";
 import { SelectBox, type SelectBoxProps } from "../../kit/SelectBox";
 
 /** The look of every control of the session form. */
@@ -53,6 +54,19 @@ export function InputField({ id, label, children, ...input }: InputFieldProps) {
   return (
     <SessionField id={id} label={label}>
       <input id={id} className={clsx(fieldClass, "w-full")} {...input} />
+      {children}
+    </SessionField>
+  );
+}
+
+export type NumberFieldProps = ControlFieldProps &
+  Omit<NumberBoxProps, "id" | "children" | "className" | "boxClassName">;
+
+/** A field whose control is a number box as wide as the field, with the page's own steppers. */
+export function NumberField({ id, label, children, ...input }: NumberFieldProps) {
+  return (
+    <SessionField id={id} label={label}>
+      <NumberBox id={id} className={fieldClass} {...input} />
       {children}
     </SessionField>
   );

@@ -9,7 +9,7 @@ import type { NewSession, Session } from "../../model/types";
 import { CountInput } from "./CountInput";
 import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "../../kit/ModalFrame";
-import { fieldClass, InputField, SelectField, SessionField } from "./SessionField";
+import { fieldClass, InputField, NumberField, SelectField, SessionField } from "./SessionField";
 import { SelectBox } from "../../kit/SelectBox";
 import {
   categoryOptions,
@@ -234,15 +234,14 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           </div>
 
           <div className="grid grid-cols-2 gap-3">
-            <InputField
+            <NumberField
               id={fieldId("duration")}
               label="Duración (minutos):"
-              type="number"
               min={1}
               max={limits.durationMin}
               step={1}
               value={values.durationText}
-              onChange={(event) => setAndRecheck({ durationText: event.target.value })}
+              onValueChange={(durationText) => setAndRecheck({ durationText })}
             >
               <div className="flex gap-1.5 mt-1.5">
                 {quickDurations.map((quick) => (
@@ -262,7 +261,7 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
                   </button>
                 ))}
               </div>
-            </InputField>
+            </NumberField>
             <SelectField
               id={fieldId("type")}
               label="Tipo de sesión:"
@@ -292,9 +291,10 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <input
                 type="text"
                 aria-label="Nota opcional de concentración"
-                className={clsx(fieldClass, "w-full mt-2")}
+                className={clsx(fieldClass, "w-full mt-2 text-ellipsis")}
                 maxLength={focusNoteMaxLength}
                 placeholder="Nota opcional de concentración"
+                title={values.focusNote === "" ? "Nota opcional de concentración" : undefined}
                 value={values.focusNote}
                 onChange={(event) => set({ focusNote: event.target.value })}
               />
@@ -303,7 +303,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
               <div className="flex gap-2">
                 <CountInput
                   id={fieldId("distractions")}
-                  className={clsx(fieldClass, "w-20 shrink-0")}
+                  className={fieldClass}
+                  boxClassName="w-20 shrink-0"
                   max={limits.distractions}
                   value={values.distractionCount}
                   onChange={(distractionCount) => set({ distractionCount })}
@@ -323,7 +324,8 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           <SessionField id={fieldId("warnings")} label="Avisos de aplicaciones a evitar:">
             <CountInput
               id={fieldId("warnings")}
-              className={clsx(fieldClass, "w-32")}
+              className={fieldClass}
+              boxClassName="w-32"
               max={limits.blockerWarnings}
               value={values.blockerWarnings}
               onChange={(blockerWarnings) => set({ blockerWarnings })}

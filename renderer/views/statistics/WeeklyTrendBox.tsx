@@ -28,7 +28,7 @@ export function WeeklyTrendBox({ report }: { report: FocusReport }) {
                   backgroundColor: "var(--accent-primary)",
                 }}
               />
-              <span className="text-[9px] text-slate-500 tabular-nums">{week.label}</span>
+              <span className="text-[9px] text-slate-400 tabular-nums">{week.label}</span>
             </div>
           );
         })}

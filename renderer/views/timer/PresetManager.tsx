@@ -4,6 +4,7 @@ import { useState, type FormEvent } from "react";
 import { DeleteEntryButton, EditEntryButton } from "../../kit/EntryButtons";
 import { ManagerDialog } from "../../kit/ManagerDialog";
 import { ManagerForm } from "../../kit/ManagerForm";
+import { NumberBox } from "../../kit/NumberBox";
 import { useDataStore } from "../../state/dataStore";
 import { recordId, recordKey, recordsOf, textField } from "../../model/recordFields";
 import type { Preset } from "../../model/types";
@@ -97,14 +98,13 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
           {presetNumberFields.map(({ field, label, min, max }) => (
             <label key={field} className="flex flex-col gap-1 text-xs text-slate-400">
               {label}
-              <input
-                type="number"
+              <NumberBox
                 required
                 min={min}
                 max={max}
                 step={1}
                 value={form[field]}
-                onChange={(event) => setForm({ ...form, [field]: event.target.value })}
+                onValueChange={(value) => setForm({ ...form, [field]: value })}
                 className="bg-white/5 border border-white/10 rounded-lg px-2 py-2 text-sm text-white tabular-nums"
               />
             </label>

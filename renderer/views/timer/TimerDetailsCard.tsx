@@ -57,7 +57,7 @@ export function TimerDetailsCard({ onManageProjects, onManagePresets }: TimerDet
           entries={taskEntries(tasks, selectedTaskId)}
           onChange={setTask}
         />
-        <p className="pl-[6.5rem] text-xs text-slate-500">
+        <p className="pl-[6.5rem] text-xs text-slate-400">
           Al elegir una tarea con proyecto, se selecciona también.
         </p>
       </div>

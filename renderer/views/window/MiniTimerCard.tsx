@@ -103,7 +103,7 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
 
       <div className="flex-1 min-h-0 flex flex-col justify-center">
         <div
-          className="mini-clock font-light tabular-nums leading-none tracking-tight"
+          className="mini-clock font-mono font-bold tabular-nums leading-none tracking-tight"
           style={{ fontSize: "clamp(28px, 16vw, 36px)" }}
           role="timer"
           aria-live="off"

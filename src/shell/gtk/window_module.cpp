@@ -4,7 +4,9 @@
 #include <list>
 #include <vector>
 
+#include "shell/gtk/module_handles.hpp"
 #include "shell/permissions.hpp"
+#include "shell/popup_list_style.hpp"
 
 namespace quillmet::shell::gtk {
 namespace {
@@ -37,6 +39,9 @@ struct WindowModule::State {
     Hooks hooks;
     std::size_t theme_listener = 0;
     std::list<WatchedWindow> windows;
+    // The style of the web engine's drop-down lists, on the whole screen:
+    // both windows' lists are the toolkit's popups of this process.
+    GObjectPtr<GtkCssProvider> popup_list_provider;
 
     State(SystemTheme& system_theme, Hooks module_hooks)
         : theme(system_theme), hooks(std::move(module_hooks)) {}
@@ -229,6 +234,26 @@ Result<int> read_number(const json& args, std::string_view command, std::string_
     return static_cast<int>(number);
 }
 
+void set_popup_style(State& state, ModuleCall& call, const json& args) {
+    auto style = read_popup_list_style(args, "window:set_popup_style");
+    if (!style) {
+        call.reply.error(style.error().message);
+        return;
+    }
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!state.popup_list_provider) {
+        state.popup_list_provider.reset(gtk_css_provider_new());
+        // Over the desktop's theme, under the user's own style sheet.
+        gtk_style_context_add_provider_for_screen(
+            screen, GTK_STYLE_PROVIDER(state.popup_list_provider.get()),
+            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    const std::string css = popup_list_css(*style);
+    gtk_css_provider_load_from_data(state.popup_list_provider.get(), css.c_str(),
+                                    static_cast<gssize>(css.size()), nullptr);
+    call.reply.value(nullptr);
+}
+
 void set_fullscreen(State& state, ModuleCall& call, const json& args) {
     auto target = read_flag(args, "window:set_fullscreen", "fullscreen");
     if (!target) {
@@ -292,6 +317,12 @@ WindowModule::WindowModule(SystemTheme& theme, Hooks hooks)
 
 WindowModule::~WindowModule() {
     m_state->theme.unsubscribe(m_state->theme_listener);
+    if (m_state->popup_list_provider) {
+        if (GdkScreen* screen = gdk_screen_get_default()) {
+            gtk_style_context_remove_provider_for_screen(
+                screen, GTK_STYLE_PROVIDER(m_state->popup_list_provider.get()));
+        }
+    }
     for (auto& watched : m_state->windows) {
         g_signal_handler_disconnect(watched.window, watched.configure_handler);
         g_signal_handler_disconnect(watched.window, watched.state_handler);
@@ -325,6 +356,8 @@ void WindowModule::handle(std::string_view operation, const nlohmann::json& args
             reply.value((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
         } else if (operation == "set_fullscreen") {
             set_fullscreen(*m_state, call, args);
+        } else if (operation == "set_popup_style") {
+            set_popup_style(*m_state, call, args);
         } else if (operation == "is_maximized") {
             reply.value(static_cast<bool>(gtk_window_is_maximized(window)));
         } else if (operation == "is_minimized") {

@@ -16,6 +16,10 @@ namespace quillmet::shell::gtk {
 // positions as {x, y}, monitors as {name, position, size, workArea: {position,
 // size}, scaleFactor}.
 //
+// `set_popup_style` {background, text, selectedBackground, selectedText,
+// border} ("#rrggbb" each) styles the open lists of the page's drop-downs,
+// which the web engine draws as toolkit popups, in the page's colours.
+//
 // Under X11 the window manager applies full screen after the call returns;
 // `set_fullscreen` therefore answers once the window's state shows the change,
 // or with an error after `state_change_timeout_ms`.
