@@ -179,6 +179,8 @@ int DesktopShell::register_or_hand_over() {
             m_session_bus.get(), std::string(m_context.identity.identifier));
         if (!handed) {
             report(fill(shell_texts().hand_over_failed, {handed.error().message}));
+            show_fatal_dialog(
+                fill(shell_texts().hand_over_failed_reason, {handed.error().message}));
             return exit_fatal;
         }
         return exit_success;
@@ -208,9 +210,31 @@ void DesktopShell::on_activate(GApplication*, gpointer user_data) {
     });
 }
 
-void DesktopShell::fatal(std::string_view message) {
-    report(message);
+void DesktopShell::show_fatal_dialog(std::string_view reason) {
+    if (!m_options.fatal_dialog) return;
+    const std::string heading(shell_texts().fatal_dialog_heading);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_CLOSE, "%s", heading.c_str());
+    const std::string title(shell_texts().fatal_dialog_title);
+    const std::string detail(reason);
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+    // A path in the text can be copied from the dialog.
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* item = labels; item; item = item->next) {
+        if (GTK_IS_LABEL(item->data)) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
+    }
+    g_list_free(labels);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+void DesktopShell::fatal(std::string_view line, std::string_view reason) {
+    report(line);
     m_exit_code = exit_fatal;
+    show_fatal_dialog(reason);
     g_application_quit(G_APPLICATION(application()));
 }
 
@@ -218,7 +242,7 @@ void DesktopShell::start() {
     // The names go into scripts and the scheme registration as they are.
     if (const Result<void> names = check_page_interface(m_context.page); !names) {
         end_process_only_environment();
-        fatal(fill(shell_texts().build_failed, {names.error().message}));
+        fatal(fill(shell_texts().build_failed, {names.error().message}), names.error().message);
         return;
     }
     const Result<void> created = create_web_context();
@@ -226,7 +250,7 @@ void DesktopShell::start() {
     // started from here on gets the environment without them.
     end_process_only_environment();
     if (!created) {
-        fatal(fill(shell_texts().build_failed, {created.error().message}));
+        fatal(fill(shell_texts().build_failed, {created.error().message}), created.error().message);
         return;
     }
     set_default_icon(m_context.icon);
@@ -237,7 +261,8 @@ void DesktopShell::start() {
         create_window(definition);
     }
     if (!window(m_context.main_window)) {
-        fatal(fill(shell_texts().build_failed, {"no main window is defined"}));
+        fatal(fill(shell_texts().build_failed, {"no main window is defined"}),
+              "no main window is defined");
         return;
     }
     m_system_theme = std::make_unique<SystemTheme>();
@@ -249,7 +274,8 @@ void DesktopShell::start() {
         Result<void> prepared = fail(std::string(shell_texts().setup_threw));
         guarded(shell_texts().at_setup, [&] { prepared = m_hooks.setup(*this); });
         if (!prepared) {
-            fatal(fill(shell_texts().setup_failed, {prepared.error().message}));
+            fatal(fill(shell_texts().setup_failed, {prepared.error().message}),
+                  prepared.error().message);
             return;
         }
     }
@@ -328,6 +354,10 @@ void DesktopShell::dialog_path_chosen(std::string_view label, FileDialogKind kin
 
 void DesktopShell::emit(std::string_view event, const nlohmann::json& payload) {
     m_bridge.emit(event, payload);
+}
+
+void DesktopShell::emit_retained(std::string_view event, const nlohmann::json& payload) {
+    m_bridge.emit_retained(event, payload);
 }
 
 void DesktopShell::emit_to(std::string_view label, std::string_view event,
