@@ -165,9 +165,11 @@ int DesktopShell::register_or_hand_over() {
     if (!g_application_register(G_APPLICATION(application()), nullptr, &error)) {
         // Registering asks a running instance for its actions; an error from
         // that peer means the hand-over cannot be made.
-        report(fill(g_dbus_error_is_remote_error(error) ? shell_texts().hand_over_failed
-                                                        : shell_texts().build_failed,
+        const bool remote = g_dbus_error_is_remote_error(error);
+        report(fill(remote ? shell_texts().hand_over_failed : shell_texts().build_failed,
                     {error->message}));
+        show_fatal_dialog(remote ? fill(shell_texts().hand_over_failed_reason, {error->message})
+                                 : std::string(error->message));
         g_error_free(error);
         return exit_fatal;
     }

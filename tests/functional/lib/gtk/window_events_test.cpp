@@ -231,16 +231,21 @@ TEST(WindowEvents, StartUpFailsWith101WithoutAWritableDataFolderAndSaysWhereInAD
     EXPECT_FALSE(body_ran);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.data()));
 
-    const std::string user_folder = (blocked_home / "app.quillmet.Quillmet" / "data").string();
-    const std::string reason = "No se pudo usar la carpeta de datos " + user_folder +
-                               ": Not a directory (os error 20). Comprueba que la carpeta es tuya "
-                               "y que se puede escribir en ella.";
-    EXPECT_NE(said.find("Quillmet: falló el paso de preparación: " + reason), std::string::npos)
-        << said;
+    // The folder in the user's data home (named after the test's identifier).
     ASSERT_TRUE(dialog.seen);
     EXPECT_EQ(dialog.title, "Quillmet no puede arrancar");
     EXPECT_EQ(dialog.heading, "Quillmet no ha podido arrancar");
-    EXPECT_EQ(dialog.reason, reason);
+    EXPECT_TRUE(dialog.reason.starts_with("No se pudo usar la carpeta de datos " +
+                                          blocked_home.string() + "/"))
+        << dialog.reason;
+    EXPECT_TRUE(
+        dialog.reason.ends_with("/data: Not a directory (os error 20). Comprueba que la "
+                                "carpeta es tuya y que se puede escribir en ella."))
+        << dialog.reason;
+    // Standard error says the same.
+    EXPECT_NE(said.find("Quillmet: falló el paso de preparación: " + dialog.reason + "\n"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace
