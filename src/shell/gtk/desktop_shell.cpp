@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "shell/gtk/builtin_modules.hpp"
@@ -214,23 +215,29 @@ void DesktopShell::on_activate(GApplication*, gpointer user_data) {
 
 void DesktopShell::show_fatal_dialog(std::string_view reason) {
     if (!m_options.fatal_dialog) return;
+    struct WidgetDestroy {
+        void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
+    };
+    struct ListFree {
+        void operator()(GList* list) const { g_list_free(list); }
+    };
     const std::string heading(shell_texts().fatal_dialog_heading);
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                               GTK_BUTTONS_CLOSE, "%s", heading.c_str());
+    const std::unique_ptr<GtkWidget, WidgetDestroy> dialog(gtk_message_dialog_new(
+        nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", heading.c_str()));
     const std::string title(shell_texts().fatal_dialog_title);
     const std::string detail(reason);
-    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog.get()), title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog.get()), "%s",
+                                             detail.c_str());
     // A path in the text can be copied from the dialog.
-    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-    GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
-    for (GList* item = labels; item; item = item->next) {
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog.get()));
+    const std::unique_ptr<GList, ListFree> labels(gtk_container_get_children(GTK_CONTAINER(area)));
+    for (GList* item = labels.get(); item; item = item->next) {
         if (GTK_IS_LABEL(item->data)) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
     }
-    g_list_free(labels);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER);
+    // Waits here, in a loop of its own, until the user closes it.
+    gtk_dialog_run(GTK_DIALOG(dialog.get()));
 }
 
 void DesktopShell::fatal(std::string_view line, std::string_view reason) {
