@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -294,6 +295,40 @@ TEST(ProgramStart, ADataFolderThatCannotBeUsedIsToldInADialogAndEndsWith101) {
                   ": Not a directory (os error 20)."),
               std::string::npos)
         << program.error_output();
+}
+
+// The user's document is nobody else's to read: the program's folder in the
+// data home (the web view's data in it too), the data folder and every file
+// in it are made private to the user, whatever the umask lets through.
+TEST(ProgramStart, TheUsersFoldersAndFilesAreTheUsersAlone) {
+    ProgramCopy copy;
+    const std::filesystem::path folder = std::filesystem::path(copy.binary()).parent_path();
+    // No folder beside the program: the user's folder holds the data, as it
+    // does for the installed program.
+    std::ofstream(folder / "data") << "no soy una carpeta";
+    const std::filesystem::path data_home = folder / "share";
+    const std::filesystem::path own = data_home / program_identifier;
+    const mode_t usual_umask = ::umask(022);
+    Program program(Environment{{"XDG_DATA_HOME", data_home.string()}}, copy.binary());
+    ::umask(usual_umask);
+    ASSERT_TRUE(wait_until([&] {
+        return std::filesystem::exists(own / "data" / "quillmet.json") &&
+               std::filesystem::exists(own / "data" / "window-bounds.json");
+    })) << program.error_output();
+    const auto mode_of = [](const std::filesystem::path& path) {
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode_of(data_home), 0700u);
+    EXPECT_EQ(mode_of(own), 0700u);
+    EXPECT_EQ(mode_of(own / "webview"), 0700u);
+    EXPECT_EQ(mode_of(own / "data"), 0700u);
+    for (const auto& entry : std::filesystem::directory_iterator(own / "data")) {
+        EXPECT_EQ(mode_of(entry.path()), 0600u) << entry.path();
+    }
+    program.terminate();
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 TEST(ProgramStart, WithoutASessionBusRunsAloneAndSaysSo) {
