@@ -320,6 +320,9 @@ TEST(ProgramStart, TheUsersFoldersAndFilesAreTheUsersAlone) {
         ::lstat(path.c_str(), &info);
         return info.st_mode & 07777;
     };
+    // Read once the program has ended, so that no file is on its way in.
+    program.terminate();
+    EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(mode_of(data_home), 0700u);
     EXPECT_EQ(mode_of(own), 0700u);
     EXPECT_EQ(mode_of(own / "webview"), 0700u);
@@ -327,8 +330,6 @@ TEST(ProgramStart, TheUsersFoldersAndFilesAreTheUsersAlone) {
     for (const auto& entry : std::filesystem::directory_iterator(own / "data")) {
         EXPECT_EQ(mode_of(entry.path()), 0600u) << entry.path();
     }
-    program.terminate();
-    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 TEST(ProgramStart, WithoutASessionBusRunsAloneAndSaysSo) {
