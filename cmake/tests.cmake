@@ -79,3 +79,11 @@ add_test(NAME installed_files
     COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-installed-files.sh ${CMAKE_BINARY_DIR}
         ${PROJECT_VERSION})
 set_tests_properties(installed_files PROPERTIES LABELS unit)
+
+# The package's copyright file against what the program is made of: the
+# page's runtime packages and the C++ headers the sources include.
+find_program(NODE_EXECUTABLE node REQUIRED)
+add_test(NAME copyright
+    COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/install/check-copyright.mjs
+        ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR})
+set_tests_properties(copyright PROPERTIES LABELS unit)

@@ -86,7 +86,8 @@ constexpr PageInterface page{
 constexpr AutostartEntry autostart{
     .file_name = "app.quillmet.Quillmet.desktop",
     .name = "Quillmet",
-    .comment = "Temporizadores & Productividad",
+    // The menu entry's comment (resources/app.quillmet.Quillmet.desktop).
+    .comment = "Temporizadores y registro del tiempo de trabajo",
     .icon = "app.quillmet.Quillmet",
 };
 

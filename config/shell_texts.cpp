@@ -19,6 +19,10 @@ constexpr shell::ShellTexts texts{
     .build_failed = "error while building Quillmet: {}",
     .no_session_bus = "Quillmet: sin bus de sesión, se ejecuta sin comprobar otra instancia: {}",
     .hand_over_failed = "Quillmet: no se pudo pasar el arranque a la instancia en marcha: {}",
+    .hand_over_failed_reason =
+        "Quillmet ya está en marcha, pero no se le pudo pasar este arranque: {}",
+    .fatal_dialog_title = "Quillmet no puede arrancar",
+    .fatal_dialog_heading = "Quillmet no ha podido arrancar",
     .main_thread_task_failed = "Quillmet: una tarea del hilo principal falló: {}",
     .main_thread_task_failed_unknown = "Quillmet: una tarea del hilo principal falló",
     .page_process_ended = "Quillmet: el proceso de la página terminó ({}); se vuelve a cargar",

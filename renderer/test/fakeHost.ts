@@ -16,6 +16,11 @@ export interface FakeHost {
   callsOf(cmd: string): Record<string, unknown>[];
   /** Delivers an event to the page, as the host would. */
   deliver(name: string, payload?: unknown): void;
+  /**
+   * Tells a state as the host's retained events do: delivered now if the
+   * page listens, and kept for the moment it starts listening.
+   */
+  retain(name: string, payload: unknown): void;
   /** Removes the fake from the page. */
   uninstall(): void;
 }
@@ -24,9 +29,17 @@ export function installFakeHost(options: { label?: string } = {}): FakeHost {
   const commands = new Map<string, CommandHandler>();
   const calls: HostMessage[] = [];
   const listening = new Set<string>();
+  const retained = new Map<string, unknown>();
+
+  const deliver = (name: string, payload: unknown) => {
+    if (listening.has(name)) window.__quillmetEvent?.(name, structuredClone(payload));
+  };
 
   commands.set("event:listen", (args) => {
-    listening.add(String(args.event));
+    const name = String(args.event);
+    const newly = !listening.has(name);
+    listening.add(name);
+    if (newly && retained.has(name)) deliver(name, retained.get(name));
     return null;
   });
   commands.set("event:unlisten", (args) => {
@@ -61,7 +74,11 @@ export function installFakeHost(options: { label?: string } = {}): FakeHost {
       return calls.filter((call) => call.cmd === cmd).map((call) => call.args);
     },
     deliver(name, payload = null) {
-      if (listening.has(name)) window.__quillmetEvent?.(name, structuredClone(payload));
+      deliver(name, payload);
+    },
+    retain(name, payload) {
+      retained.set(name, payload);
+      deliver(name, payload);
     },
     uninstall() {
       delete window.webkit;

@@ -91,13 +91,17 @@ SystemResult<FileStatus> FileOperations::status(const std::filesystem::path& pat
     };
 }
 
-SystemResult<void> FileOperations::create_directories(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        return std::unexpected(error.value());
+SystemResult<void> create_private_folders(const std::filesystem::path& folder) {
+    // Parent first, each made with its mode at once: a folder made open and
+    // narrowed afterwards would be readable by others in between.
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        if (part.empty() || part == "/" || part == "." || part == "..") continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            return last_error();
+        }
     }
-    // libstdc++ reports success for an existing path that is not a folder.
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         return last_error();
@@ -106,6 +110,10 @@ SystemResult<void> FileOperations::create_directories(const std::filesystem::pat
         return std::unexpected(ENOTDIR);
     }
     return {};
+}
+
+SystemResult<void> FileOperations::create_directories(const std::filesystem::path& folder) {
+    return create_private_folders(folder);
 }
 
 SystemResult<int> FileOperations::create_exclusive(const std::filesystem::path& path, mode_t mode) {

@@ -30,6 +30,12 @@ struct FileStatus {
 // The spare capacity `FileOperations::read_file` leaves after a file's bytes.
 inline constexpr std::size_t read_file_spare = 64;
 
+// Creates the folder and every missing parent with mode 0700 (then
+// narrowed by the umask), as the XDG folders' rules ask of a folder a
+// program makes for its data: the user's document is nobody else's to read.
+// Folders that exist keep their mode; one that is not a folder is ENOTDIR.
+SystemResult<void> create_private_folders(const std::filesystem::path& folder);
+
 // The file system as the atomic replace and the storage use it. Every step of a write goes
 // through here, so tests can make any one of them fail (or stop the process
 // at that point) without touching the real permissions of a folder.
@@ -47,7 +53,8 @@ class FileOperations {
                                                 std::size_t max_size);
     // Metadata of the file a path names, following symbolic links.
     virtual SystemResult<FileStatus> status(const std::filesystem::path& path);
-    // Creates the folder and every missing parent; an existing folder is fine.
+    // Creates the folder and every missing parent, each private to the user
+    // (`create_private_folders`); an existing folder is fine.
     virtual SystemResult<void> create_directories(const std::filesystem::path& folder);
     // Creates a new file that did not exist, never through a symbolic link;
     // returns its open descriptor.

@@ -143,7 +143,7 @@ Result<void> replace_file_with_side_copy(const std::filesystem::path& target,
     // The name is fixed, so a link planted there must not redirect the write.
     ::unlink(temporary.c_str());
     FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) {
         return fail(system_error_text(errno));
     }

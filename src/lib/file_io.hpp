@@ -25,7 +25,8 @@ std::expected<std::string, FileError> read_whole_file(const std::filesystem::pat
 // ".json.tmp"), flushes it and renames it over the target. When the rename
 // fails while the target exists, the old file is moved to the side file
 // (".json.previous.tmp") and the rename tried again; the side file is removed
-// on success and moved back when the target went missing.
+// on success and moved back when the target went missing. The new file is
+// made 0600: it sits beside the user's document and is as private.
 Result<void> replace_file_with_side_copy(const std::filesystem::path& target,
                                          std::string_view content);
 

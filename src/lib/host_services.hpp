@@ -101,6 +101,10 @@ class HostServices {
 
     // Sends a named event with its payload to every window that listens.
     virtual Result<void> emit_to_all(std::string_view event, const nlohmann::json& payload) = 0;
+    // The same for an event that tells a state: a page that starts listening
+    // later gets the latest payload at once.
+    virtual Result<void> emit_state_to_all(std::string_view event,
+                                           const nlohmann::json& payload) = 0;
 };
 
 }  // namespace quillmet

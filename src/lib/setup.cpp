@@ -113,6 +113,12 @@ Result<std::filesystem::path> user_data_folder(std::string_view identifier) {
     return *data_home / identifier;
 }
 
+std::string unusable_data_folder_text(const std::filesystem::path& folder,
+                                      std::string_view reason) {
+    return "No se pudo usar la carpeta de datos " + folder.string() + ": " + std::string(reason) +
+           ". Comprueba que la carpeta es tuya y que se puede escribir en ella.";
+}
+
 WindowSize main_minimum_size(const WorkArea& area) {
     return {std::min(area.width, 940u), std::min(area.height, 640u)};
 }
@@ -148,7 +154,9 @@ Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
     }
     auto storage = environment.open_storage(*plan);
     if (!storage) {
-        return std::unexpected(storage.error());
+        // The folder whose error this is (the user's folder is the last one
+        // tried), so whoever reads it knows where to look.
+        return fail(unusable_data_folder_text(plan->user_folder, storage.error().message));
     }
     auto data_folder = (*storage)->data_folder();
     if (!data_folder) {
@@ -180,6 +188,9 @@ Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
             return created;
         }
         state.tray = environment.tray;
+        // Until a panel takes the icon (a moment after start, or never on a
+        // desktop without one) the pages hear that there is no tray.
+        tell_tray_shown(state);
     }
     if (auto applied = apply_main_window(state); !applied) {
         return applied;

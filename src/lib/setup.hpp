@@ -47,6 +47,12 @@ Result<std::filesystem::path> current_executable_path();
 // `$XDG_DATA_HOME` (or `~/.local/share`) joined with the identifier.
 Result<std::filesystem::path> user_data_folder(std::string_view identifier);
 
+// Why start-up cannot go on without a data folder: the folder, the reason,
+// and what the user can check. No document is shown read-only from a folder
+// that cannot be written: a timer or an edit would be lost at the first
+// save, and the dialog that tells this costs the user nothing.
+std::string unusable_data_folder_text(const std::filesystem::path& folder, std::string_view reason);
+
 // Minimum size of main: 940 × 640, each lowered to the work area's extent.
 WindowSize main_minimum_size(const WorkArea& area);
 inline constexpr WindowSize mini_minimum_size{260, 150};

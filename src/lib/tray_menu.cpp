@@ -26,6 +26,12 @@ TrayModel tray_model() {
 
 Result<void> create_tray(TrayHost& tray) { return tray.create_tray(tray_model()); }
 
+bool tray_is_shown(const HostState& state) { return !state.tray || state.tray->is_shown(); }
+
+void tell_tray_shown(HostState& state) {
+    (void)state.host.emit_state_to_all(tray_shown_event, nlohmann::json(tray_is_shown(state)));
+}
+
 void handle_tray_menu_event(HostState& state, std::string_view id) {
     if (id == tray_open_id) {
         show_main_window(state);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/system_error_text.hpp"
+#include "files/file_operations.hpp"
 #include "lib/file_io.hpp"
 #include "lib/json_text.hpp"
 
@@ -145,10 +146,8 @@ Result<void> write_window_bounds(const WindowBoundsStore& store, std::string_vie
                                  const SavedWindowBounds& bounds) {
     const std::filesystem::path& target = store.path;
     if (target.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(target.parent_path(), error);
-        if (error) {
-            return fail(system_error_text(error));
+        if (auto made = files::create_private_folders(target.parent_path()); !made) {
+            return fail(system_error_text(made.error()));
         }
     }
 

@@ -8,20 +8,27 @@ bool tray_setting_enabled(HostState& state, TraySetting setting) {
     return !state.storage || state.storage->tray_setting_enabled(setting);
 }
 
-namespace {
-
-// "To the tray" only where a tray can bring the window back.
-bool sends_to_tray(HostState& state, TraySetting setting) {
-    return tray_setting_enabled(state, setting) && (!state.tray || state.tray->is_shown());
-}
-
-}  // namespace
-
 Result<void> minimize_window(HostState& state, std::string_view label) {
-    if (sends_to_tray(state, TraySetting::minimize_to_tray)) {
-        return state.host.hide(label);
+    HostServices& host = state.host;
+    if (!tray_setting_enabled(state, TraySetting::minimize_to_tray)) {
+        return host.minimize(label);
     }
-    return state.host.minimize(label);
+    if (tray_is_shown(state)) {
+        return host.hide(label);
+    }
+    // "To the tray" only where a tray can bring the window back; otherwise
+    // the task bar has to. The mini window has no button there, so the main
+    // window takes its place, minimized, and brings the timer back.
+    if (label == mini_window_label && host.has_window(main_window_label)) {
+        if (auto hidden = host.hide(mini_window_label); !hidden) {
+            return hidden;
+        }
+        if (auto minimized = host.minimize(main_window_label); !minimized) {
+            return minimized;
+        }
+        return host.show(main_window_label);
+    }
+    return host.minimize(label);
 }
 
 Result<void> toggle_maximize_window(HostState& state, std::string_view label) {
@@ -102,19 +109,15 @@ void save_if_registered(HostState& state, std::string_view label) {
 
 CloseResponse close_main_window(HostState& state) {
     save_if_registered(state, main_window_label);
-    if (!tray_setting_enabled(state, TraySetting::close_to_tray)) {
-        // Without the main page nothing keeps the timer, the heartbeat or the
-        // blocker sync alive, so closing it ends the program as "Salir" does.
+    // Without the main page nothing keeps the timer, the heartbeat or the
+    // blocker sync alive, so closing it ends the program as "Salir" does:
+    // when the user asks for that, and when no panel shows the tray, whose
+    // menu would be the only way left to quit.
+    if (!tray_setting_enabled(state, TraySetting::close_to_tray) || !tray_is_shown(state)) {
         request_exit(state, 0);
         return CloseResponse::prevent;
     }
-    if (sends_to_tray(state, TraySetting::close_to_tray)) {
-        (void)state.host.hide(main_window_label);
-    } else {
-        // No panel shows the tray: keep the program (and a running timer)
-        // reachable from the task bar instead of hiding it for good.
-        (void)state.host.minimize(main_window_label);
-    }
+    (void)state.host.hide(main_window_label);
     return CloseResponse::prevent;
 }
 

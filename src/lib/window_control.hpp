@@ -16,7 +16,9 @@ inline constexpr std::string_view mini_window_label = "mini";
 // stored value is JSON false; true as well while no storage is registered.
 bool tray_setting_enabled(HostState& state, TraySetting setting);
 
-// Hides the calling window, or minimizes it when `minimizeToTray` is false.
+// Hides the calling window, or minimizes it when `minimizeToTray` is false
+// or no panel shows the tray (the mini window, which has no task-bar button,
+// then gives way to the main window, minimized).
 Result<void> minimize_window(HostState& state, std::string_view label);
 // Restores a maximized window, maximizes any other.
 Result<void> toggle_maximize_window(HostState& state, std::string_view label);
@@ -50,8 +52,9 @@ enum class CloseResponse { allow, prevent };
 
 // Saves bounds on every move and resize (mini kept on screen first), turns a
 // close of mini into showing main, and a close of main into hiding it to the
-// tray, or into ending the program when `closeToTray` is false. For events
-// other than a close request the answer is `allow` and means nothing.
+// tray, or into ending the program when `closeToTray` is false or no panel
+// shows the tray. For events other than a close request the answer is
+// `allow` and means nothing.
 CloseResponse handle_window_event(HostState& state, std::string_view label,
                                   const WindowEvent& event);
 

@@ -68,6 +68,9 @@ std::string autostart_entry_text(const AutostartEntry& entry, std::string_view e
     text += "Name=" + escape_desktop_value(entry.name) + "\n";
     text += "Comment=" + escape_desktop_value(entry.comment) + "\n";
     text += "Exec=" + escape_desktop_value(quote_exec_argument(executable_path)) + "\n";
+    // Once the program is removed the session skips the entry instead of
+    // failing to start a missing file at every login.
+    text += "TryExec=" + escape_desktop_value(executable_path) + "\n";
     text += "Icon=" + escape_desktop_value(entry.icon) + "\n";
     text += "Terminal=false\n";
     text += "StartupNotify=false\n";

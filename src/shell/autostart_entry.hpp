@@ -20,7 +20,8 @@ std::string escape_desktop_value(std::string_view value);
 
 // The whole autostart entry that starts the program at `executable_path`
 // (absolute), with no arguments, under the entry's name, comment and icon
-// (each escaped as a desktop file value).
+// (each escaped as a desktop file value); `TryExec` names the same path, so a
+// session skips the entry once that file is gone.
 std::string autostart_entry_text(const AutostartEntry& entry, std::string_view executable_path);
 
 // Whether an entry's text asks for the program to be started: not when its

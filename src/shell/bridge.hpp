@@ -23,7 +23,9 @@
 //   goes to the module registered under `<module>`, which answers through its
 //   reply object now or later. `event` is built in: `listen {event}`,
 //   `unlisten {event}`, `emit {event, payload}`, `emit_to {target, event,
-//   payload}`; an event reaches only the views that listen to its name.
+//   payload}`; an event reaches only the views that listen to its name. An
+//   event the host sends as a state (`Desktop::emit_retained`) keeps its
+//   latest payload, which a view gets as soon as it starts listening.
 // - A name nothing handles answers "Command <name> not found".
 //
 // Adding a built-in module is one line at start-up, once the shell exists:

@@ -21,6 +21,9 @@ class Desktop {
 
     // Sends an event to every view that listens to its name.
     virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+    // Sends an event to every listening view and keeps its payload for the
+    // views that start listening to it later: an event that tells a state.
+    virtual void emit_retained(std::string_view event, const nlohmann::json& payload) = 0;
     // Sends an event to the view of one window, if it listens.
     virtual void emit_to(std::string_view label, std::string_view event,
                          const nlohmann::json& payload) = 0;
@@ -65,6 +68,11 @@ struct DesktopHooks {
 struct DesktopOptions {
     // Views controllable by WebDriver (test builds only).
     bool automation = false;
+    // A start that cannot go on is told in a dialog too, once a display is
+    // open: a program started from a menu has no standard error anyone
+    // reads. The run waits for the dialog to be closed, so tests that do not
+    // look at it leave this off.
+    bool fatal_dialog = false;
 };
 
 // Exit codes of the process.

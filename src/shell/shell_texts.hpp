@@ -28,6 +28,12 @@ struct ShellTexts {
     std::string_view build_failed;
     std::string_view no_session_bus;
     std::string_view hand_over_failed;
+    // The same for the dialog, without the program's name in front.
+    std::string_view hand_over_failed_reason;
+    // The dialog of a start that cannot go on: its window title and its
+    // heading; the reason goes under them.
+    std::string_view fatal_dialog_title;
+    std::string_view fatal_dialog_heading;
     std::string_view main_thread_task_failed;
     std::string_view main_thread_task_failed_unknown;
     std::string_view page_process_ended;

@@ -1,7 +1,8 @@
 // The settings that reach the desktop, used in the real program as a person
 // uses them: the global play/pause shortcut registered from its tab starts
-// and pauses the timer while the main window is hidden in the tray, and the
-// start-with-the-session switch writes and removes the autostart entry.
+// and pauses the timer while the main window is hidden in the tray, the
+// start-with-the-session switch writes and removes the autostart entry, and
+// on a desktop without a tray the settings say so beside its options.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync, rmSync } from "node:fs";
@@ -140,8 +141,7 @@ test("the global shortcut from its tab starts and pauses the timer with the wind
       () => !windowsTitled(environment, "Quillmet").length,
     );
 
-    const storedTimer = () =>
-      app.readStoredDocument()?.activeTimer ?? null;
+    const storedTimer = () => app.readStoredDocument()?.activeTimer ?? null;
     xdotool(environment, "key", "ctrl+alt+space");
     const running = await until("the timer to run", () =>
       storedTimer()?.status === "running" ? storedTimer() : null,
@@ -227,6 +227,48 @@ test("the start-with-the-session switch writes and removes the autostart entry",
       false,
     );
   } finally {
+    await app.stop();
+  }
+});
+
+test("on a desktop without a tray the settings say so beside its options, until a panel starts", async () => {
+  const app = await startQuillmet();
+  const environment = desktopEnvironment(app.work);
+  let watcher = null;
+  const trayNotes = (driver) =>
+    driver.findElements(
+      By.xpath(
+        '//*[@role="note" and contains(normalize-space(), "La bandeja del sistema no está disponible en este escritorio")]',
+      ),
+    );
+  try {
+    await waitForPage(app);
+    await app.inWindow("main", async (driver) => {
+      await openSettings(driver, "General");
+      await until(
+        "the note that there is no tray",
+        async () => (await trayNotes(driver)).length === 1,
+      );
+      assert.equal(
+        await isSelected(
+          driver,
+          toggleOf("Cerrar ventana mantiene app en bandeja"),
+        ),
+        true,
+      );
+    });
+
+    // A panel that starts late: the options work again, and the note goes.
+    watcher = startTrayWatcher(environment);
+    await watcher.registered();
+    await app.inWindow("main", async (driver) => {
+      await until(
+        "the note to go",
+        async () => (await trayNotes(driver)).length === 0,
+      );
+    });
+  } finally {
+    watcher?.stop();
     await app.stop();
   }
 });

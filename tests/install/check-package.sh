@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package without installing it: its name, fields and file
-# list, that every shared library of the program is covered by a dependency,
+# list, that its copyright file names every third-party part of the program
+# (check-copyright.mjs), that every shared library of the program is covered by a dependency,
 # lintian, that apt could install it here with its dependencies, and the
 # packaged program itself, unpacked into a scratch folder and started on a
 # private desktop, where it must keep its data in the temporary HOME.
@@ -70,6 +71,10 @@ control_members=$(cd "$scratch/control" && ls | sort | tr '\n' ' ')
     fail "the control part holds '$control_members', not just control and md5sums"
 
 dpkg-deb --extract "$deb" "$scratch/root"
+# The copyright file names every third-party part compiled or built into
+# the program, each under its own licence.
+node "$here/check-copyright.mjs" "$scratch/root/usr/share/doc/quillmet/copyright" "$here/../.." ||
+    fail "the copyright file misses a part of the program (above)"
 (cd "$scratch/root" && md5sum --check --quiet "$scratch/control/md5sums") ||
     fail "the md5sums do not match the files"
 program="$scratch/root/usr/bin/quillmet"

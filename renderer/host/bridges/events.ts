@@ -18,6 +18,12 @@ export const MINI_REQUEST_EVENT = "quillmet:mini-request";
 export const MINI_SNAPSHOT_EVENT = "quillmet:mini-snapshot";
 export const GLOBAL_SHORTCUT_EVENT = "quillmet:global-shortcut";
 export const BLOCKER_WARNING_EVENT = "quillmet:blocker-warning";
+/**
+ * Whether a panel shows the tray icon (payload bool). The host keeps the
+ * latest value and sends it to a page as soon as the page listens, then at
+ * every change.
+ */
+export const TRAY_SHOWN_EVENT = "quillmet:tray-shown";
 export const FULLSCREEN_CHANGE_EVENT = "quillmet:fullscreen-change";
 
 export const WINDOW_RESIZED_EVENT = "window:resized";

@@ -5,9 +5,15 @@
 // of globalShortcut.ts and notifications.ts:
 // - `autostart:enable` {} -> null, `autostart:disable` {} -> null,
 //   `autostart:is_enabled` {} -> boolean
-// Events listened to: `window:theme-changed` (payload "dark" | "light").
+// Events listened to: `window:theme-changed` (payload "dark" | "light"),
+// `quillmet:tray-shown` (payload bool; the current value comes at once).
 import { invoke, listen, type HostEvent, type UnlistenFn } from "../host";
-import { BLOCKER_WARNING_EVENT, GLOBAL_SHORTCUT_EVENT, WINDOW_THEME_CHANGED_EVENT } from "./events";
+import {
+  BLOCKER_WARNING_EVENT,
+  GLOBAL_SHORTCUT_EVENT,
+  TRAY_SHOWN_EVENT,
+  WINDOW_THEME_CHANGED_EVENT,
+} from "./events";
 import { createGlobalShortcut } from "./globalShortcut";
 import { createNotifier } from "./notifications";
 import type { BlockerWarningPayload, SystemTheme } from "../../model/messages";
@@ -35,6 +41,15 @@ function onThemeChanged(callback: (isDark: boolean) => void): Promise<UnlistenFn
   );
 }
 
+/**
+ * Whether a panel shows the tray icon, now and at every change. Only a plain
+ * false says no: the tray options are taken to work unless the host says
+ * otherwise.
+ */
+function onTrayShown(handler: (shown: boolean) => void): Promise<UnlistenFn> {
+  return listen<unknown>(TRAY_SHOWN_EVENT, (event) => handler(event.payload !== false));
+}
+
 function onBlockerWarning(handler: (name: string) => void): Promise<UnlistenFn> {
   return listen<string>(BLOCKER_WARNING_EVENT, (event) => handler(event.payload));
 }
@@ -47,6 +62,7 @@ export const systemBridge = {
   unregisterGlobalShortcut: shortcut.unregisterGlobalShortcut,
   onGlobalShortcut,
   onThemeChanged,
+  onTrayShown,
   notify,
   syncBlockerMonitor: (payload: BlockerWarningPayload): Promise<null> =>
     invoke<null>("sync_blocker_monitor", { payload }),

@@ -1,5 +1,6 @@
-import { fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
+import { TRAY_SHOWN_EVENT } from "../../host/bridges/events";
 import { endSettings, shownNotice, startSettings, type SettingsPage } from "./settingsTestKit";
 
 let page: SettingsPage | undefined;
@@ -61,6 +62,42 @@ describe("the desktop behaviour card", () => {
       },
     });
     expect(screen.getByText("Distribución:").nextSibling).toHaveTextContent("Paquete Debian x64");
+  });
+});
+
+describe("the tray options on a desktop without a tray", () => {
+  const trayNote = () => screen.queryByRole("note");
+
+  it("say beside them that there is no tray, and the note goes when a panel shows it", async () => {
+    page = await startSettings({
+      prepare: ({ host }) => host.retain(TRAY_SHOWN_EVENT, false),
+    });
+    expect(trayNote()).toHaveTextContent(
+      "La bandeja del sistema no está disponible en este escritorio",
+    );
+    // The options keep what the user chose, for when a panel shows the tray.
+    expect(box("Minimizar a la bandeja del sistema (Tray)")).toBeChecked();
+    expect(box("Cerrar ventana mantiene app en bandeja")).toBeChecked();
+
+    // A panel that starts late.
+    act(() => page!.host.retain(TRAY_SHOWN_EVENT, true));
+    expect(trayNote()).toBeNull();
+    act(() => page!.host.retain(TRAY_SHOWN_EVENT, false));
+    expect(trayNote()).not.toBeNull();
+  });
+
+  it.each([
+    ["the host has not told yet", undefined],
+    ["a panel shows it", true],
+    ["the payload is odd", "no"],
+  ])("say nothing when %s", async (_case, payload) => {
+    page = await startSettings({
+      prepare: ({ host }) => {
+        if (payload !== undefined) host.retain(TRAY_SHOWN_EVENT, payload);
+      },
+    });
+    expect(page.host.listening.has(TRAY_SHOWN_EVENT)).toBe(true);
+    expect(trayNote()).toBeNull();
   });
 });
 

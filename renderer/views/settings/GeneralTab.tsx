@@ -1,4 +1,4 @@
-import { MonitorCog } from "lucide-react";
+import { MonitorCog, TriangleAlert } from "lucide-react";
 import { useDataStore } from "../../state/dataStore";
 import type { Settings } from "../../model/types";
 import { AppInfoCard } from "./AppInfoCard";
@@ -6,12 +6,18 @@ import { SettingsCard } from "./SettingsCard";
 import type { SettingsTabProps } from "./settingsNotices";
 import { ToggleRow } from "./ToggleRow";
 import { useLaunchOnStartup } from "./useLaunchOnStartup";
+import { useTrayShown } from "./useTrayShown";
+
+/** Said beside the tray options where no panel shows the tray icon. */
+export const trayMissingText =
+  "La bandeja del sistema no está disponible en este escritorio: cerrar la ventana sale de Quillmet y minimizar la deja en la barra de tareas.";
 
 /** The tab "General": desktop behaviour and the application's details. */
 export function GeneralTab(notices: SettingsTabProps) {
   const settings = useDataStore((state) => state.settings);
   const updateSettings = useDataStore((state) => state.updateSettings);
   const launch = useLaunchOnStartup(notices);
+  const trayShown = useTrayShown();
 
   // A failed save shows as the store's error in the data tab.
   const save = (changes: Partial<Settings>) => void updateSettings(changes);
@@ -38,6 +44,15 @@ export function GeneralTab(notices: SettingsTabProps) {
             checked={settings.closeToTray === true}
             onChange={(checked) => save({ closeToTray: checked })}
           />
+          {!trayShown && (
+            <p
+              role="note"
+              className="flex items-start gap-2 rounded-xl px-4 py-3 text-xs bg-amber-500/10 border border-amber-500/30 text-amber-300"
+            >
+              <TriangleAlert aria-hidden="true" className="w-4 h-4 shrink-0" />
+              <span className="min-w-0 break-words">{trayMissingText}</span>
+            </p>
+          )}
           <ToggleRow
             title="Iniciar automáticamente con la sesión"
             help="Arranca Quillmet al encender el ordenador."

@@ -15,6 +15,7 @@ namespace {
 
 shell::DesktopOptions read_options([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     shell::DesktopOptions options;
+    options.fatal_dialog = true;
 #ifdef QUILLMET_AUTOMATION
     // Only the test build reads its command line: WebDriver starts it with
     // `--automation`. The program users run has no options at all.

@@ -286,4 +286,11 @@ Result<void> GtkHostServices::emit_to_all(std::string_view event, const nlohmann
     return {};
 }
 
+Result<void> GtkHostServices::emit_state_to_all(std::string_view event,
+                                                const nlohmann::json& payload) {
+    if (!m_shell) return fail("El escritorio aún no está listo");
+    m_shell->emit_retained(event, payload);
+    return {};
+}
+
 }  // namespace quillmet::gtk

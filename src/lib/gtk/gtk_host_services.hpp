@@ -77,6 +77,7 @@ class GtkHostServices final : public HostServices {
 
     void exit_app(int exit_code) override;
     Result<void> emit_to_all(std::string_view event, const nlohmann::json& payload) override;
+    Result<void> emit_state_to_all(std::string_view event, const nlohmann::json& payload) override;
 
     // One watched window; public for the signal handlers only.
     struct Watched {

@@ -63,6 +63,8 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
     program.tray = std::make_unique<GtkTrayHost>(shell::gtk::TrayIcon::Callbacks{
         .on_menu_entry = [&state](std::string_view id) { handle_tray_menu_event(state, id); },
         .on_icon_event = [&state](TrayIconEvent event) { handle_tray_icon_event(state, event); },
+        // Reported only once setup has made the icon, which it tells first.
+        .on_shown_changed = [&state](bool) { tell_tray_shown(state); },
     });
 
     SetupEnvironment environment;

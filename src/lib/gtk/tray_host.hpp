@@ -7,8 +7,8 @@
 
 namespace quillmet::gtk {
 
-// The program's tray over the shell's status-notifier icon: the menu model
-// and the reports go through as they are.
+// The program's tray over the shell's status-notifier icon: the menu model,
+// the reports and whether a panel shows it go through as they are.
 class GtkTrayHost final : public TrayHost {
   public:
     explicit GtkTrayHost(shell::gtk::TrayIcon::Callbacks callbacks)

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "shell/gtk/builtin_modules.hpp"
@@ -165,9 +166,11 @@ int DesktopShell::register_or_hand_over() {
     if (!g_application_register(G_APPLICATION(application()), nullptr, &error)) {
         // Registering asks a running instance for its actions; an error from
         // that peer means the hand-over cannot be made.
-        report(fill(g_dbus_error_is_remote_error(error) ? shell_texts().hand_over_failed
-                                                        : shell_texts().build_failed,
+        const bool remote = g_dbus_error_is_remote_error(error);
+        report(fill(remote ? shell_texts().hand_over_failed : shell_texts().build_failed,
                     {error->message}));
+        show_fatal_dialog(remote ? fill(shell_texts().hand_over_failed_reason, {error->message})
+                                 : std::string(error->message));
         g_error_free(error);
         return exit_fatal;
     }
@@ -179,6 +182,8 @@ int DesktopShell::register_or_hand_over() {
             m_session_bus.get(), std::string(m_context.identity.identifier));
         if (!handed) {
             report(fill(shell_texts().hand_over_failed, {handed.error().message}));
+            show_fatal_dialog(
+                fill(shell_texts().hand_over_failed_reason, {handed.error().message}));
             return exit_fatal;
         }
         return exit_success;
@@ -208,9 +213,37 @@ void DesktopShell::on_activate(GApplication*, gpointer user_data) {
     });
 }
 
-void DesktopShell::fatal(std::string_view message) {
-    report(message);
+void DesktopShell::show_fatal_dialog(std::string_view reason) {
+    if (!m_options.fatal_dialog) return;
+    struct WidgetDestroy {
+        void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
+    };
+    struct ListFree {
+        void operator()(GList* list) const { g_list_free(list); }
+    };
+    const std::string heading(shell_texts().fatal_dialog_heading);
+    const std::unique_ptr<GtkWidget, WidgetDestroy> dialog(gtk_message_dialog_new(
+        nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", heading.c_str()));
+    const std::string title(shell_texts().fatal_dialog_title);
+    const std::string detail(reason);
+    gtk_window_set_title(GTK_WINDOW(dialog.get()), title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog.get()), "%s",
+                                             detail.c_str());
+    // A path in the text can be copied from the dialog.
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog.get()));
+    const std::unique_ptr<GList, ListFree> labels(gtk_container_get_children(GTK_CONTAINER(area)));
+    for (GList* item = labels.get(); item; item = item->next) {
+        if (GTK_IS_LABEL(item->data)) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
+    }
+    gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER);
+    // Waits here, in a loop of its own, until the user closes it.
+    gtk_dialog_run(GTK_DIALOG(dialog.get()));
+}
+
+void DesktopShell::fatal(std::string_view line, std::string_view reason) {
+    report(line);
     m_exit_code = exit_fatal;
+    show_fatal_dialog(reason);
     g_application_quit(G_APPLICATION(application()));
 }
 
@@ -218,7 +251,7 @@ void DesktopShell::start() {
     // The names go into scripts and the scheme registration as they are.
     if (const Result<void> names = check_page_interface(m_context.page); !names) {
         end_process_only_environment();
-        fatal(fill(shell_texts().build_failed, {names.error().message}));
+        fatal(fill(shell_texts().build_failed, {names.error().message}), names.error().message);
         return;
     }
     const Result<void> created = create_web_context();
@@ -226,7 +259,7 @@ void DesktopShell::start() {
     // started from here on gets the environment without them.
     end_process_only_environment();
     if (!created) {
-        fatal(fill(shell_texts().build_failed, {created.error().message}));
+        fatal(fill(shell_texts().build_failed, {created.error().message}), created.error().message);
         return;
     }
     set_default_icon(m_context.icon);
@@ -237,7 +270,8 @@ void DesktopShell::start() {
         create_window(definition);
     }
     if (!window(m_context.main_window)) {
-        fatal(fill(shell_texts().build_failed, {"no main window is defined"}));
+        fatal(fill(shell_texts().build_failed, {"no main window is defined"}),
+              "no main window is defined");
         return;
     }
     m_system_theme = std::make_unique<SystemTheme>();
@@ -249,7 +283,8 @@ void DesktopShell::start() {
         Result<void> prepared = fail(std::string(shell_texts().setup_threw));
         guarded(shell_texts().at_setup, [&] { prepared = m_hooks.setup(*this); });
         if (!prepared) {
-            fatal(fill(shell_texts().setup_failed, {prepared.error().message}));
+            fatal(fill(shell_texts().setup_failed, {prepared.error().message}),
+                  prepared.error().message);
             return;
         }
     }
@@ -328,6 +363,10 @@ void DesktopShell::dialog_path_chosen(std::string_view label, FileDialogKind kin
 
 void DesktopShell::emit(std::string_view event, const nlohmann::json& payload) {
     m_bridge.emit(event, payload);
+}
+
+void DesktopShell::emit_retained(std::string_view event, const nlohmann::json& payload) {
+    m_bridge.emit_retained(event, payload);
 }
 
 void DesktopShell::emit_to(std::string_view label, std::string_view event,

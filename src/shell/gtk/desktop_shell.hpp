@@ -39,6 +39,7 @@ class DesktopShell final : public Desktop {
     int run();
 
     void emit(std::string_view event, const nlohmann::json& payload) override;
+    void emit_retained(std::string_view event, const nlohmann::json& payload) override;
     void emit_to(std::string_view label, std::string_view event,
                  const nlohmann::json& payload) override;
     void exit(int exit_code) override;
@@ -78,7 +79,10 @@ class DesktopShell final : public Desktop {
     void create_window(const shell::WindowDefinition& definition);
     WebKitWebView* create_view(const shell::WindowDefinition& definition);
     WindowEntry* find(std::string_view label) const;
-    void fatal(std::string_view message);
+    // Writes the line to standard error and ends the run with 101; with
+    // `fatal_dialog`, first shows the reason in a dialog and waits for it.
+    void fatal(std::string_view line, std::string_view reason);
+    void show_fatal_dialog(std::string_view reason);
     void start_page_loads();
     // Page loading (page_loading.cpp).
     void request_page(WindowEntry& entry);

@@ -104,6 +104,12 @@ struct TrayIcon::State : std::enable_shared_from_this<TrayIcon::State> {
     bool name_acquired = false;
     bool watcher_present = false;
     bool registered = false;
+    // Whether the watcher says a host draws its items, asked once it has
+    // accepted the item. Until it answers, and for a watcher that does not
+    // tell, it counts as having one: a panel's watcher comes with its host.
+    bool host_present = true;
+    bool reported_shown = false;
+    guint host_signals[2] = {0, 0};
     bool told_no_tray = false;
     GObjectPtr<DbusmenuServer> menu_server;
     GObjectPtr<DbusmenuMenuitem> menu_root;
@@ -126,7 +132,22 @@ struct TrayIcon::State : std::enable_shared_from_this<TrayIcon::State> {
         return g_variant_builder_end(&builder);
     }
 
+    bool shown() const { return registered && host_present; }
+
+    void report_if_changed() {
+        const bool now = shown();
+        if (now == reported_shown) return;
+        reported_shown = now;
+        if (!callbacks.on_shown_changed) return;
+        try {
+            callbacks.on_shown_changed(now);
+        } catch (...) {
+            // Nothing may escape into the bus dispatch.
+        }
+    }
+
     void try_register();
+    void ask_for_host();
 };
 
 namespace {
@@ -205,6 +226,39 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     state->registered = true;
+    state->report_if_changed();
+    state->ask_for_host();
+}
+
+void on_host_answer(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<State>> weak(static_cast<std::weak_ptr<State>*>(data));
+    GError* raw_error = nullptr;
+    GVariantPtr answer(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+    GErrorPtr error(raw_error);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    auto state = weak->lock();
+    if (!state) return;
+    bool present = true;
+    if (answer) {
+        GVariant* boxed = nullptr;
+        g_variant_get(answer.get(), "(v)", &boxed);
+        GVariantPtr value(boxed);
+        if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN)) {
+            present = g_variant_get_boolean(value.get());
+        }
+    }
+    if (!state->registered) return;
+    state->host_present = present;
+    state->report_if_changed();
+}
+
+// A host that comes or goes (a panel restarts while its watcher stays):
+// asked again, since another host may still be there.
+void on_host_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                    GVariant*, gpointer data) {
+    auto* state = static_cast<State*>(data);
+    if (state->registered) state->ask_for_host();
 }
 
 void on_name_acquired(GDBusConnection*, const gchar*, gpointer data) {
@@ -217,6 +271,8 @@ void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
     auto* state = static_cast<State*>(data);
     state->name_acquired = false;
     state->registered = false;
+    state->host_present = true;
+    state->report_if_changed();
 }
 
 void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
@@ -229,6 +285,8 @@ void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
     auto* state = static_cast<State*>(data);
     state->watcher_present = false;
     state->registered = false;
+    state->host_present = true;
+    state->report_if_changed();
     state->tell_no_tray(shell_texts().tray_no_watcher);
 }
 
@@ -270,6 +328,13 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     state->name_owner = g_bus_own_name_on_connection(state->bus.get(), state->bus_name.c_str(),
                                                      G_BUS_NAME_OWNER_FLAGS_NONE, on_name_acquired,
                                                      on_name_lost, state.get(), nullptr);
+    const char* host_signal_names[] = {"StatusNotifierHostRegistered",
+                                       "StatusNotifierHostUnregistered"};
+    for (int index = 0; index < 2; ++index) {
+        state->host_signals[index] = g_dbus_connection_signal_subscribe(
+            state->bus.get(), nullptr, watcher_name, host_signal_names[index], watcher_path,
+            nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, state.get(), nullptr);
+    }
     state->watcher_watch = g_bus_watch_name_on_connection(
         state->bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
         on_watcher_vanished, state.get(), nullptr);
@@ -280,11 +345,22 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 void TrayIcon::State::try_register() {
     if (!name_acquired || !watcher_present || !bus) return;
     registered = false;
+    host_present = true;
+    report_if_changed();
     g_dbus_connection_call(bus.get(), watcher_name, watcher_path, watcher_name,
                            "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name.c_str()),
                            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, watcher_timeout_ms,
                            cancellable.get(), on_registered,
                            new std::weak_ptr<State>(weak_from_this()));
+}
+
+void TrayIcon::State::ask_for_host() {
+    if (!bus) return;
+    g_dbus_connection_call(
+        bus.get(), watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", watcher_name, "IsStatusNotifierHostRegistered"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, watcher_timeout_ms,
+        cancellable.get(), on_host_answer, new std::weak_ptr<State>(weak_from_this()));
 }
 
 TrayIcon::TrayIcon(Callbacks callbacks) : m_state(std::make_shared<State>()) {
@@ -297,6 +373,11 @@ TrayIcon::~TrayIcon() {
     State& state = *m_state;
     g_cancellable_cancel(state.cancellable.get());
     if (state.watcher_watch) g_bus_unwatch_name(state.watcher_watch);
+    for (guint subscription : state.host_signals) {
+        if (state.bus && subscription) {
+            g_dbus_connection_signal_unsubscribe(state.bus.get(), subscription);
+        }
+    }
     if (state.name_owner) g_bus_unown_name(state.name_owner);
     if (state.bus && state.object_registration) {
         g_dbus_connection_unregister_object(state.bus.get(), state.object_registration);
@@ -360,5 +441,7 @@ Result<void> TrayIcon::create_tray(const TrayModel& model) {
 std::string TrayIcon::bus_name() const { return m_state->bus_name; }
 
 bool TrayIcon::registered() const { return m_state->registered; }
+
+bool TrayIcon::is_shown() const { return m_state->shown(); }
 
 }  // namespace quillmet::shell::gtk

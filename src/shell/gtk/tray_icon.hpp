@@ -20,12 +20,18 @@ namespace quillmet::shell::gtk {
 //
 // Without a watcher the program runs without a tray and says so once on
 // standard error; when a watcher appears later (a panel that starts or
-// restarts) the item registers with it.
+// restarts) the item registers with it. The icon counts as shown while a
+// watcher has accepted it and has a host that draws it (a watcher that does
+// not say whether it has one is taken at its word); every change of that is
+// reported, so whoever sends windows "to the tray" can tell whether anything
+// would bring them back.
 class TrayIcon final {
   public:
     struct Callbacks {
         std::function<void(std::string_view entry_id)> on_menu_entry;
         std::function<void(TrayIconEvent)> on_icon_event;
+        // Called with the new value whenever `is_shown()` changes.
+        std::function<void(bool shown)> on_shown_changed;
     };
 
     explicit TrayIcon(Callbacks callbacks);
@@ -41,7 +47,8 @@ class TrayIcon final {
     std::string bus_name() const;
     // Whether the current watcher has accepted the item.
     bool registered() const;
-    bool is_shown() const { return registered(); }
+    // Whether a panel shows it: accepted, and the watcher has a host.
+    bool is_shown() const;
 
     struct State;
 

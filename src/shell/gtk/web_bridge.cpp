@@ -253,6 +253,14 @@ void WebBridge::emit(std::string_view event, const nlohmann::json& payload) {
     }
 }
 
+void WebBridge::emit_retained(std::string_view event, const nlohmann::json& payload) {
+    std::string text = dump_json(payload);
+    for (auto& view : m_views) {
+        if (view->listening.contains(event)) deliver(*view, event, text);
+    }
+    m_retained.insert_or_assign(std::string(event), std::move(text));
+}
+
 void WebBridge::emit_to(std::string_view label, std::string_view event,
                         const nlohmann::json& payload) {
     View* view = find(label);
@@ -355,12 +363,18 @@ void WebBridge::handle_event_operation(View& view, std::string_view operation,
     if (operation == "listen" || operation == "unlisten") {
         auto name = read_event_name(args, "event", operation);
         if (!name) return reply.error(name.error().message);
-        if (operation == "listen") {
-            view.listening.insert(*name);
-        } else {
+        if (operation == "unlisten") {
             view.listening.erase(*name);
+            return reply.value();
         }
-        return reply.value();
+        const bool newly = view.listening.insert(*name).second;
+        // The page's handler is in place before it asks to listen, so the
+        // state may follow the answer straight away.
+        reply.value();
+        if (auto retained = m_retained.find(*name); newly && retained != m_retained.end()) {
+            deliver(view, *name, retained->second);
+        }
+        return;
     }
     if (operation == "emit" || operation == "emit_to") {
         std::string target;

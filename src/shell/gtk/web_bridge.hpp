@@ -51,6 +51,10 @@ class WebBridge {
 
     // Events to every listening view, or to one label's view if it listens.
     void emit(std::string_view event, const nlohmann::json& payload);
+    // A state rather than a moment: sent like `emit`, and kept, so that a
+    // view that starts listening to the name later (a page that loads, a
+    // view that mounts) gets the latest payload at once.
+    void emit_retained(std::string_view event, const nlohmann::json& payload);
     void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
     ViewEventSink view_event_sink();
 
@@ -82,6 +86,8 @@ class WebBridge {
     PermissionCheck m_permissions = allow_event_module_only;
     std::map<std::string, std::unique_ptr<BuiltinModule>, std::less<>> m_modules;
     std::vector<std::unique_ptr<View>> m_views;
+    // The latest payload (as JSON text) of each retained event.
+    std::map<std::string, std::string, std::less<>> m_retained;
     GdkScreen* m_screen = nullptr;  // not owned: the display's, alive for the run
     gulong m_compositing_handler = 0;
     bool m_composited = false;

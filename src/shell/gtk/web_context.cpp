@@ -3,6 +3,7 @@
 // WebDriver's automation.
 #include <string>
 
+#include "files/file_operations.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/page_scheme.hpp"
 
@@ -37,6 +38,12 @@ Result<void> DesktopShell::create_web_context() {
     GCharPtr data_folder(
         g_build_filename(g_get_user_data_dir(), identifier.c_str(), "webview", nullptr));
     GCharPtr cache_folder(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+    // Made here, before the engine makes them open to everyone: the data
+    // folder's parent is the program's own folder in the user's data home,
+    // which holds the user's document too. Where they cannot be made the
+    // engine does without, as it would anyway.
+    (void)files::create_private_folders(data_folder.get());
+    (void)files::create_private_folders(cache_folder.get());
     GObjectPtr<WebKitWebsiteDataManager> data_manager(
         webkit_website_data_manager_new("base-data-directory", data_folder.get(),
                                         "base-cache-directory", cache_folder.get(), nullptr));

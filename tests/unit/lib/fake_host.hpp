@@ -31,6 +31,8 @@ class FakeHost : public HostServices {
     std::vector<std::string> calls;
     std::map<std::string, std::string> failures;  // "<operation> <label>" -> message
     std::vector<std::pair<std::string, nlohmann::json>> emitted;
+    // What `emit_state_to_all` told, in order.
+    std::vector<std::pair<std::string, nlohmann::json>> states;
     std::optional<int> exit_code;
     // When set, moves and resizes are only applied by `apply_window_manager`.
     bool delayed_geometry = false;
@@ -152,6 +154,10 @@ class FakeHost : public HostServices {
     }
     Result<void> emit_to_all(std::string_view event, const nlohmann::json& payload) override {
         emitted.emplace_back(std::string(event), payload);
+        return {};
+    }
+    Result<void> emit_state_to_all(std::string_view event, const nlohmann::json& payload) override {
+        states.emplace_back(std::string(event), payload);
         return {};
     }
 

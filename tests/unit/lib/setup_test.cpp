@@ -27,12 +27,14 @@ class RecordingTray : public TrayHost {
     std::optional<std::string> failure;
     int created = 0;
     std::string tooltip;
+    bool shown = false;
     Result<void> create_tray(const TrayModel& model) override {
         if (failure) return fail(*failure);
         ++created;
         tooltip = model.tooltip;
         return {};
     }
+    bool is_shown() const override { return shown; }
 };
 
 // Tasks posted to the main thread, run when the test says so.
@@ -118,6 +120,28 @@ TEST(Setup, RegistersTheStatesStartsTheMonitorAndTheTray) {
     EXPECT_EQ(startup.tray.created, 1);
     EXPECT_EQ(startup.state.tray, &startup.tray);
     EXPECT_EQ(startup.tray.tooltip, "Quillmet - Temporizadores & Productividad");
+    // No panel has taken the icon yet: the pages hear that there is no tray
+    // until one does.
+    EXPECT_EQ(
+        startup.host.states,
+        (std::vector<std::pair<std::string, nlohmann::json>>{{"quillmet:tray-shown", false}}));
+}
+
+// Started from a menu, the user reads only this (in the start-up dialog):
+// it must say which folder to look at.
+TEST(Setup, AFolderThatCannotBeUsedIsNamedInTheError) {
+    Startup startup;
+    startup.environment.open_storage = [](const auto&) -> Result<std::unique_ptr<StorageService>> {
+        return fail("Permission denied (os error 13)");
+    };
+    auto result = startup.run();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message,
+              "No se pudo usar la carpeta de datos " +
+                  (startup.folder / "share" / "app.quillmet.Quillmet" / "data").string() +
+                  ": Permission denied (os error 13). Comprueba que la carpeta es tuya y que se "
+                  "puede escribir en ella.");
+    EXPECT_FALSE(startup.state.storage);
 }
 
 TEST(Setup, TheInstalledProgramLooksOnlyInTheUsersFolder) {
@@ -207,13 +231,6 @@ TEST(Setup, StopsAtTheFirstFailureWithItsText) {
          [](Startup& s) { s.environment.executable_path = std::filesystem::path("quillmet"); }},
         {"sin carpeta",
          [](Startup& s) { s.environment.application_data_folder = fail("sin carpeta"); }},
-        {"no se puede escribir",
-         [](Startup& s) {
-             s.environment.open_storage =
-                 [](const auto&) -> Result<std::unique_ptr<StorageService>> {
-                 return fail("no se puede escribir");
-             };
-         }},
         {"sin bandeja", [](Startup& s) { s.tray.failure = "sin bandeja"; }},
         {"No se encontró la ventana principal", [](Startup& s) { s.host.windows.erase("main"); }},
         {"No se encontró la ventana mini", [](Startup& s) { s.host.windows.erase("mini"); }},

@@ -1,6 +1,7 @@
 #include "lib/window_bounds.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_host.hpp"
 #include "temp_folder.hpp"
@@ -141,10 +142,23 @@ TEST_F(BoundsFile, NestingBeyondTheLimitIsNotJsonAndAByteOrderMarkIsSkipped) {
     EXPECT_EQ(load_window_bounds(store, "main"), (SavedWindowBounds{1, 2, 30, 40, false}));
 }
 
-TEST_F(BoundsFile, FirstSaveCreatesTheFolder) {
+// Private to the user like the document beside it, from the moment each
+// exists, whatever the umask lets through.
+TEST_F(BoundsFile, FirstSaveCreatesTheFolderAndTheFileIsTheUsersAlone) {
+    const mode_t saved_umask = ::umask(022);
     WindowBoundsStore nested{folder / "a" / "b" / "window-bounds.json"};
     ASSERT_TRUE(write_window_bounds(nested, "main", {0, 0, 10, 10, false}));
     EXPECT_TRUE(load_window_bounds(nested, "main"));
+    ASSERT_TRUE(write_window_bounds(nested, "mini", {0, 0, 260, 150, false}));
+    ::umask(saved_umask);
+    const auto mode_of = [](const std::filesystem::path& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode_of(folder / "a"), 0700u);
+    EXPECT_EQ(mode_of(folder / "a" / "b"), 0700u);
+    EXPECT_EQ(mode_of(nested.path), 0600u);
 }
 
 TEST_F(BoundsFile, AFileThatCannotBeReadIsNotOverwritten) {

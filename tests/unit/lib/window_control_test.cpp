@@ -161,17 +161,53 @@ class UnshownTray : public TrayHost {
     bool is_shown() const override { return false; }
 };
 
-TEST(WindowEvents, WithoutAShownTrayMainIsMinimizedInsteadOfHidden) {
+// Without it, minimizing leaves a window on the task bar, and closing main
+// ends the program (no tray menu could), whatever the tray settings say.
+TEST(WindowEvents, WithoutAShownTrayMinimizeMinimizesAndClosingMainQuits) {
     UnshownTray tray;
     Desktop desktop;
     desktop.state.tray = &tray;
+    desktop.state.blocker = new_blocker_monitor();
+    ASSERT_TRUE(minimize_window(desktop.state, "main"));
+    EXPECT_EQ(desktop.host.calls, std::vector<std::string>{"minimize main"});
+
+    // The mini window has no task-bar button: main takes its place there.
+    desktop.host.calls.clear();
+    desktop.host.windows["mini"].visible = true;
+    desktop.host.windows["main"].visible = false;
+    ASSERT_TRUE(minimize_window(desktop.state, "mini"));
+    EXPECT_EQ(desktop.host.calls,
+              (std::vector<std::string>{"hide mini", "minimize main", "show main"}));
+
     EXPECT_EQ(
         handle_window_event(desktop.state, "main", {WindowEventKind::close_requested, {}, {}}),
         CloseResponse::prevent);
+    EXPECT_EQ(desktop.host.exit_code, 0);
+    EXPECT_TRUE(desktop.state.blocker->stop_flag->load());
+    EXPECT_TRUE(desktop.saved("main"));
+    EXPECT_EQ(desktop.host.calls_named("hide").size(), 1u) << "only mini's, above";
+}
+
+TEST(WindowEvents, TheTraysStateReachesThePagesAsItChanges) {
+    struct SwitchableTray : TrayHost {
+        bool shown = false;
+        Result<void> create_tray(const TrayModel&) override { return {}; }
+        bool is_shown() const override { return shown; }
+    } tray;
+    Desktop desktop;
+    desktop.state.tray = &tray;
+    tell_tray_shown(desktop.state);
+    tray.shown = true;
+    tell_tray_shown(desktop.state);
+    EXPECT_EQ(desktop.host.states,
+              (std::vector<std::pair<std::string, json>>{{"quillmet:tray-shown", false},
+                                                         {"quillmet:tray-shown", true}}));
+    // A panel that came late: the options apply again.
     ASSERT_TRUE(minimize_window(desktop.state, "main"));
-    EXPECT_EQ(desktop.host.calls_named("hide").size(), 0u);
-    EXPECT_EQ(desktop.host.calls_named("minimize").size(), 2u);
+    EXPECT_EQ(desktop.host.calls, std::vector<std::string>{"hide main"});
+    handle_window_event(desktop.state, "main", {WindowEventKind::close_requested, {}, {}});
     EXPECT_FALSE(desktop.host.exit_code);
+    EXPECT_FALSE(desktop.host.windows["main"].visible);
 }
 
 TEST(WindowEvents, AMiniWindowDraggedOffScreenComesBackWithoutFightingTheWindowManager) {

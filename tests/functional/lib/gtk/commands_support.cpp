@@ -88,20 +88,22 @@ nlohmann::json received(WebKitWebView* view, std::string_view event) {
 }
 
 int run_program(const ProgramFolder& folder,
-                const std::function<void(shell::gtk::DesktopShell&)>& body,
-                gtk::ProgramSeams seams) {
+                const std::function<void(shell::gtk::DesktopShell&)>& body, gtk::ProgramSeams seams,
+                shell::DesktopOptions options) {
     static std::vector<std::unique_ptr<shell::AppContext>> contexts;
     // The shell keeps a reference to its context; it lives for the process.
     contexts.push_back(
         std::make_unique<shell::AppContext>(shell_test::test_context(fixture_page().table())));
     const shell::AppContext& context = *contexts.back();
     if (!seams.executable_path) seams.executable_path = folder.executable();
-    return shell_test::run_shell(context, gtk::program_hooks(context, std::move(seams)),
-                                 [&](shell::gtk::DesktopShell& shell) {
-                                     ASSERT_TRUE(shell_test::wait_for_page(shell.view("main")));
-                                     ASSERT_TRUE(shell_test::wait_for_page(shell.view("mini")));
-                                     body(shell);
-                                 });
+    return shell_test::run_shell(
+        context, gtk::program_hooks(context, std::move(seams)),
+        [&](shell::gtk::DesktopShell& shell) {
+            ASSERT_TRUE(shell_test::wait_for_page(shell.view("main")));
+            ASSERT_TRUE(shell_test::wait_for_page(shell.view("mini")));
+            body(shell);
+        },
+        options);
 }
 
 std::optional<nlohmann::json> bounds_record(std::string_view text, std::string_view label) {

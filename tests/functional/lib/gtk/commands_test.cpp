@@ -307,6 +307,55 @@ TEST(ProgramCommands, WindowCommandsActOnTheCallingWindow) {
     });
 }
 
+// The page hears whether a panel shows the tray: at once when it listens
+// (the latest state, kept by the host), then at every change. Until a panel
+// shows it, minimizing leaves the window on the task bar.
+TEST(ProgramCommands, ThePagesHearWhetherThereIsATrayAndMinimizeKeepsToTheTaskBarWithoutOne) {
+    ProgramFolder folder;
+    run_program(folder, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main_view = shell.view("main");
+        GtkWindow* main = shell.window("main");
+        ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(main)); }));
+        listen(main_view, "quillmet:tray-shown");
+        ASSERT_TRUE(wait_until([&] {
+            return received(main_view, "quillmet:tray-shown") == nlohmann::json::array({false});
+        }));
+
+        // minimizeToTray is true by default, but there is no tray.
+        EXPECT_EQ(invoke(main_view, "minimize_window").value, nullptr);
+        EXPECT_TRUE(wait_until([&] {
+            GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(main));
+            return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED);
+        }));
+        EXPECT_TRUE(visible(main));
+        shell.present_main_window();
+
+        {
+            // A panel that starts late.
+            TrayWatcher tray;
+            ASSERT_TRUE(tray.wait_for_registration());
+            ASSERT_TRUE(wait_until([&] {
+                return received(main_view, "quillmet:tray-shown") ==
+                       nlohmann::json::array({false, true});
+            }));
+            // A page that starts listening now hears the state as it stands.
+            listen(shell.view("mini"), "quillmet:tray-shown");
+            EXPECT_TRUE(wait_until([&] {
+                return received(shell.view("mini"), "quillmet:tray-shown") ==
+                       nlohmann::json::array({true});
+            }));
+            EXPECT_EQ(invoke(main_view, "minimize_window").value, nullptr);
+            EXPECT_FALSE(visible(main));
+            shell.present_main_window();
+        }
+        // The panel went away again.
+        EXPECT_TRUE(wait_until([&] {
+            return received(main_view, "quillmet:tray-shown") ==
+                   nlohmann::json::array({false, true, false});
+        }));
+    });
+}
+
 TEST(ProgramCommands, MinimizeWithoutTrayMinimizes) {
     ProgramFolder folder;
     folder.write_data("quillmet.json",

@@ -1,6 +1,8 @@
 // The built program itself: closing its main window with closeToTray false
 // ends it with 0; with the default it only hides, and the program runs on;
-// its tray item brings the window back and its "Salir" ends it with 0.
+// its tray item brings the window back and its "Salir" ends it with 0. On a
+// desktop without a tray, closing the main window ends the program, until a
+// panel that starts late shows the icon.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -163,6 +165,33 @@ TEST(ProgramWindowClose, MainClosedByDefaultHidesAndTheProgramRunsOn) {
     EXPECT_EQ(program.exit_code(std::chrono::milliseconds(500)), std::nullopt);
     // The saved bounds went to the folder next to the program.
     EXPECT_TRUE(saved_bounds(folder, "main").has_value());
+
+    program.terminate();
+    EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
+}
+
+// As on stock GNOME: no StatusNotifierWatcher on the bus. Nothing could
+// bring a hidden window back, and no tray menu could end the program.
+TEST(ProgramWindowClose, WithoutATrayClosingMainEndsTheProgramWithZero) {
+    ProgramFolder folder;
+    RunningProgram program(folder);
+    ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
+
+    program.close_main_window();
+    EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(saved_bounds(folder, "main").has_value());
+}
+
+TEST(ProgramWindowClose, APanelThatStartsLateTakesTheWindowToTheTrayAgain) {
+    ProgramFolder folder;
+    RunningProgram program(folder);
+    ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
+
+    TrayWatcher tray;
+    ASSERT_TRUE(tray.wait_for_registration());
+    program.close_main_window();
+    EXPECT_TRUE(wait_for([&] { return program.main_window().empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(program.exit_code(std::chrono::milliseconds(500)), std::nullopt);
 
     program.terminate();
     EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);

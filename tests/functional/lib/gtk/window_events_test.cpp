@@ -160,7 +160,51 @@ TEST(WindowEvents, ClosingMiniShowsMainAndClosingMainHidesItToTheTray) {
     });
 }
 
-TEST(WindowEvents, StartUpFailsWith101WithoutAWritableDataFolder) {
+// The texts of the first message dialog on screen, closed once read, as a
+// user would close it; polled from the main loop that the dialog runs.
+struct DialogReader {
+    std::string title;
+    std::string heading;
+    std::string reason;
+    bool seen = false;
+    guint source = 0;
+
+    DialogReader() {
+        source = g_timeout_add(
+            50,
+            [](gpointer data) -> gboolean {
+                auto* reader = static_cast<DialogReader*>(data);
+                GList* windows = gtk_window_list_toplevels();
+                for (GList* item = windows; item && !reader->seen; item = item->next) {
+                    if (!GTK_IS_MESSAGE_DIALOG(item->data) ||
+                        !gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+                        continue;
+                    gchar* text = nullptr;
+                    gchar* secondary = nullptr;
+                    g_object_get(item->data, "text", &text, "secondary-text", &secondary, nullptr);
+                    reader->title = gtk_window_get_title(GTK_WINDOW(item->data));
+                    reader->heading = text ? text : "";
+                    reader->reason = secondary ? secondary : "";
+                    g_free(text);
+                    g_free(secondary);
+                    reader->seen = true;
+                    gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CLOSE);
+                }
+                g_list_free(windows);
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
+    ~DialogReader() { g_source_remove(source); }
+    DialogReader(const DialogReader&) = delete;
+    DialogReader& operator=(const DialogReader&) = delete;
+};
+
+// A data folder the user cannot use ends the start with 101, and says so
+// where a user started from the menu looks: a dialog that names the folder,
+// besides the line on standard error. (Root ignores permission bits, so a
+// file stands where the folder would have to be.)
+TEST(WindowEvents, StartUpFailsWith101WithoutAWritableDataFolderAndSaysWhereInADialog) {
     ProgramFolder folder;
     // A file where each candidate folder would have to be.
     std::ofstream(folder.data()) << "no soy una carpeta";
@@ -171,7 +215,12 @@ TEST(WindowEvents, StartUpFailsWith101WithoutAWritableDataFolder) {
     setenv("XDG_DATA_HOME", blocked_home.c_str(), 1);
 
     bool body_ran = false;
-    const int code = run_program(folder, [&](shell::gtk::DesktopShell&) { body_ran = true; });
+    DialogReader dialog;
+    ::testing::internal::CaptureStderr();
+    const int code = run_program(
+        folder, [&](shell::gtk::DesktopShell&) { body_ran = true; }, {},
+        shell::DesktopOptions{.fatal_dialog = true});
+    const std::string said = ::testing::internal::GetCapturedStderr();
 
     if (old) {
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
@@ -181,6 +230,22 @@ TEST(WindowEvents, StartUpFailsWith101WithoutAWritableDataFolder) {
     EXPECT_EQ(code, 101);
     EXPECT_FALSE(body_ran);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.data()));
+
+    // The folder in the user's data home (named after the test's identifier).
+    ASSERT_TRUE(dialog.seen);
+    EXPECT_EQ(dialog.title, "Quillmet no puede arrancar");
+    EXPECT_EQ(dialog.heading, "Quillmet no ha podido arrancar");
+    EXPECT_TRUE(dialog.reason.starts_with("No se pudo usar la carpeta de datos " +
+                                          blocked_home.string() + "/"))
+        << dialog.reason;
+    EXPECT_TRUE(
+        dialog.reason.ends_with("/data: Not a directory (os error 20). Comprueba que la "
+                                "carpeta es tuya y que se puede escribir en ella."))
+        << dialog.reason;
+    // Standard error says the same.
+    EXPECT_NE(said.find("Quillmet: falló el paso de preparación: " + dialog.reason + "\n"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

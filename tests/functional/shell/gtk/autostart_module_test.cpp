@@ -101,6 +101,56 @@ TEST_F(AutostartModuleTest, AnEntryHiddenByTheUserCountsAsDisabled) {
     EXPECT_EQ(module.is_enabled().value(), false);
 }
 
+// What desktop-file-validate says of a file (nothing for a clean one), or
+// why it could not be asked.
+std::string validation_report(const fs::path& entry) {
+    const gchar* argv[] = {"desktop-file-validate", entry.c_str(), nullptr};
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                      nullptr, &out, &err, &status, &error)) {
+        std::string reason = error ? error->message : "desktop-file-validate did not start";
+        if (error) g_error_free(error);
+        return reason;
+    }
+    std::string report = std::string(out ? out : "") + (err ? err : "");
+    g_free(out);
+    g_free(err);
+    if (!g_spawn_check_wait_status(status, nullptr) && report.empty()) report = "failed";
+    return report;
+}
+
+std::string key_of(const fs::path& entry, const char* key) {
+    GKeyFile* file = g_key_file_new();
+    std::string value;
+    if (g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        if (gchar* text = g_key_file_get_string(file, "Desktop Entry", key, nullptr)) {
+            value = text;
+            g_free(text);
+        }
+    }
+    g_key_file_unref(file);
+    return value;
+}
+
+// The entry a session reads at every login: valid, described as the menu
+// entry is, and skipped once the program it names is gone (`TryExec`).
+TEST_F(AutostartModuleTest, TheEntryIsValidSaysWhatTheMenuEntrySaysAndNamesItsProgram) {
+    const fs::path binary = m_root / "Mis programas" / "quillmet";
+    AutostartModule module(m_entry, m_root / "autostart", binary);
+    ASSERT_TRUE(module.enable().has_value());
+    EXPECT_EQ(validation_report(module.entry_path()), "");
+    EXPECT_EQ(key_of(module.entry_path(), "TryExec"), binary.string());
+    const fs::path menu_entry =
+        fs::path(QUILLMET_SOURCE_DIR) / "resources" / "app.quillmet.Quillmet.desktop";
+    ASSERT_FALSE(key_of(menu_entry, "Comment").empty());
+    EXPECT_EQ(key_of(module.entry_path(), "Comment"), key_of(menu_entry, "Comment"));
+    EXPECT_EQ(key_of(module.entry_path(), "Name"), key_of(menu_entry, "Name"));
+    EXPECT_EQ(key_of(module.entry_path(), "Icon"), key_of(menu_entry, "Icon"));
+}
+
 TEST_F(AutostartModuleTest, AFolderThatCannotBeMadeFailsWithAClearText) {
     // A file where the folder should be (root ignores permission bits).
     std::ofstream(m_root / "blocked") << "x";

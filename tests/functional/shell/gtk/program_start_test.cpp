@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,24 @@ std::string visible_main_window(const Program& program) {
 }
 
 std::string active_window() { return tool_output("xdotool getactivewindow 2>/dev/null"); }
+
+// Waits for the program's start-up dialog and closes it as its user would
+// (the window manager's close); answers whether it was there.
+bool close_start_up_dialog(const Program& program) {
+    std::string dialog;
+    if (!wait_until([&] {
+            dialog =
+                tool_output("xdotool search --all --pid " + program.pid() +
+                            " --onlyvisible --name '^Quillmet no puede arrancar$' 2>/dev/null");
+            return !dialog.empty();
+        })) {
+        return false;
+    }
+    char hex_id[32];
+    std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(dialog.substr(0, dialog.find('\n'))));
+    tool_output(std::string("wmctrl -i -c ") + hex_id);
+    return true;
+}
 
 bool name_has_owner(const char* name) {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -247,6 +266,8 @@ TEST(ProgramStart, AFailedHandOverIsFatalNotSuccess) {
     g_variant_unref(owned);
 
     Program program;
+    // Said where a user started from the menu looks, too.
+    EXPECT_TRUE(close_start_up_dialog(program)) << program.error_output();
     EXPECT_EQ(program.wait_for_exit(), 101);
     EXPECT_NE(program.error_output().find("no se pudo pasar el arranque"), std::string::npos)
         << program.error_output();
@@ -254,6 +275,61 @@ TEST(ProgramStart, AFailedHandOverIsFatalNotSuccess) {
     EXPECT_EQ(program.error_output().find("WARNING"), std::string::npos) << program.error_output();
     g_dbus_connection_close_sync(peer, nullptr, nullptr);
     g_object_unref(peer);
+}
+
+// A data folder that cannot be used in either place (after a start as root
+// left the user's folder to root, say; root ignores permission bits, so here
+// files stand where the folders would have to be): the start ends with 101,
+// and says so in a dialog as well as on standard error, naming the folder.
+TEST(ProgramStart, ADataFolderThatCannotBeUsedIsToldInADialogAndEndsWith101) {
+    ProgramCopy copy;
+    const std::filesystem::path folder = std::filesystem::path(copy.binary()).parent_path();
+    std::ofstream(folder / "data") << "no soy una carpeta";
+    std::ofstream(folder / "xdg-data") << "tampoco";
+    Program program(Environment{{"XDG_DATA_HOME", (folder / "xdg-data").string()}}, copy.binary());
+    EXPECT_TRUE(close_start_up_dialog(program)) << program.error_output();
+    EXPECT_EQ(program.wait_for_exit(), 101);
+    EXPECT_NE(program.error_output().find(
+                  "Quillmet: falló el paso de preparación: No se pudo usar la carpeta de datos " +
+                  (folder / "xdg-data" / program_identifier / "data").string() +
+                  ": Not a directory (os error 20)."),
+              std::string::npos)
+        << program.error_output();
+}
+
+// The user's document is nobody else's to read: the program's folder in the
+// data home (the web view's data in it too), the data folder and every file
+// in it are made private to the user, whatever the umask lets through.
+TEST(ProgramStart, TheUsersFoldersAndFilesAreTheUsersAlone) {
+    ProgramCopy copy;
+    const std::filesystem::path folder = std::filesystem::path(copy.binary()).parent_path();
+    // No folder beside the program: the user's folder holds the data, as it
+    // does for the installed program.
+    std::ofstream(folder / "data") << "no soy una carpeta";
+    const std::filesystem::path data_home = folder / "share";
+    const std::filesystem::path own = data_home / program_identifier;
+    const mode_t usual_umask = ::umask(022);
+    Program program(Environment{{"XDG_DATA_HOME", data_home.string()}}, copy.binary());
+    ::umask(usual_umask);
+    ASSERT_TRUE(wait_until([&] {
+        return std::filesystem::exists(own / "data" / "quillmet.json") &&
+               std::filesystem::exists(own / "data" / "window-bounds.json");
+    })) << program.error_output();
+    const auto mode_of = [](const std::filesystem::path& path) {
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    // Read once the program has ended, so that no file is on its way in.
+    program.terminate();
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(mode_of(data_home), 0700u);
+    EXPECT_EQ(mode_of(own), 0700u);
+    EXPECT_EQ(mode_of(own / "webview"), 0700u);
+    EXPECT_EQ(mode_of(own / "data"), 0700u);
+    for (const auto& entry : std::filesystem::directory_iterator(own / "data")) {
+        EXPECT_EQ(mode_of(entry.path()), 0600u) << entry.path();
+    }
 }
 
 TEST(ProgramStart, WithoutASessionBusRunsAloneAndSaysSo) {

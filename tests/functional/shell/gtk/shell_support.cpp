@@ -109,7 +109,8 @@ shell::AppContext test_context(shell::PageAssetTable assets) {
 }
 
 int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
-              const std::function<void(shell::gtk::DesktopShell&)>& body) {
+              const std::function<void(shell::gtk::DesktopShell&)>& body,
+              shell::DesktopOptions options) {
     struct Scheduled {
         shell::gtk::DesktopShell* shell;
         const std::function<void(shell::gtk::DesktopShell&)>* body;
@@ -131,7 +132,7 @@ int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
             scheduled, [](gpointer data) { delete static_cast<Scheduled*>(data); });
         return {};
     };
-    shell::gtk::DesktopShell shell(context, std::move(hooks), shell::DesktopOptions{});
+    shell::gtk::DesktopShell shell(context, std::move(hooks), options);
     return shell.run();
 }
 

@@ -52,7 +52,8 @@ shell::AppContext test_context(shell::PageAssetTable assets);
 // the windows exist and their pages started loading, and the shell ends when
 // it returns. Answers the shell's exit code.
 int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
-              const std::function<void(shell::gtk::DesktopShell&)>& body);
+              const std::function<void(shell::gtk::DesktopShell&)>& body,
+              shell::DesktopOptions options = {});
 
 // X11 facts about a window, as the window manager sees them.
 std::vector<std::string> net_wm_state(GtkWindow* window);

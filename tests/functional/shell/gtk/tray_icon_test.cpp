@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/tray_icon.hpp"
@@ -22,13 +23,23 @@ constexpr const char* watcher_xml = R"xml(<node>
   </interface>
 </node>)xml";
 
-// A panel's watcher as far as an item sees it: it takes registrations.
+constexpr const char* watcher_with_host_xml = R"xml(<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <signal name="StatusNotifierHostRegistered"/>
+    <signal name="StatusNotifierHostUnregistered"/>
+  </interface>
+</node>)xml";
+
+// A panel's watcher as far as an item sees it: it takes registrations, and
+// when made with a host state, tells whether a host draws the items.
 class TestWatcher {
   public:
-    TestWatcher() {
+    explicit TestWatcher(std::optional<bool> host = std::nullopt) : m_host(host) {
         m_connection = open_peer_connection();
-        m_node = g_dbus_node_info_new_for_xml(watcher_xml, nullptr);
-        static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
+        m_node = g_dbus_node_info_new_for_xml(host ? watcher_with_host_xml : watcher_xml, nullptr);
+        static const GDBusInterfaceVTable vtable = {on_call, on_get_property, nullptr, {}};
         m_registration = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher",
                                                            m_node->interfaces[0], &vtable, this,
                                                            nullptr, nullptr);
@@ -51,7 +62,22 @@ class TestWatcher {
     GDBusConnection* connection() const { return m_connection; }
     std::vector<std::string> registered;
 
+    // A host that starts or ends, told as a panel's watcher tells it.
+    void set_host(bool present) {
+        m_host = present;
+        g_dbus_connection_emit_signal(
+            m_connection, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+            present ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered", nullptr,
+            nullptr);
+        g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
+    }
+
   private:
+    static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                     const gchar*, GError**, gpointer data) {
+        return g_variant_new_boolean(static_cast<TestWatcher*>(data)->m_host.value_or(true));
+    }
+
     static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
         const gchar* service = nullptr;
@@ -64,6 +90,7 @@ class TestWatcher {
     GDBusNodeInfo* m_node = nullptr;
     guint m_registration = 0;
     guint m_name = 0;
+    std::optional<bool> m_host;
 };
 
 constexpr TrayMenuEntry entries[] = {{"open", "Abrir Quillmet"}, {"quit", "Salir"}};
@@ -90,11 +117,13 @@ class TrayIconTest : public testing::Test {
     std::unique_ptr<TrayIcon> make_tray() {
         return std::make_unique<TrayIcon>(
             TrayIcon::Callbacks{[this](std::string_view id) { menu_entries.emplace_back(id); },
-                                [this](TrayIconEvent event) { icon_events.push_back(event); }});
+                                [this](TrayIconEvent event) { icon_events.push_back(event); },
+                                [this](bool shown) { shown_reports.push_back(shown); }});
     }
 
     std::vector<std::string> menu_entries;
     std::vector<TrayIconEvent> icon_events;
+    std::vector<bool> shown_reports;
 };
 
 GVariant* item_property(GDBusConnection* connection, const TrayIcon& tray, const char* name) {
@@ -231,7 +260,29 @@ TEST_F(TrayIconTest, WithoutAWatcherItSaysSoOnceAndRegistersWhenOneAppears) {
     ASSERT_TRUE(run_until([&] { return watcher.registered.size() == 2; }));
     EXPECT_EQ(watcher.registered[1], tray->bus_name());
     EXPECT_TRUE(run_until([&] { return tray->registered(); }));
+    EXPECT_TRUE(tray->is_shown());
+    // Whoever sends windows to the tray heard each change, and only those.
+    EXPECT_EQ(shown_reports, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(tray->create_tray(model).error().message, "El icono de la bandeja ya existe");
+}
+
+// A watcher may run with no host that draws its items (a panel that has
+// not started yet, or has gone): the icon counts as shown only with one.
+TEST_F(TrayIconTest, IsShownOnlyWhileTheWatcherHasAHost) {
+    TestWatcher watcher(false);
+    auto tray = make_tray();
+    ASSERT_TRUE(tray->create_tray(model).has_value());
+    ASSERT_TRUE(run_until([&] { return tray->registered(); }));
+    ASSERT_TRUE(run_until([&] { return !shown_reports.empty() && !shown_reports.back(); }));
+    EXPECT_FALSE(tray->is_shown());
+
+    watcher.set_host(true);
+    ASSERT_TRUE(run_until([&] { return tray->is_shown(); }));
+    watcher.set_host(false);
+    ASSERT_TRUE(run_until([&] { return !tray->is_shown(); }));
+    EXPECT_TRUE(tray->registered());
+    EXPECT_EQ(shown_reports.back(), false);
+    EXPECT_EQ(std::count(shown_reports.begin(), shown_reports.end(), true), 2);
 }
 
 }  // namespace
