@@ -83,6 +83,9 @@ class WebBridge {
     std::map<std::string, std::unique_ptr<BuiltinModule>, std::less<>> m_modules;
     std::vector<std::unique_ptr<View>> m_views;
     GdkScreen* m_screen = nullptr;  // not owned: the display's, alive for the run
+    // Expires with the bridge: a reply that comes back later (a command's
+    // work on another thread) then knows not to reach for it.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     gulong m_compositing_handler = 0;
     bool m_composited = false;
 };
