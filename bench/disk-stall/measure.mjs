@@ -52,41 +52,62 @@ function sample(thread) {
   } catch {
     // not readable here: the state alone decides
   }
-  const stalled = state === "R" || state === "D" || (state === "S" && !idleWaits.test(wchan));
-  return { at: performance.now(), stalled, state, wchan };
+  // Time on a CPU and time runnable but waiting for one, in nanoseconds.
+  const [cpu, runWait] = readFileSync(`${thread}/schedstat`, "utf8").split(" ").map(Number);
+  const blocked = state === "D" || (state === "S" && !idleWaits.test(wchan));
+  const stalled = state === "R" || blocked;
+  return { at: performance.now(), stalled, blocked, state, wchan, cpu, runWait };
 }
 
-function summarize(samples) {
-  let longest = 0;
-  let longestWait = "";
-  let stalledMs = 0;
+// The longest stretch of samples that meet the test, with what it was made of.
+function longestStretch(samples, test) {
+  let best = { length: 0 };
   let from = null;
-  const waits = new Map();
-  for (let index = 1; index < samples.length; index++) {
-    const previous = samples[index - 1];
-    const step = samples[index].at - previous.at;
-    if (previous.stalled) {
-      stalledMs += step;
-      if (from === null) from = previous;
-      const key = `${previous.state} ${previous.wchan || "?"}`;
-      waits.set(key, (waits.get(key) ?? 0) + 1);
-    }
-    if (!samples[index].stalled && from !== null) {
-      const length = samples[index].at - from.at;
-      if (length > longest) {
-        longest = length;
-        longestWait = `${from.state} ${from.wchan || "?"}`;
+  for (let index = 0; index < samples.length; index++) {
+    const inside = test(samples[index]);
+    if (inside && from === null) from = index;
+    if ((!inside || index === samples.length - 1) && from !== null) {
+      const first = samples[from];
+      const last = samples[index];
+      const length = last.at - first.at;
+      if (length > best.length) {
+        const cpu = (last.cpu - first.cpu) / 1e6;
+        const runWait = (last.runWait - first.runWait) / 1e6;
+        best = {
+          length,
+          cpu,
+          runWait,
+          blocked: Math.max(0, length - cpu - runWait),
+          began: `${first.state} ${first.wchan || "?"}`,
+        };
       }
       from = null;
     }
   }
+  return best;
+}
+
+function summarize(samples) {
   const span = samples.at(-1).at - samples[0].at;
+  const step = span / (samples.length - 1);
+  const waits = new Map();
+  for (const { blocked, state, wchan } of samples) {
+    if (!blocked) continue;
+    const key = `${state} ${wchan || "?"}`;
+    waits.set(key, (waits.get(key) ?? 0) + 1);
+  }
   const topWaits = [...waits.entries()]
     .sort((a, b) => b[1] - a[1])
     .slice(0, 3)
-    .map(([key, count]) => `${key} ×${count}`)
+    .map(([key, count]) => `${key} ${(count * step).toFixed(0)} ms`)
     .join(", ");
-  return { longest, longestWait, stalledShare: stalledMs / span, span, topWaits };
+  return {
+    span,
+    longest: longestStretch(samples, (sample) => sample.stalled),
+    longestBlocked: longestStretch(samples, (sample) => sample.blocked),
+    stalledShare: samples.filter((sample) => sample.stalled).length / samples.length,
+    topWaits,
+  };
 }
 
 async function measure(binary) {
@@ -141,13 +162,23 @@ console.log(
   `host main thread beside dd of ${megabytes} MB with conv=fsync, a running timer, ` +
     `${sessions} sessions, sampled every ${sampleMs} ms`,
 );
-console.log("build   run   span s   longest stall ms (where it began)   stalled %   most seen");
+console.log(
+  "longest stall: running, runnable or blocked (on CPU / waiting for a CPU / blocked ms);" +
+    " longest blocked: on the disk (D) or a lock, not in the loop's poll",
+);
+console.log(
+  "build   run  span s   longest stall ms  (cpu/queue/blocked)   longest blocked ms  (began in)" +
+    "   stalled %   blocked in",
+);
+const ms = (value) => value.toFixed(0);
 for (const [name] of builds) {
   results.get(name).forEach((run, index) => {
+    const { longest, longestBlocked } = run;
     console.log(
-      `${name.padEnd(7)} ${String(index + 1).padStart(3)}   ${(run.span / 1000).toFixed(1).padStart(6)}` +
-        `   ${run.longest.toFixed(0).padStart(8)} (${run.longestWait})` +
-        `   ${(run.stalledShare * 100).toFixed(1).padStart(6)}   ${run.topWaits}`,
+      `${name.padEnd(7)} ${String(index + 1).padStart(3)}  ${(run.span / 1000).toFixed(1).padStart(6)}` +
+        `   ${ms(longest.length).padStart(8)}  (${ms(longest.cpu)}/${ms(longest.runWait)}/${ms(longest.blocked)})` +
+        `   ${ms(longestBlocked.length).padStart(8)}  (${longestBlocked.began ?? "-"})` +
+        `   ${(run.stalledShare * 100).toFixed(1).padStart(6)}   ${run.topWaits || "-"}`,
     );
   });
 }

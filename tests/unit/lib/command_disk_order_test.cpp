@@ -102,7 +102,9 @@ class SlowStorage : public StorageService {
         m_threads.push_back(std::this_thread::get_id());
         ++m_waiting;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_held; });
+        // Bounded, so that a fault that makes the test wait on its own
+        // thread fails the test instead of hanging it.
+        m_changed.wait_for(lock, 20s, [this] { return !m_held; });
         --m_waiting;
         m_saved.push_back(data);
         if (data.contains("settings")) m_settings.update(data.at("settings"));

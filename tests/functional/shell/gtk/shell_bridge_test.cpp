@@ -248,7 +248,8 @@ TEST(ShellBridge, ACommandAnswersLaterWhileOtherCallsAreAnswered) {
         EXPECT_EQ(*run_script(main, "return await window.second;"),
                   (nlohmann::json{{"ok", false}, {"error", "el disco dijo que no"}}));
         EXPECT_EQ(*run_script(main, "return await window.third;"),
-                  (nlohmann::json{{"ok", false}, {"error", shell_texts().no_answer}}));
+                  (nlohmann::json{{"ok", false},
+                                  {"error", std::string(shell::shell_texts().no_answer)}}));
     });
 }
 
