@@ -11,11 +11,13 @@
 
 namespace quillmet {
 
-// The one thread on which the program's logic calls the file system while the
-// window runs: the storage commands, the window bounds file, the user's import
-// and export files. A write that waits for a slow disk (an fsync behind a
-// large copy takes seconds) then holds up only the jobs queued behind it,
-// never the main loop that draws the windows and answers the page.
+// The one thread on which the program calls the file system while the window
+// runs: the storage commands and the reads of the tray settings through the
+// storage, the window bounds file, the user's import and export files, and
+// the shell's own file work (the autostart entry). A write that waits for a
+// slow disk (an fsync behind a large copy takes seconds) then holds up only
+// the jobs queued behind it, never the main loop that draws the windows and
+// answers the page.
 //
 // Jobs run one at a time in the order they were posted, so a job sees what
 // every job posted before it wrote (a load after a save reads the save). A job
