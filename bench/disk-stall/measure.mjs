@@ -41,8 +41,11 @@ function hostPid(programPath) {
   throw new Error("the program's process was not found");
 }
 
-// Where an idle GLib main loop sleeps.
+// Where an idle GLib main loop sleeps: by the kernel function it waits in,
+// or, when the kernel gives none (wchan "0"), by the system call it is in
+// (poll, select, epoll_wait, pselect6, ppoll, epoll_pwait, epoll_pwait2).
 const idleWaits = /poll|select|epoll/;
+const idleCalls = new Set([7, 23, 232, 270, 271, 281, 441]);
 
 function sample(thread) {
   const state = readFileSync(`${thread}/stat`, "utf8").split(")").pop().trim()[0];
@@ -52,9 +55,17 @@ function sample(thread) {
   } catch {
     // not readable here: the state alone decides
   }
+  let call = NaN;
+  try {
+    call = Number(readFileSync(`${thread}/syscall`, "utf8").split(" ")[0]);
+  } catch {
+    // not readable here
+  }
+  if (!/^[a-z_]/.test(wchan) && Number.isInteger(call)) wchan = `call ${call}`;
   // Time on a CPU and time runnable but waiting for one, in nanoseconds.
   const [cpu, runWait] = readFileSync(`${thread}/schedstat`, "utf8").split(" ").map(Number);
-  const blocked = state === "D" || (state === "S" && !idleWaits.test(wchan));
+  const idle = idleWaits.test(wchan) || idleCalls.has(call);
+  const blocked = state === "D" || (state === "S" && !idle);
   const stalled = state === "R" || blocked;
   return { at: performance.now(), stalled, blocked, state, wchan, cpu, runWait };
 }
