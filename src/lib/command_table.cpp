@@ -11,7 +11,7 @@
 namespace quillmet {
 namespace {
 
-using Reply = Result<std::string>;
+using Reply = CommandResult;
 
 constexpr std::string_view json_null = "null";
 
@@ -72,112 +72,152 @@ Result<BlockerMonitor*> read_blocker(const Call& call) {
     return &*call.state().blocker;
 }
 
-#define QUILLMET_READ(variable, expression) \
-    auto variable = (expression);           \
-    if (!variable) return std::unexpected(variable.error())
-
-Reply get_storage_data_command(Call& call) {
-    QUILLMET_READ(storage, read_storage(call, "state"));
-    return (*storage)->load_response_json();
+// A refusal or an answer ready now.
+CommandStart now(CommandResult result) {
+    return CommandStart(std::in_place_index<0>, std::move(result));
 }
 
-Reply save_storage_data_command(Call& call) {
+AnswerStep answer_with(CommandResult result) {
+    return [result = std::move(result)]() mutable { return std::move(result); };
+}
+
+template <typename Step>
+CommandStart on_disk(Step step) {
+    return CommandStart(std::in_place_index<1>, CommandDiskStep(std::move(step)));
+}
+
+#define QUILLMET_READ(variable, expression) \
+    auto variable = (expression);           \
+    if (!variable) return now(std::unexpected(variable.error()))
+
+CommandStart get_storage_data_command(Call& call) {
+    QUILLMET_READ(storage, read_storage(call, "state"));
+    return on_disk([storage = *storage] { return answer_with(storage->load_response_json()); });
+}
+
+CommandStart save_storage_data_command(Call& call) {
     QUILLMET_READ(storage, read_storage(call, "state"));
     QUILLMET_READ(data, call.arguments.any("data"));
     // `includeData: false` asks for the answer without the stored document:
     // the running timer's heartbeat never reads it, and with a long history
     // carrying it into the page costs far more than the save itself.
     QUILLMET_READ(include_data, call.arguments.optional_flag("includeData"));
-    return (*storage)->save_response_json(*data, include_data->value_or(true)
-                                                     ? SaveReply::with_document
-                                                     : SaveReply::without_document);
+    const SaveReply reply =
+        include_data->value_or(true) ? SaveReply::with_document : SaveReply::without_document;
+    return on_disk([storage = *storage, data = std::move(*data), reply] {
+        return answer_with(storage->save_response_json(data, reply));
+    });
 }
 
-Reply open_data_folder_command(Call& call) {
+CommandStart open_data_folder_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(storage, read_storage(call, "state"));
     if (*window != main_window_label) {
-        return fail("Esta operación solo está disponible en la ventana principal");
+        return now(fail("Esta operación solo está disponible en la ventana principal"));
     }
-    return null_or_error((*storage)->open_data_folder());
+    // The folder's path is read under the storage's lock, which a save holds.
+    return on_disk(
+        [storage = *storage] { return answer_with(null_or_error(storage->open_data_folder())); });
 }
 
-Reply set_window_title_command(Call& call) {
+CommandStart set_window_title_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(title, call.arguments.text("title"));
     QUILLMET_READ(counting, call.arguments.optional_counting_title("clock"));
-    return null_or_error(set_window_title(call.state(), *window, *title, *counting));
+    return now(null_or_error(set_window_title(call.state(), *window, *title, *counting)));
 }
 
-Reply close_window_command(Call& call) {
+CommandStart close_window_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
-    return null_or_error(close_window(call.state(), *window));
+    return now(null_or_error(close_window(call.state(), *window)));
 }
 
-Reply minimize_window_command(Call& call) {
+CommandStart minimize_window_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(storage, read_storage(call, "storage"));
-    return null_or_error(minimize_window(call.state(), *window));
+    // The setting is read behind the saves the page sent before, so a
+    // minimize right after the setting was switched obeys it; the window
+    // itself is handled back on the main thread.
+    return on_disk([&state = call.state(), label = std::string(*window)]() -> AnswerStep {
+        const bool to_tray = tray_setting_enabled(state, TraySetting::minimize_to_tray);
+        return [&state, label, to_tray] {
+            return null_or_error(minimize_window(state, label, to_tray));
+        };
+    });
 }
 
-Reply toggle_maximize_window_command(Call& call) {
+CommandStart toggle_maximize_window_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
-    return null_or_error(toggle_maximize_window(call.state(), *window));
+    return now(null_or_error(toggle_maximize_window(call.state(), *window)));
 }
 
-Reply is_window_maximized_command(Call& call) {
+CommandStart is_window_maximized_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(maximized, call.state().host.is_maximized(*window));
-    return json_bool(*maximized);
+    return now(json_bool(*maximized));
 }
 
-Reply start_window_dragging_command(Call& call) {
+CommandStart start_window_dragging_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
-    return null_or_error(call.state().host.start_dragging(*window));
+    return now(null_or_error(call.state().host.start_dragging(*window)));
 }
 
-Reply toggle_mini_mode_command(Call& call) {
+CommandStart toggle_mini_mode_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(store, read_bounds_store(call));
     QUILLMET_READ(enabled, call.arguments.optional_flag("enabled"));
-    QUILLMET_READ(mode, toggle_mini_mode(call.state(), **store, *window, *enabled));
-    return json_bool(*mode);
+    // Mini's bounds go to the disk thread; the windows switch now.
+    QUILLMET_READ(mode, toggle_mini_mode(call.state(), *window, *enabled));
+    return now(json_bool(*mode));
 }
 
-Reply load_window_state_command(Call& call) {
+CommandStart load_window_state_command(Call& call) {
     QUILLMET_READ(store, read_bounds_store(call));
-    auto bounds = load_window_bounds(**store, main_window_label);
-    return bounds ? serialize_saved_bounds(*bounds) : std::string(json_null);
+    return on_disk([store = **store] {
+        auto bounds = load_window_bounds(store, main_window_label);
+        return answer_with(bounds ? serialize_saved_bounds(*bounds) : std::string(json_null));
+    });
 }
 
-Reply get_app_version_command(Call&) { return json_string(config::app_version); }
+CommandStart get_app_version_command(Call&) { return now(json_string(config::app_version)); }
 
-Reply read_import_file_command(Call& call) {
+CommandStart read_import_file_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(path, call.arguments.text("filePath"));
-    QUILLMET_READ(content, read_import_file(call.state(), *window, *path));
-    return json_string(*content);
+    if (auto allowed = import_path_allowed(call.state(), *window, *path); !allowed) {
+        return now(std::unexpected(allowed.error()));
+    }
+    return on_disk([path = std::move(*path)] {
+        auto content = read_chosen_import_file(path);
+        return answer_with(content ? CommandResult(json_string(*content))
+                                   : CommandResult(std::unexpected(content.error())));
+    });
 }
 
-Reply write_export_file_command(Call& call) {
+CommandStart write_export_file_command(Call& call) {
     QUILLMET_READ(window, read_window(call));
     QUILLMET_READ(path, call.arguments.text("filePath"));
     QUILLMET_READ(content, call.arguments.text("content"));
-    return null_or_error(write_export_file(call.state(), *window, *path, *content));
+    if (auto allowed = export_path_allowed(call.state(), *window, *path); !allowed) {
+        return now(std::unexpected(allowed.error()));
+    }
+    return on_disk([path = std::move(*path), content = std::move(*content)] {
+        return answer_with(null_or_error(write_chosen_export_file(path, content)));
+    });
 }
 
-Reply sync_blocker_monitor_command(Call& call) {
+CommandStart sync_blocker_monitor_command(Call& call) {
     QUILLMET_READ(monitor, read_blocker(call));
     QUILLMET_READ(payload, call.arguments.blocker_payload("payload"));
     sync_blocker_monitor(**monitor, *payload);
-    return std::string(json_null);
+    return now(std::string(json_null));
 }
 
 #undef QUILLMET_READ
 
 struct CommandEntry {
     std::string_view name;
-    Reply (*handler)(Call&);
+    CommandStart (*handler)(Call&);
 };
 
 constexpr std::array<CommandEntry, 15> command_table = {{
@@ -206,6 +246,31 @@ constexpr std::array<std::string_view, 15> names = [] {
     return result;
 }();
 
+// Runs a part of a command with its exceptions turned into the refusal the
+// page sees: the bridge runs the commands from GLib callbacks, and their disk
+// steps on a thread that must go on with the next save.
+template <typename Value, typename Body, typename Refusal>
+Value guarded(Body&& body, Refusal&& refusal) {
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        return refusal(fail(std::string("error interno: ") + error.what()));
+    } catch (...) {
+        return refusal(fail("error interno"));
+    }
+}
+
+AnswerStep run_disk_step(CommandDiskStep& step) {
+    return guarded<AnswerStep>(
+        [&] { return step(); },
+        [](CommandResult refusal) { return answer_with(std::move(refusal)); });
+}
+
+CommandResult run_answer_step(AnswerStep& answer) {
+    return guarded<CommandResult>([&] { return answer(); },
+                                  [](CommandResult refusal) { return refusal; });
+}
+
 const CommandEntry* find_command(std::string_view command) {
     for (const CommandEntry& entry : command_table) {
         if (entry.name == command) {
@@ -219,22 +284,45 @@ const CommandEntry* find_command(std::string_view command) {
 
 std::span<const std::string_view> command_names() { return names; }
 
-std::optional<Result<std::string>> dispatch_command(CommandContext& context,
-                                                    std::string_view command,
-                                                    const CommandBody& body) {
+std::optional<CommandStart> start_command(CommandContext& context, std::string_view command,
+                                          const CommandBody& body) {
     const CommandEntry* entry = find_command(command);
     if (!entry) {
         return std::nullopt;
     }
     Call call{context, command, ArgumentReader(command, body)};
-    try {
-        return entry->handler(call);
-    } catch (const std::exception& error) {
-        // The bridge runs this from a GLib callback; nothing may escape it.
-        return Result<std::string>(fail(std::string("error interno: ") + error.what()));
-    } catch (...) {
-        return Result<std::string>(fail("error interno"));
+    return guarded<CommandStart>([&] { return entry->handler(call); },
+                                 [](CommandResult refusal) { return now(std::move(refusal)); });
+}
+
+void answer_command(HostState& state, CommandStart started, shell::CommandReply reply) {
+    if (auto* ready = std::get_if<CommandResult>(&started)) {
+        reply(std::move(*ready));
+        return;
     }
+    // The reply travels with the work and comes back with its answer step,
+    // so it is only ever answered, or dropped, on the main thread.
+    after_disk(state,
+               [step = std::get<CommandDiskStep>(std::move(started)),
+                reply = std::move(reply)]() mutable -> MainStep {
+                   AnswerStep answer = run_disk_step(step);
+                   return [answer = std::move(answer), reply = std::move(reply)]() mutable {
+                       reply(run_answer_step(answer));
+                   };
+               });
+}
+
+std::optional<CommandResult> dispatch_command(CommandContext& context, std::string_view command,
+                                              const CommandBody& body) {
+    std::optional<CommandStart> started = start_command(context, command, body);
+    if (!started) {
+        return std::nullopt;
+    }
+    if (auto* ready = std::get_if<CommandResult>(&*started)) {
+        return std::move(*ready);
+    }
+    AnswerStep answer = run_disk_step(std::get<CommandDiskStep>(*started));
+    return run_answer_step(answer);
 }
 
 }  // namespace quillmet

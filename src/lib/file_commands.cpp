@@ -42,14 +42,18 @@ std::uint64_t json_string_units(std::string_view utf8) {
     return units;
 }
 
-Result<std::string> read_import_file(HostState& state, std::string_view window_label,
-                                     std::string_view file_path, std::uint64_t max_units) {
+Result<void> import_path_allowed(HostState& state, std::string_view window_label,
+                                 std::string_view file_path) {
     if (window_label != main_window_label) {
         return fail(std::string(main_only));
     }
     if (!state.dialog_paths.was_chosen(window_label, shell::FileDialogKind::open, file_path)) {
         return fail_with(read_prefix, not_chosen);
     }
+    return {};
+}
+
+Result<std::string> read_chosen_import_file(std::string_view file_path, std::uint64_t max_units) {
     auto content =
         read_whole_file(std::filesystem::path(std::string(file_path)), import_size_limit);
     if (!content) {
@@ -67,19 +71,39 @@ Result<std::string> read_import_file(HostState& state, std::string_view window_l
     return std::move(*content);
 }
 
-Result<void> write_export_file(HostState& state, std::string_view window_label,
-                               std::string_view file_path, std::string_view content) {
+Result<std::string> read_import_file(HostState& state, std::string_view window_label,
+                                     std::string_view file_path, std::uint64_t max_units) {
+    if (auto allowed = import_path_allowed(state, window_label, file_path); !allowed) {
+        return std::unexpected(allowed.error());
+    }
+    return read_chosen_import_file(file_path, max_units);
+}
+
+Result<void> export_path_allowed(HostState& state, std::string_view window_label,
+                                 std::string_view file_path) {
     if (window_label != main_window_label) {
         return fail(std::string(main_only));
     }
     if (!state.dialog_paths.was_chosen(window_label, shell::FileDialogKind::save, file_path)) {
         return fail_with(write_prefix, not_chosen);
     }
+    return {};
+}
+
+Result<void> write_chosen_export_file(std::string_view file_path, std::string_view content) {
     auto written = write_file_atomically(std::filesystem::path(std::string(file_path)), content);
     if (!written) {
         return fail_with(write_prefix, written.error().message);
     }
     return {};
+}
+
+Result<void> write_export_file(HostState& state, std::string_view window_label,
+                               std::string_view file_path, std::string_view content) {
+    if (auto allowed = export_path_allowed(state, window_label, file_path); !allowed) {
+        return allowed;
+    }
+    return write_chosen_export_file(file_path, content);
 }
 
 }  // namespace quillmet

@@ -29,6 +29,25 @@ inline constexpr std::uint64_t import_size_limit = 3 * page_string_units;
 // included: its length as the page receives it.
 std::uint64_t json_string_units(std::string_view utf8);
 
+// Whether this window may import from this path: only `main`, and only a
+// path its open dialog chose. Main thread (the record of chosen paths).
+Result<void> import_path_allowed(HostState& state, std::string_view window_label,
+                                 std::string_view file_path);
+// The whole text of an import file already allowed: UTF-8 (a byte-order mark
+// is kept) that fits in a page's string (`max_units`, a seam for tests).
+// File work: the program runs it on its disk thread.
+Result<std::string> read_chosen_import_file(std::string_view file_path,
+                                            std::uint64_t max_units = import_text_units);
+
+// Whether this window may export to this path: only `main`, and only a path
+// its save dialog chose. Main thread.
+Result<void> export_path_allowed(HostState& state, std::string_view window_label,
+                                 std::string_view file_path);
+// Writes an export to a path already allowed, exactly as given, replacing
+// the file only once the new content is complete. File work.
+Result<void> write_chosen_export_file(std::string_view file_path, std::string_view content);
+
+// The two steps of an import here and now.
 // The whole text of a file the user chose for an import in this window's
 // open dialog. Only `main` may call it; the text must be UTF-8 (a byte-order
 // mark is kept) and fit in a page's string (`max_units`, a seam for tests).
@@ -36,6 +55,7 @@ Result<std::string> read_import_file(HostState& state, std::string_view window_l
                                      std::string_view file_path,
                                      std::uint64_t max_units = import_text_units);
 
+// The two steps of an export here and now.
 // Writes an export to a file the user chose in this window's save dialog,
 // exactly as given, replacing the file only once the new content is complete.
 Result<void> write_export_file(HostState& state, std::string_view window_label,

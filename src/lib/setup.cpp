@@ -175,11 +175,15 @@ Result<void> setup_app(HostState& state, SetupEnvironment& environment) {
     if (!dispatch) {
         return fail("No hay forma de llegar al hilo principal");
     }
+    state.dispatch_to_main = dispatch;
     if (auto started = state.monitor_thread.start(
             *state.blocker, std::move(lister),
             warning_sink(state.host, std::move(dispatch), state.blocker->stop_flag),
             environment.monitor_sleeper);
         !started) {
+        return started;
+    }
+    if (auto started = state.disk.start(); !started) {
         return started;
     }
 

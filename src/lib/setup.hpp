@@ -19,9 +19,6 @@ namespace quillmet {
 using StorageOpener =
     std::function<Result<std::unique_ptr<StorageService>>(const storage::DataFolderPlan& plan)>;
 
-// Runs a task on the main thread (posted, not waited for).
-using MainThreadDispatch = std::function<void(std::function<void()>)>;
-
 // What the setup step takes from the desktop layer and the system.
 struct SetupEnvironment {
     Result<std::filesystem::path> executable_path = fail("sin ruta del ejecutable");
@@ -59,7 +56,8 @@ inline constexpr WindowSize mini_minimum_size{260, 150};
 
 // The setup step, run once on the main thread after both windows exist and
 // before their pages load: data folders and storage, the bounds path, the
-// three shared states, the monitor thread, the tray, minimum sizes, restored
+// three shared states, the monitor thread, the disk thread (every file system
+// call after this step goes there), the tray, minimum sizes, restored
 // bounds, both windows kept on screen. Stops at the first failure and
 // returns it; start-up then ends with exit code 101.
 Result<void> setup_app(HostState& state, SetupEnvironment& environment);

@@ -175,33 +175,48 @@ Result<void> write_window_bounds(const WindowBoundsStore& store, std::string_vie
     return replace_file_with_side_copy(target, content);
 }
 
-void save_window_bounds(HostServices& host, const WindowBoundsStore& store,
-                        std::string_view label) {
-    Result<void> written;
+std::optional<WindowBoundsUpdate> read_window_bounds_update(HostServices& host,
+                                                            std::string_view label) {
     auto maximized = host.is_maximized(label);
     if (maximized && *maximized) {
+        return WindowBoundsUpdate{};
+    }
+    auto position = host.outer_position(label);
+    if (!position) {
+        return std::nullopt;
+    }
+    auto size = host.outer_size(label);
+    if (!size) {
+        return std::nullopt;
+    }
+    return WindowBoundsUpdate{SavedWindowBounds{position->x, position->y,
+                                                size->width == 0 ? 1 : size->width,
+                                                size->height == 0 ? 1 : size->height, false}};
+}
+
+void write_window_bounds_update(const WindowBoundsStore& store, std::string_view label,
+                                const WindowBoundsUpdate& update) {
+    Result<void> written;
+    if (update.normal) {
+        written = write_window_bounds(store, label, *update.normal);
+    } else {
         auto stored = load_window_bounds(store, label);
         if (!stored) {
             return;
         }
         stored->maximized = true;
         written = write_window_bounds(store, label, *stored);
-    } else {
-        auto position = host.outer_position(label);
-        if (!position) {
-            return;
-        }
-        auto size = host.outer_size(label);
-        if (!size) {
-            return;
-        }
-        SavedWindowBounds bounds{position->x, position->y, size->width == 0 ? 1 : size->width,
-                                 size->height == 0 ? 1 : size->height, false};
-        written = write_window_bounds(store, label, bounds);
     }
     if (!written) {
         std::fprintf(stderr, "Quillmet: no se pudo guardar el estado de la ventana: %s\n",
                      written.error().message.c_str());
+    }
+}
+
+void save_window_bounds(HostServices& host, const WindowBoundsStore& store,
+                        std::string_view label) {
+    if (auto update = read_window_bounds_update(host, label)) {
+        write_window_bounds_update(store, label, *update);
     }
 }
 

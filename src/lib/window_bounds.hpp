@@ -56,9 +56,25 @@ std::optional<SavedWindowBounds> load_window_bounds(const WindowBoundsStore& sto
 Result<void> write_window_bounds(const WindowBoundsStore& store, std::string_view label,
                                  const SavedWindowBounds& bounds);
 
-// Records the window's current bounds. A maximized window keeps its stored
-// normal bounds with the flag set (nothing is written when none is stored).
-// A failed write is reported on standard error only.
+// What a save of a window's bounds records, read from the window (on the
+// main thread): its bounds now, or none while it is maximized, which keeps
+// the stored normal bounds with the flag set.
+struct WindowBoundsUpdate {
+    std::optional<SavedWindowBounds> normal;
+    bool operator==(const WindowBoundsUpdate&) const = default;
+};
+
+// The update for the window as it stands; none when it cannot be read.
+std::optional<WindowBoundsUpdate> read_window_bounds_update(HostServices& host,
+                                                            std::string_view label);
+
+// Writes the update into the file (nothing is written for a maximized window
+// when no normal bounds are stored). A failed write is reported on standard
+// error only. File work: the program runs it on its disk thread.
+void write_window_bounds_update(const WindowBoundsStore& store, std::string_view label,
+                                const WindowBoundsUpdate& update);
+
+// Records the window's current bounds: the two steps above, here and now.
 void save_window_bounds(HostServices& host, const WindowBoundsStore& store, std::string_view label);
 
 }  // namespace quillmet

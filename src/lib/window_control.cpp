@@ -9,8 +9,13 @@ bool tray_setting_enabled(HostState& state, TraySetting setting) {
 }
 
 Result<void> minimize_window(HostState& state, std::string_view label) {
+    return minimize_window(state, label,
+                           tray_setting_enabled(state, TraySetting::minimize_to_tray));
+}
+
+Result<void> minimize_window(HostState& state, std::string_view label, bool minimize_to_tray) {
     HostServices& host = state.host;
-    if (!tray_setting_enabled(state, TraySetting::minimize_to_tray)) {
+    if (!minimize_to_tray) {
         return host.minimize(label);
     }
     if (tray_is_shown(state)) {
@@ -49,8 +54,8 @@ Result<void> set_window_title(HostState& state, std::string_view label, std::str
     return state.host.set_title(label, title);
 }
 
-Result<bool> toggle_mini_mode(HostState& state, const WindowBoundsStore& store,
-                              std::string_view caller_label, std::optional<bool> enabled) {
+Result<bool> toggle_mini_mode(HostState& state, std::string_view caller_label,
+                              std::optional<bool> enabled) {
     HostServices& host = state.host;
     bool target = enabled.value_or(caller_label != mini_window_label);
     if (!host.has_window(main_window_label)) {
@@ -64,7 +69,7 @@ Result<bool> toggle_mini_mode(HostState& state, const WindowBoundsStore& store,
             !kept) {
             return std::unexpected(kept.error());
         }
-        save_window_bounds(host, store, mini_window_label);
+        save_window_bounds_later(state, mini_window_label);
         for (auto step : {&HostServices::unminimize, &HostServices::show, &HostServices::focus}) {
             if (auto done = (host.*step)(mini_window_label); !done) {
                 return std::unexpected(done.error());
@@ -101,23 +106,27 @@ void show_main_window(HostState& state) {
 
 namespace {
 
-void save_if_registered(HostState& state, std::string_view label) {
-    if (state.bounds) {
-        save_window_bounds(state.host, *state.bounds, label);
-    }
-}
-
-CloseResponse close_main_window(HostState& state) {
-    save_if_registered(state, main_window_label);
+// Carries out the close of main once the setting is read.
+void close_main_window_with(HostState& state, bool close_to_tray) {
     // Without the main page nothing keeps the timer, the heartbeat or the
     // blocker sync alive, so closing it ends the program as "Salir" does:
     // when the user asks for that, and when no panel shows the tray, whose
     // menu would be the only way left to quit.
-    if (!tray_setting_enabled(state, TraySetting::close_to_tray) || !tray_is_shown(state)) {
+    if (!close_to_tray || !tray_is_shown(state)) {
         request_exit(state, 0);
-        return CloseResponse::prevent;
+        return;
     }
     (void)state.host.hide(main_window_label);
+}
+
+CloseResponse close_main_window(HostState& state) {
+    save_window_bounds_later(state, main_window_label);
+    // The setting is read behind the bounds just queued and every save the
+    // page sent before: a close right after the setting was switched obeys it.
+    after_disk(state, [&state]() -> MainStep {
+        const bool close_to_tray = tray_setting_enabled(state, TraySetting::close_to_tray);
+        return [&state, close_to_tray] { close_main_window_with(state, close_to_tray); };
+    });
     return CloseResponse::prevent;
 }
 
@@ -138,7 +147,7 @@ CloseResponse handle_window_event(HostState& state, std::string_view label,
                 (void)keep_window_on_screen(state.host, mini_window_label,
                                             &state.geometry_requests);
             }
-            save_if_registered(state, label);
+            save_window_bounds_later(state, label);
             return CloseResponse::allow;
         case WindowEventKind::close_requested:
             if (is_mini) {

@@ -20,6 +20,9 @@ bool tray_setting_enabled(HostState& state, TraySetting setting);
 // or no panel shows the tray (the mini window, which has no task-bar button,
 // then gives way to the main window, minimized).
 Result<void> minimize_window(HostState& state, std::string_view label);
+// The same with the setting already read (on the disk thread, in order with
+// the saves: a minimize after a save of the setting obeys the save).
+Result<void> minimize_window(HostState& state, std::string_view label, bool minimize_to_tray);
 // Restores a maximized window, maximizes any other.
 Result<void> toggle_maximize_window(HostState& state, std::string_view label);
 // Posts a close request; the window-event handler decides it later.
@@ -31,9 +34,10 @@ Result<void> set_window_title(HostState& state, std::string_view label, std::str
 
 // Switches to mini mode (mini shown, main hidden) or back, by `enabled` or,
 // without it, on unless called from the mini window. Answers the mode now in
-// force. It goes to the target whatever the windows show.
-Result<bool> toggle_mini_mode(HostState& state, const WindowBoundsStore& store,
-                              std::string_view caller_label, std::optional<bool> enabled);
+// force. It goes to the target whatever the windows show. Mini's bounds are
+// saved on the way in (written on the disk thread).
+Result<bool> toggle_mini_mode(HostState& state, std::string_view caller_label,
+                              std::optional<bool> enabled);
 
 // Hides mini, then unminimizes, shows and focuses main; ignores every error.
 void show_main_window(HostState& state);
@@ -53,8 +57,10 @@ enum class CloseResponse { allow, prevent };
 // Saves bounds on every move and resize (mini kept on screen first), turns a
 // close of mini into showing main, and a close of main into hiding it to the
 // tray, or into ending the program when `closeToTray` is false or no panel
-// shows the tray. For events other than a close request the answer is
-// `allow` and means nothing.
+// shows the tray. The bounds are written and the setting is read on the disk
+// thread, in order with the saves; the close of main is then carried out on
+// the main thread, and the answer is `prevent` at once. For events other than a close request the
+// answer is `allow` and means nothing.
 CloseResponse handle_window_event(HostState& state, std::string_view label,
                                   const WindowEvent& event);
 

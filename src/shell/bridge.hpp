@@ -16,8 +16,10 @@
 //
 // Routing:
 // - A plain name (no ':') is one of the program's own commands. It goes to
-//   the single `CommandHandler` that start-up installs, synchronously on the
-//   main thread, one call at a time in arrival order.
+//   the single `CommandHandler` that start-up installs, on the main thread in
+//   arrival order, which answers through its `CommandReply` at once or later
+//   (the program's commands that wait for the disk answer when their work on
+//   the program's disk thread is done, and the window goes on meanwhile).
 // - `<module>:<operation>` is a built-in operation of the shell. It passes
 //   the `PermissionCheck` first (refused before its arguments are read), then
 //   goes to the module registered under `<module>`, which answers through its
@@ -44,6 +46,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
+#include "shell/command_reply.hpp"
 
 namespace quillmet::shell {
 
@@ -52,10 +55,11 @@ struct CallInfo {
     std::string_view window_label;
 };
 
-// The program's own commands. Answers none when the name is none of them;
-// otherwise the result as compact JSON text, or the refusal text.
-using CommandHandler = std::function<std::optional<Result<std::string>>(
-    const CallInfo& caller, std::string_view command, nlohmann::json args)>;
+// The program's own commands. Answers false, leaving the reply alone, when
+// the name is none of them; otherwise true, having answered through `reply`
+// or taken it (moved it away) to answer later.
+using CommandHandler = std::function<bool(const CallInfo& caller, std::string_view command,
+                                          nlohmann::json args, CommandReply& reply)>;
 
 // Decides whether a window's page may call a built-in operation; the error
 // is the refusal text ("Command <name> not allowed by ACL").

@@ -41,7 +41,7 @@ enum class CloseDecision { allow, prevent };
 // may be empty; whatever a hook throws is caught and written to standard
 // error, never let through the event loop.
 struct DesktopHooks {
-    // The program's own commands (plain names).
+    // The program's own commands (plain names); each may answer later.
     CommandHandler commands;
     // Grants for the built-in operations; empty: only `event:*` passes.
     PermissionCheck permissions;
@@ -60,6 +60,10 @@ struct DesktopHooks {
     // for what its dialog chose it).
     std::function<void(std::string_view label, FileDialogKind kind, std::string_view path)>
         dialog_path_chosen;
+    // Runs file work of the built-in modules (the autostart entry) off the
+    // main thread, in order with the program's own; the work posts its answer
+    // back with `run_on_main_thread`. Empty: the work runs on the main thread.
+    std::function<void(std::move_only_function<void()>)> file_work;
     // After the event loop has ended, before the windows go: the place to
     // stop and join the program's own threads. Nothing is saved here.
     std::function<void(Desktop&)> exiting;
@@ -85,7 +89,8 @@ int run_desktop(const shell::AppContext& context, DesktopHooks hooks, DesktopOpt
 
 // Queues the task for the main thread's loop, from any thread, and returns
 // at once; it never runs in the caller. Exceptions from the task are caught
-// there.
-void run_on_main_thread(std::function<void()> task);
+// there. The task is destroyed on the main thread too, run or not, so it may
+// hold what only that thread may let go (a page's pending reply).
+void run_on_main_thread(std::move_only_function<void()> task);
 
 }  // namespace quillmet::shell

@@ -40,12 +40,13 @@ struct Program {
     std::unique_ptr<GtkTrayHost> tray;
 };
 
-// Tasks from the monitor thread run on the main thread only while the
-// program they were meant for still exists: a test process runs one desktop
-// after another on the same main loop.
+// Tasks from the monitor and disk threads run on the main thread only while
+// the program they were meant for still exists: a test process runs one
+// desktop after another on the same main loop. A task that comes too late is
+// dropped there, on the main thread, with whatever reply it holds.
 MainThreadDispatch dispatch_while_alive(const std::shared_ptr<Program>& program) {
-    return [weak = std::weak_ptr<Program>(program)](std::function<void()> task) {
-        run_on_main_thread([weak, task = std::move(task)] {
+    return [weak = std::weak_ptr<Program>(program)](std::move_only_function<void()> task) {
+        run_on_main_thread([weak, task = std::move(task)]() mutable {
             if (auto alive = weak.lock()) task();
         });
     };
@@ -80,6 +81,15 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
     environment.open_storage = library_storage_opener(
         [](const std::vector<std::string>& arguments) { return launch_program(arguments); },
         DocumentPreload::at_open);
+    if (seams.wrap_storage) {
+        environment.open_storage =
+            [open = std::move(environment.open_storage), wrap = seams.wrap_storage](
+                const storage::DataFolderPlan& plan) -> Result<std::unique_ptr<StorageService>> {
+            auto opened = open(plan);
+            if (!opened) return opened;
+            return wrap(std::move(*opened));
+        };
+    }
     environment.tray = program.tray.get();
     environment.dispatch_to_main = dispatch_while_alive(shared);
     environment.list_processes = seams.list_processes;
@@ -93,11 +103,16 @@ DesktopHooks program_hooks(const shell::AppContext& context, ProgramSeams seams)
     auto program = std::make_shared<Program>();
     DesktopHooks hooks;
 
+    // Commands that touch no file answer at once; the others answer when
+    // their work on the disk thread is done, and the window goes on meanwhile.
     hooks.commands = [program](const CallInfo& caller, std::string_view command,
-                               nlohmann::json args) -> std::optional<Result<std::string>> {
+                               nlohmann::json args, shell::CommandReply& reply) {
         CommandContext call{program->state, caller.window_label};
         const CommandBody body{std::move(args)};
-        return dispatch_command(call, command, body);
+        std::optional<CommandStart> started = start_command(call, command, body);
+        if (!started) return false;
+        answer_command(program->state, std::move(*started), std::move(reply));
+        return true;
     };
 
     // The bridge serves only the application's own address, so every call
@@ -124,6 +139,12 @@ DesktopHooks program_hooks(const shell::AppContext& context, ProgramSeams seams)
     hooks.dialog_path_chosen = [program](std::string_view label, FileDialogKind kind,
                                          std::string_view path) {
         record_dialog_path(program->state, label, kind, path);
+    };
+
+    // The shell's own file work (the autostart entry) joins the program's
+    // disk queue; before setup starts the thread it runs at once.
+    hooks.file_work = [program](std::move_only_function<void()> work) {
+        program->state.disk.post(std::move(work));
     };
 
     hooks.exiting = [program](Desktop&) { shutdown_host(program->state); };

@@ -11,6 +11,7 @@
 #include "base/system_error_text.hpp"
 #include "files/atomic_write.hpp"
 #include "shell/autostart_entry.hpp"
+#include "shell/desktop.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet::shell::gtk {
@@ -38,10 +39,12 @@ Result<std::filesystem::path> running_executable() {
 
 AutostartModule::AutostartModule(const AutostartEntry& entry,
                                  std::optional<std::filesystem::path> autostart_folder,
-                                 std::optional<std::filesystem::path> executable)
+                                 std::optional<std::filesystem::path> executable,
+                                 FileWork file_work)
     : m_entry(entry),
       m_folder(autostart_folder.value_or(default_folder())),
-      m_executable(std::move(executable)) {}
+      m_executable(std::move(executable)),
+      m_file_work(std::move(file_work)) {}
 
 std::filesystem::path AutostartModule::entry_path() const {
     return m_folder / std::string(m_entry.file_name);
@@ -87,25 +90,39 @@ Result<bool> AutostartModule::is_enabled() const {
 }
 
 void AutostartModule::handle(std::string_view operation, const nlohmann::json&, ModuleCall call) {
-    answer_guarded(call, [&] {
-        if (operation == "enable" || operation == "disable") {
-            auto done = operation == "enable" ? enable() : disable();
-            if (done) {
-                call.reply.value(nullptr);
-            } else {
-                call.reply.error(done.error().message);
-            }
-        } else if (operation == "is_enabled") {
-            auto enabled = is_enabled();
-            if (enabled) {
-                call.reply.value(*enabled);
-            } else {
-                call.reply.error(enabled.error().message);
-            }
-        } else {
-            call.reply.error(command_not_found("autostart:" + std::string(operation)).message);
-        }
+    if (operation != "enable" && operation != "disable" && operation != "is_enabled") {
+        call.reply.error(command_not_found("autostart:" + std::string(operation)).message);
+        return;
+    }
+    if (!m_file_work) {
+        call.reply(run(operation));
+        return;
+    }
+    // A copy of the module's settings goes with the work, so it needs nothing
+    // of the module, and the reply comes back with the answer: it is only
+    // ever answered, or dropped, on the main thread.
+    m_file_work([module = *this, operation = std::string(operation),
+                 reply = std::move(call.reply)]() mutable {
+        Result<nlohmann::json> answer = module.run(operation);
+        run_on_main_thread([reply = std::move(reply), answer = std::move(answer)]() mutable {
+            reply(std::move(answer));
+        });
     });
+}
+
+Result<nlohmann::json> AutostartModule::run(std::string_view operation) const {
+    try {
+        if (operation == "is_enabled") {
+            auto enabled = is_enabled();
+            if (!enabled) return std::unexpected(enabled.error());
+            return nlohmann::json(*enabled);
+        }
+        auto done = operation == "enable" ? enable() : disable();
+        if (!done) return std::unexpected(done.error());
+        return nlohmann::json(nullptr);
+    } catch (const std::exception& error) {
+        return fail(fill(shell_texts().internal_error, {error.what()}));
+    }
 }
 
 }  // namespace quillmet::shell::gtk

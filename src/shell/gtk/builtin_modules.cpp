@@ -23,7 +23,9 @@ void install_builtin_modules(DesktopShell& shell) {
             shell.dialog_path_chosen(label, kind, path);
         }));
     bridge.register_module(std::make_unique<GlobalShortcutModule>(bridge.view_event_sink()));
-    bridge.register_module(std::make_unique<AutostartModule>(shell.context().autostart));
+    bridge.register_module(std::make_unique<AutostartModule>(
+        shell.context().autostart, std::nullopt, std::nullopt,
+        [&shell](std::move_only_function<void()> work) { shell.run_file_work(std::move(work)); }));
 
     auto window_module = std::make_unique<WindowModule>(
         shell.system_theme(),

@@ -361,6 +361,14 @@ void DesktopShell::dialog_path_chosen(std::string_view label, FileDialogKind kin
     }
 }
 
+void DesktopShell::run_file_work(std::move_only_function<void()> work) {
+    if (m_hooks.file_work) {
+        m_hooks.file_work(std::move(work));
+    } else {
+        work();
+    }
+}
+
 void DesktopShell::emit(std::string_view event, const nlohmann::json& payload) {
     m_bridge.emit(event, payload);
 }

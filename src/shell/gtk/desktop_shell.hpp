@@ -59,6 +59,9 @@ class DesktopShell final : public Desktop {
     SystemTheme& system_theme() { return *m_system_theme; }
     // A file dialog of this window answered with this path.
     void dialog_path_chosen(std::string_view label, FileDialogKind kind, std::string_view path);
+    // Runs a built-in module's file work through the program's hook, or here
+    // and now without one.
+    void run_file_work(std::move_only_function<void()> work);
 
     // One window of the definitions and its view; public for the signal
     // handlers only.

@@ -5,13 +5,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace quillmet::shell {
 namespace {
 
 gboolean run_task(gpointer data) {
-    auto* task = static_cast<std::function<void()>*>(data);
+    auto* task = static_cast<std::move_only_function<void()>*>(data);
     try {
         (*task)();
     } catch (const std::exception& error) {
@@ -24,12 +25,12 @@ gboolean run_task(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void free_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void free_task(gpointer data) { delete static_cast<std::move_only_function<void()>*>(data); }
 
 }  // namespace
 
-void run_on_main_thread(std::function<void()> task) {
-    auto owned = std::make_unique<std::function<void()>>(std::move(task));
+void run_on_main_thread(std::move_only_function<void()> task) {
+    auto owned = std::make_unique<std::move_only_function<void()>>(std::move(task));
     // Always queued on the main context, never run here: invoking on a
     // context that no thread owns (the loop has returned and the caller's
     // thread is being joined) would run the task on the calling thread.

@@ -28,10 +28,11 @@ namespace {
 class PendingReply {
   public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, ParkedAnswers& parked,
-                 std::string view_label)
+                 std::weak_ptr<const bool> bridge_alive, std::string view_label)
         : m_reply(webkit_script_message_reply_ref(reply)),
           m_context(JSC_CONTEXT(g_object_ref(context))),
           m_parked(parked),
+          m_bridge_alive(std::move(bridge_alive)),
           m_view_label(std::move(view_label)) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
@@ -44,6 +45,13 @@ class PendingReply {
 
     void send(std::string envelope) {
         if (!m_reply) return;
+        if (m_bridge_alive.expired()) {
+            // An answer that came back from the disk thread after the bridge
+            // (and the store of parked answers) went: its page is gone too.
+            webkit_script_message_reply_unref(m_reply);
+            m_reply = nullptr;
+            return;
+        }
         if (envelope.size() >= parked_answer_size) {
             envelope = parked_envelope(m_parked.park_in_parts(m_view_label, std::move(envelope)));
         }
@@ -68,8 +76,19 @@ class PendingReply {
     WebKitScriptMessageReply* m_reply;
     JSCContext* m_context;
     ParkedAnswers& m_parked;
+    std::weak_ptr<const bool> m_bridge_alive;
     std::string m_view_label;
 };
+
+CommandReply command_reply_through(std::shared_ptr<PendingReply> pending) {
+    return CommandReply([pending = std::move(pending)](Result<std::string> answer) {
+        if (answer) {
+            pending->send(success_envelope(std::move(*answer)));
+        } else {
+            pending->send(error_envelope(answer.error().message));
+        }
+    });
+}
 
 ModuleReply reply_through(std::shared_ptr<PendingReply> pending) {
     return ModuleReply([pending = std::move(pending)](Result<nlohmann::json> answer) {
@@ -301,7 +320,7 @@ gboolean WebBridge::on_script_message(WebKitUserContentManager*, JSCValue* value
 
 void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply) {
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value),
-                                                  m_parked_answers, view.label);
+                                                  m_parked_answers, m_alive, view.label);
 
     GCharPtr text(jsc_value_to_json(value, 0));
     auto request = read_bridge_message(text ? std::string_view(text.get()) : "null");
@@ -320,21 +339,17 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     }
 
     if (!is_builtin_operation(command)) {
-        std::optional<Result<std::string>> answer;
+        CommandReply answer = command_reply_through(pending);
+        bool known = false;
         if (m_commands) {
             try {
-                answer = m_commands(CallInfo{view.label}, command, std::move(request->args));
+                known = m_commands(CallInfo{view.label}, command, std::move(request->args), answer);
             } catch (const std::exception& error) {
-                answer = fail(fill(shell_texts().internal_error, {error.what()}));
+                known = true;
+                answer(fail(fill(shell_texts().internal_error, {error.what()})));
             }
         }
-        if (!answer) {
-            pending->send(error_envelope(command_not_found(command).message));
-        } else if (*answer) {
-            pending->send(success_envelope(std::move(**answer)));
-        } else {
-            pending->send(error_envelope(answer->error().message));
-        }
+        if (!known) pending->send(error_envelope(command_not_found(command).message));
         return;
     }
 

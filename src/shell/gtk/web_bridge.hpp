@@ -89,6 +89,9 @@ class WebBridge {
     // The latest payload (as JSON text) of each retained event.
     std::map<std::string, std::string, std::less<>> m_retained;
     GdkScreen* m_screen = nullptr;  // not owned: the display's, alive for the run
+    // Expires with the bridge: a reply that comes back later (a command's
+    // work on another thread) then knows not to reach for it.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     gulong m_compositing_handler = 0;
     bool m_composited = false;
 };

@@ -41,7 +41,7 @@ class RecordingTray : public TrayHost {
 class MainQueue {
   public:
     MainThreadDispatch dispatcher() {
-        return [this](std::function<void()> task) {
+        return [this](std::move_only_function<void()> task) {
             {
                 std::lock_guard lock(m_mutex);
                 m_tasks.push_back(std::move(task));
@@ -55,7 +55,7 @@ class MainQueue {
                                  [this] { return !m_tasks.empty(); });
     }
     void run_all() {
-        std::deque<std::function<void()>> tasks;
+        std::deque<std::move_only_function<void()>> tasks;
         {
             std::lock_guard lock(m_mutex);
             tasks.swap(m_tasks);
@@ -66,7 +66,7 @@ class MainQueue {
   private:
     std::mutex m_mutex;
     std::condition_variable m_posted;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<std::move_only_function<void()>> m_tasks;
 };
 
 struct Startup {

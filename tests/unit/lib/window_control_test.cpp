@@ -31,7 +31,7 @@ TEST(MiniMode, TargetFollowsTheFlagOrTheCallingWindow) {
     for (Case c : {Case{"main", std::nullopt, true}, Case{"mini", std::nullopt, false},
                    Case{"main", false, false}, Case{"mini", true, true}}) {
         Desktop desktop;
-        auto mode = toggle_mini_mode(desktop.state, *desktop.state.bounds, c.caller, c.enabled);
+        auto mode = toggle_mini_mode(desktop.state, c.caller, c.enabled);
         ASSERT_TRUE(mode) << mode.error().message;
         EXPECT_EQ(*mode, c.expected);
         EXPECT_EQ(desktop.host.windows["mini"].visible, c.expected);
@@ -42,7 +42,7 @@ TEST(MiniMode, TargetFollowsTheFlagOrTheCallingWindow) {
 TEST(MiniMode, SwitchingOnKeepsMiniOnScreenRecordsItThenShowsItAndHidesMain) {
     Desktop desktop;
     desktop.host.windows["mini"].position = {1800, 1000};
-    ASSERT_TRUE(toggle_mini_mode(desktop.state, *desktop.state.bounds, "main", true));
+    ASSERT_TRUE(toggle_mini_mode(desktop.state, "main", true));
     EXPECT_EQ(desktop.host.calls,
               (std::vector<std::string>{"monitors mini", "set_position mini", "unminimize mini",
                                         "show mini", "focus mini", "hide main"}));
@@ -53,7 +53,7 @@ TEST(MiniMode, SwitchingOnKeepsMiniOnScreenRecordsItThenShowsItAndHidesMain) {
 TEST(MiniMode, SwitchingOffShowsMainFirstAndSavesNothing) {
     Desktop desktop;
     desktop.host.failures["hide mini"] = "ignored";
-    auto mode = toggle_mini_mode(desktop.state, *desktop.state.bounds, "mini", std::nullopt);
+    auto mode = toggle_mini_mode(desktop.state, "mini", std::nullopt);
     ASSERT_TRUE(mode);
     EXPECT_FALSE(*mode);
     EXPECT_EQ(desktop.host.calls,
@@ -64,17 +64,16 @@ TEST(MiniMode, SwitchingOffShowsMainFirstAndSavesNothing) {
 TEST(MiniMode, MissingWindowsAndFailuresRefuseBeforeOrWhereTheyHappen) {
     Desktop desktop;
     desktop.host.windows.erase("mini");
-    EXPECT_EQ(toggle_mini_mode(desktop.state, *desktop.state.bounds, "main", false).error().message,
+    EXPECT_EQ(toggle_mini_mode(desktop.state, "main", false).error().message,
               "No se encontró la ventana mini configurada");
     desktop.host.windows.erase("main");
-    EXPECT_EQ(toggle_mini_mode(desktop.state, *desktop.state.bounds, "main", true).error().message,
+    EXPECT_EQ(toggle_mini_mode(desktop.state, "main", true).error().message,
               "No se encontró la ventana principal");
     EXPECT_TRUE(desktop.host.calls.empty());
 
     Desktop failing;
     failing.host.failures["monitors mini"] = "sin pantallas";
-    EXPECT_EQ(toggle_mini_mode(failing.state, *failing.state.bounds, "main", true).error().message,
-              "sin pantallas");
+    EXPECT_EQ(toggle_mini_mode(failing.state, "main", true).error().message, "sin pantallas");
     EXPECT_TRUE(failing.host.windows["main"].visible);
     EXPECT_FALSE(failing.host.windows["mini"].visible);
 }

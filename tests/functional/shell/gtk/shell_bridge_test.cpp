@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "functional/shell/gtk/parked_reply_script.hpp"
 #include "functional/shell/gtk/shell_support.hpp"
@@ -61,12 +63,18 @@ nlohmann::json received(WebKitWebView* view) {
 shell::DesktopHooks recording_hooks(std::vector<std::string>& callers) {
     shell::DesktopHooks hooks;
     hooks.commands = [&callers](const shell::CallInfo& caller, std::string_view command,
-                                nlohmann::json args) -> std::optional<Result<std::string>> {
+                                nlohmann::json args, shell::CommandReply& reply) {
         callers.emplace_back(caller.window_label);
-        if (command == "echo") return args.dump();
-        if (command == "refuse") return fail("texto de error con \"comillas\"");
-        if (command == "throw") throw std::runtime_error("boom");
-        return std::nullopt;
+        if (command == "echo") {
+            reply(args.dump());
+        } else if (command == "refuse") {
+            reply(fail("texto de error con \"comillas\""));
+        } else if (command == "throw") {
+            throw std::runtime_error("boom");
+        } else {
+            return false;
+        }
+        return true;
     };
     return hooks;
 }
@@ -190,6 +198,58 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
         ASSERT_TRUE(malformed);
         EXPECT_EQ((*malformed)["ok"], false);
         EXPECT_TRUE((*malformed)["error"].get<std::string>().starts_with("invalid bridge message"));
+    });
+}
+
+// A program command may keep its reply and answer later, from the main
+// thread, as the disk thread's work does: the page's call waits for it while
+// other calls are answered, an answer of any size arrives whole, and a reply
+// let go unanswered tells the page so.
+TEST(ShellBridge, ACommandAnswersLaterWhileOtherCallsAreAnswered) {
+    FixturePage page = fixture();
+    const shell::AppContext context = test_context(page.table());
+    std::vector<std::string> callers;
+    std::vector<shell::CommandReply> held;
+    shell::DesktopHooks hooks = recording_hooks(callers);
+    hooks.commands = [echo = std::move(hooks.commands), &held](
+                         const shell::CallInfo& caller, std::string_view command,
+                         nlohmann::json args, shell::CommandReply& reply) {
+        if (command != "hold") return echo(caller, command, std::move(args), reply);
+        held.push_back(std::move(reply));
+        return true;
+    };
+
+    run_shell(context, std::move(hooks), [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main));
+        ASSERT_TRUE(run_script(main,
+                               "window.first = window.call('hold', {}); "
+                               "window.second = window.call('hold', {}); "
+                               "window.third = window.call('hold', {}); return true;"));
+        ASSERT_TRUE(wait_until([&] { return held.size() == 3; }));
+        // The held calls keep nothing else waiting.
+        EXPECT_EQ(call(main, "echo", {{"n", 1}}),
+                  (nlohmann::json{{"ok", true}, {"value", {{"n", 1}}}}));
+
+        // Answered from another thread's task on the main loop, as the disk
+        // thread's answers come; one large enough to be parked.
+        nlohmann::json large = {{"notes", nlohmann::json::array()}};
+        for (int i = 0; i < 60'000; ++i) large["notes"].push_back("nota " + std::to_string(i));
+        std::thread answering([&] {
+            shell::run_on_main_thread([&] {
+                held[0](large.dump());
+                held[1](fail("el disco dijo que no"));
+                held[2] = shell::CommandReply();
+            });
+        });
+        answering.join();
+        EXPECT_EQ(*run_script(main, "return await window.first;"),
+                  (nlohmann::json{{"ok", true}, {"value", large}}));
+        EXPECT_EQ(*run_script(main, "return await window.second;"),
+                  (nlohmann::json{{"ok", false}, {"error", "el disco dijo que no"}}));
+        EXPECT_EQ(*run_script(main, "return await window.third;"),
+                  (nlohmann::json{{"ok", false},
+                                  {"error", std::string(shell::shell_texts().no_answer)}}));
     });
 }
 
