@@ -268,7 +268,7 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
         // A rename between two names of one file (the target already was
         // this file, as after a save that failed past this step) changes
         // nothing and leaves the new name behind; so does a failed one.
-        if (!renamed || files.status(linked)) {
+        if (!renamed || exists(files, linked)) {
             (void)files.remove_file(linked);
         }
         return renamed;

@@ -433,10 +433,11 @@ TEST(TimerSaves, TheTimerFileStillCountsAfterTheDiskIsMountedAgain) {
 }
 
 // A data file that is a symbolic link to a file elsewhere (a synced folder,
-// say): the backup a save keeps must be a copy of what the data file held,
-// not a second name of the link, which goes on showing whatever the far file
-// becomes and breaks when it goes.
-TEST(TimerSaves, TheBackupOfASymlinkedDataFileIsASnapshot) {
+// say): the link stays, and every save reaches the far file. The backup a
+// save keeps must be a copy of what the data file held, not a second name of
+// the link, which goes on showing whatever the far file becomes and breaks
+// when it goes.
+TEST(TimerSaves, ASymlinkedDataFileStaysALinkAndItsBackupIsASnapshot) {
     TemporaryFolder folder;
     TemporaryFolder elsewhere;
     const std::filesystem::path real = elsewhere.path() / "real.json";
@@ -450,8 +451,22 @@ TEST(TimerSaves, TheBackupOfASymlinkedDataFileIsASnapshot) {
     const std::filesystem::path backup = folder.path() / "quillmet.bak.json";
     EXPECT_FALSE(std::filesystem::is_symlink(backup));
     EXPECT_EQ(read_text(backup), document_bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "quillmet.json"));
+    EXPECT_EQ(json::parse(read_text(real))["tasks"][0]["id"], "t1");
+    EXPECT_EQ(folder_entries(elsewhere.path()), std::vector<std::string>{"real.json"});
+
+    // Heartbeats go beside it, and a start reads them through the link.
+    ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
+    ASSERT_TRUE(save_storage_data(state, {{"tasks", {{{"id", "t2"}}}}}).success);
+    ASSERT_TRUE(save_storage_data(state, heartbeat(300)).success);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "quillmet.json"));
+    EXPECT_EQ(json::parse(read_text(real))["tasks"][0]["id"], "t2");
+    const json loaded = load_after_restart(folder.path());
+    EXPECT_EQ(loaded["activeTimer"]["lastHeartbeat"], 300u);
+    EXPECT_EQ(loaded["tasks"][0]["id"], "t2");
+
     write_text(real, R"({"changed": "elsewhere"})");
-    EXPECT_EQ(read_text(backup), document_bytes);
+    EXPECT_NE(read_text(backup), R"({"changed": "elsewhere"})");
 }
 
 // A folder in the backup's place (left by another tool or by hand) cannot be
