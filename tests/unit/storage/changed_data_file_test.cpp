@@ -178,6 +178,36 @@ TEST(ChangedDataFile, AFileReplacedWhileItIsReadIsReadAgainBeforeItBecomesTheBac
     EXPECT_EQ(read_text(started.folder.path() / aside[0]), std::string(document_bytes.size(), '#'));
 }
 
+// The same just after the read, before the read bytes become the backup by
+// a second name: the name must not be kept for other bytes than were read.
+class ReplacedBeforeTheLink : public FaultyFileOperations {
+  public:
+    std::string replacement;
+    SystemResult<void> link(const std::filesystem::path& existing,
+                            const std::filesystem::path& name) override {
+        if (!replacement.empty() && existing.filename() == "quillmet.json") {
+            const auto other = existing.parent_path() / "other.json";
+            write_text(other, replacement);
+            std::filesystem::rename(other, existing);
+            replacement.clear();
+        }
+        return FaultyFileOperations::link(existing, name);
+    }
+};
+
+TEST(ChangedDataFile, AFileReplacedAfterItWasReadIsNotKeptAsTheBackup) {
+    Started started;
+    write_text(started.data(), document_bytes);
+    ReplacedBeforeTheLink files;
+    StorageState state(started.folder.path(), DataFolderKind::primary, files);
+    ASSERT_TRUE(get_storage_data(state).success);
+    // Another program's valid edit, so the whole save reads the file again.
+    write_text(started.data(), R"({"edited": true})");
+    files.replacement = "garbage";
+    ASSERT_TRUE(save_storage_data(state, {{"tasks", {{{"id", "t1"}}}}}).success);
+    EXPECT_EQ(read_text(started.backup()), R"({"edited": true})");
+}
+
 // Counts the writes of the data file: renames onto its name.
 int data_file_writes(const FaultyFileOperations& files) {
     int writes = 0;
