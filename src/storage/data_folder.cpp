@@ -90,8 +90,8 @@ SystemResult<bool> place_copy(FileOperations& files, const std::filesystem::path
 // Copies the running timer's file, the backup and the data file found in
 // `from` into `to`, byte for byte, so the load there sees what it would
 // have seen beside the executable (a data file that does not read valid
-// still falls back to the backup; the timer file names the data by its
-// content, which the copy shares), and nothing else: what a copy cut short
+// still falls back to the backup; the timer file holds the digest of the
+// data file's bytes, which the copy shares), and nothing else: what a copy cut short
 // or the folder itself holds under those names gives way (`place_copy`).
 // A file that is there but cannot be read (another owner's, a failing
 // disk) stops the copy: starting from part of the document, or from none,
@@ -114,7 +114,10 @@ CopyOutcome copy_document(FileOperations& files, const std::filesystem::path& fr
         const std::size_t limit =
             name == timer_file_name ? max_timer_file_size : max_data_file_size;
         SystemResult<std::string> read = files.read_file(from / name, limit);
-        if (!read && read.error() != ENOENT) {
+        // Nothing there, or a folder in its place, which the load beside the
+        // executable would pass over just the same.
+        const bool absent = !read && (read.error() == ENOENT || read.error() == EISDIR);
+        if (!read && !absent) {
             return undo(CopyOutcome{std::nullopt, system_error_text(read.error()), from / name});
         }
         std::optional<std::string> bytes;

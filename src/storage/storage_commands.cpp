@@ -26,6 +26,9 @@ struct ReadFile {
     std::optional<KnownDataFile> known;
 };
 
+// The refusal text of a save nested too deep names the one limit.
+static_assert(max_nesting_depth == 128, "save_too_deep_text names the limit");
+
 // A data file as read is parsed where it lies.
 static_assert(files::read_file_spare >= in_place_spare);
 
