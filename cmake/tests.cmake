@@ -87,3 +87,14 @@ add_test(NAME copyright
     COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/install/check-copyright.mjs
         ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR})
 set_tests_properties(copyright PROPERTIES LABELS unit)
+
+# The storage on a real FAT file system through FUSE: the script mounts a
+# small image and runs these cases there (no display needed). It skips, with
+# its own message, where /dev/fuse is absent.
+add_executable(functional_storage_tests ${CMAKE_SOURCE_DIR}/tests/functional/storage/fat_stick_test.cpp)
+target_include_directories(functional_storage_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(functional_storage_tests PRIVATE quillmet_storage GTest::gtest GTest::gtest_main)
+add_test(NAME functional_storage
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/functional/storage/on-fat-stick.sh
+        $<TARGET_FILE:functional_storage_tests>)
+set_tests_properties(functional_storage PROPERTIES LABELS functional SKIP_RETURN_CODE 77 TIMEOUT 300)

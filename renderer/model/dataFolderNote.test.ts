@@ -12,9 +12,20 @@ describe("dataFolderNoteOf", () => {
       { mode: "portable", reason: "denied", copyError: "Disco lleno" },
       { mode: "portable", reason: "denied", copyError: "Disco lleno" },
     ],
+    [
+      { mode: "portable", reason: "readOnly", copyError: "E", unreadable: "/m/data/quillmet.json" },
+      { mode: "portable", reason: "readOnly", copyError: "E", unreadable: "/m/data/quillmet.json" },
+    ],
     // What it cannot read is dropped, member by member.
     [
-      { mode: "fallback", reason: "lost", copiedFrom: 3, copyError: "", extra: true },
+      {
+        mode: "fallback",
+        reason: "lost",
+        copiedFrom: 3,
+        copyError: "",
+        unreadable: 1,
+        extra: true,
+      },
       { mode: "fallback" },
     ],
     [{ mode: "elsewhere" }, null],
@@ -32,6 +43,12 @@ describe("dataFolderNoteOf", () => {
     expect(sameDataFolderNote(note, { mode: "fallback", reason: "denied" })).toBe(true);
     expect(sameDataFolderNote(note, { mode: "fallback", reason: "readOnly" })).toBe(false);
     expect(sameDataFolderNote(note, null)).toBe(false);
+    expect(
+      sameDataFolderNote(
+        { mode: "portable", copyError: "E", unreadable: "/a" },
+        { mode: "portable", copyError: "E", unreadable: "/b" },
+      ),
+    ).toBe(false);
     expect(sameDataFolderNote(null, null)).toBe(true);
   });
 });

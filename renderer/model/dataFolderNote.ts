@@ -14,6 +14,8 @@ export interface DataFolderNote {
   copiedFrom?: string;
   /** Why the document beside the executable could not go to the user's folder. */
   copyError?: string;
+  /** The file beside the executable that could not be read, when that is why. */
+  unreadable?: string;
 }
 
 const modes: readonly string[] = ["portable", "fallback", "installed"];
@@ -36,6 +38,8 @@ export function dataFolderNoteOf(value: unknown): DataFolderNote | null {
   if (copiedFrom !== undefined) note.copiedFrom = copiedFrom;
   const copyError = nonEmptyText(field.copyError);
   if (copyError !== undefined) note.copyError = copyError;
+  const unreadable = nonEmptyText(field.unreadable);
+  if (unreadable !== undefined) note.unreadable = unreadable;
   return note;
 }
 
@@ -45,6 +49,7 @@ export function sameDataFolderNote(a: DataFolderNote | null, b: DataFolderNote |
     a.mode === b.mode &&
     a.reason === b.reason &&
     a.copiedFrom === b.copiedFrom &&
-    a.copyError === b.copyError
+    a.copyError === b.copyError &&
+    a.unreadable === b.unreadable
   );
 }

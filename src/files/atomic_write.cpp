@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -16,26 +17,51 @@ namespace {
 // name on purpose or by chance, and a bounded number of new tries settles it.
 constexpr int name_attempts = 64;
 
+// As many links as the system itself follows before it answers ELOOP.
+constexpr int max_links_followed = 40;
+
 constexpr mode_t new_file_mode = 0600;
 
-std::filesystem::path unique_name(const std::filesystem::path& folder, std::string_view prefix,
-                                  std::string_view suffix) {
-    std::string name(prefix);
-    name += unique_stem();
-    name += suffix;
-    return folder / name;
+// The two names of "not supported" are one number here, so one test is both.
+static_assert(ENOTSUP == EOPNOTSUPP);
+
+constexpr std::string_view temporary_prefix = ".quillmet-";
+constexpr std::string_view probe_prefix = ".quillmet-write-test-";
+constexpr std::string_view filling_suffix = ".tmp";
+constexpr std::string_view link_suffix = ".link";
+constexpr std::string_view side_suffix = ".previous";
+
+// The length of a unique stem ("<digits>-<digits>") at the start of `text`;
+// 0 when there is none.
+std::size_t stem_length(std::string_view text) {
+    auto digits = [&text](std::size_t from) {
+        std::size_t end = from;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+        }
+        return end - from;
+    };
+    const std::size_t process = digits(0);
+    if (process == 0 || process >= text.size() || text[process] != '-') {
+        return 0;
+    }
+    const std::size_t clock = digits(process + 1);
+    return clock == 0 ? 0 : process + 1 + clock;
 }
 
-bool exists(FileOperations& files, const std::filesystem::path& path) {
-    return files.status(path).has_value();
+std::filesystem::path unique_name(const std::filesystem::path& folder, TemporaryKind kind,
+                                  std::string_view target = {}) {
+    return folder / temporary_name(kind, target);
 }
 
 // A side name that nothing holds yet, so moving the old file there never
 // replaces a file of someone else.
-std::filesystem::path free_side_name(FileOperations& files, const std::filesystem::path& folder) {
-    std::filesystem::path side = unique_name(folder, ".quillmet-", ".previous");
+std::filesystem::path free_side_name(FileOperations& files, const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::string name = target.filename().string();
+    std::filesystem::path side = unique_name(folder, TemporaryKind::side, name);
     for (int attempt = 1; attempt < name_attempts && exists(files, side); ++attempt) {
-        side = unique_name(folder, ".quillmet-", ".previous");
+        side = unique_name(folder, TemporaryKind::side, name);
     }
     return side;
 }
@@ -47,6 +73,9 @@ SystemResult<void> fill_temporary(FileOperations& files, int descriptor, std::st
     SystemResult<void> result;
     if (kept_mode) {
         result = files.set_mode(descriptor, *kept_mode);
+        if (!result && modes_not_kept(result.error())) {
+            result = {};
+        }
     }
     if (result) {
         result = files.write_all(descriptor, bytes);
@@ -61,21 +90,104 @@ SystemResult<void> fill_temporary(FileOperations& files, int descriptor, std::st
     return result;
 }
 
-void flush_folder(FileOperations& files, const std::filesystem::path& folder) {
-    // The new content is in place already; a file system that cannot flush
-    // folders (some answer EINVAL) must not turn a done write into a failure.
-    (void)files.sync_directory(folder);
+// Makes the renames into the folder durable. Until this is done a power cut
+// may bring back the old name, so a disk that fails it (EIO, a full journal)
+// fails the write.
+SystemResult<void> flush_folder(FileOperations& files, const std::filesystem::path& folder) {
+    SystemResult<void> flushed = files.sync_directory(folder);
+    if (!flushed && folder_flush_not_supported(flushed.error())) {
+        return {};
+    }
+    return flushed;
+}
+
+Result<void> as_result(SystemResult<void> outcome) {
+    if (!outcome) {
+        return fail(system_error_text(outcome.error()));
+    }
+    return {};
 }
 
 }  // namespace
 
+std::string temporary_name(TemporaryKind kind, std::string_view target) {
+    std::string name(kind == TemporaryKind::probe ? probe_prefix : temporary_prefix);
+    name += unique_stem();
+    switch (kind) {
+        case TemporaryKind::filling:
+            name += filling_suffix;
+            break;
+        case TemporaryKind::link:
+            name += link_suffix;
+            break;
+        case TemporaryKind::side:
+            if (!target.empty()) {
+                name += '.';
+                name += target;
+            }
+            name += side_suffix;
+            break;
+        case TemporaryKind::probe:
+            break;
+    }
+    return name;
+}
+
+std::optional<TemporaryName> read_temporary_name(std::string_view name) {
+    if (name.starts_with(probe_prefix)) {
+        std::string_view rest = name.substr(probe_prefix.size());
+        if (!rest.empty() && stem_length(rest) == rest.size()) {
+            return TemporaryName{TemporaryKind::probe, {}};
+        }
+        return std::nullopt;
+    }
+    if (!name.starts_with(temporary_prefix)) {
+        return std::nullopt;
+    }
+    std::string_view rest = name.substr(temporary_prefix.size());
+    const std::size_t stem = stem_length(rest);
+    if (stem == 0) {
+        return std::nullopt;
+    }
+    rest.remove_prefix(stem);
+    if (rest == filling_suffix) {
+        return TemporaryName{TemporaryKind::filling, {}};
+    }
+    if (rest == link_suffix) {
+        return TemporaryName{TemporaryKind::link, {}};
+    }
+    if (rest == side_suffix) {
+        return TemporaryName{TemporaryKind::side, {}};
+    }
+    if (rest.size() > side_suffix.size() + 1 && rest.front() == '.' &&
+        rest.ends_with(side_suffix)) {
+        rest.remove_prefix(1);
+        rest.remove_suffix(side_suffix.size());
+        return TemporaryName{TemporaryKind::side, std::string(rest)};
+    }
+    return std::nullopt;
+}
+
+bool folder_flush_not_supported(int error) {
+    // EINVAL and EROFS are what fsync answers for a descriptor whose file
+    // system has no such flush (its manual says so; FAT mounted through some
+    // drivers, special file systems); ENOTSUP/EOPNOTSUPP and ENOSYS come
+    // from FUSE and network file systems that pass their server's answer on.
+    return error == EINVAL || error == EROFS || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+bool modes_not_kept(int error) {
+    // FUSE FAT answers ENOSYS, the kernel's FAT and some network file systems
+    // EPERM, others EOPNOTSUPP (ENOTSUP).
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
 SystemResult<CreatedFile> create_unique_file(FileOperations& files,
                                              const std::filesystem::path& folder,
-                                             std::string_view prefix, std::string_view suffix,
-                                             mode_t mode) {
+                                             TemporaryKind kind, mode_t mode) {
     int last_error = EEXIST;
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        std::filesystem::path path = unique_name(folder, prefix, suffix);
+        std::filesystem::path path = unique_name(folder, kind);
         SystemResult<int> descriptor = files.create_exclusive(path, mode);
         if (descriptor) {
             return CreatedFile{*descriptor, std::move(path)};
@@ -88,11 +200,34 @@ SystemResult<CreatedFile> create_unique_file(FileOperations& files,
     return std::unexpected(last_error);
 }
 
+SystemResult<std::filesystem::path> final_target(FileOperations& files,
+                                                 const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    for (int followed = 0; followed <= max_links_followed; ++followed) {
+        SystemResult<bool> symbolic = files.is_symbolic_link(current);
+        if (!symbolic) {
+            // Nothing there (yet): the file a write would make.
+            return symbolic.error() == ENOENT ? SystemResult<std::filesystem::path>(current)
+                                              : std::unexpected(symbolic.error());
+        }
+        if (!*symbolic) {
+            return current;
+        }
+        SystemResult<std::filesystem::path> content = files.read_link(current);
+        if (!content) {
+            return std::unexpected(content.error());
+        }
+        current = content->is_absolute() ? *content : current.parent_path() / *content;
+        current = current.lexically_normal();
+    }
+    return std::unexpected(ELOOP);
+}
+
 SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::path& target,
                                   std::string_view bytes) {
     const std::filesystem::path folder = target.parent_path();
     SystemResult<CreatedFile> created =
-        create_unique_file(files, folder, ".quillmet-", ".tmp", new_file_mode);
+        create_unique_file(files, folder, TemporaryKind::filling, new_file_mode);
     if (!created) {
         return std::unexpected(created.error());
     }
@@ -110,7 +245,7 @@ SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::
     // Gone already after a rename; the extra name after a link or a failure.
     (void)files.remove_file(created->path);
     if (written) {
-        flush_folder(files, folder);
+        written = flush_folder(files, folder);
     }
     return written;
 }
@@ -120,7 +255,7 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
     const std::filesystem::path folder = target.parent_path();
     int last_error = EEXIST;
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        const std::filesystem::path linked = unique_name(folder, ".quillmet-", ".link");
+        const std::filesystem::path linked = unique_name(folder, TemporaryKind::link);
         SystemResult<void> made = files.link(existing, linked);
         if (!made) {
             last_error = made.error();
@@ -133,7 +268,7 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
         // A rename between two names of one file (the target already was
         // this file, as after a save that failed past this step) changes
         // nothing and leaves the new name behind; so does a failed one.
-        if (!renamed || files.status(linked)) {
+        if (!renamed || exists(files, linked)) {
             (void)files.remove_file(linked);
         }
         return renamed;
@@ -141,15 +276,24 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
     return std::unexpected(last_error);
 }
 
-Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
+Result<void> atomic_write(FileOperations& files, const std::filesystem::path& named_target,
                           std::string_view bytes) {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) {
+    const std::filesystem::path named_folder = named_target.parent_path();
+    if (named_folder.empty()) {
         return fail(std::string(no_parent_folder_text));
     }
-    if (auto created = files.create_directories(folder); !created) {
+    if (auto created = files.create_directories(named_folder); !created) {
         return fail(system_error_text(created.error()));
     }
+    // Only the named file's own folder is made: a link that leads into a
+    // folder that is not there (a synced folder not mounted) fails the write
+    // rather than grow a folder in its place.
+    SystemResult<std::filesystem::path> resolved = final_target(files, named_target);
+    if (!resolved) {
+        return fail(system_error_text(resolved.error()));
+    }
+    const std::filesystem::path& target = *resolved;
+    const std::filesystem::path folder = target.parent_path();
 
     SystemResult<FileStatus> target_status = files.status(target);
     std::optional<mode_t> kept_mode;
@@ -158,7 +302,7 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
     }
 
     SystemResult<CreatedFile> temporary =
-        create_unique_file(files, folder, ".quillmet-", ".tmp", new_file_mode);
+        create_unique_file(files, folder, TemporaryKind::filling, new_file_mode);
     if (!temporary) {
         return fail(system_error_text(temporary.error()));
     }
@@ -173,32 +317,29 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
             (void)files.remove_file(temporary_path);
             return fail(system_error_text(renamed.error()));
         }
-        flush_folder(files, folder);
-        return {};
+        return as_result(flush_folder(files, folder));
     }
 
     auto first = files.rename(temporary_path, target);
     if (first) {
-        flush_folder(files, folder);
-        return {};
+        return as_result(flush_folder(files, folder));
     }
 
     // The target could not be replaced in one step: move it aside and retry.
-    const std::filesystem::path side = free_side_name(files, folder);
+    const std::filesystem::path side = free_side_name(files, target);
     if (auto aside = files.rename(target, side); !aside) {
         (void)files.remove_file(temporary_path);
         return fail(system_error_text(aside.error()));
     }
     if (auto second = files.rename(temporary_path, target); second) {
         (void)files.remove_file(side);
-        flush_folder(files, folder);
-        return {};
+        return as_result(flush_folder(files, folder));
     } else {
         if (!exists(files, target)) {
             (void)files.rename(side, target);
         }
         (void)files.remove_file(temporary_path);
-        flush_folder(files, folder);
+        (void)flush_folder(files, folder);
         int reported = second.error() == EEXIST ? first.error() : second.error();
         return fail(system_error_text(reported));
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -10,6 +12,36 @@ namespace quillmet::files {
 
 inline constexpr std::string_view no_parent_folder_text = "La ruta no tiene carpeta padre";
 
+// The names this program gives the files it makes on the way to another:
+// ".quillmet-<unique stem>" and a suffix that says what the file is for.
+// They are made here and read back by `read_temporary_name`, so whoever
+// cleans up after a write cut short knows exactly which files are its own.
+enum class TemporaryKind {
+    // ".tmp": new bytes being filled before a rename gives them their name.
+    filling,
+    // ".link": a second name of a file, about to be renamed over another.
+    link,
+    // ".<target>.previous": the old file moved aside by the atomic replace's
+    // second attempt; it names the file it was, so a start after a kill
+    // between the two renames can put it back.
+    side,
+    // ".quillmet-write-test-<stem>": the data folder's write test.
+    probe,
+};
+
+// A fresh name of that kind; `target` is the name of the file a side file
+// was (only for `side`).
+std::string temporary_name(TemporaryKind kind, std::string_view target = {});
+
+struct TemporaryName {
+    TemporaryKind kind;
+    // The side file's target; empty for the other kinds and for a side file
+    // of older versions, which did not name it.
+    std::string target;
+};
+// What a name made by `temporary_name` is; empty for every other name.
+std::optional<TemporaryName> read_temporary_name(std::string_view name);
+
 // Puts `bytes` in place of `target` so that, whatever happens and whenever the
 // power goes, the target holds either its old or its new content, never a
 // torn one: the bytes go to a new temporary file beside the target, which is
@@ -17,8 +49,11 @@ inline constexpr std::string_view no_parent_folder_text = "La ruta no tiene carp
 // When that rename fails, the old file is moved to a side file and the rename
 // is tried once more; the side file is removed on success and moved back when
 // the target has gone. A new target gets mode 0600, a replaced one keeps its
-// mode. The temporary file of a failed write is removed. Errors read
-// "<message> (os error N)".
+// mode where the file system keeps modes. A target that is a symbolic link
+// stays one: the file it leads to is replaced, in that file's own folder.
+// The temporary file of a failed write is removed. A folder flush that fails
+// fails the write (the new content is in place, but may not outlive a power
+// cut). Errors read "<message> (os error N)".
 Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
                           std::string_view bytes);
 
@@ -28,7 +63,7 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& ta
 // Where the file system has no hard links, a rename follows a check that the
 // name is free (a program's single instance is the only writer then). A name
 // already taken fails with EEXIST; the temporary file is removed in every
-// case.
+// case. The folder is flushed as by the atomic replace.
 SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::path& target,
                                   std::string_view bytes);
 
@@ -41,15 +76,31 @@ SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::
 SystemResult<void> replace_with_link(FileOperations& files, const std::filesystem::path& existing,
                                      const std::filesystem::path& target);
 
-// Creates a file that did not exist, under `folder`/`prefix``stem``suffix`,
-// trying a new stem when the name is taken. Returns the descriptor and path.
+// Creates a file that did not exist under a fresh temporary name of `kind`
+// in `folder`, trying a new stem when the name is taken. Returns the
+// descriptor and path.
 struct CreatedFile {
     int descriptor = -1;
     std::filesystem::path path;
 };
 SystemResult<CreatedFile> create_unique_file(FileOperations& files,
                                              const std::filesystem::path& folder,
-                                             std::string_view prefix, std::string_view suffix,
-                                             mode_t mode);
+                                             TemporaryKind kind, mode_t mode);
+
+// The file a path leads to once every symbolic link on its last part is
+// followed (the path itself when it is no link, or a link to nothing yet:
+// the file that writing it would make). ELOOP past 40 links.
+SystemResult<std::filesystem::path> final_target(FileOperations& files,
+                                                 const std::filesystem::path& path);
+
+// The answers of a folder flush that mean the file system keeps no folder
+// state to flush (FAT through some drivers, network and FUSE file systems,
+// special mounts): the rename is as durable there as it will get.
+bool folder_flush_not_supported(int error);
+
+// The answers of a mode change that mean the file system keeps no modes
+// (FAT, some FUSE and network file systems): the new file simply has the
+// mode the file system gives every file.
+bool modes_not_kept(int error);
 
 }  // namespace quillmet::files

@@ -12,6 +12,10 @@ namespace {
 
 std::unexpected<int> last_error() { return std::unexpected(errno); }
 
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 // Closes a descriptor that this file opened itself when the scope ends.
 class OwnedDescriptor {
   public:
@@ -86,9 +90,18 @@ SystemResult<FileStatus> FileOperations::status(const std::filesystem::path& pat
         .size = static_cast<std::uint64_t>(info.st_size),
         .device = static_cast<std::uint64_t>(info.st_dev),
         .inode = static_cast<std::uint64_t>(info.st_ino),
-        .modified_ns =
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+        .modified_ns = nanoseconds(info.st_mtim),
+        .changed_ns = nanoseconds(info.st_ctim),
     };
+}
+
+SystemResult<std::filesystem::path> FileOperations::read_link(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) {
+        return std::unexpected(error.value());
+    }
+    return target;
 }
 
 SystemResult<void> create_private_folders(const std::filesystem::path& folder) {
@@ -220,6 +233,10 @@ SystemResult<void> FileOperations::sync_directory(const std::filesystem::path& f
 FileOperations& system_file_operations() {
     static FileOperations operations;
     return operations;
+}
+
+bool exists(FileOperations& files, const std::filesystem::path& path) {
+    return files.status(path).has_value();
 }
 
 }  // namespace quillmet::files

@@ -19,12 +19,14 @@ using SystemResult = std::expected<T, int>;
 struct FileStatus {
     mode_t mode = 0;         // type and permission bits, as stat reports them
     std::uint64_t size = 0;  // in bytes
-    // Which file it is and when its content last changed: together with the
-    // size, enough to tell a file this program wrote from anything that has
-    // replaced or changed it since.
+    // Which file it is and when its content and its entry last changed.
+    // The modification time can be set back by any program (a copy that
+    // keeps times, a sync tool); the change time cannot, since the system
+    // sets it to now at every write, rename, link or change of times.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;  // since the epoch
+    std::int64_t changed_ns = 0;   // since the epoch
 };
 
 // The spare capacity `FileOperations::read_file` leaves after a file's bytes.
@@ -53,6 +55,8 @@ class FileOperations {
                                                 std::size_t max_size);
     // Metadata of the file a path names, following symbolic links.
     virtual SystemResult<FileStatus> status(const std::filesystem::path& path);
+    // What a symbolic link holds (not followed further).
+    virtual SystemResult<std::filesystem::path> read_link(const std::filesystem::path& path);
     // Creates the folder and every missing parent, each private to the user
     // (`create_private_folders`); an existing folder is fine.
     virtual SystemResult<void> create_directories(const std::filesystem::path& folder);
@@ -84,5 +88,9 @@ class FileOperations {
 
 // The real file system.
 FileOperations& system_file_operations();
+
+// Whether anything stands at the path (its status can be read, links
+// followed). The one meaning of "exists" for every layer above.
+bool exists(FileOperations& files, const std::filesystem::path& path);
 
 }  // namespace quillmet::files

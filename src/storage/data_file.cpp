@@ -7,45 +7,103 @@
 #include "files/atomic_write.hpp"
 #include "files/unique_stem.hpp"
 #include "storage/stored_document.hpp"
+#include "storage/timer_file.hpp"
 
 namespace quillmet::storage {
 namespace {
 
 using files::atomic_write;
+using files::exists;
 using files::replace_with_link;
 using files::unique_stem;
 
-// Keeps the valid data file as the backup. `bytes` holds its content when it
-// was read already. A second name is made only for a regular file: the name
-// of a symbolic link would show whatever the far file becomes.
+// Whether the file at `backup` is still the file and content read as
+// `identity`. Making the second name moved its change time, so that alone
+// is left out here.
+bool same_file_and_content(FileOperations& files, const std::filesystem::path& backup,
+                           const FileIdentity& identity) {
+    SystemResult<FileStatus> status = files.status(backup);
+    if (!status) {
+        return false;
+    }
+    FileIdentity linked = identity_of(*status);
+    linked.changed_ns = identity.changed_ns;
+    return linked == identity;
+}
+
+// Bytes read from the data file hold a document when they are the bytes this
+// program wrote or read valid last (no parse needed) or read as one.
+bool is_valid_document(const DataBytes& read, const std::optional<KnownDataFile>& known) {
+    if (known && digest_of(read.bytes) == known->digest) {
+        return true;
+    }
+    return StoredDocument::read(read.bytes, read.bytes.capacity() - read.bytes.size()).has_value();
+}
+
+// Keeps the valid data file as the backup. `read` holds its content, and
+// which file that content came from, when it was read already: the second
+// name is then kept only if it is still that very file, so bytes that
+// changed after the read never become the backup unchecked. A second name is
+// made only for a regular file: the name of a symbolic link would show
+// whatever the far file becomes.
 Result<void> keep_as_backup(FileOperations& files, const std::filesystem::path& folder,
-                            std::optional<std::string> bytes) {
+                            std::optional<DataBytes> read) {
     const std::filesystem::path data_file = folder / data_file_name;
     const std::filesystem::path backup = folder / backup_file_name;
     SystemResult<bool> symbolic = files.is_symbolic_link(data_file);
-    if (symbolic && !*symbolic && replace_with_link(files, data_file, backup)) {
-        return {};
-    }
-    if (!bytes) {
-        SystemResult<std::string> read = files.read_file(data_file, max_data_file_size);
-        if (!read) {
-            return fail(system_error_text(read.error()));
+    const bool may_link = symbolic && !*symbolic && (!read || read->identity);
+    if (may_link && replace_with_link(files, data_file, backup)) {
+        if (!read || same_file_and_content(files, backup, *read->identity)) {
+            return {};
         }
-        bytes = std::move(*read);
     }
-    return atomic_write(files, backup, *bytes);
+    if (!read) {
+        SystemResult<std::string> bytes = files.read_file(data_file, max_data_file_size);
+        if (!bytes) {
+            return fail(system_error_text(bytes.error()));
+        }
+        read = DataBytes{std::move(*bytes), std::nullopt};
+    }
+    return atomic_write(files, backup, read->bytes);
 }
 
 bool is_leftover(std::string_view name) {
-    constexpr std::string_view ours = ".quillmet-";
-    return name.starts_with(".quillmet-write-test-") ||
-           (name.starts_with(ours) && (name.ends_with(".tmp") || name.ends_with(".link")));
+    std::optional<files::TemporaryName> temporary = files::read_temporary_name(name);
+    return temporary && temporary->kind != files::TemporaryKind::side;
+}
+
+// Settles the side files of the atomic replace (see `remove_leftover_files`).
+// One whose target is gone holds the target's last content and is put back.
+// One whose target is in place was left by a kill after the second rename:
+// for the files of this folder's document it holds only what the target
+// replaced (the old data file is the backup by then, an old timer state or
+// backup is superseded), so it goes.
+void settle_side_files(FileOperations& files, const std::filesystem::path& folder,
+                       const std::vector<std::string>& names) {
+    bool renamed = false;
+    for (const std::string& name : names) {
+        std::optional<files::TemporaryName> temporary = files::read_temporary_name(name);
+        if (!temporary || temporary->kind != files::TemporaryKind::side ||
+            temporary->target.empty()) {
+            continue;
+        }
+        const std::filesystem::path target = folder / temporary->target;
+        if (!exists(files, target) && !files.is_symbolic_link(target).value_or(false)) {
+            renamed = files.rename(folder / name, target).has_value() || renamed;
+        } else if (temporary->target == data_file_name || temporary->target == backup_file_name ||
+                   temporary->target == timer_file_name) {
+            (void)files.remove_file(folder / name);
+        }
+    }
+    if (renamed) {
+        (void)files.sync_directory(folder);
+    }
 }
 
 }  // namespace
 
 FileIdentity identity_of(const FileStatus& status) {
-    return {status.device, status.inode, status.size, status.modified_ns};
+    return {status.device, status.inode, status.size, status.modified_ns, status.changed_ns};
 }
 
 DocumentDigest digest_of(std::string_view bytes) {
@@ -59,6 +117,7 @@ void remove_leftover_files(FileOperations& files, const std::filesystem::path& f
     if (!names) {
         return;
     }
+    settle_side_files(files, folder, *names);
     for (const std::string& name : *names) {
         if (is_leftover(name)) {
             (void)files.remove_file(folder / name);
@@ -105,39 +164,48 @@ Result<DataBytes> read_data_bytes(FileOperations& files, const std::filesystem::
     return DataBytes{std::move(*bytes), identity};
 }
 
+SystemResult<void> set_aside(FileOperations& files, const std::filesystem::path& folder,
+                             std::string_view name, std::string_view prefix) {
+    auto aside_name = [&] { return folder / (std::string(prefix) + unique_stem() + ".json"); };
+    std::filesystem::path aside = aside_name();
+    for (int attempt = 0; attempt < 64 && exists(files, aside); ++attempt) {
+        aside = aside_name();
+    }
+    if (auto moved = files.rename(folder / name, aside); !moved) {
+        return moved;
+    }
+    // The write that follows flushes the same folder; this one only narrows
+    // the moment in which a power cut brings the old name back.
+    (void)files.sync_directory(folder);
+    return {};
+}
+
 Result<void> preserve_refused_data_file(FileOperations& files,
                                         const std::filesystem::path& folder) {
-    const std::filesystem::path data_file = folder / data_file_name;
-    std::filesystem::path aside = folder / ("quillmet.corrupt-" + unique_stem() + ".json");
-    for (int attempt = 0; attempt < 64 && files.status(aside); ++attempt) {
-        aside = folder / ("quillmet.corrupt-" + unique_stem() + ".json");
-    }
-    if (auto moved = files.rename(data_file, aside); !moved) {
+    if (SystemResult<void> moved = set_aside(files, folder, data_file_name, "quillmet.corrupt-");
+        !moved) {
         return fail(system_error_text(moved.error()));
     }
-    (void)files.sync_directory(folder);
     return {};
 }
 
 Result<std::optional<FileIdentity>> write_data_bytes(FileOperations& files,
                                                      const std::filesystem::path& folder,
                                                      std::string_view bytes,
-                                                     std::optional<FileIdentity> known_valid) {
+                                                     const std::optional<KnownDataFile>& known) {
     const std::filesystem::path data_file = folder / data_file_name;
     if (SystemResult<FileStatus> current = files.status(data_file)) {
         if (Result<void> kind = check_data_file_kind(files, data_file); !kind) {
             return std::unexpected(kind.error());
         }
         Result<void> kept;
-        if (S_ISREG(current->mode) && known_valid && identity_of(*current) == *known_valid) {
+        if (S_ISREG(current->mode) && known && identity_of(*current) == known->identity) {
             kept = keep_as_backup(files, folder, std::nullopt);
+        } else if (Result<DataBytes> read = read_data_bytes(files, data_file);
+                   read && is_valid_document(*read, known)) {
+            kept = keep_as_backup(files, folder, std::move(*read));
         } else {
-            SystemResult<std::string> read = files.read_file(data_file, max_data_file_size);
-            if (read && StoredDocument::read(*read, read->capacity() - read->size())) {
-                kept = keep_as_backup(files, folder, std::move(*read));
-            } else {
-                kept = preserve_refused_data_file(files, folder);
-            }
+            kept = preserve_refused_data_file(files, folder);
         }
         if (!kept) {
             return std::unexpected(kept.error());

@@ -23,14 +23,19 @@ inline constexpr std::string_view backup_file_name = "quillmet.bak.json";
 // low enough that a stray huge file cannot exhaust the host at start.
 inline constexpr std::size_t max_data_file_size = std::size_t{256} << 20;
 
-// Which file a path named when it was written or read: a file that still has
-// all of these is that file with that content, for nothing that rewrites or
-// replaces a file keeps its inode, size and modification time together.
+// Which file a path named when it was written or read. A program can
+// rewrite a file in place with the same size and then put its modification
+// time back (a copy that keeps times, rsync --inplace -t, a sync tool; FAT
+// keeps times to two seconds only), so inode, size and modification time
+// together do not prove the content unchanged. The change time does: no
+// program can set it, and every write, rename or link of the file moves it.
+// A file that still has all of these is the file with that content.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity identity_of(const FileStatus& status);
@@ -67,32 +72,44 @@ struct DataBytes {
 };
 Result<DataBytes> read_data_bytes(FileOperations& files, const std::filesystem::path& path);
 
+// Moves `folder`/`name` to `prefix`<stem>".json" beside it, a name nothing
+// holds, so that nothing written afterwards destroys it.
+SystemResult<void> set_aside(FileOperations& files, const std::filesystem::path& folder,
+                             std::string_view name, std::string_view prefix);
+
 // Moves a data file that exists but does not read valid (hand-edited, of a
 // newer version, unreadable) to "quillmet.corrupt-<stem>.json" beside it, so
 // that nothing written afterwards destroys it.
 Result<void> preserve_refused_data_file(FileOperations& files, const std::filesystem::path& folder);
 
-// Removes what writes that were cut short (the program killed or the power
-// gone in the middle) leave in the folder: temporary files and extra names
-// of earlier data files, which may each hold a whole history. Only the names
-// this program makes are touched; a side file of the atomic replace stays,
-// since it may be the only copy of a document.
+// Settles what writes that were cut short (the program killed or the power
+// gone in the middle) leave in the folder. A side file of the atomic replace
+// whose target is gone holds the target's last content (the kill came
+// between its two renames), so it is put back under that name first; one
+// whose target, a file of the document, is in place holds only what that
+// target replaced, and goes. Then the temporary files and extra names of
+// earlier data files, which may each hold a whole history, are removed.
+// Only the names this program makes are touched; any other side file stays,
+// since it may be the only copy of something.
 void remove_leftover_files(FileOperations& files, const std::filesystem::path& folder);
 
 // Writes `bytes` as the data file of `folder`. A data file that is there but
 // fails `check_data_file_kind` ends the write with that refusal, untouched.
 // Otherwise the current data file becomes the backup when it is valid: known
-// to be so without a read when its status still matches `known_valid` (the
-// file this program wrote or read valid last), else read and checked. It
+// to be so without a read when its identity is still that of `known` (the
+// file this program wrote or read valid last); else it is read, and counts
+// as valid when its bytes are those of `known` or read as a document. It
 // becomes the backup by taking the backup's name as a second name, so no byte
 // is copied; its bytes are copied instead where that cannot be done (no hard
 // links on the file system, a symbolic link as the data file, something in
-// the backup's place that a rename cannot replace). A data file that does not read valid is moved
-// aside instead and the backup keeps what it held. Answers the new data file's identity (empty when
-// its status cannot be read back).
+// the backup's place that a rename cannot replace, a file that changed
+// between its read and the link). A data file that does not read valid is
+// moved aside instead and the backup keeps what it held. A data file that is
+// a symbolic link stays one; the file it leads to is replaced. Answers the
+// new data file's identity (empty when its status cannot be read back).
 Result<std::optional<FileIdentity>> write_data_bytes(FileOperations& files,
                                                      const std::filesystem::path& folder,
                                                      std::string_view bytes,
-                                                     std::optional<FileIdentity> known_valid);
+                                                     const std::optional<KnownDataFile>& known);
 
 }  // namespace quillmet::storage

@@ -20,14 +20,11 @@ namespace quillmet::storage {
 
 using files::create_unique_file;
 using files::CreatedFile;
+using files::exists;
 using files::SystemResult;
 using files::write_new_file;
 
 namespace {
-
-bool exists(FileOperations& files, const std::filesystem::path& path) {
-    return files.status(path).has_value();
-}
 
 bool holds_data_file(FileOperations& files, const std::filesystem::path& folder) {
     return exists(files, folder / data_file_name);
@@ -54,42 +51,87 @@ struct CopyOutcome {
     // executable could be read.
     std::optional<std::filesystem::path> copied_from;
     std::optional<std::string> error;
+    // The file beside the executable that could not be read, when that is
+    // what stopped the copy.
+    std::optional<std::filesystem::path> unreadable;
 };
+
+// Makes `to`/`name` hold `bytes`, or nothing when there are none. What a
+// copy cut short left there, or the folder's own file, is taken only when it
+// holds those very bytes; otherwise a timer file goes (it means nothing beside
+// another data file, and an older one could name this one) and a backup is
+// kept aside (it may be the only copy of a history). Answers whether a file
+// was written.
+SystemResult<bool> place_copy(FileOperations& files, const std::filesystem::path& to,
+                              std::string_view name, std::size_t limit,
+                              const std::optional<std::string>& bytes) {
+    const std::filesystem::path path = to / name;
+    if (exists(files, path)) {
+        SystemResult<std::string> there = files.read_file(path, limit);
+        if (bytes && there && *there == *bytes) {
+            return false;
+        }
+        SystemResult<void> cleared = name == timer_file_name
+                                         ? files.remove_file(path)
+                                         : set_aside(files, to, name, "quillmet.bak-");
+        if (!cleared) {
+            return std::unexpected(cleared.error());
+        }
+    }
+    if (!bytes) {
+        return false;
+    }
+    if (SystemResult<void> written = write_new_file(files, path, *bytes); !written) {
+        return std::unexpected(written.error());
+    }
+    return true;
+}
 
 // Copies the running timer's file, the backup and the data file found in
 // `from` into `to`, byte for byte, so the load there sees what it would
 // have seen beside the executable (a data file that does not read valid
-// still falls back to the backup; the timer file names the data by its
-// content, which the copy shares). A file that cannot be read is left out.
+// still falls back to the backup; the timer file holds the digest of the
+// data file's bytes, which the copy shares), and nothing else: what a copy cut short
+// or the folder itself holds under those names gives way (`place_copy`).
+// A file that is there but cannot be read (another owner's, a failing
+// disk) stops the copy: starting from part of the document, or from none,
+// would put in the user's folder a document that stops every later copy.
 // The data file goes last: once it is there the copy is whole, and a start
-// cut short before it copies again. A name already taken in `to` (by such a
-// start, or the folder's own file) is left as it is, except the data file's,
-// whose presence means there is nothing to copy. When any write fails,
-// what this copy made is removed again, so the folder beside the
-// executable stays the one shown.
+// cut short before it copies again. When any write fails, what this copy
+// made is removed again, so the folder beside the executable stays the
+// one shown.
 CopyOutcome copy_document(FileOperations& files, const std::filesystem::path& from,
                           const std::filesystem::path& to) {
     CopyOutcome outcome;
     std::vector<std::filesystem::path> made;
+    auto undo = [&](CopyOutcome failed) {
+        for (const std::filesystem::path& path : made) {
+            (void)files.remove_file(path);
+        }
+        return failed;
+    };
     for (std::string_view name : std::array{timer_file_name, backup_file_name, data_file_name}) {
         const std::size_t limit =
             name == timer_file_name ? max_timer_file_size : max_data_file_size;
-        SystemResult<std::string> bytes = files.read_file(from / name, limit);
-        if (!bytes) {
-            continue;
+        SystemResult<std::string> read = files.read_file(from / name, limit);
+        // Nothing there, or a folder in its place, which the load beside the
+        // executable would pass over just the same.
+        const bool absent = !read && (read.error() == ENOENT || read.error() == EISDIR);
+        if (!read && !absent) {
+            return undo(CopyOutcome{std::nullopt, system_error_text(read.error()), from / name});
         }
-        SystemResult<void> written = write_new_file(files, to / name, *bytes);
-        if (!written && written.error() == EEXIST && name != data_file_name) {
-            continue;
+        std::optional<std::string> bytes;
+        if (read) {
+            bytes = std::move(*read);
         }
-        if (!written) {
-            for (const std::filesystem::path& path : made) {
-                (void)files.remove_file(path);
-            }
-            return CopyOutcome{std::nullopt, system_error_text(written.error())};
+        SystemResult<bool> placed = place_copy(files, to, name, limit, bytes);
+        if (!placed) {
+            return undo(CopyOutcome{std::nullopt, system_error_text(placed.error()), std::nullopt});
         }
-        made.push_back(to / name);
-        if (name != timer_file_name) {
+        if (*placed) {
+            made.push_back(to / name);
+        }
+        if (bytes && name != timer_file_name) {
             outcome.copied_from = from / name;
         }
     }
@@ -147,10 +189,12 @@ Result<DataFolderChoice> choose_portable(FileOperations& files, const DataFolder
     // The user's document beside the executable is shown from there when the
     // user's folder cannot take it; without one, the user's folder must do.
     const bool document_beside = holds_document(files, primary);
-    auto kept_beside = [&](std::string error) {
+    auto kept_beside = [&](std::string error,
+                           std::optional<std::filesystem::path> unreadable = std::nullopt) {
         DataFolderNote kept;
         kept.primary_failure = note.primary_failure;
         kept.copy_error = std::move(error);
+        kept.unreadable = std::move(unreadable);
         return DataFolderChoice{primary, std::move(kept)};
     };
 
@@ -167,7 +211,7 @@ Result<DataFolderChoice> choose_portable(FileOperations& files, const DataFolder
     if (document_beside && !holds_data_file(files, user)) {
         CopyOutcome copied = copy_document(files, primary, user);
         if (copied.error) {
-            return kept_beside(std::move(*copied.error));
+            return kept_beside(std::move(*copied.error), std::move(copied.unreadable));
         }
         choice.note.copied_from = std::move(copied.copied_from);
     }
@@ -181,7 +225,7 @@ SystemResult<void> probe_folder(FileOperations& files, const std::filesystem::pa
         return created;
     }
     SystemResult<CreatedFile> probe =
-        create_unique_file(files, folder, ".quillmet-write-test-", "", 0600);
+        create_unique_file(files, folder, files::TemporaryKind::probe, 0600);
     if (!probe) {
         return std::unexpected(probe.error());
     }
@@ -276,6 +320,9 @@ std::string data_folder_note_json(const DataFolderNote& note) {
     }
     if (note.copy_error) {
         value["copyError"] = *note.copy_error;
+    }
+    if (note.unreadable) {
+        value["unreadable"] = note.unreadable->string();
     }
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

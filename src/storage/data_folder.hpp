@@ -87,14 +87,17 @@ struct DataFolderNote {
     // Why the user's folder could not take the document beside the
     // executable, which is then shown from where it is.
     std::optional<std::string> copy_error;
+    // The file beside the executable that could not be read, when that is
+    // why: nothing was copied, and the next start tries again.
+    std::optional<std::filesystem::path> unreadable;
 
     bool operator==(const DataFolderNote&) const = default;
 };
 
 // The note as the compact JSON object of the answers' `dataFolder` field:
 // `mode` ("portable", "fallback", "installed"), then `reason` ("noRoom",
-// "denied", "readOnly", "unwritable"), `copiedFrom` and `copyError` when
-// set. Paths that are not UTF-8 get U+FFFD, so this never fails.
+// "denied", "readOnly", "unwritable"), `copiedFrom`, `copyError` and
+// `unreadable` when set. Paths that are not UTF-8 get U+FFFD, so this never fails.
 std::string data_folder_note_json(const DataFolderNote& note);
 
 // The folder chosen for this start and what to tell about it.
@@ -107,9 +110,11 @@ struct DataFolderChoice {
 // - installed: the user's folder, which must pass the write test;
 // - portable: the folder beside the executable when it passes the write
 //   test, or when it fails only for lack of room and already holds a data
-//   file; otherwise the user's folder, which, when it holds no document yet,
-//   first receives a copy of the data file and the backup found beside the
-//   executable (never over a file it has).
+//   file; otherwise the user's folder, which, when it holds no data file
+//   yet, first receives a copy of the timer file, the backup and the data
+//   file found beside the executable (a backup of its own that differs is
+//   kept aside, never written over). A file there that cannot be read stops
+//   the copy, which the next start tries again.
 // A user's folder that fails for lack of room but holds a data file is kept
 // too. When the user's folder cannot be used or cannot take the copy while
 // the folder beside the executable holds a document, that folder is kept:

@@ -26,6 +26,9 @@ struct ReadFile {
     std::optional<KnownDataFile> known;
 };
 
+// The refusal text of a save nested too deep names the one limit.
+static_assert(max_nesting_depth == 128, "save_too_deep_text names the limit");
+
 // A data file as read is parsed where it lies.
 static_assert(files::read_file_spare >= in_place_spare);
 
@@ -54,10 +57,6 @@ std::filesystem::path backup_of(const Contents& contents) {
     return contents.data_dir / backup_file_name;
 }
 
-bool exists(const Contents& contents, const std::filesystem::path& path) {
-    return contents.files->status(path).has_value();
-}
-
 // The data file as read, with the running timer's latest state folded in
 // when the timer file was written beside exactly this file.
 Result<ReadFile> read_data_file_and_timer(Contents& contents) {
@@ -76,10 +75,10 @@ Result<ReadFile> read_data_file_and_timer(Contents& contents) {
 // refusal before anything is written: it stays exactly where it is.
 Result<void> refuse_unreadable_files(const Contents& contents) {
     FileOperations& files = *contents.files;
-    if (exists(contents, data_file_of(contents))) {
+    if (files::exists(*contents.files, data_file_of(contents))) {
         return check_data_file_kind(files, data_file_of(contents));
     }
-    if (exists(contents, backup_of(contents))) {
+    if (files::exists(*contents.files, backup_of(contents))) {
         return check_data_file_kind(files, backup_of(contents));
     }
     return {};
@@ -101,9 +100,10 @@ void wrote_data_file(Contents& contents, std::optional<FileIdentity> identity,
     remove_timer_file(*contents.files, contents.data_dir);
 }
 
-// A timer file is named after the digest of the data file it belongs to. New
-// bytes with that same digest would make an older timer state count again,
-// should the program end before the file's removal; so it goes first then.
+// A timer file holds the digest of the data file it belongs to. New bytes
+// with that same digest would make an older timer state count again, should
+// the program end between their write and the file's removal; so it goes
+// first then.
 void before_writing_data_file(Contents& contents, const DocumentDigest& digest) {
     if (contents.known_data_file && contents.known_data_file->digest == digest) {
         remove_timer_file(*contents.files, contents.data_dir);
@@ -115,12 +115,8 @@ Result<CachedDocument> store(Contents& contents, StoredDocument document) {
     const std::string text = document.pretty();
     const DocumentDigest digest = digest_of(text);
     before_writing_data_file(contents, digest);
-    std::optional<FileIdentity> known;
-    if (contents.known_data_file) {
-        known = contents.known_data_file->identity;
-    }
     Result<std::optional<FileIdentity>> written =
-        write_data_bytes(*contents.files, contents.data_dir, text, known);
+        write_data_bytes(*contents.files, contents.data_dir, text, contents.known_data_file);
     if (!written) {
         return std::unexpected(written.error());
     }
@@ -168,7 +164,7 @@ Result<CachedDocument> load(Contents& contents) {
     FileOperations& files = *contents.files;
     // The program runs once per session, so nothing else is writing here.
     remove_leftover_files(files, contents.data_dir);
-    if (!exists(contents, data_file_of(contents))) {
+    if (!files::exists(*contents.files, data_file_of(contents))) {
         if (Result<ReadFile> backup = read_checked(files, backup_of(contents))) {
             return shown_even_unwritten(contents, std::move(backup->document), restore_backup);
         }
@@ -208,7 +204,7 @@ Result<StoredDocument> save_base(Contents& contents) {
     }
     FileOperations& files = *contents.files;
     Result<ReadFile> base = fail("");
-    if (!exists(contents, data_file_of(contents))) {
+    if (!files::exists(*contents.files, data_file_of(contents))) {
         // The backup may hold the only copy of the data (the data file was
         // deleted); starting from the defaults would write over it.
         base = read_checked(files, backup_of(contents));
@@ -229,6 +225,32 @@ Result<StoredDocument> save_base(Contents& contents) {
     return std::move(base->document);
 }
 
+// Whether the data file is still the one this program wrote or read valid
+// last, so that a timer file may name it. Its identity proves that for the
+// cost of one status. Where the proof is missing (something wrote, touched or
+// linked the file since: a sync tool, a copy of the same bytes, the backup's
+// link of a whole save that failed after it), the file is read, and it still
+// counts when its bytes are the known ones; its new identity is then taken.
+bool still_the_known_data_file(Contents& contents) {
+    if (!contents.known_data_file) {
+        return false;
+    }
+    FileOperations& files = *contents.files;
+    SystemResult<FileStatus> status = files.status(data_file_of(contents));
+    if (!status) {
+        return false;
+    }
+    if (identity_of(*status) == contents.known_data_file->identity) {
+        return true;
+    }
+    Result<DataBytes> read = read_data_bytes(files, data_file_of(contents));
+    if (!read || !read->identity || digest_of(read->bytes) != contents.known_data_file->digest) {
+        return false;
+    }
+    contents.known_data_file->identity = *read->identity;
+    return true;
+}
+
 // A save that holds the active timer alone, and nothing else.
 bool holds_only_the_timer(const json& data) {
     return data.is_object() && data.size() == 1 && data.contains("activeTimer");
@@ -239,12 +261,12 @@ bool holds_only_the_timer(const json& data) {
 // other members are neither laid out nor written. Empty when the save must
 // go through the data file instead (nothing cached or known yet, the data
 // file gone or changed by someone else, a timer too large for its file).
+// A save that carries any other member is a whole save, and never writes
+// the timer file: when it fails, the data file and the timer file both stay
+// as they were, so the next start still recovers the phase whose session
+// the failed save held.
 std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, const json& data) {
-    if (!contents.cache || !contents.known_data_file) {
-        return std::nullopt;
-    }
-    SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
-    if (!status || identity_of(*status) != contents.known_data_file->identity) {
+    if (!contents.cache || !still_the_known_data_file(contents)) {
         return std::nullopt;
     }
     std::string timer = data.at("activeTimer").dump(-1, ' ', false, json::error_handler_t::replace);

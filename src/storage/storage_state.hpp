@@ -42,8 +42,8 @@ class StorageState {
         std::shared_ptr<const StoredDocument> cache;
         // The data file as this program last wrote it or read it valid: a data
         // file that still has this identity needs no new read before it
-        // becomes the backup, and a running timer's state may go beside it,
-        // named after its digest.
+        // becomes the backup, and a running timer's state may go beside it
+        // in the timer file, which holds its digest.
         std::optional<KnownDataFile> known_data_file;
         FileOperations* files = nullptr;
     };

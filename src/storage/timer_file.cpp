@@ -10,9 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-// The timer is one record; it has no business nesting deep.
-constexpr std::size_t max_timer_depth = 64;
-
 json digest_value(const DocumentDigest& digest) {
     return {{"size", digest.size}, {"crc32", digest.crc32}};
 }
@@ -45,7 +42,10 @@ std::optional<std::string> read_timer_file(FileOperations& files,
     if (!bytes || !is_valid_utf8(*bytes)) {
         return std::nullopt;
     }
-    Result<json> value = parse_json_text(*bytes, max_timer_depth);
+    // The file nests exactly as deep as the save that wrote it (one object
+    // around the timer), so the save's limit is the reader's: a heartbeat
+    // the save accepted is never ignored at the next start.
+    Result<json> value = parse_json_text(*bytes, max_nesting_depth);
     if (!value || !value->is_object() || value->size() != 2) {
         return std::nullopt;
     }

@@ -437,6 +437,17 @@ describe("the data folder card", () => {
       { mode: "portable", reason: "denied", copyError: "No space left on device (os error 28)" },
       "El directorio del ejecutable carece de permisos de escritura. No se pudieron copiar tus datos a la carpeta de datos del usuario (No space left on device (os error 28)): se muestran desde el directorio del ejecutable y los cambios no se podrán guardar.",
     ],
+    [
+      "a document beside the executable that cannot be read",
+      false,
+      {
+        mode: "portable",
+        reason: "readOnly",
+        copyError: "Permission denied (os error 13)",
+        unreadable: "/media/usb/quillmet/data/quillmet.json",
+      },
+      "El directorio del ejecutable está en un medio de solo lectura. No se pudo leer /media/usb/quillmet/data/quillmet.json (Permission denied (os error 13)), así que tus datos no se han copiado a la carpeta de datos del usuario: los cambios no se podrán guardar, y la copia se intentará de nuevo en el próximo inicio.",
+    ],
     // A note the page cannot read leaves the fallback flag to speak.
     [
       "an unknown note",

@@ -47,6 +47,9 @@ export function dataFolderNotice(isFallback: boolean, note: DataFolderNote | nul
     return reason + fallbackActivated + copied;
   }
   if (note.mode !== "portable" || note.reason === undefined) return null;
+  if (note.copyError !== undefined && note.unreadable !== undefined) {
+    return `${reason} No se pudo leer ${note.unreadable} (${note.copyError}), así que tus datos no se han copiado a la carpeta de datos del usuario: los cambios no se podrán guardar, y la copia se intentará de nuevo en el próximo inicio.`;
+  }
   if (note.copyError !== undefined) {
     return `${reason} No se pudieron copiar tus datos a la carpeta de datos del usuario (${note.copyError}): se muestran desde el directorio del ejecutable y los cambios no se podrán guardar.`;
   }

@@ -55,7 +55,7 @@ TEST(AtomicWrite, AFailedStepBeforeTheRenameKeepsTheOldFileAndRemovesTheTemporar
     const std::vector<Case> cases = {
         {Step::create_directories, EACCES, "Permission denied (os error 13)"},
         {Step::create_exclusive, EROFS, "Read-only file system (os error 30)"},
-        {Step::set_mode, EPERM, "Operation not permitted (os error 1)"},
+        {Step::set_mode, EROFS, "Read-only file system (os error 30)"},
         {Step::write_all, ENOSPC, "No space left on device (os error 28)"},
         {Step::sync, EIO, "Input/output error (os error 5)"},
         {Step::close, EDQUOT, "Disk quota exceeded (os error 122)"},
@@ -167,6 +167,119 @@ TEST(AtomicWrite, RenameBranches) {
     }
 }
 
+// A file system that keeps no modes (FAT through FUSE answers ENOSYS, others
+// EPERM or EOPNOTSUPP) still takes the new content.
+TEST(AtomicWrite, AFileSystemWithoutModesStillSaves) {
+    for (int error : {ENOSYS, EPERM, EOPNOTSUPP}) {
+        TemporaryFolder folder;
+        FaultyFileOperations files;
+        const auto target = folder.path() / "quillmet.json";
+        write_text(target, "old");
+        files.fail_at(Step::set_mode, error, 1, true);
+        Result<void> written = atomic_write(files, target, "new");
+        EXPECT_TRUE(written) << error << ": " << written.error().message;
+        EXPECT_EQ(read_text(target), "new") << error;
+        EXPECT_EQ(folder_entries(folder.path()), only_target) << error;
+    }
+}
+
+// The folder flush makes the rename durable: a disk that fails it fails the
+// write (the new content is in place, but a power cut could take it back),
+// while a file system that has no such flush has done all it can.
+TEST(AtomicWrite, AFailedFolderFlushFailsTheWrite) {
+    struct Case {
+        int error;
+        bool counts_as_done;
+    };
+    const Case cases[] = {{EIO, false},   {ENOSPC, false}, {EDQUOT, false},    {EBADF, false},
+                          {EINVAL, true}, {EROFS, true},   {EOPNOTSUPP, true}, {ENOSYS, true}};
+    enum class Write { new_target, replace, fallback_replace, new_file };
+    for (const Case& test : cases) {
+        for (Write write :
+             {Write::new_target, Write::replace, Write::fallback_replace, Write::new_file}) {
+            TemporaryFolder folder;
+            FaultyFileOperations files;
+            const auto target = folder.path() / "quillmet.json";
+            if (write != Write::new_target && write != Write::new_file) {
+                write_text(target, "old");
+            }
+            if (write == Write::fallback_replace) {
+                files.fail_at(Step::rename, EBUSY);
+            }
+            files.fail_at(Step::sync_directory, test.error, 1, true);
+            const bool done = write == Write::new_file
+                                  ? write_new_file(files, target, "new").has_value()
+                                  : atomic_write(files, target, "new").has_value();
+            const std::string name =
+                std::to_string(test.error) + " / " + std::to_string(static_cast<int>(write));
+            EXPECT_EQ(done, test.counts_as_done) << name;
+            EXPECT_EQ(read_text(target), "new") << name;
+            EXPECT_EQ(folder_entries(folder.path()), only_target) << name;
+        }
+    }
+}
+
+TEST(TemporaryNames, AreReadBackAsWhatTheyAreAndNothingElseIs) {
+    for (TemporaryKind kind :
+         {TemporaryKind::filling, TemporaryKind::link, TemporaryKind::side, TemporaryKind::probe}) {
+        const std::string name = temporary_name(kind, "quillmet.timer.json");
+        std::optional<TemporaryName> read = read_temporary_name(name);
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ(read->kind, kind) << name;
+        EXPECT_EQ(read->target, kind == TemporaryKind::side ? "quillmet.timer.json" : "") << name;
+        EXPECT_NE(temporary_name(kind), name);
+    }
+    // A side file as older versions named it names no target.
+    std::optional<TemporaryName> old = read_temporary_name(".quillmet-12-345.previous");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->kind, TemporaryKind::side);
+    EXPECT_EQ(old->target, "");
+    for (const char* other : {"quillmet.json", ".quillmet-notes.tmp", ".quillmet-12-34.tmp.bak",
+                              ".quillmet-12.tmp", ".quillmet--34.link", ".quillmet-write-test-",
+                              ".quillmet-write-test-12-34x", "x.quillmet-12-34.tmp"}) {
+        EXPECT_FALSE(read_temporary_name(other)) << other;
+    }
+}
+
+// A target that is a symbolic link (a data file kept in a synced folder)
+// stays a link; the file it leads to is replaced where it is, atomically,
+// with its temporary file beside it.
+TEST(AtomicWrite, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
+    TemporaryFolder folder;
+    TemporaryFolder synced;
+    const auto real = synced.path() / "mine.json";
+    write_text(real, "old");
+    std::filesystem::create_directory(synced.path() / "deeper");
+    // A relative link to a link: both are followed.
+    std::filesystem::create_symlink("../mine.json", synced.path() / "deeper" / "hop.json");
+    const auto link = folder.path() / "quillmet.json";
+    std::filesystem::create_symlink(synced.path() / "deeper" / "hop.json", link);
+    FaultyFileOperations files;
+    files.fail_at(Step::rename, EBUSY);  // the second attempt runs in the target's folder too
+    ASSERT_TRUE(atomic_write(files, link, "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_text(real), "new");
+    EXPECT_EQ(folder_entries(folder.path()), only_target);
+    EXPECT_EQ(folder_entries(synced.path()), (std::vector<std::string>{"deeper", "mine.json"}));
+
+    // A link into a folder that is not there (the synced folder not mounted)
+    // fails, and makes neither the folder nor a file in the link's place.
+    const auto dangling = folder.path() / "dangling.json";
+    std::filesystem::create_symlink(synced.path() / "gone" / "mine.json", dangling);
+    Result<void> written = atomic_write(files, dangling, "new");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, "No such file or directory (os error 2)");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_FALSE(std::filesystem::exists(synced.path() / "gone"));
+
+    // A loop of links is refused as the system refuses it.
+    std::filesystem::create_symlink(folder.path() / "b.json", folder.path() / "a.json");
+    std::filesystem::create_symlink(folder.path() / "a.json", folder.path() / "b.json");
+    written = atomic_write(files, folder.path() / "a.json", "new");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, "Too many levels of symbolic links (os error 40)");
+}
+
 TEST(AtomicWrite, RefusesATargetWithoutAFolder) {
     Result<void> written = atomic_write(system_file_operations(), "quillmet.json", "x");
     ASSERT_FALSE(written);
@@ -185,7 +298,7 @@ TEST(CreateUniqueFile, NeverWritesThroughAPlantedLinkAndTriesANewName) {
     FaultyFileOperations files;
     files.fail_at(Step::create_exclusive, EEXIST);
     SystemResult<CreatedFile> created =
-        create_unique_file(files, folder.path(), ".q-", ".tmp", 0600);
+        create_unique_file(files, folder.path(), TemporaryKind::filling, 0600);
     ASSERT_TRUE(created);
     EXPECT_EQ(files.count(Step::create_exclusive), 2);
     EXPECT_NE(files.calls()[0].detail, created->path.string());

@@ -65,6 +65,7 @@ inline std::vector<std::string> folder_entries(const std::filesystem::path& fold
 enum class Step {
     read_file,
     status,
+    read_link,
     create_directories,
     create_exclusive,
     write_all,
@@ -121,6 +122,10 @@ class FaultyFileOperations : public FileOperations {
     SystemResult<FileStatus> status(const std::filesystem::path& path) override {
         if (int error = enter(Step::status, path.string())) return std::unexpected(error);
         return FileOperations::status(path);
+    }
+    SystemResult<std::filesystem::path> read_link(const std::filesystem::path& path) override {
+        if (int error = enter(Step::read_link, path.string())) return std::unexpected(error);
+        return FileOperations::read_link(path);
     }
     SystemResult<void> create_directories(const std::filesystem::path& folder) override {
         if (int error = enter(Step::create_directories, folder.string())) {

@@ -33,7 +33,12 @@ Result<std::optional<FileIdentity>> write_document(FileOperations& files,
                                                    const std::filesystem::path& folder,
                                                    const json& document,
                                                    std::optional<FileIdentity> known = {}) {
-    return write_data_bytes(files, folder, data_file_text(document), known);
+    // Known by its identity alone: no bytes match an empty digest.
+    std::optional<KnownDataFile> known_file;
+    if (known) {
+        known_file = KnownDataFile{*known, DocumentDigest{}};
+    }
+    return write_data_bytes(files, folder, data_file_text(document), known_file);
 }
 
 std::string nested_arrays(std::size_t depth) {

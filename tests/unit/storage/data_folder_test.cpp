@@ -204,30 +204,144 @@ TEST(ChooseDataFolder, AFolderThatCannotBeWrittenGivesWayAndItsDocumentIsCopied)
 }
 
 TEST(ChooseDataFolder, TheCopyNeverReplacesADocumentOfTheUsersFolder) {
-    // A data file there is the user's document: nothing is copied. A backup
-    // alone (a copy cut short before its data file, which goes last) is kept
-    // as it is, and the copy is completed beside it.
+    // A data file there is the user's document: nothing is copied.
+    Folders folders;
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    folders.put(folders.user(), "quillmet.json", "kept as it is");
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EROFS);
+    Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->folder, folders.user());
+    EXPECT_FALSE(choice->note.copied_from);
+    EXPECT_EQ(read_text(folders.user() / "quillmet.json"), "kept as it is");
+    EXPECT_EQ(folders.user_entries(), Names{"quillmet.json"});
+}
+
+// The names of `folder` that start with `prefix`.
+Names entries_starting(const std::filesystem::path& folder, std::string_view prefix) {
+    Names found;
+    for (const std::string& name : folder_entries(folder)) {
+        if (name.starts_with(prefix)) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// A copy cut short (the program killed before the data file, which goes
+// last) left a timer file and a backup; the document beside the executable
+// has changed since (its timer stopped, its backup moved on). The completed
+// copy holds what belongs to its data file and nothing else: no older timer
+// state that could still name the same data file, and the other backup
+// kept aside, never as this document's backup.
+TEST(ChooseDataFolder, ACompletedCopyHoldsOnlyWhatBelongsToItsDataFile) {
+    std::string stale_timer;
+    {
+        Folders earlier;
+        earlier.put(earlier.beside(), "quillmet.json", document_text);
+        StorageState beside(earlier.beside(), DataFolderKind::primary);
+        ASSERT_TRUE(get_storage_data(beside).success);
+        ASSERT_TRUE(save_storage_data(beside, {{"activeTimer", {{"lastHeartbeat", 7u}}}}).success);
+        stale_timer = read_text(earlier.beside() / "quillmet.timer.json");
+    }
     struct Case {
-        std::string_view existing;
-        bool copied;
+        const char* name;
+        bool backup_beside;
     };
-    for (const Case& c : {Case{"quillmet.json", false}, Case{"quillmet.bak.json", true}}) {
+    for (const Case& test : {Case{"a backup beside", true}, Case{"no backup beside", false}}) {
         Folders folders;
         folders.put(folders.beside(), "quillmet.json", document_text);
-        folders.put(folders.user(), c.existing, "kept as it is");
+        if (test.backup_beside) {
+            folders.put(folders.beside(), "quillmet.bak.json", backup_text);
+        }
+        folders.put(folders.user(), "quillmet.timer.json", stale_timer);
+        folders.put(folders.user(), "quillmet.bak.json", "an older backup");
         FaultyFileOperations files;
         files.fail_at(Step::create_exclusive, EROFS);
         Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
-        ASSERT_TRUE(choice);
-        EXPECT_EQ(choice->folder, folders.user());
-        EXPECT_EQ(choice->note.copied_from.has_value(), c.copied) << c.existing;
-        EXPECT_EQ(read_text(folders.user() / c.existing), "kept as it is");
-        if (c.copied) {
-            EXPECT_EQ(folders.user_entries(), (Names{"quillmet.bak.json", "quillmet.json"}));
-            EXPECT_EQ(read_text(folders.user() / "quillmet.json"), document_text);
-        } else {
-            EXPECT_EQ(folders.user_entries(), Names{std::string(c.existing)});
+        ASSERT_TRUE(choice) << test.name;
+        EXPECT_EQ(choice->folder, folders.user()) << test.name;
+        EXPECT_EQ(choice->note.copied_from, folders.beside() / "quillmet.json") << test.name;
+        EXPECT_FALSE(std::filesystem::exists(folders.user() / "quillmet.timer.json")) << test.name;
+        EXPECT_EQ(std::filesystem::exists(folders.user() / "quillmet.bak.json"), test.backup_beside)
+            << test.name;
+        if (test.backup_beside) {
+            EXPECT_EQ(read_text(folders.user() / "quillmet.bak.json"), backup_text);
         }
+        const Names aside = entries_starting(folders.user(), "quillmet.bak-");
+        ASSERT_EQ(aside.size(), 1u) << test.name;
+        EXPECT_EQ(read_text(folders.user() / aside[0]), "an older backup");
+        EXPECT_EQ(read_text(folders.user() / "quillmet.json"), document_text);
+
+        StorageState state(std::move(*choice));
+        StorageResponse loaded = get_storage_data(state);
+        ASSERT_TRUE(loaded.success) << loaded.error;
+        EXPECT_EQ(loaded.data->at("activeTimer"), nullptr) << test.name;
+    }
+
+    // What a copy cut short left that is the very file beside the executable
+    // is simply kept.
+    Folders folders;
+    folders.put(folders.beside(), "quillmet.json", document_text);
+    folders.put(folders.beside(), "quillmet.bak.json", backup_text);
+    folders.put(folders.user(), "quillmet.bak.json", backup_text);
+    FaultyFileOperations files;
+    files.fail_at(Step::create_exclusive, EROFS);
+    ASSERT_TRUE(choose_data_folder(files, folders.portable()));
+    EXPECT_EQ(folders.user_entries(), (Names{"quillmet.bak.json", "quillmet.json"}));
+}
+
+// A file beside the executable that is there but cannot be read (another
+// owner's files on a stick, a failing disk): nothing is copied, the note
+// says which file and why, and the next start, once it reads, copies it.
+class UnreadableFile : public FaultyFileOperations {
+  public:
+    std::filesystem::path unreadable;
+    int error = EACCES;
+    SystemResult<std::string> read_file(const std::filesystem::path& path,
+                                        std::size_t max_size) override {
+        if (path == unreadable) {
+            return std::unexpected(error);
+        }
+        return FaultyFileOperations::read_file(path, max_size);
+    }
+};
+
+TEST(ChooseDataFolder, AFileBesideThatCannotBeReadIsCopiedAtALaterStart) {
+    struct Case {
+        const char* unreadable;
+        int error;
+        const char* text;
+    };
+    for (const Case& test : {Case{"quillmet.json", EACCES, "Permission denied (os error 13)"},
+                             Case{"quillmet.json", EIO, "Input/output error (os error 5)"},
+                             Case{"quillmet.bak.json", EACCES, "Permission denied (os error 13)"},
+                             Case{"quillmet.timer.json", EIO, "Input/output error (os error 5)"}}) {
+        Folders folders;
+        folders.put(folders.beside(), "quillmet.json", document_text);
+        folders.put(folders.beside(), "quillmet.bak.json", backup_text);
+        folders.put(folders.beside(), "quillmet.timer.json", "{}");
+        UnreadableFile files;
+        files.unreadable = folders.beside() / test.unreadable;
+        files.error = test.error;
+        files.fail_at(Step::create_exclusive, EROFS);
+        Result<DataFolderChoice> choice = choose_data_folder(files, folders.portable());
+        ASSERT_TRUE(choice) << test.unreadable;
+        EXPECT_EQ(choice->folder, folders.beside()) << test.unreadable;
+        DataFolderNote expected =
+            note_of(DataFolderMode::portable, WriteFailure::read_only, std::nullopt, test.text);
+        expected.unreadable = folders.beside() / test.unreadable;
+        EXPECT_EQ(choice->note, expected) << test.unreadable;
+        EXPECT_EQ(folders.user_entries(), Names{}) << test.unreadable;
+
+        FaultyFileOperations readable;
+        readable.fail_at(Step::create_exclusive, EROFS);
+        choice = choose_data_folder(readable, folders.portable());
+        ASSERT_TRUE(choice) << test.unreadable;
+        EXPECT_EQ(choice->folder, folders.user()) << test.unreadable;
+        EXPECT_EQ(choice->note.copied_from, folders.beside() / "quillmet.json");
+        EXPECT_EQ(read_text(folders.user() / "quillmet.json"), document_text);
     }
 }
 
@@ -343,6 +457,14 @@ TEST(DataFolderNote, IsToldAsTheAnswersFieldSays) {
          R"({"mode":"portable","reason":"denied","copyError":"Disco lleno"})"},
         {note_of(DataFolderMode::portable, WriteFailure::no_room),
          R"({"mode":"portable","reason":"noRoom"})"},
+        {[] {
+             DataFolderNote note = note_of(DataFolderMode::portable, WriteFailure::denied,
+                                           std::nullopt, "Permission denied (os error 13)");
+             note.unreadable = "/media/usb/data/quillmet.json";
+             return note;
+         }(),
+         R"x({"mode":"portable","reason":"denied","copyError":"Permission denied (os error 13)",)x"
+         R"x("unreadable":"/media/usb/data/quillmet.json"})x"},
         {note_of(DataFolderMode::fallback, WriteFailure::unwritable),
          R"({"mode":"fallback","reason":"unwritable"})"},
         // A path that is not UTF-8 still makes valid text.

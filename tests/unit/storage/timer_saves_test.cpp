@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/data_file.hpp"
+#include "storage/json_reader.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/timer_file.hpp"
 #include "storage_test_support.hpp"
@@ -111,6 +112,19 @@ TEST(TimerSaves, AnyTimerFileThatIsNotTheLatestOfThisDocumentIsIgnored) {
         ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
         older = read_text(earlier.timer());
     }
+    // And one beside a data file of the very same size: only the content's
+    // digest tells them apart.
+    std::string same_size;
+    {
+        Folder earlier;
+        std::string other = document_bytes;
+        other.replace(other.find("s1"), 2, "s2");
+        write_text(earlier.data(), other);
+        StorageState state(earlier.path(), DataFolderKind::primary);
+        ASSERT_TRUE(get_storage_data(state).success);
+        ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
+        same_size = read_text(earlier.timer());
+    }
     const std::string well_formed_elsewhere =
         timer_file_text(R"({"lastHeartbeat":999})", DocumentDigest{3, 4});
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -124,9 +138,10 @@ TEST(TimerSaves, AnyTimerFileThatIsNotTheLatestOfThisDocumentIsIgnored) {
         {"identity of the wrong kind", R"({"activeTimer": 1, "dataFile": "quillmet.json"})"},
         {"extra members", older.substr(0, older.size() - 1) + R"(,"more":1})"},
         {"written beside another data file", well_formed_elsewhere},
-        {"too deep", "{\"activeTimer\": " + std::string(100, '[') + std::string(100, ']') + "}"},
+        {"too deep", "{\"activeTimer\": " + std::string(200, '[') + std::string(200, ']') + "}"},
         {"huge", "{\"activeTimer\": \"" + std::string(2 << 20, 'x') + "\"}"},
         {"beside another data file", older},
+        {"beside another data file of the same size", same_size},
     };
     for (const auto& [name, bytes] : cases) {
         Folder folder;
@@ -243,6 +258,62 @@ TEST(TimerSaves, GoThroughTheDocumentWhenItIsNotTheOneThisProgramWrote) {
     ASSERT_TRUE(save_storage_data(state, large).success);
     EXPECT_EQ(json::parse(read_text(folder.data()))["activeTimer"], large["activeTimer"]);
     EXPECT_FALSE(std::filesystem::exists(folder.timer()));
+}
+
+// A timer as deep as a save may nest it is stored, and read back at the next
+// start: the save and the timer file's reader share one limit.
+TEST(TimerSaves, ATimerAsDeepAsTheSaveAllowsIsReadBack) {
+    Folder folder;
+    write_text(folder.data(), document_bytes);
+    StorageState state(folder.path(), DataFolderKind::primary);
+    ASSERT_TRUE(get_storage_data(state).success);
+    // The save's object is the first level, the timer's outermost array the second.
+    json deepest = json::array();
+    for (std::size_t level = 2; level < max_nesting_depth; ++level) {
+        deepest = json::array({deepest});
+    }
+    const json deep_timer = {{"activeTimer", deepest}};
+    ASSERT_TRUE(nesting_within(deep_timer));
+    ASSERT_FALSE(nesting_within(json{{"activeTimer", json::array({deepest})}}));
+    StorageResponse saved = save_storage_data(state, deep_timer);
+    ASSERT_TRUE(saved.success) << saved.error;
+    ASSERT_TRUE(std::filesystem::exists(folder.timer()));
+    EXPECT_EQ(load_after_restart(folder)["activeTimer"], deepest);
+}
+
+// A nearly full disk: the whole save that records a phase's session (with the
+// next phase as the timer) fails, and so does every save that carries it
+// again. Neither file changes, so the next start still has the phase whose
+// session is unstored as the running timer, and recovery offers it.
+TEST(TimerSaves, AFailedWholeSaveLeavesTheTimerOfTheUnstoredSession) {
+    Folder folder;
+    write_text(folder.data(), document_bytes);
+    FaultyFileOperations files;
+    StorageState state(folder.path(), DataFolderKind::primary, files);
+    ASSERT_TRUE(get_storage_data(state).success);
+    ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
+    const std::string data_before = read_text(folder.data());
+    const std::string timer_before = read_text(folder.timer());
+
+    files.fail_at(Step::write_all, ENOSPC, files.count(Step::write_all) + 1, true);
+    const json next_phase = {{"status", "running"}, {"phase", "break"}, {"lastHeartbeat", 300}};
+    const json sessions = {{{"id", "s2"}}, {{"id", "s1"}}};
+    StorageResponse whole =
+        save_storage_data(state, {{"sessions", sessions}, {"activeTimer", next_phase}});
+    ASSERT_FALSE(whole.success);
+    EXPECT_EQ(whole.error, "No space left on device (os error 28)");
+    json carried = {{"sessions", sessions}, {"activeTimer", next_phase}};
+    carried["activeTimer"]["lastHeartbeat"] = 400;
+    EXPECT_FALSE(save_storage_data(state, carried, SaveAnswer::without_document).success);
+
+    EXPECT_EQ(read_text(folder.data()), data_before);
+    EXPECT_EQ(read_text(folder.timer()), timer_before);
+    const json next_start = load_after_restart(folder);
+    EXPECT_EQ(next_start["activeTimer"], heartbeat(200)["activeTimer"]);
+    EXPECT_EQ(next_start["sessions"], json::array({{{"id", "s1"}}}));
+    for (const std::string& entry : folder_entries(folder.path())) {
+        EXPECT_FALSE(entry.starts_with(".quillmet-")) << entry;
+    }
 }
 
 TEST(TimerSaves, AFailedHeartbeatSaysWhyAndKeepsTheLastOne) {
@@ -362,10 +433,11 @@ TEST(TimerSaves, TheTimerFileStillCountsAfterTheDiskIsMountedAgain) {
 }
 
 // A data file that is a symbolic link to a file elsewhere (a synced folder,
-// say): the backup a save keeps must be a copy of what the data file held,
-// not a second name of the link, which goes on showing whatever the far file
-// becomes and breaks when it goes.
-TEST(TimerSaves, TheBackupOfASymlinkedDataFileIsASnapshot) {
+// say): the link stays, and every save reaches the far file. The backup a
+// save keeps must be a copy of what the data file held, not a second name of
+// the link, which goes on showing whatever the far file becomes and breaks
+// when it goes.
+TEST(TimerSaves, ASymlinkedDataFileStaysALinkAndItsBackupIsASnapshot) {
     TemporaryFolder folder;
     TemporaryFolder elsewhere;
     const std::filesystem::path real = elsewhere.path() / "real.json";
@@ -379,8 +451,22 @@ TEST(TimerSaves, TheBackupOfASymlinkedDataFileIsASnapshot) {
     const std::filesystem::path backup = folder.path() / "quillmet.bak.json";
     EXPECT_FALSE(std::filesystem::is_symlink(backup));
     EXPECT_EQ(read_text(backup), document_bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "quillmet.json"));
+    EXPECT_EQ(json::parse(read_text(real))["tasks"][0]["id"], "t1");
+    EXPECT_EQ(folder_entries(elsewhere.path()), std::vector<std::string>{"real.json"});
+
+    // Heartbeats go beside it, and a start reads them through the link.
+    ASSERT_TRUE(save_storage_data(state, heartbeat(200)).success);
+    ASSERT_TRUE(save_storage_data(state, {{"tasks", {{{"id", "t2"}}}}}).success);
+    ASSERT_TRUE(save_storage_data(state, heartbeat(300)).success);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "quillmet.json"));
+    EXPECT_EQ(json::parse(read_text(real))["tasks"][0]["id"], "t2");
+    const json loaded = load_after_restart(folder.path());
+    EXPECT_EQ(loaded["activeTimer"]["lastHeartbeat"], 300u);
+    EXPECT_EQ(loaded["tasks"][0]["id"], "t2");
+
     write_text(real, R"({"changed": "elsewhere"})");
-    EXPECT_EQ(read_text(backup), document_bytes);
+    EXPECT_NE(read_text(backup), R"({"changed": "elsewhere"})");
 }
 
 // A folder in the backup's place (left by another tool or by hand) cannot be
@@ -433,19 +519,51 @@ Expected expected_after(std::size_t upto) {
     return expected;
 }
 
+// The file systems the sequence runs on: an ordinary one, one without hard
+// links (FAT answers EPERM), and one where a rename never replaces a file
+// (some network and FUSE file systems, a file held open elsewhere), so that
+// every replace takes the atomic replace's second way, through a side file.
+enum class Disk { ordinary, without_links, without_replacing_renames };
+
+const char* disk_name(Disk disk) {
+    switch (disk) {
+        case Disk::without_links:
+            return "without links, ";
+        case Disk::without_replacing_renames:
+            return "without replacing renames, ";
+        case Disk::ordinary:
+        default:
+            return "";
+    }
+}
+
+class NoReplacingRenames : public FaultyFileOperations {
+  public:
+    SystemResult<void> rename(const std::filesystem::path& from,
+                              const std::filesystem::path& to) override {
+        if (std::filesystem::exists(to)) {
+            return std::unexpected(EBUSY);
+        }
+        return FaultyFileOperations::rename(from, to);
+    }
+};
+
 // Runs the sequence in a child that dies (as by kill -9) just before its
-// `stop_at`-th file system call after the first load, on a file system with
-// or without hard links; answers how many saves were answered, or none when
-// the child ran to the end.
+// `stop_at`-th file system call after the first load, on the given disk;
+// answers how many saves were answered, or none when the child ran to the
+// end.
 std::optional<std::size_t> run_until_killed(const std::filesystem::path& folder, int stop_at,
-                                            bool without_links) {
+                                            Disk disk) {
     int answered[2];
     EXPECT_EQ(::pipe(answered), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(answered[0]);
-        FaultyFileOperations files;
-        if (without_links) {
+        NoReplacingRenames no_replacing_renames;
+        FaultyFileOperations ordinary;
+        FaultyFileOperations& files =
+            disk == Disk::without_replacing_renames ? no_replacing_renames : ordinary;
+        if (disk == Disk::without_links) {
             files.fail_at(testing::Step::link, EPERM, 1, true);  // as FAT answers
         }
         StorageState state(folder, DataFolderKind::primary, files);
@@ -491,14 +609,16 @@ std::optional<std::size_t> run_until_killed(const std::filesystem::path& folder,
 // A kill between any two file system calls of the sequence: the next start
 // holds every answered save (at most the one under way besides), never a
 // timer older than the document's, and the start and one save after it
-// leave no temporary file behind.
+// leave no temporary file behind. A kill between the two renames of the
+// second way leaves the last answered content in the side file only; the
+// start puts it back.
 TEST(TimerSaves, AKillBetweenAnyTwoCallsLosesNothingAndLeavesNothing) {
-    for (const bool without_links : {false, true}) {
+    for (const Disk disk : {Disk::ordinary, Disk::without_links, Disk::without_replacing_renames}) {
+        const char* on_disk = disk_name(disk);
         for (int stop_at = 1;; ++stop_at) {
             TemporaryFolder folder;
             write_text(folder.path() / "quillmet.json", document_bytes);
-            std::optional<std::size_t> answered =
-                run_until_killed(folder.path(), stop_at, without_links);
+            std::optional<std::size_t> answered = run_until_killed(folder.path(), stop_at, disk);
             if (!answered) {
                 break;
             }
@@ -508,15 +628,13 @@ TEST(TimerSaves, AKillBetweenAnyTwoCallsLosesNothingAndLeavesNothing) {
             const Expected found{(*loaded.data)["activeTimer"], (*loaded.data)["tasks"]};
             EXPECT_TRUE(found == expected_after(*answered) ||
                         found == expected_after(*answered + 1))
-                << (without_links ? "without links, " : "") << "killed before call " << stop_at
-                << " after " << *answered << " answered saves: timer " << found.timer << ", tasks "
-                << found.tasks;
+                << on_disk << "killed before call " << stop_at << " after " << *answered
+                << " answered saves: timer " << found.timer << ", tasks " << found.tasks;
 
             ASSERT_TRUE(save_storage_data(state, {{"presets", json::array()}}).success);
             for (const std::string& entry : folder_entries(folder.path())) {
                 EXPECT_FALSE(entry.starts_with(".quillmet-"))
-                    << (without_links ? "without links, " : "") << "killed before call " << stop_at
-                    << ": " << entry << " stays";
+                    << on_disk << "killed before call " << stop_at << ": " << entry << " stays";
             }
         }
     }
