@@ -2,7 +2,7 @@
 // loaded anew), the fake host with the shell operations the root uses, fake
 // timers and a chosen system preference. `flush` lets the host's answers in.
 import { act, render, type RenderResult } from "@testing-library/react";
-import { vi } from "vitest";
+import { afterEach, vi } from "vitest";
 import { defaultStorageData } from "../model/defaults";
 import type { Settings, StorageData } from "../model/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
@@ -22,6 +22,18 @@ export interface PageOptions {
 }
 
 export type PageModules = Awaited<ReturnType<typeof loadModules>>;
+
+// A test that timed out goes on running beside the next one: each page knows
+// the test it belongs to, and stops that test's steps once the test is over,
+// so that they click and wait in no later test's page.
+let testsEnded = 0;
+afterEach(() => {
+  testsEnded += 1;
+});
+
+function stopIfEnded(startedIn: number): void {
+  if (testsEnded !== startedIn) throw new Error("The test of this page has ended");
+}
 
 async function loadModules() {
   const [app, appParts, lazyView, data, timer, mountPage] = await Promise.all([
@@ -62,6 +74,7 @@ function resetDocumentElement(): void {
 
 /** Prepares host, storage and fresh modules; nothing is rendered yet. */
 export async function preparePage(options: PageOptions = {}): Promise<Page> {
+  const startedIn = testsEnded;
   vi.useFakeTimers({ now: START_MS });
   resetDocumentElement();
   window.localStorage.clear();
@@ -98,14 +111,18 @@ export async function preparePage(options: PageOptions = {}): Promise<Page> {
 
   vi.resetModules();
   const modules = await loadModules();
+  stopIfEnded(startedIn);
   if (options.loadAllViews === true) await modules.appParts.preloadViews?.();
+  stopIfEnded(startedIn);
   // The page fetches the other views' scripts a moment after it is up; a
   // test asks for them only where it looks at that.
   modules.appParts.preloadViews = vi.fn(() => Promise.resolve());
   const flush = async (ms = 0) => {
+    stopIfEnded(startedIn);
     await act(async () => {
       await vi.advanceTimersByTimeAsync(ms);
     });
+    stopIfEnded(startedIn);
   };
   return { ...modules, host, storage, shell, flush };
 }
