@@ -1,8 +1,25 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { createRequire } from "node:module";
+
+const require = createRequire(import.meta.url);
 
 export default defineConfig({
   plugins: [react()],
+  resolve: {
+    alias: {
+      // The icon library's modules build is one file per icon, some four
+      // thousand, which Node reads anew for each test file; its CommonJS build
+      // is the same icons in one file, and loads several times sooner.
+      "lucide-react": require.resolve("lucide-react"),
+    },
+  },
+  css: {
+    // No test processes the style sheets through the build (the ones that
+    // read them read the files), so the build's PostCSS plugins, Tailwind
+    // with its scan of the sources, are not loaded at all.
+    postcss: {},
+  },
   test: {
     environment: "jsdom",
     setupFiles: ["./test/setup.ts"],

@@ -2,7 +2,7 @@
 // loaded anew), the fake host with the shell operations the root uses, fake
 // timers and a chosen system preference. `flush` lets the host's answers in.
 import { act, render, type RenderResult } from "@testing-library/react";
-import { afterEach, vi } from "vitest";
+import { afterEach, beforeAll, vi } from "vitest";
 import { defaultStorageData } from "../model/defaults";
 import type { Settings, StorageData } from "../model/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
@@ -22,6 +22,26 @@ export interface PageOptions {
 }
 
 export type PageModules = Awaited<ReturnType<typeof loadModules>>;
+
+/**
+ * Loads the page's modules, and with `allViews` the views that come apart,
+ * as a file's tests will. The first load of a file transforms them, which a
+ * loaded machine takes longer over than a test may; later loads (each test's
+ * fresh modules) reuse what was transformed and take a fraction of a second.
+ */
+export async function loadPageModules(options: { allViews?: boolean } = {}): Promise<void> {
+  const modules = await loadModules();
+  if (options.allViews === true) await modules.appParts.preloadViews?.();
+}
+
+/**
+ * The limit of a file's first load of the page's modules. It only gets
+ * slower with a busier machine and cannot hang, so it is not held to a
+ * test's limit; each test is, for what it does on the page.
+ */
+export const firstLoadLimitMs = 180_000;
+
+beforeAll(() => loadPageModules(), firstLoadLimitMs);
 
 // A test that timed out goes on running beside the next one: each page knows
 // the test it belongs to, and stops that test's steps once the test is over,
