@@ -45,10 +45,14 @@ beforeAll(() => loadPageModules(), firstLoadLimitMs);
 
 // A test that timed out goes on running beside the next one: each page knows
 // the test it belongs to, and stops that test's steps once the test is over,
-// so that they click and wait in no later test's page.
+// so that they click and wait in no later test's page. A step under way then
+// is let finish first: React's act() is one for the whole page, and one left
+// open would take in the next page's updates.
 let testsEnded = 0;
-afterEach(() => {
+let stepUnderWay: Promise<void> = Promise.resolve();
+afterEach(async () => {
   testsEnded += 1;
+  await stepUnderWay.catch(() => undefined);
 });
 
 function stopIfEnded(startedIn: number): void {
@@ -139,9 +143,13 @@ export async function preparePage(options: PageOptions = {}): Promise<Page> {
   modules.appParts.preloadViews = vi.fn(() => Promise.resolve());
   const flush = async (ms = 0) => {
     stopIfEnded(startedIn);
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(ms);
-    });
+    // act() gives a thenable, not a promise.
+    stepUnderWay = Promise.resolve(
+      act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+      }),
+    );
+    await stepUnderWay;
     stopIfEnded(startedIn);
   };
   return { ...modules, host, storage, shell, flush };
