@@ -1,11 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deflateRawSync } from "node:zlib";
-import { emitTo, invoke, invokeStaged, listen, windowLabel } from "./host";
+import type * as HostModule from "./host";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost;
-beforeEach(() => {
+let emitTo: typeof HostModule.emitTo;
+let invoke: typeof HostModule.invoke;
+let invokeStaged: typeof HostModule.invokeStaged;
+let listen: typeof HostModule.listen;
+let windowLabel: typeof HostModule.windowLabel;
+beforeEach(async () => {
   host = installFakeHost({ label: "mini" });
+  // The module holds each reply until the one before it is handed over, and
+  // keeps its listeners: loaded afresh for each test, a reply that a failed
+  // test never let go holds up no later test.
+  vi.resetModules();
+  ({ emitTo, invoke, invokeStaged, listen, windowLabel } = await import("./host"));
 });
 afterEach(() => host.uninstall());
 
@@ -77,6 +87,47 @@ describe("answers read from an address", () => {
     new Response(ok ? deflateRawSync(Buffer.from(text, "utf8")) : null, { status: ok ? 200 : 404 });
   let fetched: string[];
 
+  /** `served`, saying once the reader has taken every byte. */
+  function servedThen(text: string, taken: () => void): Response {
+    const bytes = new Uint8Array(deflateRawSync(Buffer.from(text, "utf8")));
+    let given = false;
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        if (given) {
+          controller.close();
+          taken();
+        } else {
+          given = true;
+          controller.enqueue(bytes);
+        }
+      },
+    });
+    return new Response(body);
+  }
+
+  /**
+   * A fetch that serves each part's text by its address, the first part only
+   * once every other part's bytes were taken: an order kept only by chance
+   * would show.
+   */
+  function firstServedLast(texts: Record<string, string>) {
+    const [first, ...others] = Object.keys(texts);
+    let taken = 0;
+    let allTaken = () => undefined as void;
+    const othersTaken = new Promise<void>((resolve) => (allTaken = resolve));
+    return async (address: string) => {
+      fetched.push(address);
+      if (address === first) {
+        await othersTaken;
+        return served(texts[address]);
+      }
+      return servedThen(texts[address], () => {
+        taken += 1;
+        if (taken === others.length) allTaken();
+      });
+    };
+  }
+
   function replyWith(replies: unknown[]) {
     window.webkit = {
       messageHandlers: { quillmet: { postMessage: async () => replies.shift() } },
@@ -102,12 +153,14 @@ describe("answers read from an address", () => {
 
   it("hands replies over in the order they arrived", async () => {
     let release: (answer: Response) => void = () => undefined;
-    vi.stubGlobal("fetch", () => new Promise<Response>((resolve) => (release = resolve)));
+    const fetch = vi.fn(() => new Promise<Response>((resolve) => (release = resolve)));
+    vi.stubGlobal("fetch", fetch);
     replyWith(['{"fetch":"/.answer/1"}', '{"ok":true,"value":"pequeña"}']);
     const order: string[] = [];
     const large = invoke("save_storage_data").then((value) => order.push(String(value)));
     const small = invoke("get_app_version").then((value) => order.push(String(value)));
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    // The large answer is being read; the small one came in meanwhile.
+    await vi.waitFor(() => expect(fetch).toHaveBeenCalledOnce());
     expect(order).toEqual([]);
     release(served('{"ok":true,"value":"grande"}'));
     await Promise.all([large, small]);
@@ -153,13 +206,14 @@ describe("answers read from an address", () => {
   });
 
   it("joins the parts of an answer parked in parts, in their order", async () => {
-    const parts = ['{"ok":true,"value":{"nota":"caf', 'é ✓","lista":[1,', "2]}}"];
-    vi.stubGlobal("fetch", async (address: string) => {
-      fetched.push(address);
-      // The first part comes last.
-      if (address.endsWith("/7")) await new Promise((resolve) => setTimeout(resolve, 5));
-      return served(parts[Number(address.slice(-1)) - 7]);
-    });
+    vi.stubGlobal(
+      "fetch",
+      firstServedLast({
+        "/.answer/7": '{"ok":true,"value":{"nota":"caf',
+        "/.answer/8": 'é ✓","lista":[1,',
+        "/.answer/9": "2]}}",
+      }),
+    );
     replyWith(['{"fetch":["/.answer/7","/.answer/8","/.answer/9"]}']);
     await expect(invoke("get_storage_data")).resolves.toEqual({ nota: "café ✓", lista: [1, 2] });
     expect([...fetched].sort()).toEqual(["/.answer/7", "/.answer/8", "/.answer/9"]);
@@ -171,14 +225,9 @@ describe("answers read from an address", () => {
       ok: true,
       value: { data: { sessions: marker, tasks: [{ id: "t", nota: marker.slice(1) }] }, path: "x" },
     });
-    function serveParts(parts: Record<string, string>) {
-      vi.stubGlobal("fetch", async (address: string) => {
-        fetched.push(address);
-        // The first part comes last.
-        if (address.endsWith("/1")) await new Promise((resolve) => setTimeout(resolve, 5));
-        return served(parts[address]);
-      });
-    }
+    // The first part, the rest of the answer, comes last.
+    const serveParts = (parts: Record<string, string>) =>
+      vi.stubGlobal("fetch", firstServedLast(parts));
     const reply = JSON.stringify({
       fetch: ["/.answer/1", "/.answer/2", "/.answer/3"],
       splice: marker,
@@ -219,7 +268,11 @@ describe("answers read from an address", () => {
       const lists = { "/.answer/2": '[{"id":1},{"id":2}]', "/.answer/3": '[{"id":3}]' };
 
       it("hands the rest over first, and reads the list only once let, holding up no later reply", async () => {
-        serveParts({ "/.answer/1": frame, ...lists });
+        const parts: Record<string, string> = { "/.answer/1": frame, ...lists };
+        vi.stubGlobal("fetch", async (address: string) => {
+          fetched.push(address);
+          return served(parts[address]);
+        });
         replyWith([reply, '{"ok":true,"value":"después"}']);
         let letRead = () => undefined as void;
         const gate = new Promise<void>((resolve) => (letRead = resolve));
@@ -234,7 +287,6 @@ describe("answers read from an address", () => {
         const next = invoke("x").then((value) => order.push(String(value)));
         void later?.list.then(() => order.push("lista"));
         await next;
-        await new Promise((resolve) => setTimeout(resolve, 10));
         expect(order).toEqual(["después"]);
         expect(fetched).toEqual(["/.answer/1"]);
         expect(asked).toHaveBeenCalledTimes(1);
@@ -278,6 +330,8 @@ describe("answers read from an address", () => {
       onerror: ((event: Event) => void) | null = null;
       read: string[] = [];
       terminated = false;
+      // Set once its test is over: a reply it still owes that test goes nowhere.
+      retired = false;
       // Set when its script could not run: it says so once, and reads nothing.
       dead = false;
       // Parts sent and not yet answered, and the most there ever were.
@@ -293,7 +347,9 @@ describe("answers read from an address", () => {
         if (this.dead) return;
         this.reading += 1;
         this.mostReading = Math.max(this.mostReading, this.reading);
-        setTimeout(() => behaviour(this, message.address), 0);
+        setTimeout(() => {
+          if (!this.retired) behaviour(this, message.address);
+        }, 0);
       }
       answer(data: unknown) {
         this.reading -= 1;
@@ -322,6 +378,9 @@ describe("answers read from an address", () => {
         fetched.push(address);
         return served('{"ok":true,"value":"leída por la página"}');
       });
+    });
+    afterEach(() => {
+      for (const worker of workers) worker.retired = true;
     });
 
     it("reads each part in a worker of its own, and all of them end", async () => {
@@ -357,12 +416,16 @@ describe("answers read from an address", () => {
     const wholeList = { sessions: Array.from({ length: 20 }, (_, i) => i + 1) };
 
     it("deals more parts than workers to five in turn, each reading one part at a time", async () => {
-      // Each later part answered sooner, so an order kept only by chance would show.
-      behaviour = (worker, address) =>
-        setTimeout(
-          () => worker.answer({ text: listParts[address] }),
-          30 - Number(address.slice(9)),
-        );
+      // Answered once all five workers are reading, each later part sooner,
+      // so an order kept only by chance would show.
+      const reading: [FakeWorker, string][] = [];
+      const partNumber = (address: string) => Number(address.slice(9));
+      behaviour = (worker, address) => {
+        reading.push([worker, address]);
+        if (reading.length < 5) return;
+        const latestFirst = reading.splice(0).sort(([, a], [, b]) => partNumber(b) - partNumber(a));
+        for (const [reader, part] of latestFirst) reader.answer({ text: listParts[part] });
+      };
       serveListParts();
       replyWith([listReply]);
       await expect(invoke("get_storage_data")).resolves.toEqual(wholeList);
@@ -387,7 +450,7 @@ describe("answers read from an address", () => {
     });
 
     it("reads on the page the parts of a worker that failed while an earlier answer was read", async () => {
-      let release = () => undefined as void;
+      let release: (() => void) | null = null;
       behaviour = (worker, address) => {
         if (address !== "/.answer/1") worker.answer({ text: listParts[address] });
         else release = () => worker.answer({ text: '{"ok":true,"value":"primera"}' });
@@ -396,11 +459,15 @@ describe("answers read from an address", () => {
       replyWith(['{"fetch":"/.answer/1"}', listReply]);
       const first = invoke("get_storage_data");
       const second = invoke("get_storage_data");
-      await new Promise((resolve) => setTimeout(resolve, 10));
-      // The second answer's readers are up, waiting for the first to be handed over.
-      expect(workers).toHaveLength(6);
+      // The first answer's worker is reading, and the second answer's readers
+      // are up, waiting for the first to be handed over.
+      await vi.waitFor(() => {
+        expect(release).not.toBeNull();
+        expect(workers).toHaveLength(6);
+      });
+      expect(workers.slice(1).map((worker) => worker.read)).toEqual([[], [], [], [], []]);
       workers[2].fail();
-      release();
+      release!();
       await expect(first).resolves.toBe("primera");
       await expect(second).resolves.toEqual(wholeList);
       expect(fetched).toEqual(["/.answer/10", "/.answer/12", "/.answer/17"]);

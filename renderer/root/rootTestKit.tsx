@@ -2,7 +2,7 @@
 // loaded anew), the fake host with the shell operations the root uses, fake
 // timers and a chosen system preference. `flush` lets the host's answers in.
 import { act, render, type RenderResult } from "@testing-library/react";
-import { vi } from "vitest";
+import { afterEach, beforeAll, vi } from "vitest";
 import { defaultStorageData } from "../model/defaults";
 import type { Settings, StorageData } from "../model/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
@@ -22,6 +22,42 @@ export interface PageOptions {
 }
 
 export type PageModules = Awaited<ReturnType<typeof loadModules>>;
+
+/**
+ * Loads the page's modules, and with `allViews` the views that come apart,
+ * as a file's tests will. The first load of a file transforms them, which a
+ * loaded machine takes longer over than a test may; later loads (each test's
+ * fresh modules) reuse what was transformed and take a fraction of a second.
+ */
+export async function loadPageModules(options: { allViews?: boolean } = {}): Promise<void> {
+  const modules = await loadModules();
+  if (options.allViews === true) await modules.appParts.preloadViews?.();
+}
+
+/**
+ * The limit of a file's first load of the page's modules. It only gets
+ * slower with a busier machine and cannot hang, so it is not held to a
+ * test's limit; each test is, for what it does on the page.
+ */
+export const firstLoadLimitMs = 180_000;
+
+beforeAll(() => loadPageModules(), firstLoadLimitMs);
+
+// A test that timed out goes on running beside the next one: each page knows
+// the test it belongs to, and stops that test's steps once the test is over,
+// so that they click and wait in no later test's page. A step under way then
+// is let finish first: React's act() is one for the whole page, and one left
+// open would take in the next page's updates.
+let testsEnded = 0;
+let stepUnderWay: Promise<void> = Promise.resolve();
+afterEach(async () => {
+  testsEnded += 1;
+  await stepUnderWay.catch(() => undefined);
+});
+
+function stopIfEnded(startedIn: number): void {
+  if (testsEnded !== startedIn) throw new Error("The test of this page has ended");
+}
 
 async function loadModules() {
   const [app, appParts, lazyView, data, timer, mountPage] = await Promise.all([
@@ -62,6 +98,7 @@ function resetDocumentElement(): void {
 
 /** Prepares host, storage and fresh modules; nothing is rendered yet. */
 export async function preparePage(options: PageOptions = {}): Promise<Page> {
+  const startedIn = testsEnded;
   vi.useFakeTimers({ now: START_MS });
   resetDocumentElement();
   window.localStorage.clear();
@@ -98,14 +135,22 @@ export async function preparePage(options: PageOptions = {}): Promise<Page> {
 
   vi.resetModules();
   const modules = await loadModules();
+  stopIfEnded(startedIn);
   if (options.loadAllViews === true) await modules.appParts.preloadViews?.();
+  stopIfEnded(startedIn);
   // The page fetches the other views' scripts a moment after it is up; a
   // test asks for them only where it looks at that.
   modules.appParts.preloadViews = vi.fn(() => Promise.resolve());
   const flush = async (ms = 0) => {
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(ms);
-    });
+    stopIfEnded(startedIn);
+    // act() gives a thenable, not a promise.
+    stepUnderWay = Promise.resolve(
+      act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+      }),
+    );
+    await stepUnderWay;
+    stopIfEnded(startedIn);
   };
   return { ...modules, host, storage, shell, flush };
 }

@@ -4,11 +4,18 @@
 // through its real root, must draw every tab and every dialog that lists
 // records, and the odd entries must go back to the host untouched.
 import { fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { defaultStorageData } from "../model/defaults";
 import { giveChartsASize } from "../test/chartSize";
 import { viewFailedText, dialogFailedText } from "../kit/ViewBoundary";
-import { endPage, preparePage, pressKey, type Page } from "./rootTestKit";
+import {
+  endPage,
+  firstLoadLimitMs,
+  loadPageModules,
+  preparePage,
+  pressKey,
+  type Page,
+} from "./rootTestKit";
 
 type Doc = Record<string, unknown> & {
   projects: Record<string, unknown>[];
@@ -19,6 +26,7 @@ type Doc = Record<string, unknown> & {
 
 let page: Page | undefined;
 let restoreCharts: (() => void) | undefined;
+beforeAll(() => loadPageModules({ allViews: true }), firstLoadLimitMs);
 afterEach(() => {
   endPage(page);
   page = undefined;

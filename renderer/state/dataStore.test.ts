@@ -263,6 +263,9 @@ describe("a load answered in two steps", () => {
   afterEach(() => vi.useRealTimers());
 
   it("shows the rest at once, and holds changes until the history is in and saved with them", async () => {
+    // On the page's clock, so that the second after which the history is read
+    // all the same cannot pass however slow the machine is.
+    vi.useFakeTimers();
     stagedStore();
     const loaded = store.getState().loadData();
     await vi.waitFor(() => expect(store.getState().isLoaded).toBe(true));
@@ -280,7 +283,7 @@ describe("a load answered in two steps", () => {
       .untilWhole()
       .then(() => store.getState().sessions);
     arrive();
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await vi.advanceTimersByTimeAsync(500);
     // Not read before the page says it has drawn, and nothing saved meanwhile.
     expect(readLet).toBe(false);
     expect(host.callsOf("save_storage_data")).toHaveLength(0);

@@ -111,13 +111,16 @@ describe("importExportService", () => {
   it("asks for the document only once it is whole", async () => {
     let whole = () => undefined as void;
     const asked = vi.fn(() => current);
-    const { service: exchange } = service({
+    const documentWhole = vi.fn(() => new Promise<void>((resolve) => (whole = resolve)));
+    const { service: exchange, deps } = service({
       openDialog: async () => "/datos/copia.json",
-      readImportFile: async () => jsonFile,
-      documentWhole: () => new Promise<void>((resolve) => (whole = resolve)),
+      readImportFile: vi.fn(async () => jsonFile),
+      documentWhole,
     });
     const result = exchange.importData(asked, "merge");
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    // The file is read and the service waits for the document.
+    await vi.waitFor(() => expect(documentWhole).toHaveBeenCalledOnce());
+    expect(deps.readImportFile).toHaveBeenCalledOnce();
     expect(asked).not.toHaveBeenCalled();
     whole();
     await expect(result).resolves.toMatchObject({ success: true, stats: { added: 1 } });

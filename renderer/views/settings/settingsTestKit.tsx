@@ -1,8 +1,12 @@
 // The settings view on a fresh page: new stores and bridges, the fake host
 // with the shell operations the view uses, the document loaded, fake timers.
 import { fireEvent, render, screen, within, type RenderResult } from "@testing-library/react";
-import { vi } from "vitest";
-import { preparePage, type Page, type PageOptions } from "../../root/rootTestKit";
+import { beforeAll, vi } from "vitest";
+import { firstLoadLimitMs, preparePage, type Page, type PageOptions } from "../../root/rootTestKit";
+
+// The view comes apart from the page's first modules: it too is loaded the
+// first time before the file's tests (see `loadPageModules`).
+beforeAll(() => import("./SettingsView"), firstLoadLimitMs);
 
 export interface SettingsPage extends Page {
   view: RenderResult;
