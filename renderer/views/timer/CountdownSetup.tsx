@@ -17,6 +17,7 @@ export function CountdownSetup({ minutes, onChange }: CountdownSetupProps) {
         </span>
         <input
           type="range"
+          aria-label="Duración objetivo"
           min={countdownSlider.min}
           max={countdownSlider.max}
           step={countdownSlider.step}

@@ -85,6 +85,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
         <label className="flex flex-col gap-1 text-xs text-slate-400">
           Nombre del preset:
           <input
+            aria-label="Nombre del preset:"
             ref={nameRef}
             type="text"
             value={form.name}
@@ -98,6 +99,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
             <label key={field} className="flex flex-col gap-1 text-xs text-slate-400">
               {label}
               <input
+                aria-label={label}
                 type="number"
                 required
                 min={min}

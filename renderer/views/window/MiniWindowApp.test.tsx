@@ -272,7 +272,7 @@ describe("the card's controls", () => {
     await receive({ status: "running" });
     expect(screen.getByRole("button", { name: "Pausar" })).toBeInTheDocument();
     await receive({ status: "paused" });
-    expect(screen.getByRole("button", { name: "Iniciar" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Reanudar" })).toBeInTheDocument();
     await receive({ status: "idle" });
     expect(screen.queryByTitle("Registrar distracción")).toBeNull();
     await flush();
