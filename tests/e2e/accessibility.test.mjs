@@ -7,8 +7,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, rmSync } from "node:fs";
-import { join } from "node:path";
+import { renameSync, writeFileSync } from "node:fs";
 import {
   accessibleNodes,
   focusedObject,
@@ -355,7 +354,9 @@ async function liveRegionSays(app, expected, after) {
   const matches = (text) =>
     typeof expected === "string"
       ? text === expected
-      : expected.test(text ?? "");
+      : typeof expected === "function"
+        ? expected(text ?? "")
+        : expected.test(text ?? "");
   try {
     return await until(
       `the live region to say ${expected} after ${after}`,
@@ -514,12 +515,33 @@ test("keys press what has the focus, the focus is never lost, and each change is
       );
     });
 
-    // A save that fails is told: the data file and the running timer's
-    // file cannot be written where a folder stands in their place.
-    for (const name of ["quillmet.json", "quillmet.timer.json"]) {
-      rmSync(join(app.dataFolder, name), { force: true });
-      mkdirSync(join(app.dataFolder, name));
-    }
+    // "Sí" in the host's question deletes the task, and the focus goes to
+    // its neighbour in the list, not nowhere.
+    await focusFirst(
+      app,
+      '[data-task-id="task-talk"] button[aria-label="Eliminar tarea"]',
+    );
+    const environment = desktopEnvironment(app.work);
+    const mainId = visibleWindows(environment, "^Quillmet$")[0];
+    press(app, "space");
+    await until("the question to show and take the keyboard", () => {
+      const ids = visibleWindows(environment, "^Quillmet$");
+      const active = xdotool(app, "getactivewindow").trim();
+      return ids.length === 2 && active !== mainId && ids.includes(active);
+    });
+    press(app, "Tab");
+    press(app, "Return");
+    await until(
+      "the question to close",
+      () => visibleWindows(environment, "^Quillmet$").length === 1,
+    );
+    await liveRegionSays(app, "Tarea eliminada: Preparar charla.", "Sí");
+    await focusedOn(app, "list item", "Escribir informe", "Sí");
+
+    // A save that fails is told: the data folder is gone, a file stands
+    // where it was.
+    renameSync(app.dataFolder, `${app.dataFolder}-moved`);
+    writeFileSync(app.dataFolder, "");
     press(app, "alt+Up");
     const failure = await liveRegionSays(
       app,
