@@ -80,6 +80,18 @@ describe("the focus", () => {
     expect(within(main).getByRole("button", { name: /Anterior/ })).toHaveFocus();
   });
 
+  it("goes back to the theme button once a theme is chosen in its list", async () => {
+    page = await startPage();
+    const picker = screen.getByRole("button", { name: /^Tema de color/ });
+    fireEvent.click(picker);
+    const oled = screen.getByRole("button", { name: "OLED" });
+    oled.focus();
+    fireEvent.click(oled);
+    await page.flush(100);
+    expect(screen.queryByRole("button", { name: "OLED" })).toBeNull();
+    expect(screen.getByRole("button", { name: /^Tema de color/ })).toHaveFocus();
+  });
+
   it("comes back to a control that was disabled while it worked", async () => {
     page = await startPage();
     const button = screen.getByRole("button", { name: "Pomodoro" });

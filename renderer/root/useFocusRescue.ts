@@ -11,6 +11,20 @@
 import { useEffect } from "react";
 import { canTakeFocus, focusIsNowhere, landFocus } from "../kit/focusLanding";
 
+/**
+ * The button that opened the list or menu `element` is in (the one beside it
+ * whose `aria-expanded` is on), looked for a few levels up; null for none.
+ */
+function openerOf(element: HTMLElement): HTMLElement | null {
+  let level: HTMLElement | null = element.parentElement;
+  for (let depth = 0; level && depth < 3; depth += 1, level = level.parentElement) {
+    for (const candidate of level.querySelectorAll<HTMLElement>('[aria-expanded="true"]')) {
+      if (!candidate.contains(element)) return candidate;
+    }
+  }
+  return null;
+}
+
 /** How long a disabled control may keep the focus waiting before it goes elsewhere. */
 export const focusWaitMs = 1500;
 
@@ -24,6 +38,8 @@ const settleMs = 40;
 export function useFocusRescue(): void {
   useEffect(() => {
     let held: HTMLElement | null = null;
+    // A list closed by the choice made in it gives the focus back to its button.
+    let opener: HTMLElement | null = null;
     let waiting: number | undefined;
     let settling: number | undefined;
 
@@ -51,12 +67,14 @@ export function useFocusRescue(): void {
       }
       stopWaiting();
       held = null;
-      landFocus();
+      if (opener && canTakeFocus(opener)) opener.focus();
+      else landFocus();
     };
 
     const onFocusIn = (event: FocusEvent) => {
       stopWaiting();
       held = event.target instanceof HTMLElement ? event.target : null;
+      opener = held ? openerOf(held) : null;
     };
     // A press outside the focused control that takes no focus itself moves
     // the focus to the body on purpose.
