@@ -84,12 +84,12 @@ describe("ModalFrame and the page behind it", () => {
           aviso
         </div>
         <main>
-          <ModalFrame labelledBy="outer" onEscape={() => undefined}>
+          <ModalFrame labelledBy="outer" onEscape={() => undefined} inertPage>
             <h2 id="outer">Exterior</h2>
             <button type="button">Dentro</button>
           </ModalFrame>
           {inner && (
-            <ModalFrame labelledBy="inner" onEscape={() => undefined}>
+            <ModalFrame labelledBy="inner" onEscape={() => undefined} inertPage>
               <h2 id="inner">Interior</h2>
               <button type="button">Más dentro</button>
             </ModalFrame>
@@ -121,7 +121,7 @@ describe("ModalFrame and the page behind it", () => {
   it("leaves inert what already was", () => {
     document.body.innerHTML = '<section inert="">antes</section>';
     const { unmount } = render(
-      <ModalFrame labelledBy="t" onEscape={() => undefined}>
+      <ModalFrame labelledBy="t" onEscape={() => undefined} inertPage>
         <h2 id="t">T</h2>
       </ModalFrame>,
     );

@@ -19,6 +19,14 @@ export interface ModalFrameProps {
    */
   returnFocus?: () => HTMLElement | null;
   /**
+   * Makes the page behind the dialog inert while it is open, so that a
+   * screen reader does not reach it first. Off by default: with the page
+   * inert, the engine's automation hangs on keys typed into a dialog drawn
+   * inside a view (the session form), so only the dialogs the root places
+   * over the whole page ask for it.
+   */
+  inertPage?: boolean;
+  /**
    * How a dialog taller than the window scrolls: "card", the whole card
    * (the default); "content", a column of the dialog's own whose middle
    * scrolls between a header and a footer that stay in place (the height
@@ -37,7 +45,7 @@ export interface ModalFrameProps {
  * While it is open, keys pressed in it stay in it, so Space presses the
  * focused button instead of starting the timer, and Escape closes it instead
  * of asking to reset the timer; Tab cycles within it, and the page behind it
- * is inert, out of reach of Tab and of screen readers. The focus moves into
+ * may be made inert, out of reach of screen readers. The focus moves into
  * it when it opens and returns to where it was when it closes.
  */
 export function ModalFrame({
@@ -45,6 +53,7 @@ export function ModalFrame({
   onEscape,
   initialFocus,
   returnFocus,
+  inertPage = false,
   scroll = "card",
   className,
   children,
@@ -55,7 +64,8 @@ export function ModalFrame({
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const releasePage = backdropRef.current ? makeOutsideInert(backdropRef.current) : () => {};
+    const releasePage =
+      inertPage && backdropRef.current ? makeOutsideInert(backdropRef.current) : () => {};
     const target =
       initialFocus?.current ??
       cardRef.current?.querySelector<HTMLElement>(focusableSelector) ??
