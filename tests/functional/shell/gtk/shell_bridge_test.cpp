@@ -406,9 +406,9 @@ void answer_next_message_box(ScriptDialogSeen& seen, int response) {
             answer->seen->accessible_name =
                 atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(box)));
             // The negative answer first, as the box lays them out.
-            for (const int response :
+            for (const int kind :
                  {GTK_RESPONSE_NO, GTK_RESPONSE_YES, GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK}) {
-                GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+                GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), kind);
                 if (GTK_IS_BUTTON(button)) {
                     answer->seen->buttons.emplace_back(gtk_button_get_label(GTK_BUTTON(button)));
                 }
