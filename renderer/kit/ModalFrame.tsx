@@ -1,6 +1,9 @@
 import { useEffect, useRef, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import clsx from "clsx";
 import { GlassCard } from "./GlassCard";
+import { focusableSelector } from "./focusLanding";
+import { focusWhenShown } from "./focusWhenShown";
+import { makeOutsideInert } from "./inertOutside";
 
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
@@ -9,6 +12,20 @@ export interface ModalFrameProps {
   onEscape: () => void;
   /** Takes the keyboard focus when the dialog opens; else the first control does. */
   initialFocus?: RefObject<HTMLElement | null>;
+  /**
+   * Where the focus goes when the dialog closes, asked then (the record
+   * the dialog made, say); by default, or when this answers null, back to
+   * the element that had it when the dialog opened.
+   */
+  returnFocus?: () => HTMLElement | null;
+  /**
+   * Makes the page behind the dialog inert while it is open, so that a
+   * screen reader does not reach it first. Off by default: with the page
+   * inert, the engine's automation hangs on keys typed into a dialog drawn
+   * inside a view (the session form), so only the dialogs the root places
+   * over the whole page ask for it.
+   */
+  inertPage?: boolean;
   /**
    * How a dialog taller than the window scrolls: "card", the whole card
    * (the default); "content", a column of the dialog's own whose middle
@@ -21,36 +38,44 @@ export interface ModalFrameProps {
   children: ReactNode;
 }
 
-const focusableSelector =
-  'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])';
-
 /**
  * A modal dialog over the whole window: a dimmed, blurred backdrop that
  * takes the pointer (a click on it does nothing: what was typed or shown is
  * closed only through the dialog's own buttons or Escape) and a glass card.
  * While it is open, keys pressed in it stay in it, so Space presses the
  * focused button instead of starting the timer, and Escape closes it instead
- * of asking to reset the timer; Tab cycles within it. The focus moves into
+ * of asking to reset the timer; Tab cycles within it, and the page behind it
+ * may be made inert, out of reach of screen readers. The focus moves into
  * it when it opens and returns to where it was when it closes.
  */
 export function ModalFrame({
   labelledBy,
   onEscape,
   initialFocus,
+  returnFocus,
+  inertPage = false,
   scroll = "card",
   className,
   children,
 }: ModalFrameProps) {
   const cardRef = useRef<HTMLDivElement>(null);
+  const backdropRef = useRef<HTMLDivElement>(null);
   const column = scroll === "content";
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const releasePage =
+      inertPage && backdropRef.current ? makeOutsideInert(backdropRef.current) : () => {};
     const target =
-      initialFocus?.current ?? cardRef.current?.querySelector<HTMLElement>(focusableSelector);
-    (target ?? cardRef.current)?.focus();
+      initialFocus?.current ??
+      cardRef.current?.querySelector<HTMLElement>(focusableSelector) ??
+      cardRef.current;
+    const stopFocusing = focusWhenShown(target);
     return () => {
-      if (previous?.isConnected) previous.focus();
+      stopFocusing();
+      releasePage();
+      const back = returnFocus?.() ?? previous;
+      if (back?.isConnected) back.focus();
     };
     // Only when the dialog opens: later renders must not move the focus.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -80,6 +105,7 @@ export function ModalFrame({
 
   return (
     <div
+      ref={backdropRef}
       className="fixed inset-0 z-50 flex items-center justify-center p-4 bg-slate-950/70 backdrop-blur-sm"
       tabIndex={-1}
       onKeyDown={onKeyDown}

@@ -10,3 +10,34 @@ export function isEditableTarget(target: EventTarget | null): boolean {
   const editableHost = target.closest("[contenteditable]");
   return editableHost !== null && editableHost.getAttribute("contenteditable") !== "false";
 }
+
+// Roles whose element a press of Space operates, as a button does.
+const spaceOperatedRoles = new Set([
+  "button",
+  "link",
+  "checkbox",
+  "radio",
+  "switch",
+  "tab",
+  "menuitem",
+  "menuitemcheckbox",
+  "menuitemradio",
+  "option",
+  "listbox",
+  "combobox",
+  "treeitem",
+]);
+
+/**
+ * Whether Space pressed here presses the focused control (a button, toggle,
+ * checkbox or link) or opens it (a list), as everywhere on the desktop; the
+ * page's own use of Space must then stand aside. Form fields count too.
+ */
+export function isSpaceOperatedTarget(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  if (isEditableTarget(target)) return true;
+  if (["BUTTON", "SUMMARY"].includes(target.tagName)) return true;
+  if (target.tagName === "A" && target.hasAttribute("href")) return true;
+  const role = target.getAttribute("role");
+  return role !== null && spaceOperatedRoles.has(role.trim().toLowerCase());
+}

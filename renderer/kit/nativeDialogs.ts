@@ -11,10 +11,10 @@
 // The page's `window.alert` is replaced by the native message box: nobody
 // waits for an alert's answer, so it does not matter that the replacement
 // returns before the box is closed. `window.confirm` cannot be replaced: it
-// must answer synchronously and the host answers asynchronously. It is left
-// as the engine's own, which on this desktop is itself a modal GTK dialog;
-// the program's questions use `confirmDialog`, which awaits the native
-// yes/no dialog.
+// must answer synchronously and the host answers asynchronously. The host
+// shows it as its own message box all the same, in the program's words; the
+// program's questions use `confirmDialog`, which awaits the native yes/no
+// dialog.
 import { invoke } from "../host/host";
 
 export type DialogKind = "info" | "warning" | "error";

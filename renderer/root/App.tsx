@@ -23,7 +23,7 @@ import {
 } from "../kit/appearance";
 import { subscribe } from "../host/bridges/subscription";
 import { windowBridge } from "../host/bridges/windowBridge";
-import { isEditableTarget } from "../kit/editableTarget";
+import { isEditableTarget, isSpaceOperatedTarget } from "../kit/editableTarget";
 import { ViewBoundary } from "../kit/ViewBoundary";
 import { commandForKey, type KeyCommand } from "./keyboard";
 import { MeshBackground } from "./MeshBackground";
@@ -34,6 +34,11 @@ import { useMiniSnapshotPublisher } from "./useMiniSnapshotPublisher";
 import { requestDocument } from "./requestDocument";
 import { useSessionTimeIndexUpkeep } from "./useSessionTimeIndexUpkeep";
 import { useTimerTicks } from "./useTimerTicks";
+import { LiveRegion } from "./LiveRegion";
+import { useFocusRescue } from "./useFocusRescue";
+import { useFocusAcrossFocusMode } from "./useFocusAcrossFocusMode";
+import { useTimerAnnouncements } from "./useTimerAnnouncements";
+import { useSaveFailureAnnouncements } from "./useSaveFailureAnnouncements";
 
 /**
  * How long after its frame the page's first view with the document takes to
@@ -142,6 +147,11 @@ export function App() {
     return () => window.clearTimeout(preload);
   }, [isLoaded]);
 
+  // 14. Hiding the focus mode's controls (before the keyboard, which shows them too).
+  const onMouseMove = useHideControls(fullscreen, hideAll, setControlsVisible);
+  const showControls = onMouseMove;
+  const controlsHidden = chromeHidden && !controlsVisible;
+
   // 5. Keyboard.
   useEffect(() => {
     const run = (command: KeyCommand) => {
@@ -178,17 +188,26 @@ export function App() {
       // The recovery offer is modal: the page below it takes no shortcuts,
       // and keys keep their own meaning in the dialog.
       if (useDataStore.getState().pendingRecoveredTimer) return;
+      // With everything hidden in the focus mode a key brings the controls
+      // back, as a mouse move does; only the keys that leave act at once.
+      if (chromeHidden) showControls();
       const command = commandForKey(event, {
         fullscreen,
         inEditable: isEditableTarget(event.target),
+        onSpaceControl: isSpaceOperatedTarget(event.target),
       });
+      const leaves = command?.kind === "leaveFullscreen" || command?.kind === "switchFullscreen";
+      if (controlsHidden && !leaves) {
+        event.preventDefault();
+        return;
+      }
       if (!command) return;
       event.preventDefault();
       run(command);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [status, fullscreen]);
+  }, [status, fullscreen, chromeHidden, controlsHidden, showControls]);
 
   // 6 and 7. Global shortcut and the system's light or dark setting.
   useGlobalShortcutListener(theme, colorTheme);
@@ -237,8 +256,11 @@ export function App() {
     };
   }, []);
 
-  // 14. Hiding the focus mode's controls.
-  const onMouseMove = useHideControls(fullscreen, hideAll, setControlsVisible);
+  // What changed out of the focus's sight, told to a screen reader.
+  useTimerAnnouncements();
+  useSaveFailureAnnouncements();
+  useFocusRescue();
+  useFocusAcrossFocusMode(fullscreen);
 
   const { TitleBar, FocusMode, RecoveredTimer, FocusRating, ResetConfirm } = appParts;
   const ActiveView = appParts.views[activeTab];
@@ -303,6 +325,7 @@ export function App() {
           />
         </ViewBoundary>
       )}
+      <LiveRegion />
     </div>
   );
 }

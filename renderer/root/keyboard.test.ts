@@ -28,6 +28,7 @@ describe("the key table", () => {
     ["Space", "", false, false, { kind: "playPause" }],
     ["Space", "ctrl", false, false, { kind: "playPause" }],
     ["Space", "", false, true, null],
+    ["Enter", "", false, false, null],
     ["KeyN", "ctrl", false, false, { kind: "skip" }],
     ["KeyN", "ctrl shift", false, false, { kind: "skip" }],
     ["KeyN", "meta", false, false, null],
@@ -63,5 +64,18 @@ describe("the key table", () => {
       (code) => commandForKey(key(code, "ctrl"), { fullscreen: false, inEditable: false }),
     );
     expect(tabs).not.toContainEqual(tab("tasks"));
+  });
+});
+
+describe("Space on a control", () => {
+  it("leaves the press to the control and keeps the other keys", () => {
+    const onControl = { fullscreen: false, inEditable: false, onSpaceControl: true };
+    expect(commandForKey(key("Space"), onControl)).toBeNull();
+    expect(commandForKey(key("Space", "ctrl"), onControl)).toBeNull();
+    expect(commandForKey(key("KeyD"), onControl)).toEqual({ kind: "distraction" });
+    expect(commandForKey(key("Escape"), onControl)).toEqual({ kind: "reset" });
+    expect(commandForKey(key("Escape"), { ...onControl, fullscreen: true })).toEqual({
+      kind: "leaveFullscreen",
+    });
   });
 });

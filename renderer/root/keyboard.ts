@@ -30,14 +30,20 @@ const tabKeys: Readonly<Record<string, TabId>> = {
   Comma: "settings",
 };
 
+export interface KeyContext {
+  fullscreen: boolean;
+  /** The key lands where the user types. */
+  inEditable: boolean;
+  /** The key lands on a control that Space presses or opens (a button, a checkbox, a list). */
+  onSpaceControl?: boolean;
+}
+
 /**
  * The command a key press asks for, or null. In an editable element only
- * the full-screen keys act, so typing is never disturbed.
+ * the full-screen keys act, so typing is never disturbed; on a control that
+ * Space operates, Space presses that control and leaves the timer alone.
  */
-export function commandForKey(
-  key: KeyPress,
-  context: { fullscreen: boolean; inEditable: boolean },
-): KeyCommand | null {
+export function commandForKey(key: KeyPress, context: KeyContext): KeyCommand | null {
   if (key.code === "Escape" && context.fullscreen) return { kind: "leaveFullscreen" };
   if (key.code === "F11" || (key.code === "KeyF" && key.ctrlKey && key.shiftKey)) {
     return { kind: "switchFullscreen" };
@@ -45,7 +51,7 @@ export function commandForKey(
   if (context.inEditable) return null;
   switch (key.code) {
     case "Space":
-      return { kind: "playPause" };
+      return context.onSpaceControl === true ? null : { kind: "playPause" };
     case "Escape":
       return { kind: "reset" };
     case "KeyD":

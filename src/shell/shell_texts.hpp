@@ -67,6 +67,12 @@ struct ShellTexts {
     std::string_view autostart_disable_failed;
     std::string_view autostart_read_failed;
     std::string_view message_dialog_title;
+    // The buttons of the message boxes, the page's own alerts and questions
+    // among them; "_" marks the access key.
+    std::string_view dialog_yes;
+    std::string_view dialog_no;
+    std::string_view dialog_ok;
+    std::string_view dialog_cancel;
     std::string_view save_file_title;
     std::string_view choose_folder_title;
     std::string_view open_file_title;

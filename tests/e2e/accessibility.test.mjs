@@ -6,7 +6,15 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { Key } from "selenium-webdriver";
-import { screenAsRead, shownTextsScript } from "./support/accessibility.mjs";
+import { execFileSync } from "node:child_process";
+import { renameSync, writeFileSync } from "node:fs";
+import {
+  accessibleNodes,
+  focusedObject,
+  liveRegionText,
+  screenAsRead,
+  shownTextsScript,
+} from "./support/accessibility.mjs";
 import {
   dataFiles,
   deepWorkProject,
@@ -288,6 +296,315 @@ test("a screen reader finds every text of the offer to recover a timer", async (
     await checkScreen(app, "the recovery offer", {
       mustShow: ["Proyecto:", "Deep Work", "Repaso del capítulo"],
     });
+  } finally {
+    await app.stop();
+  }
+});
+
+// Keys as a keyboard gives them: real key events from the X server to the
+// window that has the focus, not events made up in the page. The page's
+// answer is read where a screen reader reads it, on the accessibility bus.
+
+const mainTitle = "(?!Quillmet Mini$).+";
+
+function xdotool(app, ...args) {
+  return execFileSync("xdotool", args, {
+    env: desktopEnvironment(app.work),
+    encoding: "utf8",
+  });
+}
+
+/** Puts the desktop's focus on the main window, as a click on it would. */
+async function activateMain(app) {
+  await until("the main window to take the focus", () => {
+    const ids = visibleWindows(desktopEnvironment(app.work), "^Quillmet$");
+    if (ids.length === 0) return false;
+    xdotool(app, "windowactivate", "--sync", ids[0]);
+    return xdotool(app, "getactivewindow").trim() === ids[0];
+  });
+}
+
+/** Presses one key or chord ("space", "ctrl+2", "alt+Down") on the keyboard. */
+function press(app, key) {
+  xdotool(app, "key", "--clearmodifiers", key);
+}
+
+/** Waits until the bus shows the focus on an object of `role` named `name`. */
+async function focusedOn(app, role, name, after) {
+  let seen = null;
+  try {
+    return await until(
+      `the focus on the ${role} "${name}" after ${after}`,
+      async () => {
+        seen = focusedObject(await accessibleNodes(app, mainTitle));
+        return seen?.role === role && seen.name === name ? seen : null;
+      },
+      20_000,
+    );
+  } catch (error) {
+    throw new Error(
+      `${error.message}; the focus was on ${JSON.stringify(seen)}`,
+    );
+  }
+}
+
+/** Waits until the live region reads `expected` (a text, a pattern or a test of the text). */
+async function liveRegionSays(app, expected, after) {
+  let seen = null;
+  const matches = (text) =>
+    typeof expected === "string"
+      ? text === expected
+      : typeof expected === "function"
+        ? expected(text ?? "")
+        : expected.test(text ?? "");
+  try {
+    return await until(
+      `the live region to say ${expected} after ${after}`,
+      async () => {
+        seen = liveRegionText(await accessibleNodes(app, mainTitle));
+        return matches(seen) ? seen : null;
+      },
+      20_000,
+    );
+  } catch (error) {
+    throw new Error(`${error.message}; it said ${JSON.stringify(seen)}`);
+  }
+}
+
+/** Gives the keyboard focus to the element at `selector`, the starting point of a key sequence. */
+async function focusFirst(app, selector) {
+  await until(`the focus on ${selector}`, () =>
+    app.script(
+      "main",
+      `const element = document.querySelector(arguments[0]);
+       if (!element) return false;
+       element.focus();
+       return document.activeElement === element;`,
+      selector,
+    ),
+  );
+}
+
+function documentWithTasks() {
+  const task = (id, title, order) => ({
+    id,
+    title,
+    projectId: deepWorkProject.id,
+    status: "pendiente",
+    createdAt: "2026-01-01T00:00:00.000Z",
+    completedAt: null,
+    order,
+  });
+  return storedDocumentWith({
+    tasks: [
+      task("task-report", "Escribir informe", 0),
+      task("task-notes", "Revisar notas", 1),
+      task("task-talk", "Preparar charla", 2),
+    ],
+  });
+}
+
+test("keys press what has the focus, the focus is never lost, and each change is told", async () => {
+  const app = await startQuillmet({
+    accessibility: true,
+    files: dataFiles(documentWithTasks()),
+  });
+  try {
+    await waitForPageReady(app);
+    await activateMain(app);
+
+    // Space on a focused button presses it: the countdown's set-up shows
+    // and the timer does not start.
+    await until("the focus on the button Cuenta Atrás", () =>
+      app.script(
+        "main",
+        `const button = [...document.querySelectorAll("main button")].find(
+           (candidate) => candidate.textContent.trim() === "Cuenta Atrás");
+         button?.focus();
+         return button !== undefined && document.activeElement === button;`,
+      ),
+    );
+    press(app, "space");
+    await until("the countdown's set-up", async () =>
+      (await app.script("main", shownTextsScript)).includes(
+        "Duración objetivo:",
+      ),
+    );
+    assert.equal(
+      await app.script(
+        "main",
+        "return document.querySelector('[data-timer-main-control]').getAttribute('aria-label')",
+      ),
+      "Iniciar",
+      "Space on the button started the timer",
+    );
+    await clickText(app, "Pomodoro");
+
+    // [keys, role and name of the focused object after them, the live region's text]
+    const steps = [
+      ["space", "push button", "Pausar", "Enfoque iniciado."],
+      ["space", "push button", "Reanudar", "Enfoque en pausa."],
+      ["space", "push button", "Pausar", "Enfoque reanudado."],
+      [
+        "ctrl+n",
+        "push button",
+        "Iniciar",
+        "Enfoque terminado. Siguiente: descanso corto.",
+      ],
+      ["ctrl+2", "push button", "Anterior (Flecha izquierda)", null],
+      [
+        "Right",
+        "push button",
+        "Anterior (Flecha izquierda)",
+        /^\p{Lu}\p{Ll}+ \d{4}$/u,
+      ],
+      ["ctrl+1", "toggle button", "Pomodoro", null],
+    ];
+    await focusFirst(app, "[data-timer-main-control]");
+    for (const [key, role, name, told] of steps) {
+      press(app, key);
+      await focusedOn(app, role, name, key);
+      if (told !== null) await liveRegionSays(app, told, key);
+    }
+
+    // The focus mode: F11 puts the focus on its first control; with
+    // everything hidden the view holds it, a key brings the controls back
+    // with the focus on the first, and Escape gives it back where it was.
+    await focusFirst(app, "[data-timer-main-control]");
+    press(app, "F11");
+    await focusedOn(app, "push button", "Ocultar todo", "F11");
+    press(app, "Return");
+    await focusedOn(app, "push button", "Mostrar interfaz", "Ocultar todo");
+    await until(
+      "the controls to hide",
+      async () =>
+        (await app.script(
+          "main",
+          "return document.querySelectorAll('main button').length",
+        )) === 0,
+    );
+    const hidden = focusedObject(await accessibleNodes(app, mainTitle));
+    assert.equal(hidden?.name, "Modo foco", JSON.stringify(hidden));
+    press(app, "a");
+    await focusedOn(app, "push button", "Mostrar interfaz", "a key");
+    press(app, "Return");
+    await focusedOn(app, "push button", "Ocultar todo", "Mostrar interfaz");
+    press(app, "Escape");
+    await focusedOn(app, "push button", "Iniciar", "Escape");
+
+    // The tasks move by keys, the move is told, and the order is the one
+    // a drag gives.
+    await click(app, 'nav button[title="Tareas"]');
+    await focusFirst(app, '[data-task-id="task-report"]');
+    press(app, "alt+Down");
+    await liveRegionSays(
+      app,
+      "Tarea «Escribir informe» movida a la posición 2 de 3.",
+      "alt+Down",
+    );
+    await focusedOn(app, "list item", "Escribir informe", "alt+Down");
+    await until("the new order on disk", () => {
+      const tasks = app.readStoredDocument()?.tasks ?? [];
+      const order = Object.fromEntries(
+        tasks.map((task) => [task.id, task.order]),
+      );
+      return (
+        order["task-notes"] === 0 &&
+        order["task-report"] === 1 &&
+        order["task-talk"] === 2
+      );
+    });
+
+    // "Sí" in the host's question deletes the task, and the focus goes to
+    // its neighbour in the list, not nowhere.
+    await focusFirst(
+      app,
+      '[data-task-id="task-talk"] button[aria-label="Eliminar tarea"]',
+    );
+    const environment = desktopEnvironment(app.work);
+    const mainId = visibleWindows(environment, "^Quillmet$")[0];
+    press(app, "space");
+    await until("the question to show and take the keyboard", () => {
+      const ids = visibleWindows(environment, "^Quillmet$");
+      const active = xdotool(app, "getactivewindow").trim();
+      return ids.length === 2 && active !== mainId && ids.includes(active);
+    });
+    press(app, "Tab");
+    press(app, "Return");
+    await until(
+      "the question to close",
+      () => visibleWindows(environment, "^Quillmet$").length === 1,
+    );
+    await liveRegionSays(app, "Tarea eliminada: Preparar charla.", "Sí");
+    await focusedOn(app, "list item", "Escribir informe", "Sí");
+
+    // A save that fails is told: the data folder is gone, a file stands
+    // where it was.
+    renameSync(app.dataFolder, `${app.dataFolder}-moved`);
+    writeFileSync(app.dataFolder, "");
+    press(app, "alt+Up");
+    const failure = await liveRegionSays(
+      app,
+      (text) => text !== "" && !text.startsWith("Tarea «"),
+      "a move whose save fails",
+    );
+    assert.match(failure, /\(os error \d+\)|No se pud/, failure);
+  } finally {
+    await app.stop();
+  }
+});
+
+test("the offer to recover a timer takes the focus, keeps Tab inside and gives the focus on", async () => {
+  const now = Date.now();
+  const app = await startQuillmet({
+    accessibility: true,
+    files: dataFiles(
+      storedDocumentWith({
+        activeTimer: {
+          type: "pomodoro",
+          status: "paused",
+          startedTimestamp: null,
+          accumulatedElapsedSec: 600,
+          targetDurationSec: 1500,
+          projectId: deepWorkProject.id,
+          distractions: [],
+          blockerWarnings: 0,
+          presetId: "preset-classic",
+          currentCycle: 1,
+          lastHeartbeat: now - 60_000,
+        },
+      }),
+    ),
+  });
+  try {
+    await waitForPageReady(app);
+    await activateMain(app);
+    await focusedOn(
+      app,
+      "push button",
+      "Reanudar sesión en curso",
+      "the offer opened",
+    );
+    const cycle = [
+      ["Tab", "Guardar en historial y reiniciar"],
+      ["Tab", "Descartar datos previos"],
+      ["Tab", "Reanudar sesión en curso"],
+      ["shift+Tab", "Descartar datos previos"],
+    ];
+    for (const [key, name] of cycle) {
+      press(app, key);
+      await focusedOn(app, "push button", name, key);
+    }
+    press(app, "shift+Tab");
+    press(app, "shift+Tab");
+    await focusedOn(
+      app,
+      "push button",
+      "Reanudar sesión en curso",
+      "shift+Tab twice",
+    );
+    press(app, "Return");
+    await focusedOn(app, "push button", "Reanudar", "Reanudar sesión en curso");
   } finally {
     await app.stop();
   }

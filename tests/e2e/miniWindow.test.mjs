@@ -90,7 +90,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
            clock: clock ? clock.textContent : null,
            project: card ? card.textContent.includes("Deep Work") : false,
            toggle: [...document.querySelectorAll("button")].map((b) => b.title)
-             .find((title) => title === "Pausar" || title === "Iniciar") ?? null,
+             .find((title) => ["Pausar", "Reanudar", "Iniciar"].includes(title)) ?? null,
          };`,
       );
 
@@ -116,7 +116,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
       "the mini window to show the pause",
       async () => {
         const mini = await readMini();
-        return mini.toggle === "Iniciar" ? mini : null;
+        return mini.toggle === "Reanudar" ? mini : null;
       },
       1_000 + 5_000,
     );

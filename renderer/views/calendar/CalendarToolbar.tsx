@@ -60,6 +60,7 @@ export function CalendarToolbar(props: CalendarToolbarProps) {
           <Funnel aria-hidden="true" className="w-4 h-4 shrink-0" />
           <span className="sr-only">Filtrar por proyecto</span>
           <SelectBox
+            aria-label="Filtrar por proyecto"
             value={projectFilter}
             onChange={(event) => props.onFilterChange(event.target.value)}
             boxClassName="max-w-[13rem]"

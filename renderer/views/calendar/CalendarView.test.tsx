@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { Project, Session, Settings } from "../../model/types";
 import { CalendarView } from "./CalendarView";
+import { useAnnouncement } from "../../state/announcer";
 import {
   calendarKit,
   project,
@@ -242,6 +243,38 @@ describe("week page", () => {
     await user.click(within(column("Mié 5")).getByText("25m", { selector: "span.block" }));
     expect(
       screen.getByRole("dialog", { name: "Miércoles, 5 De Marzo De 2025" }),
+    ).toBeInTheDocument();
+  });
+});
+
+describe("what a screen reader is told", () => {
+  it("names each day by its full date and each week session by its day, and tells a step", async () => {
+    const user = await showCalendar({
+      sessions: [sessionFor("2025-03-05T09:00", 1500, { note: "Lectura" })],
+    });
+    expect(screen.getByRole("button", { name: "lunes, 24 de febrero de 2025" })).toHaveAttribute(
+      "title",
+      "24 Febrero: 0s",
+    );
+    expect(
+      screen.getByRole("button", { name: "miércoles, 5 de marzo de 2025, 25m" }),
+    ).toBeInTheDocument();
+    expect(useAnnouncement.getState().text).not.toBe("Marzo 2025");
+
+    await user.click(screen.getByRole("button", { name: "Siguiente (Flecha derecha)" }));
+    expect(useAnnouncement.getState().text).toBe("Abril 2025");
+    await user.click(screen.getByRole("button", { name: "Hoy" }));
+    await user.click(screen.getByRole("button", { name: "Semana" }));
+    expect(useAnnouncement.getState().text).toBe("3 - 9 De Marzo 2025");
+
+    const wednesday = column("Mié 5");
+    expect(
+      within(wednesday).getByRole("button", { name: "miércoles, 5 de marzo de 2025, 25m" }),
+    ).toBeInTheDocument();
+    expect(
+      within(wednesday).getByRole("button", {
+        name: "miércoles, 5 de marzo de 2025: 09:00 - 09:25, 25m, Alfa, Lectura",
+      }),
     ).toBeInTheDocument();
   });
 });

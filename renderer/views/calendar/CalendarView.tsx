@@ -1,4 +1,5 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { announce } from "../../state/announcer";
 import { isEditableTarget } from "../../kit/editableTarget";
 import { useTodayKey } from "../../kit/useTodayKey";
 import { ViewBoundary } from "../../kit/ViewBoundary";
@@ -72,13 +73,23 @@ export function CalendarView() {
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [modalOpen, mode]);
 
+  // A step through time changes the page out of the focus's sight: the new
+  // month or week is told. The first drawing is the tab itself, not a step.
+  const title = capitalizeWords(calendarTitle(mode, reference));
+  const shownTitle = useRef(title);
+  useEffect(() => {
+    if (shownTitle.current === title) return;
+    shownTitle.current = title;
+    announce(title);
+  }, [title]);
+
   const openNewSession = (initialDate?: Date) => setForm({ initialDate, editingSession: null });
   const openSession = (session: Session) => setForm({ editingSession: session });
 
   return (
     <div className="flex-1 min-h-0 min-w-0 flex flex-col gap-4 p-6 overflow-y-auto">
       <CalendarToolbar
-        title={capitalizeWords(calendarTitle(mode, reference))}
+        title={title}
         mode={mode}
         projectFilter={projectFilter}
         filterProjects={filterProjects}

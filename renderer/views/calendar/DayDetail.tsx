@@ -2,6 +2,7 @@ import { Calendar, Plus, X } from "lucide-react";
 import { useMemo } from "react";
 import { IconButton } from "../../kit/IconButton";
 import { confirmDialog } from "../../kit/nativeDialogs";
+import { announceSaved } from "../../state/saveOutcome";
 import {
   buildDayDetail,
   formatDuration,
@@ -63,7 +64,7 @@ function DayDetailPanel({
   const removeSession = async (session: Session) => {
     if (!(await confirmDialog(deleteSessionQuestion))) return;
     // A failed save is the store's to report; the list shows its current state.
-    await deleteSession(session.id).catch(() => undefined);
+    await announceSaved(() => deleteSession(session.id), "Sesión eliminada.");
   };
 
   return (

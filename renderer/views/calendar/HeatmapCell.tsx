@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { formatDuration } from "../../model/calendar/calendar";
-import { cellTooltip, heatCellStyle, type HeatLevel } from "./calendarViewModel";
+import { cellTooltip, dayButtonName, heatCellStyle, type HeatLevel } from "./calendarViewModel";
 
 export interface HeatmapCellProps {
   date: Date;
@@ -17,6 +17,8 @@ export function HeatmapCell({ date, totalSec, level, inMonth, today, onOpen }: H
     <button
       type="button"
       title={cellTooltip(date, totalSec)}
+      // The number alone does not say which month a cell of the next or last one is in.
+      aria-label={dayButtonName(date, totalSec)}
       aria-current={today ? "date" : undefined}
       onClick={onOpen}
       style={heatCellStyle(level)}

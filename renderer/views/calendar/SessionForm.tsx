@@ -3,6 +3,8 @@ import { Calendar, Trash, X } from "lucide-react";
 import { useId, useMemo, useRef, useState, type FormEvent } from "react";
 import { IconButton } from "../../kit/IconButton";
 import { confirmDialog } from "../../kit/nativeDialogs";
+import { announce } from "../../state/announcer";
+import { announceSaved } from "../../state/saveOutcome";
 import { overlapsExistingSession, toDateKey } from "../../model/calendar/calendar";
 import { useDataStore } from "../../state/dataStore";
 import type { NewSession, Session } from "../../model/types";
@@ -151,13 +153,14 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
       return;
     }
     failedChanges.current = null;
+    announce(editingSession ? "Sesión actualizada." : "Sesión añadida.");
     onClose();
   };
 
   const remove = async () => {
     if (!editingSession) return;
     if (!(await confirmDialog(deleteQuestion))) return;
-    await deleteSession(editingSession.id).catch(() => undefined);
+    await announceSaved(() => deleteSession(editingSession.id), "Sesión eliminada.");
     onClose();
   };
 

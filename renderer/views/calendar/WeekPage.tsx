@@ -8,7 +8,7 @@ import {
   weekdayShortNames,
 } from "../../model/calendar/calendar";
 import type { Project, Session } from "../../model/types";
-import { weekColumns } from "./calendarViewModel";
+import { dayButtonName, weekColumns } from "./calendarViewModel";
 import { WeekSessionCard } from "./WeekSessionCard";
 
 export interface WeekPageProps {
@@ -54,6 +54,7 @@ export function WeekPage(props: WeekPageProps) {
               <button
                 type="button"
                 onClick={() => props.onOpenDay(column.dateKey)}
+                aria-label={dayButtonName(column.date, total)}
                 aria-current={today ? "date" : undefined}
                 style={today ? undefined : emptyDayStyle}
                 className={clsx(
@@ -73,7 +74,7 @@ export function WeekPage(props: WeekPageProps) {
                   {column.date.getDate()}
                 </span>
                 <span className="block text-[11px] font-mono tabular-nums text-slate-400">
-                  {total > 0 ? formatDuration(total) : "-"}
+                  {total > 0 ? formatDuration(total) : <span aria-hidden="true">-</span>}
                 </span>
               </button>
               <div
@@ -89,6 +90,7 @@ export function WeekPage(props: WeekPageProps) {
                       session={session}
                       projects={projects}
                       colorTheme={colorTheme}
+                      day={column.date}
                       onEdit={() => props.onEditSession(session)}
                     />
                   ))

@@ -98,6 +98,21 @@ export function cellTooltip(date: Date, totalSec: number): string {
   return `${date.getDate()} ${monthNames[date.getMonth()]}: ${formatDuration(totalSec)}`;
 }
 
+const weekdayNames = ["domingo", "lunes", "martes", "miércoles", "jueves", "viernes", "sábado"];
+
+/** A day in full, as a screen reader says it: "jueves, 17 de diciembre de 2026". */
+export function fullDateText(date: Date): string {
+  return (
+    `${weekdayNames[date.getDay()]}, ${date.getDate()} de ` +
+    `${monthNames[date.getMonth()].toLocaleLowerCase("es")} de ${date.getFullYear()}`
+  );
+}
+
+/** A day button's name: the date in full, and its time when it has any ("…, 26m"). */
+export function dayButtonName(date: Date, totalSec: number): string {
+  return totalSec > 0 ? `${fullDateText(date)}, ${formatDuration(totalSec)}` : fullDateText(date);
+}
+
 /** A legend square's tooltip: "3 nivel". */
 export function legendTooltip(level: HeatLevel): string {
   return `${level} nivel`;

@@ -91,6 +91,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Desde:
             <input
+              aria-label="Desde:"
               type="date"
               value={startDate}
               onChange={(event) => setStartDate(event.target.value)}
@@ -100,6 +101,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Hasta:
             <input
+              aria-label="Hasta:"
               type="date"
               value={endDate}
               onChange={(event) => setEndDate(event.target.value)}
@@ -110,6 +112,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
         <label className="flex flex-col gap-1 text-xs text-slate-400">
           Proyecto:
           <SelectBox
+            aria-label="Proyecto:"
             value={projectId}
             onChange={(event) => setProjectId(event.target.value)}
             className={clsx(fieldClass, "cursor-pointer")}

@@ -66,6 +66,14 @@ export function GlobalShortcutCard({ showSuccess, showError }: SettingsNotices) 
 
   const save = async () => {
     if (!enabled) {
+      // Kept for later, but only if it can be had: asked for now and let go
+      // at once, so that switching it on later does not meet the refusal.
+      const trial = await register(accelerator);
+      await systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+      if (!trial.success) {
+        showError(trial.error || registerFailedText);
+        return;
+      }
       await updateSettings({ globalPlayPauseShortcut: accelerator });
       showSuccess(savedText(accelerator));
       return;

@@ -175,18 +175,36 @@ describe("the global shortcut", () => {
       });
     });
 
-    it("while off, stores any text without asking the shell", async () => {
-      page = await startSettings({ prepare: refusing("Tecla+Imposible") });
+    it("while off, refuses a shortcut that cannot be registered and stores nothing", async () => {
+      page = await startSettings({ prepare: refusing("Ctrl+Foo+Bar") });
       await page.openTab("Atajos de Teclado");
-      await type(page, "Tecla+Imposible");
+      await type(page, "Ctrl+Foo+Bar");
       await click(page, screen.getByRole("button", { name: "Guardar" }));
-      expect(registered(page)).toEqual([]);
+      expect(registered(page)).toEqual(["Ctrl+Foo+Bar"]);
+      expect(page.storage.saves()).toEqual([]);
+      expect(shortcutBox()).not.toBeChecked();
+      expect(shownNotice()).toEqual({
+        kind: "error",
+        text: "El atajo está en uso o no es válido.",
+      });
+    });
+
+    it("while off, stores a shortcut that can be had and lets it go again", async () => {
+      page = await startSettings();
+      await page.openTab("Atajos de Teclado");
+      await type(page, "Control+Shift+P");
+      const releasesBefore = page.host.callsOf("global-shortcut:unregister_all").length;
+      await click(page, screen.getByRole("button", { name: "Guardar" }));
+      expect(registered(page)).toEqual(["Control+Shift+P"]);
+      expect(page.host.callsOf("global-shortcut:unregister_all").length).toBeGreaterThan(
+        releasesBefore,
+      );
       expect(storedShortcut(page)).toEqual({
         enableGlobalShortcuts: undefined,
-        globalPlayPauseShortcut: "Tecla+Imposible",
+        globalPlayPauseShortcut: "Control+Shift+P",
       });
       expect(shortcutBox()).not.toBeChecked();
-      expect(shownNotice()).toEqual({ kind: "success", text: 'Atajo guardado: "Tecla+Imposible"' });
+      expect(shownNotice()).toEqual({ kind: "success", text: 'Atajo guardado: "Control+Shift+P"' });
     });
   });
 });

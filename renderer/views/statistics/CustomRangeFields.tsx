@@ -19,6 +19,7 @@ export function CustomRangeFields({
       <label className="flex items-center gap-2">
         Desde:
         <input
+          aria-label="Desde:"
           type="date"
           className={fieldClass}
           value={start}
@@ -28,6 +29,7 @@ export function CustomRangeFields({
       <label className="flex items-center gap-2">
         Hasta:
         <input
+          aria-label="Hasta:"
           type="date"
           className={fieldClass}
           value={end}

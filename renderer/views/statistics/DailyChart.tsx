@@ -6,6 +6,8 @@ import type { DailyPoint } from "../../model/statistics/statistics";
 import { axisTick, chartMargin, gradientId, tooltipBoxStyle, tooltipTextStyle } from "./chartStyle";
 import { dayLabelFontSize, dayTicks } from "./dailyTicks";
 import { EmptyChart } from "./EmptyChart";
+import { ChartFigures, hoursText } from "./ChartFigures";
+import { dailySummary } from "./chartSummaries";
 import type { ThemeColors } from "./useThemeColors";
 
 export interface DailyChartProps {
@@ -195,6 +197,10 @@ export const DailyChart = memo(function DailyChart({
 }: DailyChartProps) {
   const fillId = gradientId(useId(), "daily-bars");
   const hasWork = points.some((point) => point.durationSec > 0);
+  const rows = useMemo(
+    () => points.map((point) => [point.label, hoursText(point.hours)] as const),
+    [points],
+  );
   return (
     <GlassCard className={className}>
       <div className="flex items-center justify-between gap-3 mb-4">
@@ -202,11 +208,19 @@ export const DailyChart = memo(function DailyChart({
         <div className="text-xs text-slate-400">{label}</div>
       </div>
       {hasWork ? (
-        <div className="h-64 w-full" role="img" aria-label="Horas Trabajadas por Día">
-          <ResponsiveContainer width="100%" height="100%">
-            <DailyPlot points={points} colors={colors} fillId={fillId} />
-          </ResponsiveContainer>
-        </div>
+        <>
+          <div className="h-64 w-full" role="img" aria-label="Horas Trabajadas por Día">
+            <ResponsiveContainer width="100%" height="100%">
+              <DailyPlot points={points} colors={colors} fillId={fillId} />
+            </ResponsiveContainer>
+          </div>
+          <ChartFigures
+            caption="Horas trabajadas por día"
+            columns={["Día", "Horas"]}
+            rows={rows}
+            summary={dailySummary(points)}
+          />
+        </>
       ) : (
         <EmptyChart icon={Clock} text="No hay horas registradas en este periodo" />
       )}

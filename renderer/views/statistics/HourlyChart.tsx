@@ -1,5 +1,7 @@
 import { Clock, Sparkles } from "lucide-react";
-import { memo, useId } from "react";
+import { memo, useId, useMemo } from "react";
+import { ChartFigures, hoursText } from "./ChartFigures";
+import { hourlySummary } from "./chartSummaries";
 import { Area, AreaChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { GlassCard } from "../../kit/GlassCard";
 import type { HourlyProfile } from "../../model/statistics/statistics";
@@ -16,6 +18,10 @@ export interface HourlyChartProps {
 export const HourlyChart = memo(function HourlyChart({ profile, colors }: HourlyChartProps) {
   const fillId = gradientId(useId(), "hour-area");
   const peak = profile.peakHour && profile.peakHour.durationSec > 0 ? profile.peakHour : null;
+  const rows = useMemo(
+    () => profile.data.map((bucket) => [bucket.hourLabel, hoursText(bucket.hours)] as const),
+    [profile.data],
+  );
   return (
     <GlassCard>
       <div className="flex flex-wrap items-start justify-between gap-3 mb-4">
@@ -35,44 +41,57 @@ export const HourlyChart = memo(function HourlyChart({ profile, colors }: Hourly
         )}
       </div>
       {peak ? (
-        <div
-          className="h-56 w-full"
-          role="img"
-          aria-label="Curva de Productividad por Franja Horaria"
-        >
-          <ResponsiveContainer width="100%" height="100%">
-            <AreaChart data={profile.data} margin={chartMargin}>
-              <defs>
-                <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
-                  <stop offset="5%" stopColor={colors.chart2} stopOpacity={0.6} />
-                  <stop offset="95%" stopColor={colors.chart2} stopOpacity={0} />
-                </linearGradient>
-              </defs>
-              <XAxis
-                dataKey="hourLabel"
-                tick={axisTick(colors.textMuted)}
-                tickLine={false}
-                axisLine={false}
-                interval={2}
-              />
-              <YAxis tick={axisTick(colors.textMuted)} tickLine={false} axisLine={false} unit="h" />
-              <Tooltip
-                contentStyle={tooltipBoxStyle}
-                labelStyle={tooltipTextStyle}
-                itemStyle={tooltipTextStyle}
-                formatter={(value) => [`${String(value)} horas acumuladas`, "Tiempo"]}
-              />
-              <Area
-                type="monotone"
-                dataKey="hours"
-                stroke={colors.chart2}
-                strokeWidth={2}
-                fill={`url(#${fillId})`}
-                isAnimationActive={false}
-              />
-            </AreaChart>
-          </ResponsiveContainer>
-        </div>
+        <>
+          <div
+            className="h-56 w-full"
+            role="img"
+            aria-label="Curva de Productividad por Franja Horaria"
+          >
+            <ResponsiveContainer width="100%" height="100%">
+              <AreaChart data={profile.data} margin={chartMargin}>
+                <defs>
+                  <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
+                    <stop offset="5%" stopColor={colors.chart2} stopOpacity={0.6} />
+                    <stop offset="95%" stopColor={colors.chart2} stopOpacity={0} />
+                  </linearGradient>
+                </defs>
+                <XAxis
+                  dataKey="hourLabel"
+                  tick={axisTick(colors.textMuted)}
+                  tickLine={false}
+                  axisLine={false}
+                  interval={2}
+                />
+                <YAxis
+                  tick={axisTick(colors.textMuted)}
+                  tickLine={false}
+                  axisLine={false}
+                  unit="h"
+                />
+                <Tooltip
+                  contentStyle={tooltipBoxStyle}
+                  labelStyle={tooltipTextStyle}
+                  itemStyle={tooltipTextStyle}
+                  formatter={(value) => [`${String(value)} horas acumuladas`, "Tiempo"]}
+                />
+                <Area
+                  type="monotone"
+                  dataKey="hours"
+                  stroke={colors.chart2}
+                  strokeWidth={2}
+                  fill={`url(#${fillId})`}
+                  isAnimationActive={false}
+                />
+              </AreaChart>
+            </ResponsiveContainer>
+          </div>
+          <ChartFigures
+            caption="Horas acumuladas por franja horaria"
+            columns={["Hora", "Horas"]}
+            rows={rows}
+            summary={hourlySummary(peak)}
+          />
+        </>
       ) : (
         <EmptyChart icon={Clock} text="No hay sesiones para calcular la curva horaria" />
       )}

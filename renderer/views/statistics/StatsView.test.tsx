@@ -60,8 +60,30 @@ describe("StatsView periods", () => {
     expect(screen.getByRole("button", { name: "Mes" })).toHaveAttribute("aria-pressed", "true");
     const daily = card("Horas Trabajadas por Día");
     expect(within(daily).getByText("Mes de Diciembre")).toBeInTheDocument();
-    expect(within(daily).getByText("1 Dic")).toBeInTheDocument();
-    expect(within(daily).getByText("31 Dic")).toBeInTheDocument();
+    const drawing = within(daily).getByRole("img", { name: "Horas Trabajadas por Día" });
+    expect(within(drawing).getByText("1 Dic")).toBeInTheDocument();
+    expect(within(drawing).getByText("31 Dic")).toBeInTheDocument();
+  });
+
+  it("carries each chart's figures as text: a summary and a table of the values", () => {
+    openWith([
+      at("2026-12-03T09:00", 3600),
+      at("2026-12-03T10:00", 1800),
+      at("2026-12-14T16:00", 1800),
+    ]);
+    const daily = within(card("Horas Trabajadas por Día"));
+    const days = daily.getByRole("table", { name: "Horas trabajadas por día" });
+    expect(within(days).getAllByRole("row")).toHaveLength(32);
+    expect(within(days).getByRole("row", { name: "3 Dic 1.5 h" })).toBeInTheDocument();
+    expect(within(days).getByRole("row", { name: "4 Dic 0 h" })).toBeInTheDocument();
+    expect(
+      daily.getByText("2 h en 31 días, 2 con trabajo; el día con más horas, 3 Dic: 1.5 h."),
+    ).toBeInTheDocument();
+
+    const hourly = within(card("Curva de Productividad por Franja Horaria"));
+    const hours = hourly.getByRole("table", { name: "Horas acumuladas por franja horaria" });
+    expect(within(hours).getAllByRole("row")).toHaveLength(25);
+    expect(hourly.getByText(/^Tu mejor momento: 09:00, con 1 h acumuladas\.$/)).toBeInTheDocument();
   });
 
   it("a custom range holds the 31 days up to today and is compared with the 31 before", async () => {

@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { Archive, ArchiveRestore, Check, Pencil, Trash2 } from "lucide-react";
-import type { DragEvent } from "react";
+import { useId, type DragEvent, type KeyboardEvent } from "react";
 import { IconButton } from "../../kit/IconButton";
 import type { TaskProgress } from "../../model/statistics/taskEstimation";
 import { textField } from "../../model/recordFields";
@@ -21,8 +21,10 @@ export interface TaskCardActions {
 }
 
 export interface TaskCardDrag {
-  /** Whether the card can be dragged (only under "activas"). */
+  /** Whether the card can be dragged, or moved by keys (only under "activas"). */
   enabled: boolean;
+  /** Moves the card one place up (-1) or down (+1), as a drop on its neighbour does. */
+  onMove: (task: Task, step: -1 | 1) => void;
   isDragged: boolean;
   onStart: (task: Task) => void;
   onDrop: (task: Task) => void;
@@ -46,6 +48,18 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
   const reachedNotice = progress.estimateReached && !completed;
   const title = textField(task, "title");
   const canExtend = hasEstimate(task) && extendedEstimate(task.estimatedPomodoros) !== null;
+  const moveHintId = useId();
+
+  // The card itself takes the focus, so that it can be moved without a mouse;
+  // keys pressed on its buttons are theirs.
+  const onKeyDown = (event: KeyboardEvent<HTMLLIElement>) => {
+    if (!drag.enabled || event.target !== event.currentTarget) return;
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    const step = event.key === "ArrowUp" ? -1 : event.key === "ArrowDown" ? 1 : 0;
+    if (step === 0) return;
+    event.preventDefault();
+    drag.onMove(task, step);
+  };
 
   const dragProps = drag.enabled
     ? {
@@ -63,6 +77,10 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
     <li
       {...dragProps}
       aria-label={title}
+      tabIndex={0}
+      data-task-id={textField(task, "id")}
+      aria-describedby={drag.enabled ? moveHintId : undefined}
+      onKeyDown={onKeyDown}
       onDragOver={(event) => event.preventDefault()}
       onDrop={(event) => {
         event.preventDefault();
@@ -143,6 +161,11 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
           />
         </div>
       </div>
+      {drag.enabled && (
+        <span id={moveHintId} className="sr-only">
+          Alt+Flecha arriba o Alt+Flecha abajo para moverla.
+        </span>
+      )}
       {hasEstimate(task) && <TaskEstimateProgress progress={progress} />}
       {reachedNotice && (
         <div

@@ -1,5 +1,5 @@
 import { Plus, X } from "lucide-react";
-import type { FormEvent } from "react";
+import type { FormEvent, RefObject } from "react";
 import { NumberBox } from "../../kit/NumberBox";
 import { SelectBox } from "../../kit/SelectBox";
 import type { Project } from "../../model/types";
@@ -18,6 +18,8 @@ export interface TaskFormProps {
   onChange: (fields: TaskFormFields) => void;
   onSubmit: () => void;
   onCancel: () => void;
+  /** The title field, which takes the focus when a task is to be edited. */
+  titleRef?: RefObject<HTMLInputElement>;
 }
 
 const fieldClass =
@@ -31,6 +33,7 @@ export function TaskForm({
   onChange,
   onSubmit,
   onCancel,
+  titleRef,
 }: TaskFormProps) {
   const blank = fields.title.trim() === "";
   const submit = (event: FormEvent<HTMLFormElement>) => {
@@ -51,7 +54,9 @@ export function TaskForm({
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         {editing ? "Editar tarea" : "Nueva tarea"}
         <input
+          ref={titleRef}
           type="text"
+          aria-label={editing ? "Editar tarea" : "Nueva tarea"}
           className={fieldClass}
           value={fields.title}
           maxLength={maxTitleLength}
@@ -62,6 +67,7 @@ export function TaskForm({
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         Proyecto (opcional)
         <SelectBox
+          aria-label="Proyecto (opcional)"
           className={fieldClass}
           value={fields.projectId}
           options={projectChoices(projects, fields.projectId)}
@@ -71,6 +77,7 @@ export function TaskForm({
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         Pomodoros estimados
         <NumberBox
+          aria-label="Pomodoros estimados"
           className={fieldClass}
           min={1}
           max={maxEstimate}

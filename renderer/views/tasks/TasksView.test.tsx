@@ -9,6 +9,7 @@ import { useDataStore } from "../../state/dataStore";
 import { defaultStorageData } from "../../model/defaults";
 import type { Project, Session, Task } from "../../model/types";
 import { TasksView } from "./TasksView";
+import { useAnnouncement } from "../../state/announcer";
 import { task } from "./taskFixtures";
 
 const pristineData = useDataStore.getState();
@@ -109,6 +110,8 @@ describe("TasksView form", () => {
     await openWith([task("Diseño", 0, { projectId: "proj-a", estimatedPomodoros: 4 })]);
     await user.click(within(cardOf("Diseño")).getByRole("button", { name: "Editar tarea" }));
     expect(screen.getByRole("textbox", { name: "Editar tarea" })).toHaveValue("Diseño");
+    // The form is at the top of the page: the focus goes there, not left on the list.
+    expect(screen.getByRole("textbox", { name: "Editar tarea" })).toHaveFocus();
     expect(screen.getByLabelText("Pomodoros estimados")).toHaveValue(4);
     await user.clear(screen.getByLabelText("Pomodoros estimados"));
     await user.selectOptions(screen.getByLabelText("Proyecto (opcional)"), "Sin proyecto");
@@ -117,6 +120,8 @@ describe("TasksView form", () => {
     expect(storedTask("Diseño")).not.toHaveProperty("projectId");
     expect(storedTask("Diseño")).toMatchObject({ status: "pendiente", order: 0 });
     expect(screen.getByLabelText("Nueva tarea")).toHaveValue("");
+    expect(cardOf("Diseño")).toHaveFocus();
+    expect(useAnnouncement.getState().text).toBe("Tarea actualizada: Diseño.");
   });
 
   it.each<[string, string, string]>([
@@ -285,6 +290,51 @@ describe("TasksView status and lists", () => {
     expect(cardOf("a")).not.toHaveClass("opacity-50");
   });
 
+  it("moves a focused task by Alt+arrows to the order a drag gives, tells it and keeps the focus", async () => {
+    const user = userEvent.setup();
+    await openWith([
+      task("done", 0, { status: "completada" }),
+      task("a", 1),
+      task("b", 2, { status: "en curso" }),
+      task("old", 3, { status: "archivada" }),
+      task("c", 4),
+    ]);
+    cardOf("a").focus();
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    await waitFor(() => expect(shownTitles()).toEqual(["b", "a", "c"]));
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    await waitFor(() => expect(shownTitles()).toEqual(["b", "c", "a"]));
+    // The same stored order as the drag of "a" onto "c" above.
+    const orders = Object.fromEntries(storedTasks().map((t) => [t.id, t.order]));
+    expect(orders).toEqual({ b: 0, c: 1, a: 2, done: 3, old: 4 });
+    expect(cardOf("a")).toHaveFocus();
+    expect(useAnnouncement.getState().text).toBe("Tarea «a» movida a la posición 3 de 3.");
+
+    // At the end of the list, or with a key the card does not use, nothing moves.
+    const saves = storage.saves().length;
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    await user.keyboard("{ArrowUp}");
+    await user.keyboard("{Control>}{Alt>}{ArrowUp}{/Alt}{/Control}");
+    expect(storage.saves()).toHaveLength(saves);
+    expect(shownTitles()).toEqual(["b", "c", "a"]);
+  });
+
+  it("moves nothing by keys pressed on a card's buttons or under the other filters", async () => {
+    const user = userEvent.setup();
+    await openWith([
+      task("x", 0),
+      task("y", 1),
+      task("z", 2, { status: "completada" }),
+      task("w", 3, { status: "completada" }),
+    ]);
+    within(cardOf("x")).getByRole("button", { name: "Editar tarea" }).focus();
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    await user.click(screen.getByRole("button", { name: "Completadas" }));
+    cardOf("z").focus();
+    await user.keyboard("{Alt>}{ArrowDown}{/Alt}");
+    expect(storage.saves()).toHaveLength(0);
+  });
+
   it("cards cannot be dragged under the other filters", async () => {
     const user = userEvent.setup();
     await openWith([
@@ -313,6 +363,18 @@ describe("TasksView deleting", () => {
     const sessions = storage.document().sessions as Session[];
     expect(sessions).toHaveLength(2);
     expect(sessions.every((session) => !("taskId" in session))).toBe(true);
+  });
+
+  it("hands the focus to the next card, or the form once the list is empty, and tells it", async () => {
+    const user = userEvent.setup();
+    await openWith([task("Uno", 0), task("Dos", 1)]);
+    await user.click(within(cardOf("Uno")).getByRole("button", { name: "Eliminar tarea" }));
+    await waitFor(() => expect(storedTask("Uno")).toBeUndefined());
+    await waitFor(() => expect(cardOf("Dos")).toHaveFocus());
+    expect(useAnnouncement.getState().text).toBe("Tarea eliminada: Uno.");
+    await user.click(within(cardOf("Dos")).getByRole("button", { name: "Eliminar tarea" }));
+    await waitFor(() => expect(storedTask("Dos")).toBeUndefined());
+    await waitFor(() => expect(screen.getByRole("textbox", { name: "Nueva tarea" })).toHaveFocus());
   });
 
   it("a no keeps the task and the timer's choice", async () => {

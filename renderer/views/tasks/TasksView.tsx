@@ -4,7 +4,8 @@
 // the data store, which saves the document at once.
 import clsx from "clsx";
 import { ListTodo } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { announceSaved } from "../../state/saveOutcome";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { useTimerStore } from "../../state/useTimerStore";
 import { useDataStore } from "../../state/dataStore";
@@ -26,7 +27,10 @@ import {
   estimateFromField,
   extendedEstimate,
   hasEstimate,
+  movedText,
+  neighbourId,
   orderAfterDrop,
+  orderAfterMove,
   passesFilter,
   taskFilters,
   titleCase,
@@ -34,6 +38,9 @@ import {
 } from "./taskList";
 
 const emptyForm: TaskFormFields = { title: "", projectId: "", estimate: "" };
+
+/** The focus target that stands for the form's title field rather than a card. */
+const formFocus = "\u0000form";
 
 // A failed save is reported by the store in its error; the change stays on screen.
 const ignore = () => undefined;
@@ -51,6 +58,18 @@ export function TasksView() {
   const [editingId, setEditingId] = useState<string | null>(null);
   const [form, setForm] = useState<TaskFormFields>(emptyForm);
   const [draggedId, setDraggedId] = useState<string | null>(null);
+  // The card (or form field) that takes the focus once the list has been drawn again.
+  const [focusedTaskId, setFocusedTaskId] = useState<string | null>(null);
+  const titleRef = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (focusedTaskId === null) return;
+    setFocusedTaskId(null);
+    const target =
+      focusedTaskId === formFocus
+        ? titleRef.current
+        : document.querySelector<HTMLElement>(`[data-task-id="${CSS.escape(focusedTaskId)}"]`);
+    target?.focus();
+  }, [focusedTaskId, tasks]);
 
   const ordered = useMemo(() => displayOrder(tasks), [tasks]);
   const shown = useMemo(
@@ -76,24 +95,46 @@ export function TasksView() {
       estimatedPomodoros: estimateFromField(form.estimate),
     };
     if (editingId === null) {
-      addTask({ ...fields, status: "pendiente" }).catch(ignore);
+      void announceSaved(
+        () => addTask({ ...fields, status: "pendiente" }),
+        `Tarea añadida: ${title}.`,
+      );
     } else if (findRecord(tasks, editingId)) {
-      updateTask(editingId, fields).catch(ignore);
+      void announceSaved(() => updateTask(editingId, fields), `Tarea actualizada: ${title}.`);
+      // Back to the card that was edited, which the form stood in for.
+      setFocusedTaskId(editingId);
     }
     endEditing();
   };
 
+  const cancelEditing = () => {
+    if (editingId !== null) setFocusedTaskId(editingId);
+    endEditing();
+  };
+
+  /**
+   * Changes a task and tells it; a card that leaves the list under the filter
+   * hands the focus to its neighbour, or to the form when it was the last.
+   */
+  const change = (task: Task, changes: Partial<Task>, told: string) => {
+    const staysShown = passesFilter({ ...task, ...changes }, filter);
+    if (!staysShown) setFocusedTaskId(neighbourId(shown, task.id) ?? formFocus);
+    void announceSaved(() => updateTask(task.id, changes), `${told}: ${textField(task, "title")}.`);
+  };
+
   const actions: TaskCardActions = {
     onComplete: (task) => {
-      updateTask(task.id, { status: "completada", completedAt: new Date().toISOString() }).catch(
-        ignore,
+      change(
+        task,
+        { status: "completada", completedAt: new Date().toISOString() },
+        "Tarea completada",
       );
     },
     onArchive: (task) => {
-      updateTask(task.id, { status: "archivada", completedAt: null }).catch(ignore);
+      change(task, { status: "archivada", completedAt: null }, "Tarea archivada");
     },
     onReactivate: (task) => {
-      updateTask(task.id, { status: "pendiente", completedAt: null }).catch(ignore);
+      change(task, { status: "pendiente", completedAt: null }, "Tarea reactivada");
     },
     onExtend: (task) => {
       const next = hasEstimate(task) ? extendedEstimate(task.estimatedPomodoros) : null;
@@ -106,15 +147,31 @@ export function TasksView() {
         projectId: textField(task, "projectId"),
         estimate: hasEstimate(task) ? String(task.estimatedPomodoros) : "",
       });
+      // The form is at the top of the page, out of view from a long list.
+      setFocusedTaskId(formFocus);
     },
     onDelete: (task) => {
       void (async () => {
-        if (!(await confirmDialog(deleteQuestion(textField(task, "title"))))) return;
+        const title = textField(task, "title");
+        if (!(await confirmDialog(deleteQuestion(title)))) return;
         const timer = useTimerStore.getState();
         if (timer.selectedTaskId === task.id) timer.setTask("");
-        await deleteTask(task.id);
+        setFocusedTaskId(neighbourId(shown, task.id) ?? formFocus);
+        await announceSaved(() => deleteTask(task.id), `Tarea eliminada: ${title}.`);
       })().catch(ignore);
     },
+  };
+
+  const move = (task: Task, step: -1 | 1) => {
+    if (filter !== "activas") return;
+    const ids = orderAfterMove(ordered, shown, task.id, step);
+    if (!ids) return;
+    const position = ids.indexOf(task.id) + 1;
+    setFocusedTaskId(task.id);
+    void announceSaved(
+      () => reorderTasks(ids),
+      movedText(textField(task, "title"), position, shown.length),
+    );
   };
 
   const drop = (target: Task) => {
@@ -166,7 +223,8 @@ export function TasksView() {
           editing={editingId !== null}
           onChange={setForm}
           onSubmit={submit}
-          onCancel={endEditing}
+          onCancel={cancelEditing}
+          titleRef={titleRef}
         />
 
         <EstimationSummaryCards summary={summary} />
@@ -189,6 +247,7 @@ export function TasksView() {
                   isDragged: draggedId === task.id,
                   onStart: (dragged) => setDraggedId(dragged.id),
                   onDrop: drop,
+                  onMove: move,
                   onEnd: () => setDraggedId(null),
                 }}
               />

@@ -74,6 +74,33 @@ export function orderAfterDrop(
   return [...shownIds, ...ordered.filter((task) => !shownSet.has(task.id)).map((task) => task.id)];
 }
 
+/**
+ * The whole order after moving a shown task one place up (-1) or down (+1)
+ * by keys: the order a drop on its neighbour gives. Null at either end.
+ */
+export function orderAfterMove(
+  ordered: readonly Task[],
+  shown: readonly Task[],
+  movedId: string,
+  step: -1 | 1,
+): string[] | null {
+  const from = shown.findIndex((task) => task.id === movedId);
+  const neighbour = from < 0 ? undefined : shown[from + step];
+  return neighbour ? orderAfterDrop(ordered, shown, movedId, neighbour.id) : null;
+}
+
+/** The task shown after `id`, else the one before it: where the focus goes when it leaves. */
+export function neighbourId(shown: readonly Task[], id: string): string | null {
+  const at = shown.findIndex((task) => task.id === id);
+  if (at < 0) return null;
+  return (shown[at + 1] ?? shown[at - 1])?.id ?? null;
+}
+
+/** What a screen reader is told after a move: the task and where it now stands. */
+export function movedText(title: string, position: number, count: number): string {
+  return `Tarea «${title}» movida a la posición ${position} de ${count}.`;
+}
+
 /** An estimate field's text as stored: none when empty, else its whole part and at least 1. */
 export function estimateFromField(text: string): number | undefined {
   if (text.trim() === "") return undefined;

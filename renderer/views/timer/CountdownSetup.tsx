@@ -1,4 +1,5 @@
 import clsx from "clsx";
+import { useId } from "react";
 import { countdownQuickMinutes, countdownSlider } from "./timerFace";
 
 export interface CountdownSetupProps {
@@ -8,14 +9,22 @@ export interface CountdownSetupProps {
 
 /** The length of an idle countdown: a slider and four quick lengths. */
 export function CountdownSetup({ minutes, onChange }: CountdownSetupProps) {
+  const sliderId = useId();
+  const lengthId = useId();
   return (
     <div className="w-full max-w-sm flex flex-col items-center gap-3">
-      <label className="w-full flex flex-col gap-2 text-sm text-slate-300">
+      {/* The label names the slider alone: wrapped around it, with the length
+          beside it, the slider's name would run the two together. */}
+      <div className="w-full flex flex-col gap-2 text-sm text-slate-300">
         <span className="flex justify-between">
-          <span>Duración objetivo:</span>
-          <span className="font-semibold text-white tabular-nums">{minutes} min</span>
+          <label htmlFor={sliderId}>Duración objetivo:</label>
+          <span id={lengthId} className="font-semibold text-white tabular-nums">
+            {minutes} min
+          </span>
         </span>
         <input
+          id={sliderId}
+          aria-describedby={lengthId}
           type="range"
           min={countdownSlider.min}
           max={countdownSlider.max}
@@ -24,7 +33,7 @@ export function CountdownSetup({ minutes, onChange }: CountdownSetupProps) {
           onChange={(event) => onChange(Number(event.target.value))}
           className="w-full accent-violet-500"
         />
-      </label>
+      </div>
       <div className="flex gap-2">
         {countdownQuickMinutes.map((quick) => (
           <button

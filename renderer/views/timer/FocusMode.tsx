@@ -3,7 +3,8 @@
 // it never touches the timer; the view only reflects it.
 import { findRecord, textField } from "../../model/recordFields";
 import { ArrowRight, Eye, EyeOff, Maximize2, Pause, Play } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { firstControlIn, focusIsNowhere } from "../../kit/focusLanding";
 import { toggleTimer } from "../../model/timer/timerToggle";
 import { useDataStore } from "../../state/dataStore";
 import { isWorkPhase } from "../../model/types";
@@ -52,8 +53,31 @@ export function FocusMode({
 
   const timer = () => useTimerStore.getState();
 
+  // The focus follows the chrome. Shown (on entering, or brought back by a
+  // key), its first control takes the focus unless the user holds it
+  // elsewhere; hidden, the view itself holds it, so that the next key still
+  // reaches the page and brings the controls back.
+  const viewRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    const focusHere = focusIsNowhere() || document.activeElement === view;
+    if (chromeShown) {
+      if (focusHere) firstControlIn(view)?.focus();
+    } else if (focusHere || view.contains(document.activeElement)) {
+      view.focus();
+    }
+  }, [chromeShown]);
+
   return (
-    <div className="relative flex h-full w-full flex-col items-center justify-center gap-6 p-6 text-slate-100">
+    <div
+      ref={viewRef}
+      tabIndex={-1}
+      role="region"
+      aria-label="Modo foco"
+      className="relative flex h-full w-full flex-col items-center justify-center gap-6 p-6 text-slate-100 outline-none"
+    >
+      {!chromeShown && <p className="sr-only">Pulsa cualquier tecla para mostrar los controles.</p>}
       {chromeShown && (
         <div className="absolute right-6 top-6 flex items-center gap-2">
           <button

@@ -5,6 +5,7 @@ import { findRecord, textField } from "../../model/recordFields";
 import { Star, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { useDataStore } from "../../state/dataStore";
+import { announce } from "../../state/announcer";
 import { saveError } from "../../state/saveOutcome";
 import { NOTE_MAX_LENGTH, RATINGS, ratingChanges, ratingForKey } from "./focusRatingForm";
 
@@ -67,6 +68,7 @@ export function FocusRating() {
       setError(failure);
       return;
     }
+    announce(`Valoración guardada: ${rating} de 5.`);
     if (useDataStore.getState().pendingRatingSessionId === sessionId) {
       useDataStore.getState().setPendingRatingSession(null);
     }
@@ -97,7 +99,11 @@ export function FocusRating() {
   };
 
   return (
-    <div className="fixed inset-0 z-[70] flex items-center justify-center p-4 bg-slate-950/60 backdrop-blur-sm pointer-events-none">
+    // Above every dialog: one that is open beneath must not make it inert.
+    <div
+      data-stays-live=""
+      className="fixed inset-0 z-[70] flex items-center justify-center p-4 bg-slate-950/60 backdrop-blur-sm pointer-events-none"
+    >
       <div
         ref={dialogRef}
         role="dialog"
@@ -155,6 +161,7 @@ export function FocusRating() {
             Nota opcional
             <textarea
               ref={noteRef}
+              aria-label="Nota opcional"
               rows={2}
               maxLength={NOTE_MAX_LENGTH}
               value={draft.note}

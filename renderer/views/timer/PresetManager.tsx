@@ -86,6 +86,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
         <label className="flex flex-col gap-1 text-xs text-slate-400">
           Nombre del preset:
           <input
+            aria-label="Nombre del preset:"
             ref={nameRef}
             type="text"
             value={form.name}
@@ -99,6 +100,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
             <label key={field} className="flex flex-col gap-1 text-xs text-slate-400">
               {label}
               <NumberBox
+                aria-label={label}
                 required
                 min={min}
                 max={max}

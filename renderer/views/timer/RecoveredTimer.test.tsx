@@ -155,8 +155,11 @@ describe("the recovery offer", () => {
     });
     // No write of null came between the offered timer and the restored one.
     expect(restarted.storage.saves().map((save) => save.activeTimer === null)).not.toContain(true);
+    // The focus is not left nowhere once the offer is answered.
+    await restarted.flush(100);
+    expect(button("Vista del temporizador")).toHaveFocus();
 
-    pressKey("Space");
+    pressKey("Space", {}, document.body);
     expect(restarted.useTimerStore.getState().status).toBe("running");
     expect(restarted.storage.document().activeTimer).toMatchObject({
       status: "running",

@@ -77,6 +77,10 @@ export function RecoveredTimer() {
       labelledBy={titleId}
       onEscape={() => undefined}
       initialFocus={resumeRef}
+      inertPage
+      // The offer comes with the page, before the focus was anywhere: the
+      // answer leads to the timer's own start button ("Reanudar" after a resume).
+      returnFocus={() => document.querySelector<HTMLElement>("[data-timer-main-control]")}
       className="max-w-md"
     >
       <div className="flex items-start gap-3">

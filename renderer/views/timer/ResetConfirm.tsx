@@ -31,6 +31,7 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
   const texts = resetConfirmTexts(elapsedSec);
   return (
     <ModalFrame
+      inertPage
       labelledBy={titleId}
       onEscape={onCancel}
       initialFocus={continueRef}

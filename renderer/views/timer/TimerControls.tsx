@@ -20,6 +20,8 @@ export function TimerControls({
   onSkip,
 }: TimerControlsProps) {
   const running = status === "running";
+  // Named by what a press will do: a paused phase goes on, it does not start over.
+  const mainName = running ? "Pausar" : status === "paused" ? "Reanudar" : "Iniciar";
   return (
     <div className="flex items-center justify-center gap-5">
       <button
@@ -34,8 +36,9 @@ export function TimerControls({
       </button>
       <button
         type="button"
-        title={running ? "Pausar (Espacio)" : "Iniciar (Espacio)"}
-        aria-label={running ? "Pausar" : "Iniciar"}
+        title={`${mainName} (Espacio)`}
+        aria-label={mainName}
+        data-timer-main-control=""
         onClick={running ? onPause : onStart}
         className="w-20 h-20 rounded-full flex items-center justify-center text-white bg-gradient-to-br from-violet-500 to-cyan-500 shadow-lg shadow-violet-500/30 hover:scale-105 active:scale-95 transition-transform"
       >

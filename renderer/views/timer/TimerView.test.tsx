@@ -35,7 +35,9 @@ describe("the controls", () => {
 
     await page.user.click(screen.getByRole("button", { name: "Pausar" }));
     expect(page.useTimerStore.getState().status).toBe("paused");
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    // Named by what it will do: the paused phase goes on.
+    expect(screen.queryByRole("button", { name: "Iniciar" })).toBeNull();
+    await page.user.click(screen.getByRole("button", { name: "Reanudar" }));
     expect(page.useTimerStore.getState().status).toBe("running");
   });
 

@@ -55,6 +55,8 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
   const now = useMiniClockNow(snapshot);
   const clock = readMiniClock(snapshot, now);
   const running = snapshot?.status === "running";
+  // The button is named by what it will do: a paused phase goes on, it does not start over.
+  const toggleName = running ? "Pausar" : snapshot?.status === "paused" ? "Reanudar" : "Iniciar";
   const distractionCount = snapshot?.distractionCount ?? 0;
 
   const onCategory = (event: ChangeEvent<HTMLSelectElement>) => {
@@ -157,8 +159,8 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
       <div className="mini-row flex items-center justify-center gap-3 mt-2 shrink-0">
         <button
           type="button"
-          title={running ? "Pausar" : "Iniciar"}
-          aria-label={running ? "Pausar" : "Iniciar"}
+          title={toggleName}
+          aria-label={toggleName}
           className={clsx(
             "mini-toggle w-9 h-9 rounded-full flex items-center justify-center text-white",
             running ? "mini-toggle-pause bg-amber-500" : "mini-toggle-play bg-violet-600",

@@ -264,6 +264,25 @@ describe("the card's controls", () => {
     expect(screen.getByTitle("Registrar distracción")).toHaveTextContent("Distracción 2");
   });
 
+  it("gives the keyboard to its first control when the window is shown with the focus nowhere", async () => {
+    await openMini();
+    await receive({ status: "running" });
+    expect(document.body).toHaveFocus();
+    act(() => {
+      window.dispatchEvent(new FocusEvent("focus"));
+    });
+    const first = document.querySelector<HTMLElement>(".mini-mode button, .mini-mode select");
+    expect(first).not.toBeNull();
+    expect(first).toHaveFocus();
+    // A control the user already chose keeps the focus.
+    const pause = screen.getByRole("button", { name: "Pausar" });
+    pause.focus();
+    act(() => {
+      window.dispatchEvent(new FocusEvent("focus"));
+    });
+    expect(pause).toHaveFocus();
+  });
+
   it("offers play and skip before any snapshot, and the play button follows the status", async () => {
     await openMini();
     fireEvent.click(screen.getByRole("button", { name: "Iniciar" }));
@@ -272,7 +291,7 @@ describe("the card's controls", () => {
     await receive({ status: "running" });
     expect(screen.getByRole("button", { name: "Pausar" })).toBeInTheDocument();
     await receive({ status: "paused" });
-    expect(screen.getByRole("button", { name: "Iniciar" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Reanudar" })).toBeInTheDocument();
     await receive({ status: "idle" });
     expect(screen.queryByTitle("Registrar distracción")).toBeNull();
     await flush();

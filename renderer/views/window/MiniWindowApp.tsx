@@ -6,6 +6,7 @@ import { setModeClass } from "../../kit/appearance";
 import type { MiniAction } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
 import { applyTheme } from "../../kit/themes";
+import { firstControlIn, focusIsNowhere } from "../../kit/focusLanding";
 import { miniAppearanceFor } from "./miniAppearance";
 import { MiniTimerCard } from "./MiniTimerCard";
 import { useMiniConnection } from "./useMiniConnection";
@@ -33,6 +34,17 @@ export function MiniWindowApp() {
     classes.toggle("mini-window-plain", !composited);
     return () => classes.remove("mini-window-plain");
   }, [composited]);
+
+  // The window is shown and given the keyboard by the host; a page whose
+  // focus is nowhere then hands it to its first control (the play button's
+  // row), so that the keys act at once.
+  useEffect(() => {
+    const onWindowFocus = () => {
+      if (focusIsNowhere()) firstControlIn(document.querySelector(".mini-mode"))?.focus();
+    };
+    window.addEventListener("focus", onWindowFocus);
+    return () => window.removeEventListener("focus", onWindowFocus);
+  }, []);
 
   const colorTheme = snapshot?.colorTheme;
   const mode = snapshot?.mode;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/message_box.hpp"
 #include "shell/gtk/module_handles.hpp"
 #include "shell/permissions.hpp"
 
@@ -42,16 +43,12 @@ Result<bool> optional_flag(const json& args, std::string_view command, std::stri
 
 struct PendingMessage {
     ModuleReply reply;
-    bool yes_no = false;
+    MessageButtons buttons = MessageButtons::ok;
 };
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* pending = static_cast<PendingMessage*>(data);
-    const bool answer = pending->yes_no
-                            ? response == GTK_RESPONSE_YES
-                            : response == GTK_RESPONSE_OK || response == GTK_RESPONSE_CLOSE ||
-                                  response == GTK_RESPONSE_DELETE_EVENT;
-    pending->reply.value(answer);
+    pending->reply.value(is_positive_answer(pending->buttons, response));
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
@@ -82,11 +79,11 @@ void show_message(ModuleCall& call, const json& args) {
         return;
     }
     const std::string buttons_text = buttons->value_or("ok");
-    GtkButtonsType button_set = GTK_BUTTONS_OK;
+    MessageButtons button_set = MessageButtons::ok;
     if (buttons_text == "yes-no") {
-        button_set = GTK_BUTTONS_YES_NO;
+        button_set = MessageButtons::yes_no;
     } else if (buttons_text == "ok-cancel") {
-        button_set = GTK_BUTTONS_OK_CANCEL;
+        button_set = MessageButtons::ok_cancel;
     } else if (buttons_text != "ok") {
         call.reply.error(invalid(command, "buttons", "expected \"ok\", \"yes-no\" or \"ok-cancel\"")
                              .error()
@@ -94,15 +91,12 @@ void show_message(ModuleCall& call, const json& args) {
         return;
     }
 
-    // The text is shown as it is: "%s" keeps it from being read as a format.
-    GtkWidget* dialog = gtk_message_dialog_new(
-        call.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        type, button_set, "%s", message->value_or("").c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog),
-                         title->value_or(std::string(shell_texts().message_dialog_title)).c_str());
+    GtkWidget* dialog = new_message_box(
+        call.window, type, button_set,
+        title->value_or(std::string(shell_texts().message_dialog_title)), message->value_or(""));
     // The reply lives as long as the dialog: a dialog destroyed with its
     // window answers through the reply's own fallback.
-    auto* pending = new PendingMessage{std::move(call.reply), button_set == GTK_BUTTONS_YES_NO};
+    auto* pending = new PendingMessage{std::move(call.reply), button_set};
     g_object_set_data_full(G_OBJECT(dialog), "shell-pending-message", pending,
                            delete_pending_message);
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);

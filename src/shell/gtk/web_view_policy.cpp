@@ -1,4 +1,5 @@
 #include "shell/gtk/web_view_policy.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/shell_texts.hpp"
 
 #include <cstdio>
@@ -108,6 +109,7 @@ void apply_view_policy(WebKitWebView* view, const AppContext& context) {
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      const_cast<AppContext*>(&context));
+    show_script_dialogs_as_message_boxes(view);
 }
 
 }  // namespace quillmet::shell::gtk

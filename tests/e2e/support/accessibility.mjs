@@ -213,3 +213,32 @@ export async function screenAsRead(
     await sleep(500);
   }
 }
+
+/**
+ * The object that has the keyboard focus in the window, as a screen reader
+ * finds it: the deepest focused object of the tree ({role, name}), or null.
+ */
+export function focusedObject(nodes) {
+  let found = null;
+  for (const node of nodes) {
+    if (node.focused && (found === null || node.depth >= found.depth))
+      found = node;
+  }
+  return found && { role: found.role, name: found.name };
+}
+
+/**
+ * The text of the page's live region (the window's first status bar), or
+ * null: its own text, or else its first descendant's that has one.
+ */
+export function liveRegionText(nodes) {
+  const clean = (node) =>
+    (node.text ?? "").replaceAll("\ufffc", " ").replace(/\s+/g, " ").trim();
+  const region = nodes.findIndex((node) => node.role === "status bar");
+  if (region < 0) return null;
+  for (let at = region; at < nodes.length; at += 1) {
+    if (at > region && nodes[at].depth <= nodes[region].depth) break;
+    if (clean(nodes[at])) return clean(nodes[at]);
+  }
+  return "";
+}

@@ -433,5 +433,81 @@ TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
     });
 }
 
+// The page's own alerts and questions are the shell's message boxes, in the
+// program's words: its title, its buttons, and named so by a screen reader.
+struct ScriptDialogSeen {
+    std::string title;
+    std::string accessible_name;
+    std::vector<std::string> buttons;
+};
+
+// Answers the first message box that shows with `response`, noting what it showed.
+void answer_next_message_box(ScriptDialogSeen& seen, int response) {
+    struct Answer {
+        ScriptDialogSeen* seen;
+        int response;
+    };
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* answer = static_cast<Answer*>(data);
+            GList* windows = gtk_window_list_toplevels();
+            GtkMessageDialog* box = nullptr;
+            for (GList* item = windows; item; item = item->next) {
+                if (GTK_IS_MESSAGE_DIALOG(item->data) &&
+                    gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+                    box = GTK_MESSAGE_DIALOG(item->data);
+                }
+            }
+            g_list_free(windows);
+            if (!box) return G_SOURCE_CONTINUE;
+            answer->seen->title = gtk_window_get_title(GTK_WINDOW(box));
+            answer->seen->accessible_name =
+                atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(box)));
+            // The negative answer first, as the box lays them out.
+            for (const int kind :
+                 {GTK_RESPONSE_NO, GTK_RESPONSE_YES, GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK}) {
+                GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), kind);
+                if (GTK_IS_BUTTON(button)) {
+                    answer->seen->buttons.emplace_back(gtk_button_get_label(GTK_BUTTON(button)));
+                }
+            }
+            gtk_dialog_response(GTK_DIALOG(box), answer->response);
+            delete answer;
+            return G_SOURCE_REMOVE;
+        },
+        new Answer{&seen, response});
+}
+
+TEST(ShellBridge, ThePagesAlertsAndQuestionsSpeakTheProgramsWords) {
+    FixturePage page = fixture();
+    const shell::AppContext context = test_context(page.table());
+    run_shell(context, {}, [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main));
+
+        ScriptDialogSeen yes;
+        answer_next_message_box(yes, GTK_RESPONSE_YES);
+        EXPECT_EQ(*run_script(main, "return confirm('¿Eliminar la tarea?');"), true);
+        EXPECT_EQ(yes.title, "Quillmet");
+        EXPECT_EQ(yes.accessible_name, "Quillmet");
+        EXPECT_EQ(yes.buttons, (std::vector<std::string>{"_No", "_Sí"}));
+
+        ScriptDialogSeen no;
+        answer_next_message_box(no, GTK_RESPONSE_NO);
+        EXPECT_EQ(*run_script(main, "return confirm('¿Eliminar la tarea?');"), false);
+
+        ScriptDialogSeen read;
+        answer_next_message_box(read, GTK_RESPONSE_OK);
+        EXPECT_EQ(*run_script(main, "alert('Hecho'); return 'cerrado';"), "cerrado");
+        EXPECT_EQ(read.buttons, (std::vector<std::string>{"_Aceptar"}));
+
+        ScriptDialogSeen asked;
+        answer_next_message_box(asked, GTK_RESPONSE_CANCEL);
+        EXPECT_EQ(*run_script(main, "return prompt('Nombre', 'Ana');"), nullptr);
+        EXPECT_EQ(asked.buttons, (std::vector<std::string>{"_Cancelar", "_Aceptar"}));
+    });
+}
+
 }  // namespace
 }  // namespace quillmet::shell_test

@@ -1,0 +1,15 @@
+// A save that fails is told to a screen reader wherever the user is: the
+// settings show the error where it is read, the other tabs show nothing.
+import { useEffect } from "react";
+import { announce } from "../state/announcer";
+import { useDataStore } from "../state/dataStore";
+
+export function useSaveFailureAnnouncements(): void {
+  useEffect(
+    () =>
+      useDataStore.subscribe((state, previous) => {
+        if (state.error !== null && state.error !== previous.error) announce(state.error);
+      }),
+    [],
+  );
+}

@@ -1,0 +1,36 @@
+// Tells the live region each step of the timer. The engine may take several
+// steps in one go (a phase that ends and the next that starts at once); they
+// are gathered until the current task is done and told as one sentence, so
+// that the second does not cut the first short.
+import { useEffect } from "react";
+import { announce } from "../state/announcer";
+import { useTimerStore } from "../state/useTimerStore";
+import { distractionText, timerChangeText, type TimerMoment } from "./timerAnnouncements";
+
+export function useTimerAnnouncements(): void {
+  useEffect(() => {
+    let pendingFrom: TimerMoment | null = null;
+    let active = true;
+    const stop = useTimerStore.subscribe((state, previous) => {
+      const noted = state.distractions.length;
+      if (noted > previous.distractions.length && state.status === previous.status) {
+        announce(distractionText(noted));
+      }
+      if (state.status === previous.status && state.type === previous.type) return;
+      if (pendingFrom !== null) return;
+      pendingFrom = { status: previous.status, type: previous.type };
+      queueMicrotask(() => {
+        const from = pendingFrom;
+        pendingFrom = null;
+        if (!active || from === null) return;
+        const { status, type } = useTimerStore.getState();
+        const text = timerChangeText(from, { status, type });
+        if (text !== null) announce(text);
+      });
+    });
+    return () => {
+      active = false;
+      stop();
+    };
+  }, []);
+}
