@@ -23,12 +23,8 @@ using testing::Step;
 using testing::TemporaryFolder;
 using testing::write_text;
 
-const std::string document_bytes = R"({"schemaVersion": 2, "sessions": [{"id": "s1"}],
-    "activeTimer": {"status": "running", "lastHeartbeat": 100}})";
-
-json heartbeat(std::uint64_t at) {
-    return {{"activeTimer", {{"status", "running"}, {"lastHeartbeat", at}}}};
-}
+using testing::heartbeat;
+const std::string& document_bytes = testing::running_timer_document;
 
 json load_after_restart(const std::filesystem::path& folder) {
     StorageState state(folder, DataFolderKind::primary);
