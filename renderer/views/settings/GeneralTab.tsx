@@ -45,13 +45,15 @@ export function GeneralTab(notices: SettingsTabProps) {
             onChange={(checked) => save({ closeToTray: checked })}
           />
           {!trayShown && (
-            <p
+            <div
               role="note"
               className="flex items-start gap-2 rounded-xl px-4 py-3 text-xs bg-amber-500/10 border border-amber-500/30 text-amber-300"
             >
               <TriangleAlert aria-hidden="true" className="w-4 h-4 shrink-0" />
-              <span className="min-w-0 break-words">{trayMissingText}</span>
-            </p>
+              {/* A div: the engine leaves a span laid out as a flex item, and its
+                  text, out of the accessibility tree. */}
+              <div className="min-w-0 break-words">{trayMissingText}</div>
+            </div>
           )}
           <ToggleRow
             title="Iniciar automáticamente con la sesión"
