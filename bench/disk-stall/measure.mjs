@@ -10,9 +10,9 @@
 //     QUILLMET_BENCH_ROUNDS       runs per build, interleaved (default 1)
 //     QUILLMET_BENCH_SESSIONS     sessions in the document (default 0)
 import { spawn } from "node:child_process";
-import { readFileSync, readdirSync, rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
+import { programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 import { startTimer } from "../support/program.mjs";
 
@@ -27,19 +27,6 @@ const afterMs = 3000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const pause = new Int32Array(new SharedArrayBuffer(4));
-
-function hostPid(programPath) {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0];
-      if (command === programPath) return Number(entry);
-    } catch {
-      // gone or not ours
-    }
-  }
-  throw new Error("the program's process was not found");
-}
 
 // Where an idle GLib main loop sleeps: by the kernel function it waits in,
 // or, when the kernel gives none (wchan "0"), by the system call it is in
@@ -127,7 +114,7 @@ async function measure(binary) {
   const ddFile = join(app.work, "disk-stall.fill");
   try {
     await startTimer((source) => app.script("main", source));
-    const pid = hostPid(join(app.work, "bin", "quillmet"));
+    const pid = programPid(app.work);
     const thread = `/proc/${pid}/task/${pid}`;
     await sleep(2000);
 

@@ -15,9 +15,9 @@
 //     QUILLMET_BENCH_ROUNDS   runs per document and build, interleaved (default 1)
 //     QUILLMET_BENCH_SIZES    session counts (default 0,10000,25000,100000)
 import { execFileSync } from "node:child_process";
-import { readFileSync, readdirSync, statSync } from "node:fs";
+import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
+import { programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 import { startTimer } from "../support/program.mjs";
 
@@ -29,19 +29,6 @@ const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,10000,25000,100000")
   .map(Number);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const sampleMs = 3;
-
-function hostPid(programPath) {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const command = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0];
-      if (command === programPath) return Number(entry);
-    } catch {
-      // gone or not ours
-    }
-  }
-  throw new Error("the program's process was not found");
-}
 
 function writeBytes(pid) {
   const io = readFileSync(`/proc/${pid}/io`, "utf8");
@@ -71,7 +58,7 @@ async function measure(binary, sessions) {
       "main",
       `return window.webkit.messageHandlers.quillmet.postMessage({cmd: "minimize_window", args: {}});`,
     );
-    const pid = hostPid(join(app.work, "bin", "quillmet"));
+    const pid = programPid(app.work);
     const thread = `/proc/${pid}/task/${pid}`;
     const watched = ["quillmet.json", "quillmet.timer.json"].map((name) =>
       join(app.dataFolder, name),

@@ -19,7 +19,7 @@ import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
+import { programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 import { cpuTicks, processTree, startTimer } from "../support/program.mjs";
 
@@ -122,21 +122,6 @@ function cpu(root) {
     }
   }
   return { ticks, pageNs, byName, byThread };
-}
-
-function programPid(path) {
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (
-        readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] === path
-      )
-        return Number(entry);
-    } catch {
-      // gone or not ours
-    }
-  }
-  throw new Error("the program's process was not found");
 }
 
 // The main window's title as the X server has it (the host sets it; the
@@ -251,7 +236,7 @@ function named(state, enter) {
 async function run(label, files) {
   const app = await startQuillmet({ binary, files, reducedMotion: false });
   try {
-    const pid = programPid(join(app.work, "bin", "quillmet"));
+    const pid = programPid(app.work);
     const dataFile = join(app.dataFolder, "quillmet.json");
     await app.inWindow("main", (driver) =>
       startTimer((source) => driver.executeScript(source)),

@@ -6,7 +6,6 @@
 // resuming it continues the same phase.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import {
@@ -17,7 +16,11 @@ import {
   visibleWindows,
   windowTitles,
 } from "./support/desktopTools.mjs";
-import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import {
+  pageReadyScript,
+  programPid,
+  startQuillmet,
+} from "./support/quillmet.mjs";
 import {
   clickWhenReady,
   sleep,
@@ -190,24 +193,6 @@ test("a timer running at quit is offered at the next start and resumes where it 
     await first.stop();
   }
 });
-
-/** The program's own process, started by the driver from the run's folder. */
-function programPid(work) {
-  const program = `${work}/bin/quillmet`;
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (
-        readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] ===
-        program
-      )
-        return Number(entry);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  throw new Error("the program's process was not found");
-}
 
 test("a timer running when the program is killed is offered with its last heartbeat", async () => {
   const first = await startQuillmet({ files });

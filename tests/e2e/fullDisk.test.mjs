@@ -10,8 +10,6 @@ import { execFileSync } from "node:child_process";
 import {
   mkdirSync,
   mkdtempSync,
-  readFileSync,
-  readdirSync,
   rmSync,
   statfsSync,
   writeFileSync,
@@ -27,7 +25,11 @@ import {
   storedDocumentWith,
   windowTitles,
 } from "./support/desktopTools.mjs";
-import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import {
+  pageReadyScript,
+  programPid,
+  startQuillmet,
+} from "./support/quillmet.mjs";
 import { clickWhenReady, typeInto, until } from "./support/waiting.mjs";
 
 const dataTabErrorPrefix = "No se pudo leer o guardar el almacenamiento: ";
@@ -143,24 +145,6 @@ function dataTabError(app) {
        .map((paragraph) => paragraph.textContent)
        .find((text) => text.startsWith(${JSON.stringify(dataTabErrorPrefix)})) ?? "";`,
   );
-}
-
-/** The program's own process, started by the driver from the run's folder. */
-function programPid(work) {
-  const program = `${work}/bin/quillmet`;
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (
-        readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] ===
-        program
-      )
-        return Number(entry);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  throw new Error("the program's process was not found");
 }
 
 const projectNames = (document) =>

@@ -19,6 +19,7 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
+  readdirSync,
   rmSync,
   writeFileSync,
 } from "node:fs";
@@ -355,4 +356,22 @@ export function waitForPageReady(app, label = "main", timeoutMs = 20_000) {
     () => app.script(label, pageReadyScript),
     timeoutMs,
   );
+}
+
+/** The program's own process, started by the driver from the run's folder. */
+export function programPid(work) {
+  const program = `${work}/bin/quillmet`;
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (
+        readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0")[0] ===
+        program
+      )
+        return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  throw new Error("the program's process was not found");
 }
