@@ -270,9 +270,10 @@ test("a screen reader finds every shown text and a name for every control, on ev
   }
 });
 
-test("a screen reader finds every text of the offer to recover a timer", async () => {
-  const now = Date.now();
-  const pausedTimer = {
+/** A pomodoro paused ten minutes in, its last heartbeat a minute ago: the
+ * recovery offer's timer. */
+function pausedPomodoro(now, fields = {}) {
+  return {
     type: "pomodoro",
     status: "paused",
     startedTimestamp: null,
@@ -283,9 +284,14 @@ test("a screen reader finds every text of the offer to recover a timer", async (
     blockerWarnings: 0,
     presetId: "preset-classic",
     currentCycle: 1,
-    note: "Repaso del capítulo",
     lastHeartbeat: now - 60_000,
+    ...fields,
   };
+}
+
+test("a screen reader finds every text of the offer to recover a timer", async () => {
+  const now = Date.now();
+  const pausedTimer = pausedPomodoro(now, { note: "Repaso del capítulo" });
   const app = await startQuillmet({
     accessibility: true,
     files: dataFiles(storedDocumentWith({ activeTimer: pausedTimer })),
@@ -560,19 +566,7 @@ test("the offer to recover a timer takes the focus, keeps Tab inside and gives t
     accessibility: true,
     files: dataFiles(
       storedDocumentWith({
-        activeTimer: {
-          type: "pomodoro",
-          status: "paused",
-          startedTimestamp: null,
-          accumulatedElapsedSec: 600,
-          targetDurationSec: 1500,
-          projectId: deepWorkProject.id,
-          distractions: [],
-          blockerWarnings: 0,
-          presetId: "preset-classic",
-          currentCycle: 1,
-          lastHeartbeat: now - 60_000,
-        },
+        activeTimer: pausedPomodoro(now),
       }),
     ),
   });
