@@ -7,7 +7,7 @@ namespace quillmet::config {
 namespace {
 
 // Kept sorted so that the table reads in the order it is stored in.
-constexpr std::array<std::string_view, 65> granted_operations = {
+constexpr std::array<std::string_view, 66> granted_operations = {
     "autostart:disable",
     "autostart:enable",
     "autostart:is_enabled",
@@ -64,6 +64,7 @@ constexpr std::array<std::string_view, 65> granted_operations = {
     "window:outer_position",
     "window:outer_size",
     "window:primary_monitor",
+    "window:refresh_hover",
     "window:scale_factor",
     "window:scene_identifier",
     "window:set_fullscreen",

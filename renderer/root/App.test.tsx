@@ -364,14 +364,20 @@ describe("the focus mode", () => {
     expect(controls()).toBe("false");
 
     const shell = document.querySelector(".app-shell")!;
-    fireEvent.mouseMove(shell);
+    fireEvent.mouseMove(shell, { screenX: 400, screenY: 300 });
     expect(controls()).toBe("true");
     await started.flush(2000);
-    fireEvent.mouseMove(shell);
+    fireEvent.mouseMove(shell, { screenX: 401, screenY: 300 });
     await started.flush(2000);
     expect(controls()).toBe("true");
     await started.flush(200);
     expect(controls()).toBe("false");
+    // A move to where the pointer already is (the engine made to look again
+    // under a resting pointer as the controls vanish) is no move.
+    fireEvent.mouseMove(shell, { screenX: 401, screenY: 300 });
+    expect(controls()).toBe("false");
+    fireEvent.mouseMove(shell, { screenX: 401, screenY: 301 });
+    expect(controls()).toBe("true");
   });
 
   it("never hides the controls with hide-all off, and saves the option from the focus mode", async () => {

@@ -5,22 +5,24 @@
 // never lost from sight. The screenshots are kept in $QUILLMET_SCREENS when
 // that is set, for a person to look at.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { fileURLToPath } from "node:url";
 import {
   dataFiles,
   desktopEnvironment,
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import {
+  boxArgs,
+  inset,
+  screen,
+  unframedWindows,
+  windowBox,
+  xdotool,
+} from "./support/screenWindows.mjs";
 import { until } from "./support/waiting.mjs";
-
-const screenTool = fileURLToPath(
-  new URL("./support/screen.py", import.meta.url),
-);
 
 // Five rows, so that the one selected row is not most of the list's pixels.
 const projects = ["Tesis doctoral", "Deep Work", "Lectura", "Correo"].map(
@@ -31,95 +33,6 @@ const projects = ["Tesis doctoral", "Deep Work", "Lectura", "Correo"].map(
     createdAt: "2026-01-01T00:00:00.000Z",
   }),
 );
-
-function screen(environment, ...args) {
-  return execFileSync("/usr/bin/python3", [screenTool, ...args], {
-    env: environment,
-    encoding: "utf8",
-  }).trim();
-}
-
-function run(environment, command, args) {
-  return execFileSync(command, args, {
-    env: environment,
-    encoding: "utf8",
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-}
-
-/**
- * The main window's place on the screen, {x, y, width, height}: the largest
- * shown window of that name (the toolkit keeps small ones of it as well).
- */
-function mainWindowBox(environment) {
-  const ids = run(environment, "xdotool", [
-    "search",
-    "--onlyvisible",
-    "--name",
-    "^Quillmet$",
-  ])
-    .split("\n")
-    .filter(Boolean);
-  const boxes = ids.map((id) => {
-    const shell = run(environment, "xdotool", [
-      "getwindowgeometry",
-      "--shell",
-      id,
-    ]);
-    const value = (key) =>
-      Number(new RegExp(`^${key}=(-?\\d+)`, "m").exec(shell)[1]);
-    return {
-      x: value("X"),
-      y: value("Y"),
-      width: value("WIDTH"),
-      height: value("HEIGHT"),
-    };
-  });
-  return boxes.sort((a, b) => b.width * b.height - a.width * a.height)[0];
-}
-
-/**
- * The mapped windows that the window manager does not frame (popups,
- * tooltips), as {x, y, width, height}.
- */
-function unframedWindows(environment) {
-  const ids = run(environment, "xwininfo", ["-root", "-children"])
-    .split("\n")
-    .map((line) => /^\s+(0x[0-9a-f]+)\s/.exec(line)?.[1])
-    .filter(Boolean);
-  const found = [];
-  for (const id of ids) {
-    let info;
-    try {
-      info = run(environment, "xwininfo", ["-id", id]);
-    } catch {
-      continue; // gone while the list was read
-    }
-    if (!/Map State: IsViewable/.test(info)) continue;
-    if (!/Override Redirect State: yes/.test(info)) continue;
-    const number = (label) =>
-      Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    found.push({
-      id,
-      x: number("Absolute upper-left X"),
-      y: number("Absolute upper-left Y"),
-      width: number("Width"),
-      height: number("Height"),
-    });
-  }
-  return found;
-}
-
-const boxArgs = (box) => [box.x, box.y, box.width, box.height].map(String);
-
-function inset(box, by) {
-  return {
-    x: box.x + by,
-    y: box.y + by,
-    width: box.width - 2 * by,
-    height: box.height - 2 * by,
-  };
-}
 
 // The timer's project list and the card around it, in page pixels.
 const projectListScript = `
@@ -155,7 +68,7 @@ function keep(shot, name) {
 }
 
 async function openListIsNoLighterThanItsCard(app, environment, theme) {
-  const window = mainWindowBox(environment);
+  const window = windowBox(environment, "^Quillmet$");
   const place = await until("the timer's project list", () =>
     app.script("main", projectListScript),
   );
@@ -164,8 +77,8 @@ async function openListIsNoLighterThanItsCard(app, environment, theme) {
   );
   const x = window.x + place.select.x + Math.round(place.select.width / 2);
   const y = window.y + place.select.y + Math.round(place.select.height / 2);
-  run(environment, "xdotool", ["mousemove", String(x), String(y)]);
-  run(environment, "xdotool", ["click", "1"]);
+  xdotool(environment, "mousemove", String(x), String(y));
+  xdotool(environment, "click", "1");
   const popup = await until("the open list to show", () => {
     // The largest new one: a tooltip may come up beside it.
     const windows = unframedWindows(environment).filter(
@@ -189,7 +102,7 @@ async function openListIsNoLighterThanItsCard(app, environment, theme) {
   const cardLuminance = Number(
     screen(environment, "luminance", shot, ...boxArgs(inset(card, 8))),
   );
-  run(environment, "xdotool", ["key", "Escape"]);
+  xdotool(environment, "key", "Escape");
   await until("the open list to close", () =>
     unframedWindows(environment).every((window) => window.id !== popup.id),
   );
@@ -200,14 +113,14 @@ async function openListIsNoLighterThanItsCard(app, environment, theme) {
 }
 
 async function everyTabStopShows(app, environment, theme) {
-  const window = mainWindowBox(environment);
+  const window = windowBox(environment, "^Quillmet$");
   await app.script("main", "document.activeElement?.blur(); return true;");
   let previous = join(app.work, `${theme}-tab-0.png`);
   screen(environment, "shot", previous, ...boxArgs(window));
   const unseen = [];
   const walked = [];
   for (let stop = 1; stop <= 80; stop += 1) {
-    run(environment, "xdotool", ["key", "Tab"]);
+    xdotool(environment, "key", "Tab");
     const focused = await app.script("main", focusScript);
     if (focused.seen) {
       // Still on the last stop: the key took the focus out of the page (to

@@ -8,6 +8,8 @@
 // - `window:set_popup_style` {background, text, selectedBackground, selectedText,
 //   border} ("#rrggbb" each)                         -> null; styles the open lists of
 //   drop-downs, which the engine draws as the toolkit's popups
+// - `window:refresh_hover` {}                       -> null; the engine looks again at what
+//   is under the pointer (its tooltip, the hover), as it does by itself only on a move
 // Events listened to: `window:resized` ({width, height}) for `onFullscreenChange`,
 // `window:compositing-changed` (bool) for `onCompositingChange`.
 import {
@@ -168,6 +170,7 @@ export const windowBridge = {
   isSoftwareRendering: softwareRendering,
   setPopupStyle: (style: PopupColours): Promise<null> =>
     invoke<null>("window:set_popup_style", { ...style }),
+  refreshHover: (): Promise<null> => invoke<null>("window:refresh_hover"),
 };
 
 export type WindowBridge = typeof windowBridge;

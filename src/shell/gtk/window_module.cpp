@@ -2,6 +2,7 @@
 #include "shell/shell_texts.hpp"
 
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "shell/gtk/module_handles.hpp"
@@ -295,6 +296,53 @@ Result<void> start_dragging_from_pointer(GtkWindow* window) {
     return {};
 }
 
+struct GdkEventFree {
+    void operator()(GdkEvent* event) const {
+        if (event) gdk_event_free(event);
+    }
+};
+using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
+
+// The web engine works out what is under the pointer (the tooltip it shows,
+// the hovered element) only when the pointer moves: a page that changes
+// under a resting pointer keeps the tooltip of a control that is gone,
+// covered or changed. A motion event at the pointer's place, handed to the
+// view, makes the engine look again, as a move of no distance would. Nothing
+// happens while the pointer is off the view. (Over another program's window
+// the engine may take a hover nobody sees; the toolkit shows no tooltip there.)
+void refresh_hover(GtkWindow* window) {
+    GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
+    if (!view || !gtk_widget_get_mapped(view)) return;
+    GdkWindow* target = gtk_widget_get_window(view);
+    GdkSeat* seat = target ? gdk_display_get_default_seat(gdk_window_get_display(target)) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    double x = 0;
+    double y = 0;
+    GdkModifierType mask{};
+    gdk_window_get_device_position_double(target, pointer, &x, &y, &mask);
+    if (x < 0 || y < 0 || x >= gdk_window_get_width(target) || y >= gdk_window_get_height(target)) {
+        return;
+    }
+    double root_x = 0;
+    double root_y = 0;
+    gdk_device_get_position_double(pointer, nullptr, &root_x, &root_y);
+
+    GdkEventPtr event(gdk_event_new(GDK_MOTION_NOTIFY));
+    GdkEventMotion& motion = event->motion;
+    motion.window = GDK_WINDOW(g_object_ref(target));  // freed with the event
+    motion.send_event = TRUE;
+    motion.time = GDK_CURRENT_TIME;
+    motion.x = x;
+    motion.y = y;
+    motion.x_root = root_x;
+    motion.y_root = root_y;
+    motion.state = mask;
+    gdk_event_set_device(event.get(), pointer);
+    gdk_event_set_source_device(event.get(), pointer);
+    gtk_widget_event(view, event.get());
+}
+
 void toggle_maximize(GtkWindow* window) {
     if (gtk_window_is_maximized(window)) {
         gtk_window_unmaximize(window);
@@ -358,6 +406,9 @@ void WindowModule::handle(std::string_view operation, const nlohmann::json& args
             set_fullscreen(*m_state, call, args);
         } else if (operation == "set_popup_style") {
             set_popup_style(*m_state, call, args);
+        } else if (operation == "refresh_hover") {
+            refresh_hover(window);
+            reply.value(nullptr);
         } else if (operation == "is_maximized") {
             reply.value(static_cast<bool>(gtk_window_is_maximized(window)));
         } else if (operation == "is_minimized") {

@@ -20,6 +20,11 @@ namespace quillmet::shell::gtk {
 // border} ("#rrggbb" each) styles the open lists of the page's drop-downs,
 // which the web engine draws as toolkit popups, in the page's colours.
 //
+// `refresh_hover` {} makes the web engine look again at what is under the
+// pointer, which it does by itself only when the pointer moves: the page
+// asks for it when what it showed there is gone, covered or changed, so that
+// the engine's tooltip goes (or says what is there now).
+//
 // Under X11 the window manager applies full screen after the call returns;
 // `set_fullscreen` therefore answers once the window's state shows the change,
 // or with an error after `state_change_timeout_ms`.

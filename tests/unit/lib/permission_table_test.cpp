@@ -9,9 +9,9 @@
 namespace quillmet::config {
 namespace {
 
-TEST(PermissionTable, HoldsTheSixtyFiveGrantsSortedByModule) {
+TEST(PermissionTable, HoldsTheSixtySixGrantsSortedByModule) {
     auto grants = ui_grants();
-    ASSERT_EQ(grants.size(), 65u);
+    ASSERT_EQ(grants.size(), 66u);
     EXPECT_TRUE(std::ranges::is_sorted(grants));
     EXPECT_EQ(std::ranges::adjacent_find(grants), grants.end());
 
@@ -21,7 +21,7 @@ TEST(PermissionTable, HoldsTheSixtyFiveGrantsSortedByModule) {
         ASSERT_NE(colon, std::string_view::npos) << name;
         ++per_module[std::string(name.substr(0, colon))];
     }
-    std::map<std::string, int> expected{{"event", 4},           {"window", 35},
+    std::map<std::string, int> expected{{"event", 4},           {"window", 36},
                                         {"autostart", 3},       {"dialog", 3},
                                         {"global-shortcut", 3}, {"notification", 17}};
     EXPECT_EQ(per_module, expected);
@@ -29,7 +29,7 @@ TEST(PermissionTable, HoldsTheSixtyFiveGrantsSortedByModule) {
 
 TEST(PermissionTable, EveryGrantNamesBothWindowsForLocalPagesOnly) {
     shell::PermissionTable table = build_permission_table();
-    EXPECT_EQ(table.grants.size(), 65u);
+    EXPECT_EQ(table.grants.size(), 66u);
     EXPECT_TRUE(table.denials.empty());
     EXPECT_FALSE(table.checks_own_commands);
     for (const auto& [name, list] : table.grants) {
@@ -45,10 +45,10 @@ TEST(PermissionTable, GrantsWhatThePagesUseAndRefusesWindowChanges) {
     for (const char* window : {"main", "mini"}) {
         shell::CallSource source{window, "", shell::CallOrigin::local};
         for (const char* allowed :
-             {"window:set_fullscreen", "window:set_popup_style", "window:is_fullscreen",
-              "window:start_dragging", "window:internal_toggle_maximize", "event:emit_to",
-              "dialog:message", "global-shortcut:unregister_all", "notification:notify",
-              "autostart:enable"}) {
+             {"window:set_fullscreen", "window:set_popup_style", "window:refresh_hover",
+              "window:is_fullscreen", "window:start_dragging", "window:internal_toggle_maximize",
+              "event:emit_to", "dialog:message", "global-shortcut:unregister_all",
+              "notification:notify", "autostart:enable"}) {
             EXPECT_TRUE(shell::check_permission(table, allowed, source)) << allowed << window;
         }
         for (const char* refused :

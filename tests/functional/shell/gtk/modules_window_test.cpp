@@ -224,6 +224,65 @@ TEST_F(WindowModuleTest, ActionsChangeTheCallingWindow) {
     EXPECT_TRUE(run_until([&] { return asked_to_close; }));
 }
 
+// The motions the page's view is handed by `refresh_hover` (not the X
+// server's own, which carry no send_event mark).
+struct HandedMotions {
+    int count = 0;
+    double x = -1;
+    double y = -1;
+};
+
+gboolean on_view_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto* seen = static_cast<HandedMotions*>(data);
+    if (event->send_event) {
+        ++seen->count;
+        seen->x = event->x;
+        seen->y = event->y;
+    }
+    return FALSE;
+}
+
+TEST_F(WindowModuleTest, RefreshHoverHandsTheViewAMotionWhereThePointerRests) {
+    // The window's one child, with a window of its own, as the web view is.
+    GtkWidget* view = gtk_event_box_new();
+    gtk_widget_add_events(view, GDK_POINTER_MOTION_MASK);
+    HandedMotions seen;
+    g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_view_motion), &seen);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show(view);
+    ASSERT_TRUE(run_until([&] {
+        return gtk_widget_get_mapped(view) &&
+               gdk_window_get_width(gtk_widget_get_window(view)) > 300;
+    }));
+
+    GdkWindow* view_window = gtk_widget_get_window(view);
+    GdkDevice* pointer =
+        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    int left = 0;
+    int top = 0;
+    gdk_window_get_origin(view_window, &left, &top);
+    const auto pointer_at = [&](int x, int y) {
+        gdk_device_warp(pointer, gdk_screen_get_default(), x, y);
+        return run_until([&] {
+            int now_x = 0;
+            int now_y = 0;
+            gdk_device_get_position(pointer, nullptr, &now_x, &now_y);
+            return now_x == x && now_y == y;
+        });
+    };
+
+    // Off the view: the engine has nothing to look at.
+    ASSERT_TRUE(pointer_at(left + 700, top + 200));
+    ASSERT_EQ(call("refresh_hover").value(), nullptr);
+    EXPECT_EQ(seen.count, 0);
+
+    ASSERT_TRUE(pointer_at(left + 120, top + 45));
+    ASSERT_EQ(call("refresh_hover").value(), nullptr);
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.x, 120);
+    EXPECT_EQ(seen.y, 45);
+}
+
 TEST_F(WindowModuleTest, TheThemeFollowsThePortalAndSetsGtkSettings) {
     const ColorScheme before = theme->current();
     gchar* original_theme_name = nullptr;

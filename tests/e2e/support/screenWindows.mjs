@@ -1,0 +1,115 @@
+// The windows of the test desktop as the X server has them, for the tests
+// that look at the screen as a person does: where a window of the program
+// is, the toolkit's own unframed windows (open lists, tooltips) and the
+// pixels of a box (support/screen.py).
+import { execFileSync } from "node:child_process";
+import { fileURLToPath } from "node:url";
+
+const screenTool = fileURLToPath(new URL("./screen.py", import.meta.url));
+
+/** Runs support/screen.py with these arguments; answers what it prints. */
+export function screen(environment, ...args) {
+  return execFileSync("/usr/bin/python3", [screenTool, ...args], {
+    env: environment,
+    encoding: "utf8",
+  }).trim();
+}
+
+// A window that closes while a tool reads it makes the tool print an X
+// error; the callers read the list again or skip that window.
+function run(environment, command, args) {
+  return execFileSync(command, args, {
+    env: environment,
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+}
+
+/** Runs xdotool with these arguments. */
+export function xdotool(environment, ...args) {
+  return run(environment, "xdotool", args);
+}
+
+/**
+ * The place on the screen, {x, y, width, height}, of the largest shown window
+ * whose whole title matches `namePattern` (the toolkit keeps small ones of
+ * the same name as well).
+ */
+export function windowBox(environment, namePattern) {
+  const ids = xdotool(
+    environment,
+    "search",
+    "--onlyvisible",
+    "--name",
+    namePattern,
+  )
+    .split("\n")
+    .filter(Boolean);
+  const boxes = ids.map((id) => {
+    const shell = xdotool(environment, "getwindowgeometry", "--shell", id);
+    const value = (key) =>
+      Number(new RegExp(`^${key}=(-?\\d+)`, "m").exec(shell)[1]);
+    return {
+      x: value("X"),
+      y: value("Y"),
+      width: value("WIDTH"),
+      height: value("HEIGHT"),
+    };
+  });
+  return boxes.sort((a, b) => b.width * b.height - a.width * a.height)[0];
+}
+
+/**
+ * The mapped windows that the window manager does not frame (popups,
+ * tooltips), as {id, x, y, width, height, tooltip}; `tooltip` tells a
+ * window that says it is one.
+ */
+export function unframedWindows(environment) {
+  const ids = run(environment, "xwininfo", ["-root", "-children"])
+    .split("\n")
+    .map((line) => /^\s+(0x[0-9a-f]+)\s/.exec(line)?.[1])
+    .filter(Boolean);
+  const found = [];
+  for (const id of ids) {
+    let info;
+    let type;
+    try {
+      info = run(environment, "xwininfo", ["-id", id]);
+      if (!/Map State: IsViewable/.test(info)) continue;
+      if (!/Override Redirect State: yes/.test(info)) continue;
+      type = run(environment, "xprop", ["-id", id, "_NET_WM_WINDOW_TYPE"]);
+    } catch {
+      continue; // gone while the list was read
+    }
+    const number = (label) =>
+      Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    found.push({
+      id,
+      x: number("Absolute upper-left X"),
+      y: number("Absolute upper-left Y"),
+      width: number("Width"),
+      height: number("Height"),
+      tooltip: /_NET_WM_WINDOW_TYPE_TOOLTIP/.test(type),
+    });
+  }
+  return found;
+}
+
+/** The tooltip windows on screen. */
+export function tooltipWindows(environment) {
+  return unframedWindows(environment).filter((window) => window.tooltip);
+}
+
+/** A box as the four arguments screen.py takes. */
+export const boxArgs = (box) =>
+  [box.x, box.y, box.width, box.height].map(String);
+
+/** A box made smaller by `by` pixels on every side. */
+export function inset(box, by) {
+  return {
+    x: box.x + by,
+    y: box.y + by,
+    width: box.width - 2 * by,
+    height: box.height - 2 * by,
+  };
+}
