@@ -4,7 +4,7 @@
 // focus ring or a control's edge 3:1. The open list of a drop-down is
 // checked the same way, from the colours the host is given for it.
 import { describe, expect, it } from "vitest";
-import { colourOf, contrastRatio, over, type Rgba } from "./colour";
+import { colourOf, contrastRatio, hexOf, over, type Rgba } from "./colour";
 import { popupListStyleFor } from "./popupListStyle";
 import { themeIds, themeTable, type ColorMode, type ThemeTokens } from "./themes";
 
@@ -30,6 +30,15 @@ const pairs: readonly { pair: string; least: number; ratio: (tokens: ThemeTokens
   { pair: "secondary text on the card", least: 4.5, ratio: (t) => onCard(t, "textSecondary") },
   { pair: "muted text on the card", least: 4.5, ratio: (t) => onCard(t, "textMuted") },
   { pair: "focus ring (accent) on the card", least: 3, ratio: (t) => onCard(t, "accentPrimary") },
+  {
+    // The tasks' "estimate reached" note: amber-500 at 10 % over the card.
+    pair: "focus ring on the tasks' estimate note",
+    least: 3,
+    ratio: (t) => {
+      const note = over({ ...colourOf("#f59e0b"), a: 0.1 }, card(t));
+      return contrastRatio(colourOf(t.accentPrimary), note);
+    },
+  },
   { pair: "open list: text", least: 4.5, ratio: (t) => inPopup(t, "text") },
   { pair: "open list: selected row's text", least: 4.5, ratio: (t) => inPopup(t, "selectedText") },
   { pair: "open list: its edge", least: 3, ratio: (t) => inPopup(t, "border") },
@@ -41,9 +50,66 @@ const cases = themeIds.flatMap((themeId) =>
   ),
 );
 
+// The ink that Lumivale Aero's rules (root/styles/themes/aero.css) put on
+// the theme's own fills, against every colour of the fill: the fills are
+// pale in both modes, so the white of the other themes does not read there.
+const aeroInk = "#07334a";
+const gradientStops = (gradient: string) => [...gradient.matchAll(/#[0-9a-f]{6}/gi)].map(String);
+
+const aeroRules: readonly {
+  mode: ColorMode;
+  pair: string;
+  ink: string;
+  fills: (tokens: ThemeTokens) => readonly Rgba[];
+}[] = [
+  ...(["light", "dark"] as const).map((mode) => ({
+    mode,
+    pair: "accent-gradient button's text",
+    ink: aeroInk,
+    fills: (t: ThemeTokens) => gradientStops(t.accentGradient).map(colourOf),
+  })),
+  {
+    mode: "light",
+    pair: "chosen segment's white text on the accent",
+    ink: "#ffffff",
+    fills: (t) => [colourOf(t.accentPrimary)],
+  },
+  {
+    mode: "dark",
+    pair: "chosen segment's text on the accent",
+    ink: aeroInk,
+    fills: (t) => [colourOf(t.accentPrimary)],
+  },
+  {
+    mode: "dark",
+    pair: "main gradient button's text",
+    ink: aeroInk,
+    fills: (t) => [colourOf(t.accentSecondary), colourOf(t.accentTertiary)],
+  },
+  {
+    mode: "dark",
+    pair: "empty date filter's text on the bright field",
+    ink: "#31586b",
+    fills: (t) => [over(colourOf("#effbffcc"), card(t))],
+  },
+  {
+    mode: "light",
+    pair: "destructive button's white text on rose-600",
+    ink: "#ffffff",
+    fills: () => [colourOf("#e11d48")],
+  },
+];
+
 describe("theme contrast", () => {
   it.each(cases)("$themeId $mode: $pair at least $least:1", ({ themeId, mode, least, ratio }) => {
     expect(ratio(themeTable[themeId].modes[mode])).toBeGreaterThanOrEqual(least);
+  });
+
+  it.each(aeroRules)("lumivale-aero $mode: $pair at least 4.5:1", ({ mode, ink, fills }) => {
+    const tokens = themeTable["lumivale-aero"].modes[mode];
+    for (const fill of fills(tokens)) {
+      expect(contrastRatio(colourOf(ink), fill), hexOf(fill)).toBeGreaterThanOrEqual(4.5);
+    }
   });
 
   it("keeps the open list no lighter than the card on the dark sets", () => {

@@ -31,7 +31,7 @@ const fieldClass =
  * which on light panels reads as a chosen date: the export would seem
  * limited to today. An empty filter is drawn faint instead.
  */
-const emptyDateClass = "[&::-webkit-datetime-edit]:opacity-40";
+const emptyDateClass = "date-field-empty [&::-webkit-datetime-edit]:opacity-40";
 
 /** The card "Exportación de Datos": format, optional filters and the export button. */
 export function ExportCard({ showSuccess, showError }: SettingsNotices) {
