@@ -39,7 +39,9 @@ export function ProjectDistribution({ shares }: ProjectDistributionProps) {
               className="w-2.5 h-2.5 rounded-full shrink-0"
               style={{ background: share.projectColor }}
             />
-            <span className="truncate text-slate-200">{share.projectName}</span>
+            <span className="truncate text-slate-200" title={share.projectName}>
+              {share.projectName}
+            </span>
             <span className="ml-auto shrink-0 tabular-nums text-slate-400">
               {shareText(share.durationSec, share.percentage)}
             </span>

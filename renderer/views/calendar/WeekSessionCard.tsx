@@ -50,7 +50,9 @@ export function WeekSessionCard({
           {sessionMinutesText(session)}
         </span>
       </span>
-      <span className="block truncate text-xs font-medium text-white">{projectName}</span>
+      <span className="block truncate text-xs font-medium text-white" title={projectName}>
+        {projectName}
+      </span>
       {note !== null && (
         <span className="block truncate text-[11px] text-slate-400" title={note}>
           {note}

@@ -9,7 +9,12 @@ export interface FocusRowProps {
 export function FocusRow({ label, value }: FocusRowProps) {
   return (
     <div className="flex items-center justify-between gap-3 min-w-0">
-      <div className="truncate text-slate-300">{label}</div>
+      <div
+        className="truncate text-slate-300"
+        title={typeof label === "string" ? label : undefined}
+      >
+        {label}
+      </div>
       <div className="shrink-0 text-slate-400 tabular-nums">{value}</div>
     </div>
   );

@@ -70,7 +70,9 @@ export const ProjectDistributionChart = memo(function ProjectDistributionChart({
                     style={{ backgroundColor: total.color }}
                     aria-hidden="true"
                   />
-                  <span className="truncate text-slate-300">{total.name}</span>
+                  <span className="truncate text-slate-300" title={total.name}>
+                    {total.name}
+                  </span>
                 </span>
                 <span className="text-slate-400 tabular-nums">{total.percentage}%</span>
               </li>

@@ -129,7 +129,10 @@ export function StatsView() {
                     style={{ backgroundColor: summary.topProject.color }}
                     aria-hidden="true"
                   />
-                  <div className="truncate">
+                  <div
+                    className="truncate"
+                    title={`${summary.topProject.name} (${formatDuration(summary.topProject.durationSec)})`}
+                  >
                     {summary.topProject.name} ({formatDuration(summary.topProject.durationSec)})
                   </div>
                 </div>

@@ -102,7 +102,9 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
                 aria-hidden="true"
               />
             )}
-            <h3 className="text-sm font-semibold text-white truncate">{title}</h3>
+            <h3 className="text-sm font-semibold text-white truncate" title={title}>
+              {title}
+            </h3>
             {project && <div className="text-xs text-slate-400">{textField(project, "name")}</div>}
             {progress.overEstimate && (
               <div className={clsx(badgeClass, "bg-rose-500/15 border-rose-400/40 text-rose-300")}>

@@ -83,6 +83,15 @@ describe("the presets editor", () => {
     expect(field(dialog, "Nombre del preset:")).toHaveValue("Raro");
   });
 
+  it("cuts a long name with an ellipsis and shows it whole as its tooltip", async () => {
+    const long = "Pomodoro Clásico (25/5) para escritura larga";
+    const [first, ...rest] = builtInPresets();
+    const dialog = await openEditor([{ ...first, name: long }, ...rest]);
+    const name = within(dialog).getByText(long);
+    expect(name).toHaveClass("truncate");
+    expect(name).toHaveAttribute("title", long);
+  });
+
   it("edits a preset, and Cancelar edición leaves it unchanged with a fresh form", async () => {
     const dialog = await openEditor();
     const user = page!.user;

@@ -126,7 +126,10 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
             )}
           >
             <div className="min-w-0">
-              <div className="text-sm font-medium text-white truncate">
+              <div
+                className="text-sm font-medium text-white truncate"
+                title={textField(preset, "name")}
+              >
                 {textField(preset, "name")}
               </div>
               <div className="text-xs text-slate-400">{presetSummary(preset)}</div>

@@ -48,6 +48,15 @@ describe("the projects editor", () => {
     expect(within(dialog).getByText("Proyectos existentes (5)")).toBeInTheDocument();
   });
 
+  it("cuts a long name with an ellipsis and shows it whole as the row's tooltip", async () => {
+    const long = "Tesis doctoral sobre sistemas distribuidos tolerantes a fallos";
+    const [first, ...rest] = builtInProjects();
+    const dialog = await openEditor([{ ...first, name: long }, ...rest]);
+    const name = within(rows(dialog)[0]).getByText(long);
+    expect(name).toHaveClass("truncate");
+    expect(name).toHaveAttribute("title", long);
+  });
+
   it("cannot submit a name of spaces", async () => {
     const dialog = await openEditor();
     await page!.user.type(

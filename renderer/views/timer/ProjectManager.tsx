@@ -175,7 +175,9 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
                 className="shrink-0 w-3 h-3 rounded-full"
                 style={{ background: textField(project, "color") }}
               />
-              <span className="flex-1 min-w-0 truncate text-sm text-white">{projectName}</span>
+              <span className="flex-1 min-w-0 truncate text-sm text-white" title={projectName}>
+                {projectName}
+              </span>
               {archived && (
                 <span className="text-[10px] uppercase tracking-wide text-slate-400 border border-white/15 rounded px-1.5 py-0.5">
                   Archivado

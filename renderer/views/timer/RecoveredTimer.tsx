@@ -105,7 +105,9 @@ export function RecoveredTimer() {
             className="h-2.5 w-2.5 shrink-0 rounded-full"
             style={{ backgroundColor: project.color }}
           />
-          <div className="min-w-0 flex-1 truncate">{project.name}</div>
+          <div className="min-w-0 flex-1 truncate" title={project.name}>
+            {project.name}
+          </div>
         </dd>
         <dt className="text-slate-400">Tiempo acumulado:</dt>
         <dd className="text-white tabular-nums">{accumulatedText(seconds)}</dd>

@@ -84,7 +84,9 @@ export function TimerRing({
             className="shrink-0 w-2 h-2 rounded-full"
             style={{ background: projectColor }}
           />
-          <div className="truncate">{projectName}</div>
+          <div className="truncate" title={projectName}>
+            {projectName}
+          </div>
         </div>
         {taskTitle !== undefined && (
           <div className="mt-1 text-xs text-slate-400 truncate max-w-[200px]" title={taskTitle}>

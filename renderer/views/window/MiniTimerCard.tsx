@@ -80,7 +80,10 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
             style={{ backgroundColor: snapshot?.projectColor ?? "#8B5CF6" }}
             aria-hidden="true"
           />
-          <div className="mini-project-name text-xs font-medium truncate max-w-[150px]">
+          <div
+            className="mini-project-name text-xs font-medium truncate max-w-[150px]"
+            title={snapshot?.projectName ?? "Quillmet"}
+          >
             {snapshot?.projectName ?? "Quillmet"}
           </div>
         </div>
@@ -113,7 +116,11 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
           {clock.text}
         </div>
         {!snapshot && (
-          <p className="mini-connecting text-[11px] mt-1 truncate" role="status">
+          <p
+            className="mini-connecting text-[11px] mt-1 truncate"
+            role="status"
+            title={connectionError ?? "Conectando con Quillmet…"}
+          >
             {connectionError ?? "Conectando con Quillmet…"}
           </p>
         )}
