@@ -1,9 +1,10 @@
-// The program as the X server shows it, on the dark themes: the open list
-// of a drop-down (the toolkit's popup, which no page test can see) must not
-// stand out lighter than the card it opens over, and every Tab stop of the
-// timer tab must change what is on screen, so that the keyboard's place is
-// never lost from sight. The screenshots are kept in $QUILLMET_SCREENS when
-// that is set, for a person to look at.
+// The program as the X server shows it: on the dark themes the open list of
+// a drop-down (the toolkit's popup, which no page test can see) must not
+// stand out lighter than the card it opens over, and on every theme, light
+// Lumivale Aero included, every Tab stop of the timer tab must change what
+// is on screen, so that the keyboard's place is never lost from sight. The
+// screenshots are kept in $QUILLMET_SCREENS when that is set, for a person
+// to look at.
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -161,13 +162,28 @@ async function everyTabStopShows(app, environment, theme) {
   );
 }
 
-for (const theme of ["aurora", "lumivale-aero", "oled"]) {
-  test(`${theme} dark: the open list matches the card, every Tab stop shows`, async () => {
+// The open list is checked on the dark sets, where a light one stands out;
+// the Tab walk on every set, Lumivale Aero's light one included.
+for (const [theme, mode] of [
+  ["aurora", "dark"],
+  ["lumivale-aero", "dark"],
+  ["oled", "dark"],
+  ["lumivale-aero", "light"],
+]) {
+  const checks =
+    mode === "dark"
+      ? [openListIsNoLighterThanItsCard, everyTabStopShows]
+      : [everyTabStopShows];
+  const title =
+    mode === "dark"
+      ? "the open list matches the card, every Tab stop shows"
+      : "every Tab stop shows";
+  test(`${theme} ${mode}: ${title}`, async () => {
     const app = await startQuillmet({
       files: dataFiles(
         storedDocumentWith({
           projects,
-          settings: { colorTheme: theme, theme: "dark" },
+          settings: { colorTheme: theme, theme: mode },
         }),
       ),
     });
@@ -178,8 +194,8 @@ for (const theme of ["aurora", "lumivale-aero", "oled"]) {
       );
       // Both looks are checked, so that one run tells of both.
       const failures = [];
-      for (const check of [openListIsNoLighterThanItsCard, everyTabStopShows]) {
-        await check(app, environment, theme).catch((error) =>
+      for (const check of checks) {
+        await check(app, environment, `${theme}-${mode}`).catch((error) =>
           failures.push(error.message),
         );
       }
