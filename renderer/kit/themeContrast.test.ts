@@ -6,7 +6,7 @@
 import { describe, expect, it } from "vitest";
 import { colourOf, contrastRatio, hexOf, over, type Rgba } from "./colour";
 import { popupListStyleFor } from "./popupListStyle";
-import { themeIds, themeTable, type ColorMode, type ThemeTokens } from "./themes";
+import { themeIds, themeTable, type ColorMode, type ThemeId, type ThemeTokens } from "./themes";
 
 const black: Rgba = { r: 0, g: 0, b: 0, a: 1 };
 
@@ -50,53 +50,69 @@ const cases = themeIds.flatMap((themeId) =>
   ),
 );
 
-// The ink that Lumivale Aero's rules (root/styles/themes/aero.css) put on
-// the theme's own fills, against every colour of the fill: the fills are
-// pale in both modes, so the white of the other themes does not read there.
+// The ink that the theme rules (root/styles/themes/) put on a theme's own
+// fills, against every colour of the fill: Lumivale Aero's fills are pale in
+// both modes, so the white of the other themes does not read there, and
+// OLED's accent ring does not show on its accent-filled note.
 const aeroInk = "#07334a";
 const gradientStops = (gradient: string) => [...gradient.matchAll(/#[0-9a-f]{6}/gi)].map(String);
 
-const aeroRules: readonly {
+const ruleInks: readonly {
+  themeId: ThemeId;
   mode: ColorMode;
   pair: string;
   ink: string;
   fills: (tokens: ThemeTokens) => readonly Rgba[];
 }[] = [
   ...(["light", "dark"] as const).map((mode) => ({
+    themeId: "lumivale-aero" as const,
     mode,
     pair: "accent-gradient button's text",
     ink: aeroInk,
     fills: (t: ThemeTokens) => gradientStops(t.accentGradient).map(colourOf),
   })),
   {
+    themeId: "lumivale-aero",
     mode: "light",
     pair: "chosen segment's white text on the accent",
     ink: "#ffffff",
     fills: (t) => [colourOf(t.accentPrimary)],
   },
   {
+    themeId: "lumivale-aero",
     mode: "dark",
     pair: "chosen segment's text on the accent",
     ink: aeroInk,
     fills: (t) => [colourOf(t.accentPrimary)],
   },
   {
+    themeId: "lumivale-aero",
     mode: "dark",
     pair: "main gradient button's text",
     ink: aeroInk,
     fills: (t) => [colourOf(t.accentSecondary), colourOf(t.accentTertiary)],
   },
   {
+    themeId: "lumivale-aero",
     mode: "dark",
     pair: "empty date filter's text on the bright field",
     ink: "#31586b",
     fills: (t) => [over(colourOf("#effbffcc"), card(t))],
   },
   {
+    themeId: "lumivale-aero",
     mode: "light",
     pair: "destructive button's white text on rose-600",
     ink: "#ffffff",
     fills: () => [colourOf("#e11d48")],
+  },
+  // OLED fills the tasks' estimate note with the accent gradient.
+  {
+    themeId: "oled",
+    mode: "dark",
+    pair: "focus ring on the accent-filled estimate note",
+    ink: "#000000",
+    fills: (t) => [colourOf(t.accentPrimary), colourOf(t.accentSecondary)],
   },
 ];
 
@@ -105,8 +121,8 @@ describe("theme contrast", () => {
     expect(ratio(themeTable[themeId].modes[mode])).toBeGreaterThanOrEqual(least);
   });
 
-  it.each(aeroRules)("lumivale-aero $mode: $pair at least 4.5:1", ({ mode, ink, fills }) => {
-    const tokens = themeTable["lumivale-aero"].modes[mode];
+  it.each(ruleInks)("$themeId $mode: $pair at least 4.5:1", ({ themeId, mode, ink, fills }) => {
+    const tokens = themeTable[themeId].modes[mode];
     for (const fill of fills(tokens)) {
       expect(contrastRatio(colourOf(ink), fill), hexOf(fill)).toBeGreaterThanOrEqual(4.5);
     }
