@@ -29,6 +29,15 @@ const pairs: readonly { pair: string; least: number; ratio: (tokens: ThemeTokens
   { pair: "primary text on the card", least: 4.5, ratio: (t) => onCard(t, "textPrimary") },
   { pair: "secondary text on the card", least: 4.5, ratio: (t) => onCard(t, "textSecondary") },
   { pair: "muted text on the card", least: 4.5, ratio: (t) => onCard(t, "textMuted") },
+  {
+    // A box inside a card (bg-white/5): the statistics' lists, the export filters.
+    pair: "muted text on a box in the card",
+    least: 4.5,
+    ratio: (t) => {
+      const box = over({ r: 255, g: 255, b: 255, a: 0.05 }, card(t));
+      return contrastRatio(over(colourOf(t.textMuted), box), box);
+    },
+  },
   { pair: "focus ring (accent) on the card", least: 3, ratio: (t) => onCard(t, "accentPrimary") },
   {
     // The tasks' "estimate reached" note: amber-500 at 10 % over the card.
