@@ -222,10 +222,14 @@ test("a screen reader finds every shown text and a name for every control, on ev
     });
 
     await click(app, 'nav button[title="Ajustes"]');
-    const sections = await app.script(
-      "main",
-      "return [...document.querySelectorAll('[role=tab]')].map((tab) => tab.textContent.trim())",
-    );
+    // The settings view is loaded when it is first asked for.
+    const sections = await until("the settings' sections", async () => {
+      const found = await app.script(
+        "main",
+        "return [...document.querySelectorAll('[role=tab]')].map((tab) => tab.textContent.trim())",
+      );
+      return found.length > 0 ? found : null;
+    });
     assert.equal(sections.length, 7, JSON.stringify(sections));
     for (const section of sections) {
       await clickText(app, section, "tab");
