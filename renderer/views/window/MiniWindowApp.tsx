@@ -36,14 +36,22 @@ export function MiniWindowApp() {
   }, [composited]);
 
   // The window is shown and given the keyboard by the host; a page whose
-  // focus is nowhere then hands it to its first control (the play button's
-  // row), so that the keys act at once.
+  // focus is nowhere then hands it to its first control, so that the keys
+  // act at once and a screen reader says where they are. The page learns
+  // that it is shown before the window has the keyboard, and the engine
+  // does not always tell the page when the window takes it: the focus is
+  // placed at both moments, and follows the keyboard into the window.
   useEffect(() => {
-    const onWindowFocus = () => {
-      if (focusIsNowhere()) firstControlIn(document.querySelector(".mini-mode"))?.focus();
+    const focusFirstControl = () => {
+      if (document.visibilityState !== "visible" || !focusIsNowhere()) return;
+      firstControlIn(document.querySelector(".mini-mode"))?.focus();
     };
-    window.addEventListener("focus", onWindowFocus);
-    return () => window.removeEventListener("focus", onWindowFocus);
+    window.addEventListener("focus", focusFirstControl);
+    document.addEventListener("visibilitychange", focusFirstControl);
+    return () => {
+      window.removeEventListener("focus", focusFirstControl);
+      document.removeEventListener("visibilitychange", focusFirstControl);
+    };
   }, []);
 
   const colorTheme = snapshot?.colorTheme;
