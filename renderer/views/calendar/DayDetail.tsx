@@ -1,5 +1,5 @@
 import { Calendar, Plus, X } from "lucide-react";
-import { useMemo } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { IconButton } from "../../kit/IconButton";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { announceSaved } from "../../state/saveOutcome";
@@ -53,6 +53,21 @@ function DayDetailPanel({
   );
   const projectMap = useMemo(() => projectsById(projects), [projects]);
 
+  // After a deletion the focus goes to the row that took the deleted one's
+  // place, else the one before it, else the note that the day is empty:
+  // never to the dialog's first control, far from where the user was.
+  const listRef = useRef<HTMLUListElement>(null);
+  const emptyRef = useRef<HTMLParagraphElement>(null);
+  const [landing, setLanding] = useState<{ removedId: string; index: number } | null>(null);
+  useEffect(() => {
+    if (landing === null) return;
+    if (summary.sessions.some((entry) => entry.session.id === landing.removedId)) return;
+    setLanding(null);
+    const rows = listRef.current?.querySelectorAll<HTMLElement>(":scope > li") ?? [];
+    const target = rows.length > 0 ? rows[Math.min(landing.index, rows.length - 1)] : null;
+    (target ?? emptyRef.current)?.focus();
+  }, [landing, summary]);
+
   const addSession = () => {
     onClose();
     onAddSession(parseDateKey(dateKey));
@@ -61,10 +76,13 @@ function DayDetailPanel({
     onClose();
     onEditSession(session);
   };
-  const removeSession = async (session: Session) => {
+  const removeSession = async (session: Session, index: number) => {
     if (!(await confirmDialog(deleteSessionQuestion))) return;
+    setLanding({ removedId: session.id, index });
     // A failed save is the store's to report; the list shows its current state.
     await announceSaved(() => deleteSession(session.id), "Sesión eliminada.");
+    // A session the store kept (its save was refused) keeps its row and the focus.
+    setLanding((current) => (current?.removedId === session.id ? null : current));
   };
 
   return (
@@ -99,7 +117,11 @@ function DayDetailPanel({
         {summary.totalDurationSec > 0 ? (
           <ProjectDistribution shares={summary.byProject} />
         ) : (
-          <p className="rounded-2xl bg-white/5 border border-white/10 p-4 text-sm text-center text-slate-400">
+          <p
+            ref={emptyRef}
+            tabIndex={-1}
+            className="rounded-2xl bg-white/5 border border-white/10 p-4 text-sm text-center text-slate-400 focus-visible:outline focus-visible:outline-2 focus-visible:outline-violet-400"
+          >
             {noSessionsText}
           </p>
         )}
@@ -121,7 +143,7 @@ function DayDetailPanel({
               Añadir sesión
             </button>
           </div>
-          <ul className="space-y-2">
+          <ul ref={listRef} className="space-y-2">
             {summary.sessions.map((entry, index) => (
               <DaySessionRow
                 key={`${entry.session.id}-${index}`}
@@ -129,7 +151,7 @@ function DayDetailPanel({
                 projects={projectMap}
                 tasks={tasks}
                 onEdit={() => editSession(entry.session)}
-                onDelete={() => void removeSession(entry.session)}
+                onDelete={() => void removeSession(entry.session, index)}
               />
             ))}
           </ul>
