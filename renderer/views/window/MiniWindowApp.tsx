@@ -7,6 +7,7 @@ import type { MiniAction } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
 import { applyTheme } from "../../kit/themes";
 import { firstControlIn, focusIsNowhere } from "../../kit/focusLanding";
+import { focusWhenShown } from "../../kit/focusWhenShown";
 import { miniAppearanceFor } from "./miniAppearance";
 import { MiniTimerCard } from "./MiniTimerCard";
 import { useMiniConnection } from "./useMiniConnection";
@@ -39,16 +40,21 @@ export function MiniWindowApp() {
   // focus is nowhere then hands it to its first control, so that the keys
   // act at once and a screen reader says where they are. The page learns
   // that it is shown before the window has the keyboard, and the engine
-  // does not always tell the page when the window takes it: the focus is
-  // placed at both moments, and follows the keyboard into the window.
+  // does not always tell the page when the window takes it, so both moments
+  // count. Its controls stay hidden until the shown window draws its first
+  // frames (their visibility eases in): the focus is asked for again at each
+  // frame until one takes it.
   useEffect(() => {
+    let stopFocusing = () => {};
     const focusFirstControl = () => {
       if (document.visibilityState !== "visible" || !focusIsNowhere()) return;
-      firstControlIn(document.querySelector(".mini-mode"))?.focus();
+      stopFocusing();
+      stopFocusing = focusWhenShown(firstControlIn(document.querySelector(".mini-mode")));
     };
     window.addEventListener("focus", focusFirstControl);
     document.addEventListener("visibilitychange", focusFirstControl);
     return () => {
+      stopFocusing();
       window.removeEventListener("focus", focusFirstControl);
       document.removeEventListener("visibilitychange", focusFirstControl);
     };
