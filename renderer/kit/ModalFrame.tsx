@@ -29,10 +29,13 @@ export interface ModalFrameProps {
   returnFocus?: () => HTMLElement | null;
   /**
    * Makes the page behind the dialog inert while it is open, so that a
-   * screen reader does not reach it first. Off by default: with the page
-   * inert, the engine's automation hangs on keys typed into a dialog drawn
-   * inside a view (the session form), so only the dialogs the root places
-   * over the whole page ask for it.
+   * screen reader does not reach it first. Off by default: the dialogs
+   * drawn inside a view keep Tab inside by the frame's own cycle, the
+   * backdrop takes the pointer, and the engine's accessibility tree holds
+   * only the open `aria-modal` dialog, shown as modal (the end-to-end
+   * accessibility test reads both). With a view's part inert the engine's
+   * automation was once seen to hang on keys typed into the session form,
+   * so only the dialogs the root places over the whole page ask for it.
    */
   inertPage?: boolean;
   /**
