@@ -706,6 +706,11 @@ test("the host's file dialogs, the shortcut's refusal, a reload and the mini win
     await focusFirst(app, 'input[placeholder="CommandOrControl+Alt+Space"]');
     press(app, "ctrl+a");
     xdotool(app, "type", "--delay", "20", "Ctrl+Foo+Bar");
+    await until("the shortcut typed in its field", async () =>
+      (await accessibleNodes(app, mainTitle)).some(
+        (node) => node.role === "entry" && node.text === "Ctrl+Foo+Bar",
+      ),
+    );
     await until("the switch to take the focus", () =>
       app.script(
         "main",
@@ -717,10 +722,19 @@ test("the host's file dialogs, the shortcut's refusal, a reload and the mini win
     );
     press(app, "space");
     let alerts = [];
-    await until("the refusal as an alert", async () => {
-      alerts = alertTexts(await accessibleNodes(app, mainTitle));
-      return alerts.length > 0;
-    });
+    let notice = null;
+    try {
+      await until("the refusal as an alert", async () => {
+        const nodes = await accessibleNodes(app, mainTitle);
+        alerts = alertTexts(nodes);
+        notice = liveRegionText(nodes);
+        return alerts.length > 0;
+      });
+    } catch (error) {
+      throw new Error(
+        `${error.message}; the notice said ${JSON.stringify(notice)}`,
+      );
+    }
     await focusedOn(
       app,
       "check box",
