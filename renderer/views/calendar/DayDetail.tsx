@@ -1,5 +1,5 @@
 import { Calendar, Plus, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { IconButton } from "../../kit/IconButton";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { announceSaved } from "../../state/saveOutcome";
@@ -15,6 +15,7 @@ import { capitalizeWords } from "./calendarViewModel";
 import { dayTitle, noSessionsText } from "./dayDetailText";
 import { DaySessionRow } from "./DaySessionRow";
 import { ModalFrame } from "../../kit/ModalFrame";
+import { focusWhenShown } from "../../kit/focusWhenShown";
 import { ProjectDistribution } from "./ProjectDistribution";
 
 export const deleteSessionQuestion = "¿Eliminar esta sesión de productividad?";
@@ -59,14 +60,31 @@ function DayDetailPanel({
   const listRef = useRef<HTMLUListElement>(null);
   const emptyRef = useRef<HTMLParagraphElement>(null);
   const [landing, setLanding] = useState<{ removedId: string; index: number } | null>(null);
-  useEffect(() => {
+  // Placed as soon as the list is drawn, before the page's own rescue of a
+  // focus left nowhere steps in, and again at the next frames while the
+  // window that asked the question gives the keyboard back.
+  const stopLanding = useRef(() => {});
+  useLayoutEffect(() => {
     if (landing === null) return;
     if (summary.sessions.some((entry) => entry.session.id === landing.removedId)) return;
     setLanding(null);
     const rows = listRef.current?.querySelectorAll<HTMLElement>(":scope > li") ?? [];
     const target = rows.length > 0 ? rows[Math.min(landing.index, rows.length - 1)] : null;
-    (target ?? emptyRef.current)?.focus();
+    stopLanding.current();
+    stopLanding.current = focusWhenShown(target ?? emptyRef.current);
   }, [landing, summary]);
+  useLayoutEffect(() => () => stopLanding.current(), []);
+  // Keys that stay with their session when one before it goes, so that the
+  // rows after it are not drawn anew (a row just drawn may not take the
+  // focus yet).
+  const rowKeys = useMemo(() => {
+    const seen = new Map<unknown, number>();
+    return summary.sessions.map((entry) => {
+      const count = seen.get(entry.session.id) ?? 0;
+      seen.set(entry.session.id, count + 1);
+      return `${String(entry.session.id)}-${count}`;
+    });
+  }, [summary]);
 
   const addSession = () => {
     onClose();
@@ -82,7 +100,7 @@ function DayDetailPanel({
     // A failed save is the store's to report; the list shows its current state.
     await announceSaved(() => deleteSession(session.id), "Sesión eliminada.");
     // A session the store kept (its save was refused) keeps its row and the focus.
-    setLanding((current) => (current?.removedId === session.id ? null : current));
+    if (useDataStore.getState().sessions.some((kept) => kept.id === session.id)) setLanding(null);
   };
 
   return (
@@ -146,7 +164,7 @@ function DayDetailPanel({
           <ul ref={listRef} className="space-y-2">
             {summary.sessions.map((entry, index) => (
               <DaySessionRow
-                key={`${entry.session.id}-${index}`}
+                key={rowKeys[index]}
                 entry={entry}
                 projects={projectMap}
                 tasks={tasks}
