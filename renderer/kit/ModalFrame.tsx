@@ -1,9 +1,18 @@
-import { useEffect, useRef, type KeyboardEvent, type ReactNode, type RefObject } from "react";
+import {
+  useEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type KeyboardEvent,
+  type ReactNode,
+  type RefObject,
+} from "react";
 import clsx from "clsx";
 import { GlassCard } from "./GlassCard";
 import { focusableSelector } from "./focusLanding";
 import { focusWhenShown } from "./focusWhenShown";
 import { makeOutsideInert } from "./inertOutside";
+import { announcements } from "../model/announcements";
 
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
@@ -20,10 +29,13 @@ export interface ModalFrameProps {
   returnFocus?: () => HTMLElement | null;
   /**
    * Makes the page behind the dialog inert while it is open, so that a
-   * screen reader does not reach it first. Off by default: with the page
-   * inert, the engine's automation hangs on keys typed into a dialog drawn
-   * inside a view (the session form), so only the dialogs the root places
-   * over the whole page ask for it.
+   * screen reader does not reach it first. Off by default: the dialogs
+   * drawn inside a view keep Tab inside by the frame's own cycle, the
+   * backdrop takes the pointer, and the engine's accessibility tree holds
+   * only the open `aria-modal` dialog, shown as modal (the end-to-end
+   * accessibility test reads both). With a view's part inert the engine's
+   * automation was once seen to hang on keys typed into the session form,
+   * so only the dialogs the root places over the whole page ask for it.
    */
   inertPage?: boolean;
   /**
@@ -36,6 +48,22 @@ export interface ModalFrameProps {
   /** Size limits of the panel. */
   className?: string;
   children: ReactNode;
+}
+
+/**
+ * The page's messages told while the dialog is open, read out inside it:
+ * the engine's accessibility tree holds only the open modal dialog, so the
+ * root's live region is out of a screen reader's reach meanwhile (a
+ * session deleted in the day detail would be told to nobody).
+ */
+function DialogLiveRegion() {
+  const [openedAt] = useState(() => announcements.getState().serial);
+  const { text, serial } = useSyncExternalStore(announcements.subscribe, announcements.getState);
+  return (
+    <div role="status" aria-live="polite" aria-atomic="true" className="sr-only">
+      {serial > openedAt && <span key={serial}>{text}</span>}
+    </div>
+  );
 }
 
 /**
@@ -137,6 +165,7 @@ export function ModalFrame({
           >
             {children}
           </div>
+          <DialogLiveRegion />
         </GlassCard>
       </div>
     </div>

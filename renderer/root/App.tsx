@@ -11,6 +11,8 @@ import { useGlobalShortcutListener } from "./useGlobalShortcutListener";
 import { useGlobalShortcutRegistration } from "./useGlobalShortcutRegistration";
 import { useSystemThemeListener } from "./useSystemThemeListener";
 import { useTabWrap } from "./useTabWrap";
+import { useFocusAfterReload } from "./useFocusAfterReload";
+import { resetTimer } from "../state/timerReset";
 import { useTimerStore } from "../state/useTimerStore";
 import { appParts } from "./appParts";
 import { viewIsPending } from "./lazyView";
@@ -260,6 +262,7 @@ export function App() {
   useTimerAnnouncements();
   useSaveFailureAnnouncements();
   useFocusRescue();
+  useFocusAfterReload();
   useFocusAcrossFocusMode(fullscreen);
 
   const { TitleBar, FocusMode, RecoveredTimer, FocusRating, ResetConfirm } = appParts;
@@ -318,7 +321,7 @@ export function App() {
             isOpen={resetConfirmOpen}
             elapsedSec={elapsedSec}
             onConfirm={() => {
-              useTimerStore.getState().reset();
+              resetTimer();
               setResetConfirmOpen(false);
             }}
             onCancel={() => setResetConfirmOpen(false)}

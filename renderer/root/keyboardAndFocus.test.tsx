@@ -2,9 +2,9 @@
 // control, the focus is never left on the body, the focus mode's hidden
 // controls come back by a key, and what changes out of sight is told in the
 // page's live region.
-import { act, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
-import { endPage, pressKey, startPage, type Page } from "./rootTestKit";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
 import { hideControlsDelayMs } from "./useHideControls";
 
 let page: Page | undefined;
@@ -52,6 +52,27 @@ describe("the live region", () => {
     pressKey("KeyN", { ctrl: true });
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque terminado. Siguiente: descanso corto.");
+  });
+
+  it("tells a reset apart from the end of a stopwatch", async () => {
+    page = await startPage();
+    pressKey("Space");
+    await page.flush();
+    pressKey("Escape");
+    await page.flush();
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Reiniciar" }));
+    await page.flush();
+    expect(status()).toBe("idle");
+    expect(liveRegion()).toHaveTextContent("Temporizador reiniciado.");
+
+    fireEvent.click(screen.getByRole("button", { name: "Cronómetro" }));
+    pressKey("Space");
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("Cronómetro iniciado.");
+    pressKey("KeyN", { ctrl: true });
+    await page.flush();
+    expect(status()).toBe("idle");
+    expect(liveRegion()).toHaveTextContent("Cronómetro detenido.");
   });
 
   it("tells a distraction noted and a save that failed", async () => {
@@ -105,6 +126,23 @@ describe("the focus", () => {
     act(() => button.removeAttribute("disabled"));
     await page.flush(100);
     expect(button).toHaveFocus();
+  });
+
+  it.each([
+    ["reloaded (after an import)", "reload", true],
+    ["opened afresh", "navigate", false],
+  ])("goes to the first control of a page %s only after a reload", async (_how, type, lands) => {
+    const prepared = await preparePage();
+    vi.spyOn(performance, "getEntriesByType").mockReturnValue([
+      { type } as unknown as PerformanceEntry,
+    ]);
+    page = prepared;
+    render(<prepared.App />);
+    await prepared.flush(100);
+    const first = document.querySelector("main")!.querySelector<HTMLElement>("button");
+    expect(first).not.toBeNull();
+    if (lands) expect(first).toHaveFocus();
+    else expect(document.body).toHaveFocus();
   });
 
   it("stays on the body after a click on the page's background", async () => {

@@ -51,6 +51,31 @@ describe("what a step of the timer is called", () => {
     expect(timerChangeText(before, after)).toBe(text);
   });
 
+  it.each<[string, ReturnType<typeof at>, ReturnType<typeof at>, string | null]>([
+    [
+      "a paused focus phase",
+      at("pomodoro", "paused"),
+      at("pomodoro", "idle"),
+      "Temporizador reiniciado.",
+    ],
+    [
+      "a running stopwatch",
+      at("stopwatch", "running"),
+      at("stopwatch", "idle"),
+      "Temporizador reiniciado.",
+    ],
+    // A phase that had ended before the reset came is told as its end.
+    [
+      "a phase that ended first",
+      at("pomodoro", "running"),
+      at("shortBreak", "idle"),
+      "Enfoque terminado. Siguiente: descanso corto.",
+    ],
+    ["an idle timer", at("pomodoro", "idle"), at("pomodoro", "idle"), null],
+  ])("a reset of %s", (_what, before, after, text) => {
+    expect(timerChangeText(before, after, true)).toBe(text);
+  });
+
   it("reads a phase type it does not know as a focus phase", () => {
     const odd = { type: "siesta" as PhaseType, status: "idle" as TimerStatus };
     expect(timerChangeText(odd, { ...odd, status: "running" })).toBe("Enfoque iniciado.");

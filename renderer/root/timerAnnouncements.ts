@@ -59,12 +59,23 @@ function wordsFor(type: unknown): PhaseWords {
   return typeof type === "string" && type in words ? words[type as PhaseType] : words.pomodoro;
 }
 
+/** A phase cancelled by the reset: not an end, nothing comes next. */
+export const timerResetText = "Temporizador reiniciado.";
+
 /**
  * The sentence for the step from `before` to `after`, or null when there is
  * nothing to tell: a phase chosen while idle shows itself where it was chosen,
  * and a timer restored from the last run waits paused without having moved.
+ * `byReset` says the step is the user's reset, which leaves the same state
+ * as a phase that ended by itself.
  */
-export function timerChangeText(before: TimerMoment, after: TimerMoment): string | null {
+export function timerChangeText(
+  before: TimerMoment,
+  after: TimerMoment,
+  byReset = false,
+): string | null {
+  if (byReset && before.status !== "idle" && after.status === "idle" && before.type === after.type)
+    return timerResetText;
   const was = wordsFor(before.type);
   const now = wordsFor(after.type);
   const phaseEnded =

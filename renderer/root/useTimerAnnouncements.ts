@@ -4,12 +4,14 @@
 // that the second does not cut the first short.
 import { useEffect } from "react";
 import { announce } from "../state/announcer";
+import { timerResetUnderWay } from "../state/timerReset";
 import { useTimerStore } from "../state/useTimerStore";
 import { distractionText, timerChangeText, type TimerMoment } from "./timerAnnouncements";
 
 export function useTimerAnnouncements(): void {
   useEffect(() => {
     let pendingFrom: TimerMoment | null = null;
+    let byReset = false;
     let active = true;
     const stop = useTimerStore.subscribe((state, previous) => {
       const noted = state.distractions.length;
@@ -19,12 +21,13 @@ export function useTimerAnnouncements(): void {
       if (state.status === previous.status && state.type === previous.type) return;
       if (pendingFrom !== null) return;
       pendingFrom = { status: previous.status, type: previous.type };
+      byReset = timerResetUnderWay();
       queueMicrotask(() => {
         const from = pendingFrom;
         pendingFrom = null;
         if (!active || from === null) return;
         const { status, type } = useTimerStore.getState();
-        const text = timerChangeText(from, { status, type });
+        const text = timerChangeText(from, { status, type }, byReset);
         if (text !== null) announce(text);
       });
     });

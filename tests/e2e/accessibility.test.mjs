@@ -8,6 +8,7 @@ import { test } from "node:test";
 import { Key } from "selenium-webdriver";
 import { execFileSync } from "node:child_process";
 import { renameSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import {
   accessibleNodes,
   focusedObject,
@@ -23,7 +24,7 @@ import {
   desktopEnvironment,
 } from "./support/desktopTools.mjs";
 import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
-import { until } from "./support/waiting.mjs";
+import { sleep, until } from "./support/waiting.mjs";
 
 const hour = 3_600_000;
 const iso = (ms) => new Date(ms).toISOString();
@@ -339,14 +340,17 @@ function press(app, key) {
   xdotool(app, "key", "--clearmodifiers", key);
 }
 
-/** Waits until the bus shows the focus on an object of `role` named `name`. */
-async function focusedOn(app, role, name, after) {
+/**
+ * Waits until the bus shows the focus on an object of `role` named `name`,
+ * in the main window or the one whose title matches `title`.
+ */
+async function focusedOn(app, role, name, after, title = mainTitle) {
   let seen = null;
   try {
     return await until(
       `the focus on the ${role} "${name}" after ${after}`,
       async () => {
-        seen = focusedObject(await accessibleNodes(app, mainTitle));
+        seen = focusedObject(await accessibleNodes(app, title));
         return seen?.role === role && seen.name === name ? seen : null;
       },
       20_000,
@@ -603,6 +607,337 @@ test("the offer to recover a timer takes the focus, keeps Tab inside and gives t
     );
     press(app, "Return");
     await focusedOn(app, "push button", "Reanudar", "Reanudar sesión en curso");
+  } finally {
+    await app.stop();
+  }
+});
+
+/** Focuses the button whose whole text is `text`, scrolled into view. */
+async function focusButton(app, text) {
+  await until(`the focus on the button "${text}"`, () =>
+    app.script(
+      "main",
+      `const button = [...document.querySelectorAll("button")].find(
+         (candidate) => candidate.textContent.trim() === arguments[0]);
+       button?.scrollIntoView({ block: "center" });
+       button?.focus();
+       return button !== undefined && document.activeElement === button;`,
+      text,
+    ),
+  );
+}
+
+/** The texts of the alerts a screen reader finds in the tree. */
+function alertTexts(nodes) {
+  const texts = [];
+  nodes.forEach((node, at) => {
+    if (node.role !== "notification") return;
+    let text = "";
+    for (let next = at; next < nodes.length; next += 1) {
+      if (next > at && nodes[next].depth <= node.depth) break;
+      text += ` ${(nodes[next].text ?? "").replaceAll("\ufffc", " ")}`;
+    }
+    texts.push(text.replace(/\s+/g, " ").trim());
+  });
+  return texts.filter(Boolean);
+}
+
+/**
+ * Answers the host's file dialog whose title matches `title`: a path typed
+ * and confirmed, or Escape for none. A person reads the dialog first, for
+ * longer than the page waits for a busy control to come back (1.5 s).
+ */
+async function answerFileDialog(app, title, path) {
+  const environment = desktopEnvironment(app.work);
+  const [dialog] = await until(`the dialog ${title}`, () => {
+    const found = visibleWindows(environment, title);
+    return found.length > 0 ? found : null;
+  });
+  xdotool(app, "windowactivate", "--sync", dialog);
+  await sleep(2_000);
+  if (path === null) {
+    press(app, "Escape");
+  } else {
+    press(app, "ctrl+l");
+    press(app, "ctrl+a");
+    xdotool(app, "type", "--delay", "20", path);
+    // Return once the location field holds the whole path, read where a
+    // screen reader reads it.
+    await until("the path in the dialog's location field", async () =>
+      (await accessibleNodes(app, title)).some((node) => node.text === path),
+    );
+    press(app, "Return");
+  }
+  await until(
+    `the dialog ${title} to close`,
+    () => visibleWindows(environment, title).length === 0,
+  );
+}
+
+test("the host's file dialogs, the shortcut's refusal, a reload and the mini window leave the focus where it belongs", async () => {
+  const app = await startQuillmet({
+    accessibility: true,
+    files: dataFiles(documentWithTasks()),
+  });
+  try {
+    await waitForPageReady(app);
+    await activateMain(app);
+    await click(app, 'nav button[title="Ajustes"]');
+    await clickText(app, "Datos & Respaldo", "tab");
+
+    // The focus is back on the button that opened the dialog, whether the
+    // dialog was closed or answered.
+    const copy = join(app.work, "copia.json");
+    const exportDialog = "^Exportar datos de Quillmet \\(JSON\\)$";
+    const importDialog = "^Importar datos a Quillmet \\(Modo Fusi.+n\\)$";
+    const importButton = "Seleccionar archivo para importar (JSON / CSV)";
+    // [button, its dialog, the path typed there (null: Escape)]
+    const dialogs = [
+      ["Exportar JSON", exportDialog, null],
+      ["Exportar JSON", exportDialog, copy],
+      [importButton, importDialog, null],
+    ];
+    for (const [button, dialog, path] of dialogs) {
+      await focusButton(app, button);
+      press(app, "Return");
+      await answerFileDialog(app, dialog, path);
+      await focusedOn(app, "push button", button, `the dialog ${dialog}`);
+    }
+
+    // The shortcut that cannot be had: the switch goes back off, keeps the
+    // focus and the error is an alert.
+    await clickText(app, "Atajos de Teclado", "tab");
+    await focusFirst(app, 'input[placeholder="CommandOrControl+Alt+Space"]');
+    press(app, "ctrl+a");
+    xdotool(app, "type", "--delay", "20", "Ctrl+Foo+Bar");
+    await until("the shortcut typed in its field", async () =>
+      (await accessibleNodes(app, mainTitle)).some(
+        (node) => node.role === "entry" && node.text === "Ctrl+Foo+Bar",
+      ),
+    );
+    await until("the switch to take the focus", () =>
+      app.script(
+        "main",
+        `const box = [...document.querySelectorAll("input[type=checkbox]")].find(
+           (candidate) => candidate.labels[0]?.textContent.startsWith("Activar atajo en segundo plano"));
+         box?.focus();
+         return box !== undefined && document.activeElement === box;`,
+      ),
+    );
+    press(app, "space");
+    let alerts = [];
+    let notice = null;
+    try {
+      await until("the refusal as an alert", async () => {
+        const nodes = await accessibleNodes(app, mainTitle);
+        alerts = alertTexts(nodes);
+        notice = liveRegionText(nodes);
+        return alerts.length > 0;
+      });
+    } catch (error) {
+      throw new Error(
+        `${error.message}; the notice said ${JSON.stringify(notice)}`,
+      );
+    }
+    await focusedOn(
+      app,
+      "check box",
+      "Activar atajo en segundo plano",
+      "the refusal",
+    );
+    assert.equal(
+      await app.script(
+        "main",
+        "return document.activeElement.type === 'checkbox' && document.activeElement.checked",
+      ),
+      false,
+      JSON.stringify(alerts),
+    );
+
+    // An import reloads the page 1.5 s after its notice; the focus goes to
+    // the first control of the page that comes back (its timer tab).
+    await clickText(app, "Datos & Respaldo", "tab");
+    await focusButton(app, importButton);
+    press(app, "Return");
+    await answerFileDialog(app, importDialog, copy);
+    await focusedOn(app, "toggle button", "Pomodoro", "the reload");
+
+    // The mini window takes the focus on its first control, and Tab goes
+    // round its named controls.
+    press(app, "ctrl+m");
+    const miniTitle = "Quillmet Mini";
+    const miniControls = [
+      "Minimizar Quillmet",
+      "Restaurar Quillmet",
+      "Cerrar modo mini y volver a Quillmet",
+      "Iniciar",
+      "Saltar fase",
+      "Minimizar Quillmet",
+    ];
+    await focusedOn(app, "push button", miniControls[0], "ctrl+m", miniTitle);
+    for (const name of miniControls.slice(1)) {
+      press(app, "Tab");
+      await focusedOn(app, "push button", name, "Tab", miniTitle);
+    }
+  } finally {
+    await app.stop();
+  }
+});
+
+/**
+ * Tab and Shift+Tab never leave the open dialog: each press lands on a
+ * control inside it, Tab comes round to the first control and Shift+Tab
+ * from there goes to the last. The screen reader's tree shows the dialog
+ * as modal.
+ */
+async function tabStaysInside(app, dialogName) {
+  const nodes = await accessibleNodes(app, mainTitle);
+  const dialog = nodes.find((node) => node.role === "dialog");
+  assert.ok(dialog?.modal, `${dialogName}: ${JSON.stringify(dialog)}`);
+  const where = () =>
+    app.script(
+      "main",
+      `const dialog = document.querySelector('[aria-modal="true"]');
+       const active = document.activeElement;
+       const controls = [...dialog.querySelectorAll(arguments[0])].filter(
+         (control) => control.checkVisibility());
+       return {
+         inside: dialog.contains(active) && active !== dialog,
+         first: active === controls[0],
+         last: active === controls[controls.length - 1],
+         count: controls.length,
+       };`,
+      'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])',
+    );
+  await until(`the focus in ${dialogName}`, async () => (await where()).inside);
+  // Tab from where the dialog put the focus until it comes back there,
+  // round past the last control to the first.
+  await app.script("main", "document.activeElement.dataset.tabStart = ''");
+  // A key's release comes after its press has moved the focus.
+  await app.script(
+    "main",
+    `if (window.tabsReleased === undefined)
+       window.addEventListener("keyup", (event) => {
+         if (event.key === "Tab") window.tabsReleased += 1;
+       }, true);
+     window.tabsReleased = 0;`,
+  );
+  const { count } = await where();
+  let cameRound = false;
+  // A date or time field takes several Tab stops, one per part.
+  for (let presses = 1; ; presses += 1) {
+    assert.ok(presses <= count * 4, `${dialogName}: Tab never came back`);
+    press(app, "Tab");
+    await until(
+      `a Tab in ${dialogName}`,
+      async () =>
+        (await app.script("main", "return window.tabsReleased")) === presses,
+    );
+    const now = await where();
+    assert.ok(now.inside, `${dialogName}: Tab ${presses} left the dialog`);
+    cameRound ||= now.first;
+    if (
+      await app.script(
+        "main",
+        "return 'tabStart' in document.activeElement.dataset",
+      )
+    )
+      break;
+  }
+  await app.script("main", "delete document.activeElement.dataset.tabStart");
+  assert.ok(
+    cameRound,
+    `${dialogName}: Tab did not come round to the first control`,
+  );
+  await app.script(
+    "main",
+    `const dialog = document.querySelector('[aria-modal="true"]');
+     [...dialog.querySelectorAll(arguments[0])].find((control) => control.checkVisibility()).focus();`,
+    'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])',
+  );
+  press(app, "shift+Tab");
+  await until(`Shift+Tab from the first control of ${dialogName}`, async () => {
+    const now = await where();
+    assert.ok(now.inside, `${dialogName}: Shift+Tab left the dialog`);
+    return now.last;
+  });
+}
+
+test("the dialogs in the views keep Tab inside, a deletion in the day hands the focus on, and a reset is not an end", async () => {
+  const app = await startQuillmet({
+    accessibility: true,
+    files: dataFiles(documentWithHistory()),
+  });
+  try {
+    await waitForPageReady(app);
+    await activateMain(app);
+    const environment = desktopEnvironment(app.work);
+
+    await click(app, 'button[aria-label="Gestionar proyectos"]');
+    await tabStaysInside(app, "the projects dialog");
+    press(app, "Escape");
+    await click(app, 'button[aria-label="Gestionar presets"]');
+    await tabStaysInside(app, "the presets dialog");
+    press(app, "Escape");
+
+    await click(app, 'nav button[title="Calendario"]');
+    await clickText(app, "Añadir sesión");
+    await tabStaysInside(app, "the session form");
+    press(app, "Escape");
+    await click(app, 'button[aria-current="date"]');
+    await tabStaysInside(app, "the day's detail");
+
+    // "Sí" deletes the first session; the focus goes to the row that took
+    // its place, and the deletion is told inside the dialog.
+    const second = await app.script(
+      "main",
+      "return document.querySelectorAll('[role=dialog] li[aria-label]')[1].getAttribute('aria-label')",
+    );
+    await focusFirst(
+      app,
+      '[role=dialog] li button[aria-label="Eliminar sesión"]',
+    );
+    press(app, "space");
+    await until(
+      "the question to show",
+      () => visibleWindows(environment, "^Quillmet$").length === 2,
+    );
+    await until(
+      "the question to take the keyboard",
+      () =>
+        visibleWindows(environment, "^Quillmet$").includes(
+          xdotool(app, "getactivewindow").trim(),
+        ) &&
+        xdotool(app, "getactivewindow").trim() !==
+          visibleWindows(environment, "^Quillmet$")[0],
+    );
+    press(app, "Tab");
+    press(app, "Return");
+    await liveRegionSays(app, "Sesión eliminada.", "Sí");
+    await focusedOn(app, "list item", second, "Sí");
+    press(app, "Escape");
+
+    // A reset is told as such, a stopwatch's stop as its end.
+    await click(app, 'nav button[title="Temporizador"]');
+    await focusFirst(app, "[data-timer-main-control]");
+    const steps = [
+      ["space", "push button", "Pausar", "Enfoque iniciado."],
+      ["Escape", "push button", "Continuar sesión", null],
+      ["Tab", "push button", "Reiniciar", null],
+      ["Return", "push button", "Iniciar", "Temporizador reiniciado."],
+    ];
+    for (const [key, role, name, told] of steps) {
+      press(app, key);
+      await focusedOn(app, role, name, key);
+      if (told !== null) await liveRegionSays(app, told, key);
+    }
+    await focusButton(app, "Cronómetro");
+    press(app, "space");
+    await focusFirst(app, "[data-timer-main-control]");
+    press(app, "space");
+    await liveRegionSays(app, "Cronómetro iniciado.", "space");
+    press(app, "ctrl+n");
+    await liveRegionSays(app, "Cronómetro detenido.", "ctrl+n");
   } finally {
     await app.stop();
   }

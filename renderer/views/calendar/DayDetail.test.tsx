@@ -190,4 +190,39 @@ describe("actions", () => {
     expect(screen.getByText("Total trabajado: 25m")).toBeInTheDocument();
     expect(onClose).not.toHaveBeenCalled();
   });
+
+  // [row deleted, of how many, the row that has the focus after it; null: the empty day's note]
+  it.each<[string, number, number, number | null]>([
+    ["the first", 0, 3, 0],
+    ["a middle one", 1, 3, 1],
+    ["the last", 2, 3, 1],
+    ["the only one", 0, 1, null],
+  ])(
+    "hands the focus on from %s row deleted, and tells the deletion inside the dialog",
+    async (_which, deleted, count, focused) => {
+      const sessions = ["09", "11", "13"]
+        .slice(0, count)
+        .map((hour) => sessionFor(`2025-03-07T${hour}:00`, 1500));
+      const { user } = await showDay("2025-03-07", sessions);
+      calendarKit().answerQuestions(true);
+      await user.click(within(rows()[deleted]).getByRole("button", { name: "Eliminar sesión" }));
+      await waitFor(() => expect(rows()).toHaveLength(count - 1));
+      const landing =
+        focused === null
+          ? screen.getByText("No hay sesiones registradas en este día.")
+          : rows()[focused];
+      await waitFor(() => expect(landing).toHaveFocus());
+      const dialog = screen.getByRole("dialog");
+      await waitFor(() =>
+        expect(within(dialog).getByRole("status")).toHaveTextContent("Sesión eliminada."),
+      );
+    },
+  );
+
+  it("names each row by its project, task and time", async () => {
+    await showDay("2025-03-07", [
+      sessionFor("2025-03-07T09:00", 1500, { projectId: projectA.id, taskId: report.id }),
+    ]);
+    expect(rows()[0]).toHaveAccessibleName("Alfa · Informe, 09:00 - 09:25");
+  });
 });

@@ -1,5 +1,5 @@
 import { Calendar, Plus, X } from "lucide-react";
-import { useMemo } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { IconButton } from "../../kit/IconButton";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { announceSaved } from "../../state/saveOutcome";
@@ -15,6 +15,7 @@ import { capitalizeWords } from "./calendarViewModel";
 import { dayTitle, noSessionsText } from "./dayDetailText";
 import { DaySessionRow } from "./DaySessionRow";
 import { ModalFrame } from "../../kit/ModalFrame";
+import { focusWhenShown } from "../../kit/focusWhenShown";
 import { ProjectDistribution } from "./ProjectDistribution";
 
 export const deleteSessionQuestion = "¿Eliminar esta sesión de productividad?";
@@ -53,6 +54,38 @@ function DayDetailPanel({
   );
   const projectMap = useMemo(() => projectsById(projects), [projects]);
 
+  // After a deletion the focus goes to the row that took the deleted one's
+  // place, else the one before it, else the note that the day is empty:
+  // never to the dialog's first control, far from where the user was.
+  const listRef = useRef<HTMLUListElement>(null);
+  const emptyRef = useRef<HTMLParagraphElement>(null);
+  const [landing, setLanding] = useState<{ removedId: string; index: number } | null>(null);
+  // Placed as soon as the list is drawn, before the page's own rescue of a
+  // focus left nowhere steps in, and again at the next frames while the
+  // window that asked the question gives the keyboard back.
+  const stopLanding = useRef(() => {});
+  useLayoutEffect(() => {
+    if (landing === null) return;
+    if (summary.sessions.some((entry) => entry.session.id === landing.removedId)) return;
+    setLanding(null);
+    const rows = listRef.current?.querySelectorAll<HTMLElement>(":scope > li") ?? [];
+    const target = rows.length > 0 ? rows[Math.min(landing.index, rows.length - 1)] : null;
+    stopLanding.current();
+    stopLanding.current = focusWhenShown(target ?? emptyRef.current);
+  }, [landing, summary]);
+  useLayoutEffect(() => () => stopLanding.current(), []);
+  // Keys that stay with their session when one before it goes, so that the
+  // rows after it are not drawn anew (a row just drawn may not take the
+  // focus yet).
+  const rowKeys = useMemo(() => {
+    const seen = new Map<unknown, number>();
+    return summary.sessions.map((entry) => {
+      const count = seen.get(entry.session.id) ?? 0;
+      seen.set(entry.session.id, count + 1);
+      return `${String(entry.session.id)}-${count}`;
+    });
+  }, [summary]);
+
   const addSession = () => {
     onClose();
     onAddSession(parseDateKey(dateKey));
@@ -61,10 +94,13 @@ function DayDetailPanel({
     onClose();
     onEditSession(session);
   };
-  const removeSession = async (session: Session) => {
+  const removeSession = async (session: Session, index: number) => {
     if (!(await confirmDialog(deleteSessionQuestion))) return;
+    setLanding({ removedId: session.id, index });
     // A failed save is the store's to report; the list shows its current state.
     await announceSaved(() => deleteSession(session.id), "Sesión eliminada.");
+    // A session the store kept (its save was refused) keeps its row and the focus.
+    if (useDataStore.getState().sessions.some((kept) => kept.id === session.id)) setLanding(null);
   };
 
   return (
@@ -99,7 +135,11 @@ function DayDetailPanel({
         {summary.totalDurationSec > 0 ? (
           <ProjectDistribution shares={summary.byProject} />
         ) : (
-          <p className="rounded-2xl bg-white/5 border border-white/10 p-4 text-sm text-center text-slate-400">
+          <p
+            ref={emptyRef}
+            tabIndex={-1}
+            className="rounded-2xl bg-white/5 border border-white/10 p-4 text-sm text-center text-slate-400 focus-visible:outline focus-visible:outline-2 focus-visible:outline-violet-400"
+          >
             {noSessionsText}
           </p>
         )}
@@ -121,15 +161,15 @@ function DayDetailPanel({
               Añadir sesión
             </button>
           </div>
-          <ul className="space-y-2">
+          <ul ref={listRef} className="space-y-2">
             {summary.sessions.map((entry, index) => (
               <DaySessionRow
-                key={`${entry.session.id}-${index}`}
+                key={rowKeys[index]}
                 entry={entry}
                 projects={projectMap}
                 tasks={tasks}
                 onEdit={() => editSession(entry.session)}
-                onDelete={() => void removeSession(entry.session)}
+                onDelete={() => void removeSession(entry.session, index)}
               />
             ))}
           </ul>

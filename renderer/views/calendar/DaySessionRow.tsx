@@ -25,8 +25,16 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
   const warnings = warningsText(session);
   const note = nonEmptyTextField(session, "note");
 
+  const projectName = textField(project, "name", generalProjectName);
+  const timeRange = sessionTimeRange(session);
   return (
-    <li className="flex items-start gap-3 rounded-xl bg-white/5 border border-white/10 px-3 py-2.5">
+    // The row takes the focus when a deletion hands it on (not by Tab):
+    // named by what sets it apart, its project, task and time.
+    <li
+      tabIndex={-1}
+      aria-label={`${projectName}${taskTitle !== undefined ? ` · ${taskTitle}` : ""}, ${timeRange}`}
+      className="flex items-start gap-3 rounded-xl bg-white/5 border border-white/10 px-3 py-2.5 focus-visible:outline focus-visible:outline-2 focus-visible:outline-violet-400"
+    >
       <div className="flex-1 min-w-0 space-y-1">
         <div className="flex items-center flex-wrap gap-x-2 gap-y-1 text-sm">
           <span
@@ -34,12 +42,10 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
             className="w-2.5 h-2.5 rounded-full shrink-0"
             style={{ background: textField(project, "color", unknownProjectColor) }}
           />
-          <div className="font-medium text-white">
-            {textField(project, "name", generalProjectName)}
-          </div>
+          <div className="font-medium text-white">{projectName}</div>
           {taskTitle !== undefined && <div className="text-slate-300">· {taskTitle}</div>}
           <div className="text-[11px] font-mono tabular-nums px-1.5 py-0.5 rounded-md bg-white/10 text-slate-300">
-            {sessionTimeRange(session)}
+            {timeRange}
           </div>
           {entry.isSplit && (
             <div className="text-[11px] px-1.5 py-0.5 rounded-md bg-amber-400/15 border border-amber-400/30 text-amber-300">

@@ -198,6 +198,36 @@ describe("export", () => {
   });
 });
 
+describe("the buttons that open a file dialog", () => {
+  it.each([
+    ["Exportar JSON", "dialog:save"],
+    ["Seleccionar archivo para importar (JSON / CSV)", "dialog:open"],
+  ])(
+    "%s keeps the focus while its dialog is open, and a second press opens no second one",
+    async (name, dialog) => {
+      await openDataTab();
+      let closeDialog: (path: null) => void = () => undefined;
+      page!.host.handle(dialog, () => new Promise((resolve) => (closeDialog = resolve)));
+      const button = screen.getByRole("button", { name });
+      button.focus();
+      await click(name);
+      await click(name);
+      expect(page!.host.callsOf(dialog)).toHaveLength(1);
+      // Busy but not disabled: a disabled button gives up the focus.
+      expect(button).toBeEnabled();
+      expect(button).toHaveAttribute("aria-disabled", "true");
+      expect(document.activeElement).toBe(button);
+
+      closeDialog(null);
+      for (let round = 0; round < 5; round += 1) await page!.flush();
+      expect(button).toHaveAttribute("aria-disabled", "false");
+      expect(document.activeElement).toBe(button);
+      await click(name);
+      expect(page!.host.callsOf(dialog)).toHaveLength(2);
+    },
+  );
+});
+
 describe("import", () => {
   const importedFile = JSON.stringify({
     schemaVersion: 2,

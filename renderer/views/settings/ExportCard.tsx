@@ -1,6 +1,6 @@
 import clsx from "clsx";
 import { Download, Filter } from "lucide-react";
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { SelectBox } from "../../kit/SelectBox";
 import { useDataStore } from "../../state/dataStore";
 import { loadFailedText } from "../../model/dataStore";
@@ -41,9 +41,13 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
   const [endDate, setEndDate] = useState("");
   const [projectId, setProjectId] = useState(allProjects);
   const [exporting, setExporting] = useState(false);
+  // A second press before the busy state is drawn must not open a second dialog.
+  const running = useRef(false);
   const id = useId();
 
   const runExport = async () => {
+    if (running.current) return;
+    running.current = true;
     setExporting(true);
     try {
       // A history still coming in at start-up would be exported empty, and
@@ -61,6 +65,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
       if (result.success) showSuccess(exportedText(result.filePath));
       else if ("error" in result) showError(exportFailedText(result.error));
     } finally {
+      running.current = false;
       setExporting(false);
     }
   };
@@ -126,11 +131,14 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
           </SelectBox>
         </label>
       </div>
+      {/* Busy, not disabled: a disabled button would drop the keyboard focus
+          while the save dialog is open, and it is where the focus must be when
+          the dialog closes. */}
       <button
         type="button"
-        disabled={exporting}
+        aria-disabled={exporting}
         onClick={() => void runExport()}
-        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 disabled:opacity-50 disabled:cursor-wait transition-colors"
+        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-violet-600 hover:bg-violet-500 aria-disabled:opacity-50 aria-disabled:cursor-wait transition-colors"
       >
         <Download aria-hidden="true" className="w-4 h-4" />
         Exportar {format.toUpperCase()}

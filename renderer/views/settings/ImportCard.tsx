@@ -1,5 +1,5 @@
 import { Upload } from "lucide-react";
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { useDataStore } from "../../state/dataStore";
 import { ChoiceOption } from "./ChoiceOption";
@@ -34,9 +34,13 @@ export function ImportCard({ showSuccess, showError }: SettingsNotices) {
   const [mode, setMode] = useState<ImportMode>("merge");
   // Busy from the click until the page reloads after a success, so one file is not imported twice.
   const [busy, setBusy] = useState(false);
+  // A second press before the busy state is drawn must not open a second dialog.
+  const running = useRef(false);
   const id = useId();
 
   const runImport = async () => {
+    if (running.current) return;
+    running.current = true;
     setBusy(true);
     let reloading = false;
     try {
@@ -54,7 +58,10 @@ export function ImportCard({ showSuccess, showError }: SettingsNotices) {
         showError(importFailedText(result.error));
       }
     } finally {
-      if (!reloading) setBusy(false);
+      if (!reloading) {
+        running.current = false;
+        setBusy(false);
+      }
     }
   };
 
@@ -76,11 +83,13 @@ export function ImportCard({ showSuccess, showError }: SettingsNotices) {
           />
         ))}
       </div>
+      {/* Busy, not disabled: the focus stays on the button while the file
+          dialog is open and until the page reloads. */}
       <button
         type="button"
-        disabled={busy}
+        aria-disabled={busy}
         onClick={() => void runImport()}
-        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-cyan-600 hover:bg-cyan-500 disabled:opacity-50 disabled:cursor-wait transition-colors"
+        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-cyan-600 hover:bg-cyan-500 aria-disabled:opacity-50 aria-disabled:cursor-wait transition-colors"
       >
         <Upload aria-hidden="true" className="w-4 h-4" />
         Seleccionar archivo para importar (JSON / CSV)

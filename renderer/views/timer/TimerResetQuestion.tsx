@@ -1,4 +1,5 @@
 import { ResetConfirm } from "./ResetConfirm";
+import { resetTimer } from "../../state/timerReset";
 import { useTimerStore } from "../../state/useTimerStore";
 
 /**
@@ -13,7 +14,7 @@ export function TimerResetQuestion({ isOpen, onClose }: { isOpen: boolean; onClo
       elapsedSec={elapsedSec}
       onConfirm={() => {
         // Recorded from 60 seconds on: the button's click is not handed on as an argument.
-        useTimerStore.getState().reset();
+        resetTimer();
         onClose();
       }}
       onCancel={onClose}

@@ -264,23 +264,30 @@ describe("the card's controls", () => {
     expect(screen.getByTitle("Registrar distracción")).toHaveTextContent("Distracción 2");
   });
 
-  it("gives the keyboard to its first control when the window is shown with the focus nowhere", async () => {
+  it.each([
+    ["the window takes the keyboard", () => window.dispatchEvent(new FocusEvent("focus"))],
+    ["the page is shown", () => document.dispatchEvent(new Event("visibilitychange"))],
+  ])(
+    "gives the keyboard to its first control when %s with the focus nowhere",
+    async (_when, shown) => {
+      await openMini();
+      await receive({ status: "running" });
+      expect(document.body).toHaveFocus();
+      act(shown);
+      expect(screen.getByRole("button", { name: "Minimizar Quillmet" })).toHaveFocus();
+      // A control the user already chose keeps the focus.
+      const pause = screen.getByRole("button", { name: "Pausar" });
+      pause.focus();
+      act(shown);
+      expect(pause).toHaveFocus();
+    },
+  );
+
+  it("leaves the focus alone while the page is hidden", async () => {
     await openMini();
-    await receive({ status: "running" });
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    act(() => document.dispatchEvent(new Event("visibilitychange")));
     expect(document.body).toHaveFocus();
-    act(() => {
-      window.dispatchEvent(new FocusEvent("focus"));
-    });
-    const first = document.querySelector<HTMLElement>(".mini-mode button, .mini-mode select");
-    expect(first).not.toBeNull();
-    expect(first).toHaveFocus();
-    // A control the user already chose keeps the focus.
-    const pause = screen.getByRole("button", { name: "Pausar" });
-    pause.focus();
-    act(() => {
-      window.dispatchEvent(new FocusEvent("focus"));
-    });
-    expect(pause).toHaveFocus();
   });
 
   it("offers play and skip before any snapshot, and the play button follows the status", async () => {

@@ -7,6 +7,7 @@ import type { MiniAction } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
 import { applyTheme } from "../../kit/themes";
 import { firstControlIn, focusIsNowhere } from "../../kit/focusLanding";
+import { focusWhenShown } from "../../kit/focusWhenShown";
 import { miniAppearanceFor } from "./miniAppearance";
 import { MiniTimerCard } from "./MiniTimerCard";
 import { useMiniConnection } from "./useMiniConnection";
@@ -36,14 +37,27 @@ export function MiniWindowApp() {
   }, [composited]);
 
   // The window is shown and given the keyboard by the host; a page whose
-  // focus is nowhere then hands it to its first control (the play button's
-  // row), so that the keys act at once.
+  // focus is nowhere then hands it to its first control, so that the keys
+  // act at once and a screen reader says where they are. The page learns
+  // that it is shown before the window has the keyboard, and the engine
+  // does not always tell the page when the window takes it, so both moments
+  // count. Its controls stay hidden until the shown window draws its first
+  // frames (their visibility eases in): the focus is asked for again at each
+  // frame until one takes it.
   useEffect(() => {
-    const onWindowFocus = () => {
-      if (focusIsNowhere()) firstControlIn(document.querySelector(".mini-mode"))?.focus();
+    let stopFocusing = () => {};
+    const focusFirstControl = () => {
+      if (document.visibilityState !== "visible" || !focusIsNowhere()) return;
+      stopFocusing();
+      stopFocusing = focusWhenShown(firstControlIn(document.querySelector(".mini-mode")));
     };
-    window.addEventListener("focus", onWindowFocus);
-    return () => window.removeEventListener("focus", onWindowFocus);
+    window.addEventListener("focus", focusFirstControl);
+    document.addEventListener("visibilitychange", focusFirstControl);
+    return () => {
+      stopFocusing();
+      window.removeEventListener("focus", focusFirstControl);
+      document.removeEventListener("visibilitychange", focusFirstControl);
+    };
   }, []);
 
   const colorTheme = snapshot?.colorTheme;

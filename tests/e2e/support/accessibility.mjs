@@ -228,8 +228,10 @@ export function focusedObject(nodes) {
 }
 
 /**
- * The text of the page's live region (the window's first status bar), or
- * null: its own text, or else its first descendant's that has one.
+ * The text of the page's live region (the window's first status bar: the
+ * root's, or the open modal dialog's, the only part of the page in the tree
+ * while it is open), or null: its own text, or else its first descendant's
+ * that has one.
  */
 export function liveRegionText(nodes) {
   const clean = (node) =>

@@ -9,7 +9,7 @@ TITLE_PATTERN a regular expression that the whole title of one of its
 top-level windows matches (a title can change: a running timer shows
 its clock there). The answer is
 {"found": true, "nodes": [...]}, each node {"depth", "role", "name",
-"description", "text", "showing", "focused"}, in tree order, or {"found": false, "windows": [...]}
+"description", "text", "showing", "focused", "modal"}, in tree order, or {"found": false, "windows": [...]}
 with the titles the program does have, so that a caller asks again while a
 window is still coming up. The bus is the one at-spi-bus-launcher announces
 on the session bus, as for any screen reader.
@@ -50,6 +50,7 @@ def walk(accessible, depth, nodes):
                 "text": text_of(accessible),
                 "showing": states.contains(Atspi.StateType.SHOWING),
                 "focused": states.contains(Atspi.StateType.FOCUSED),
+                "modal": states.contains(Atspi.StateType.MODAL),
             }
         )
         children = [
