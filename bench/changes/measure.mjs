@@ -39,30 +39,16 @@
 //     QUILLMET_BENCH_PHASE_SECONDS  length of the measured phase (default 15)
 //     QUILLMET_BENCH_WINDOW_SECONDS longest sampled stretch per change (default 180)
 import { execFileSync } from "node:child_process";
-import {
-  closeSync,
-  fsyncSync,
-  openSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  writeSync,
-} from "node:fs";
+import { closeSync, fsyncSync, openSync, readFileSync, rmSync, statSync, writeSync } from "node:fs";
 import { join } from "node:path";
-import {
-  pageReadyScript,
-  programPid,
-  startQuillmet,
-} from "../../tests/e2e/support/quillmet.mjs";
+import { pageReadyScript, programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { until } from "../../tests/e2e/support/waiting.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 import { processTree } from "../support/program.mjs";
 import { longestStretch, startSampler, stretches } from "../support/threadStalls.mjs";
 
 const [current, baseline] = process.argv.slice(2);
-const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,2000,25000,100000")
-  .split(",")
-  .map(Number);
+const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,2000,25000,100000").split(",").map(Number);
 const rounds = Number(process.env.QUILLMET_BENCH_ROUNDS ?? 3);
 const phaseSeconds = Number(process.env.QUILLMET_BENCH_PHASE_SECONDS ?? 15);
 const windowMs = Number(process.env.QUILLMET_BENCH_WINDOW_SECONDS ?? 180) * 1000;
@@ -148,7 +134,7 @@ function writeFloor(folder, bytes) {
     const began = performance.now();
     const fd = openSync(path, "w");
     try {
-      for (let written = 0; written < bytes; ) {
+      for (let written = 0; written < bytes;) {
         written += writeSync(fd, buffer, 0, Math.min(buffer.length, bytes - written));
       }
       fsyncSync(fd);
@@ -183,9 +169,7 @@ const threadCpu = (pid) =>
  * one whose main thread works while the main page runs a busy loop.
  */
 async function mainPageProcess(app, host) {
-  const candidates = processTree(host).filter((pid) =>
-    comm(pid).startsWith("WebKitWebProces"),
-  );
+  const candidates = processTree(host).filter((pid) => comm(pid).startsWith("WebKitWebProces"));
   if (candidates.length <= 1) return candidates[0] ?? null;
   const before = candidates.map(threadCpu);
   await app.script("main", "const end = Date.now() + 400; while (Date.now() < end);");
@@ -202,7 +186,11 @@ async function sampled(context, body, done) {
   const { host, page, dataFile } = context;
   const threads = { host: `/proc/${host}/task/${host}` };
   if (page) threads.page = `/proc/${page}/task/${page}`;
-  const sampler = await startSampler({ threads, files: { data: dataFile }, longMs: longStallMs });
+  const sampler = await startSampler({
+    threads,
+    files: { data: dataFile },
+    longMs: longStallMs,
+  });
   const bytesBefore = writeBytes(host);
   const began = Date.now();
   try {
@@ -463,7 +451,12 @@ async function measure(binary, size) {
       dataFile: join(app.dataFolder, "quillmet.json"),
     };
     await settle(context);
-    const run = { phaseEnds: [], adds: [], edits: [], memory: { load: memory(host) } };
+    const run = {
+      phaseEnds: [],
+      adds: [],
+      edits: [],
+      memory: { load: memory(host) },
+    };
     let changes = 0;
     const counted = (list, figures) => {
       list.push(figures);
@@ -535,7 +528,12 @@ for (const size of sizes) {
     `== ${size} sessions: data file ${runs.map((run) => `${mib(run.fileBytes).toFixed(1)}`).join(" / ")} MiB,` +
       ` write floor (write + fsync) ${runs.map((run) => run.floor.toFixed(0)).join(" / ")} ms`,
   );
-  console.log(row("", builds.map(([name]) => name)));
+  console.log(
+    row(
+      "",
+      builds.map(([name]) => name),
+    ),
+  );
   const lines = [
     ["phase end: drawn after the end", "phaseEnds", "drawn"],
     ["  host longest stall", "phaseEnds", "hostStall"],
@@ -564,10 +562,25 @@ for (const size of sizes) {
     ["  MB written", "edits", "megabytes", 2],
   ];
   for (const [label, list, key, digits] of lines) {
-    console.log(row(label, runs.map((run) => range(run[list].map((entry) => entry[key]), digits))));
+    console.log(
+      row(
+        label,
+        runs.map((run) =>
+          range(
+            run[list].map((entry) => entry[key]),
+            digits,
+          ),
+        ),
+      ),
+    );
   }
   const memoryRow = (label, moment, key) =>
-    console.log(row(label, runs.map((run) => mib(run.memory[moment][key]).toFixed(0))));
+    console.log(
+      row(
+        label,
+        runs.map((run) => mib(run.memory[moment][key]).toFixed(0)),
+      ),
+    );
   memoryRow("host RSS MiB after load", "load", "rss");
   memoryRow("  PSS", "load", "pss");
   memoryRow(`  RSS after change ${memoryAfterChange}`, "afterFive", "rss");
@@ -644,7 +657,11 @@ for (const [name] of builds) {
   const medium = at(name, 25000);
   if (small && medium) {
     const ratio = mediansOf(medium, "adds", "answered") / mediansOf(small, "adds", "answered");
-    checks.push(["add at 25,000 within 1.1x of the same at 2,000", `${ratio.toFixed(2)}x`, ratio <= 1.1]);
+    checks.push([
+      "add at 25,000 within 1.1x of the same at 2,000",
+      `${ratio.toFixed(2)}x`,
+      ratio <= 1.1,
+    ]);
   } else {
     checks.push(["add at 25,000 against 2,000", "needs both sizes", null]);
   }
