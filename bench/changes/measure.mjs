@@ -39,7 +39,16 @@
 //     QUILLMET_BENCH_PHASE_SECONDS  length of the measured phase (default 15)
 //     QUILLMET_BENCH_WINDOW_SECONDS longest sampled stretch per change (default 180)
 import { execFileSync } from "node:child_process";
-import { closeSync, fsyncSync, openSync, readFileSync, rmSync, statSync, writeSync } from "node:fs";
+import {
+  closeSync,
+  existsSync,
+  fsyncSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeSync,
+} from "node:fs";
 import { join } from "node:path";
 import { pageReadyScript, programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { until } from "../../tests/e2e/support/waiting.mjs";
@@ -420,16 +429,24 @@ async function editNote(app, context, note, newNote) {
   return submitForm(app, context, "Actualizar sesión");
 }
 
+// A run that fails (the program ends, a wait gives up) keeps what it measured
+// before, and says where and why it stopped.
 async function measure(binary, size) {
   progress(`${binary} at ${size} sessions`);
-  const app = await startQuillmet({
-    binary,
-    files: { "bin/data/quillmet.json": documentFor(size) },
-  });
+  const run = { phaseEnds: [], adds: [], edits: [], memory: {}, step: "the start" };
+  let app;
+  let host = null;
+  let dataFile = null;
   try {
+    app = await startQuillmet({
+      binary,
+      files: { "bin/data/quillmet.json": documentFor(size) },
+    });
+    dataFile = join(app.dataFolder, "quillmet.json");
     await app.driver.manage().setTimeouts({ script: windowMs });
-    const host = programPid(app.work);
+    host = programPid(app.work);
     await until("the page", () => app.script("main", pageReadyScript), windowMs);
+    run.step = "the history's load";
     await pageUntil(
       app,
       "the whole history",
@@ -440,46 +457,50 @@ async function measure(binary, size) {
     // drawn in software it holds the page's thread for about 100 ms a few
     // times a second, whatever the history holds. The window's blur pauses
     // it, so that the page's figures are the change's own.
-    const background = await app.script(
+    run.background = await app.script(
       "main",
       `window.dispatchEvent(new Event("blur"));
        return document.documentElement.getAttribute("data-background-motion");`,
     );
-    const context = {
-      host,
-      page: await mainPageProcess(app, host),
-      dataFile: join(app.dataFolder, "quillmet.json"),
-    };
+    const context = { host, page: await mainPageProcess(app, host), dataFile };
+    run.pageFound = context.page !== null;
     await settle(context);
-    const run = {
-      phaseEnds: [],
-      adds: [],
-      edits: [],
-      memory: { load: memory(host) },
-    };
+    run.memory.load = memory(host);
     let changes = 0;
     const counted = (list, figures) => {
       list.push(figures);
       changes += 1;
       if (changes === memoryAfterChange) run.memory.afterFive = memory(host);
     };
-    for (let round = 0; round < rounds; round++) {
+    for (let round = 1; round <= rounds; round++) {
+      run.step = `the phase end of round ${round}`;
       counted(run.phaseEnds, await phaseEnd(app, context));
-      const note = `Medida ${round + 1}`;
+      const note = `Medida ${round}`;
+      run.step = `the added session of round ${round}`;
       counted(run.adds, await addSession(app, context, note));
+      run.step = `the note edit of round ${round}`;
       counted(run.edits, await editNote(app, context, note, `${note}, editada`));
     }
+    run.step = null;
     await settle(context);
     run.memory.end = memory(host);
-    run.memory.afterFive ??= run.memory.end;
-    run.fileBytes = statSync(context.dataFile).size;
-    run.floor = writeFloor(app.dataFolder, run.fileBytes);
-    run.pageFound = context.page !== null;
-    run.background = background;
-    return run;
+  } catch (error) {
+    const ended = host !== null && !existsSync(`/proc/${host}`);
+    run.failure = `${ended ? "the program ended" : "stopped"} during ${run.step}${
+      ended ? "" : `: ${error?.message ?? error}`
+    }`;
+    progress(`${run.failure}\n${error?.stack ?? error}`);
   } finally {
-    await app.stop();
+    try {
+      if (dataFile && existsSync(dataFile)) {
+        run.fileBytes = statSync(dataFile).size;
+        run.floor = writeFloor(app.dataFolder, run.fileBytes);
+      }
+    } finally {
+      await app?.stop();
+    }
   }
+  return run;
 }
 
 // ---- the report
@@ -501,6 +522,8 @@ for (const size of sizes) {
 }
 
 const mib = (bytes) => bytes / 2 ** 20;
+/** A figure as text, "-" when it was not measured. */
+const shown = (value, digits = 0) => (Number.isFinite(value) ? value.toFixed(digits) : "-");
 const range = (values, digits = 0) => {
   const present = values.filter((value) => Number.isFinite(value));
   if (!present.length) return "-";
@@ -512,6 +535,11 @@ const range = (values, digits = 0) => {
 const columnWidth = 24;
 const row = (label, cells) =>
   `  ${label.padEnd(34)}${cells.map((cell) => cell.padStart(columnWidth)).join("")}`;
+// The memory after the fifth change; with fewer rounds, at the end of a whole run.
+const memoryAt = (run, moment) =>
+  moment === "afterFive" && !run.memory.afterFive && !run.failure
+    ? run.memory.end
+    : run.memory[moment];
 
 console.log(
   `one change of the history in the running program: ${rounds} round(s) per build and size,` +
@@ -521,12 +549,28 @@ console.log(
   "  stall: the main thread running, runnable or blocked outside its poll; still until: the end" +
     ` of the last stall of ${longStallMs} ms or more in either thread`,
 );
+const lines = [];
+for (const [list, title, first] of [
+  ["phaseEnds", "phase end", ["drawn after the end", "drawn"]],
+  ["adds", "add session", ["answered", "answered"]],
+  ["edits", "edit note", ["answered", "answered"]],
+]) {
+  lines.push([`${title}: ${first[0]}`, list, first[1]]);
+  lines.push(["  host longest stall", list, "hostStall"]);
+  lines.push(["    of it on a CPU", list, "hostStallCpu"]);
+  lines.push(["  host stalled in all", list, "hostBusy"]);
+  lines.push(["  page longest stall", list, "pageStall"]);
+  lines.push(["    of it on a CPU", list, "pageStallCpu"]);
+  if (list === "phaseEnds") lines.push(["  still until", list, "stillUntil"]);
+  lines.push(["  data file replaced after", list, "written"]);
+  lines.push(["  MB written", list, "megabytes", 2]);
+}
 for (const size of sizes) {
   const runs = builds.map(([name]) => results.get(`${name}/${size}`));
   console.log("");
   console.log(
-    `== ${size} sessions: data file ${runs.map((run) => `${mib(run.fileBytes).toFixed(1)}`).join(" / ")} MiB,` +
-      ` write floor (write + fsync) ${runs.map((run) => run.floor.toFixed(0)).join(" / ")} ms`,
+    `== ${size} sessions: data file ${runs.map((run) => shown(mib(run.fileBytes), 1)).join(" / ")} MiB,` +
+      ` write floor (write + fsync) ${runs.map((run) => shown(run.floor)).join(" / ")} ms`,
   );
   console.log(
     row(
@@ -534,33 +578,6 @@ for (const size of sizes) {
       builds.map(([name]) => name),
     ),
   );
-  const lines = [
-    ["phase end: drawn after the end", "phaseEnds", "drawn"],
-    ["  host longest stall", "phaseEnds", "hostStall"],
-    ["    of it on a CPU", "phaseEnds", "hostStallCpu"],
-    ["  host stalled in all", "phaseEnds", "hostBusy"],
-    ["  page longest stall", "phaseEnds", "pageStall"],
-    ["    of it on a CPU", "phaseEnds", "pageStallCpu"],
-    ["  still until", "phaseEnds", "stillUntil"],
-    ["  data file replaced after", "phaseEnds", "written"],
-    ["  MB written", "phaseEnds", "megabytes", 2],
-    ["add session: answered", "adds", "answered"],
-    ["  host longest stall", "adds", "hostStall"],
-    ["    of it on a CPU", "adds", "hostStallCpu"],
-    ["  host stalled in all", "adds", "hostBusy"],
-    ["  page longest stall", "adds", "pageStall"],
-    ["    of it on a CPU", "adds", "pageStallCpu"],
-    ["  data file replaced after", "adds", "written"],
-    ["  MB written", "adds", "megabytes", 2],
-    ["edit note: answered", "edits", "answered"],
-    ["  host longest stall", "edits", "hostStall"],
-    ["    of it on a CPU", "edits", "hostStallCpu"],
-    ["  host stalled in all", "edits", "hostBusy"],
-    ["  page longest stall", "edits", "pageStall"],
-    ["    of it on a CPU", "edits", "pageStallCpu"],
-    ["  data file replaced after", "edits", "written"],
-    ["  MB written", "edits", "megabytes", 2],
-  ];
   for (const [label, list, key, digits] of lines) {
     console.log(
       row(
@@ -578,7 +595,7 @@ for (const size of sizes) {
     console.log(
       row(
         label,
-        runs.map((run) => mib(run.memory[moment][key]).toFixed(0)),
+        runs.map((run) => shown(mib(memoryAt(run, moment)?.[key]))),
       ),
     );
   memoryRow("host RSS MiB after load", "load", "rss");
@@ -588,17 +605,31 @@ for (const size of sizes) {
   memoryRow("  anonymous RSS", "afterFive", "anon");
   memoryRow("  RSS at the end", "end", "rss");
   memoryRow("  peak RSS", "end", "peak");
-  if (runs.some((run) => !run.pageFound)) console.log("  (the page's web process was not found)");
-  if (runs.some((run) => run.background !== "paused")) {
-    console.log("  (the background did not pause: the page's stalls include its motion)");
-  }
+  builds.forEach(([name], index) => {
+    const run = runs[index];
+    if (run.failure) console.log(`  ${name}: ${run.failure}`);
+    if (run.pageFound === false) console.log(`  ${name}: the page's web process was not found`);
+    if (run.background !== undefined && run.background !== "paused") {
+      console.log(`  ${name}: the background did not pause; the page's stalls include its motion`);
+    }
+  });
 }
 
 // ---- the issue's targets
 
 const at = (name, size) => results.get(`${name}/${size}`);
-const verdict = (met) => (met === null ? "not measured" : met ? "met" : "NOT met");
 const mediansOf = (run, list, key) => median(run[list].map((entry) => entry[key]));
+const worstOf = (run, list, key) => {
+  const values = run[list].map((entry) => entry[key]).filter((value) => Number.isFinite(value));
+  return values.length ? Math.max(...values) : NaN;
+};
+/** [what, figure, met]: met is null when a figure is missing. */
+const check = (what, figure, values, met) => [
+  what,
+  figure,
+  values.every((value) => Number.isFinite(value)) ? met : null,
+];
+const verdict = (met) => (met === null ? "not measured" : met ? "met" : "NOT met");
 console.log("");
 console.log("targets");
 for (const [name] of builds) {
@@ -608,48 +639,63 @@ for (const [name] of builds) {
     const floor2 = 2 * big.floor;
     const phase = (key) => mediansOf(big, "phaseEnds", key);
     const edit = (key) => mediansOf(big, "edits", key);
-    const worst = (list, key) => Math.max(...big[list].map((entry) => entry[key]));
-    const stallsOk = (list) =>
-      worst(list, "hostStall") <= longStallMs &&
-      (big.pageFound ? worst(list, "pageStall") <= longStallMs : true);
-    checks.push([
-      "100,000: phase end drawn within 100 ms of the end",
-      `${phase("drawn").toFixed(0)} ms`,
-      phase("drawn") <= 100,
-    ]);
-    checks.push([
-      `100,000: phase end, no stall over ${longStallMs} ms (host / page, worst round)`,
-      `${worst("phaseEnds", "hostStall").toFixed(0)} / ${worst("phaseEnds", "pageStall").toFixed(0)} ms`,
-      stallsOk("phaseEnds"),
-    ]);
-    checks.push([
-      "100,000: phase end, data file replaced within 2x the write floor",
-      `${phase("written").toFixed(0)} ms, 2x floor ${floor2.toFixed(0)} ms`,
-      phase("written") <= floor2,
-    ]);
+    const stalls = (list) => {
+      const host = worstOf(big, list, "hostStall");
+      const page = big.pageFound ? worstOf(big, list, "pageStall") : 0;
+      return check(
+        `100,000: ${list === "edits" ? "edit" : "phase end"}, no stall over ${longStallMs} ms` +
+          " (host / page, worst round)",
+        `${shown(host)} / ${shown(page)} ms`,
+        [host, page],
+        host <= longStallMs && page <= longStallMs,
+      );
+    };
+    checks.push(
+      check(
+        "100,000: phase end drawn within 100 ms of the end",
+        `${shown(phase("drawn"))} ms`,
+        [phase("drawn")],
+        phase("drawn") <= 100,
+      ),
+    );
+    checks.push(stalls("phaseEnds"));
+    checks.push(
+      check(
+        "100,000: phase end, data file replaced within 2x the write floor",
+        `${shown(phase("written"))} ms, 2x floor ${shown(floor2)} ms`,
+        [phase("written"), floor2],
+        phase("written") <= floor2,
+      ),
+    );
     // An edit's view changes when its save is answered, which waits for
     // the write: it is measured from the write, not from the click.
-    checks.push([
-      "100,000: edit drawn within 100 ms of the data file replaced",
-      `${(edit("drawn") - edit("written")).toFixed(0)} ms`,
-      edit("drawn") - edit("written") <= 100,
-    ]);
-    checks.push([
-      `100,000: edit, no stall over ${longStallMs} ms (host / page, worst round)`,
-      `${worst("edits", "hostStall").toFixed(0)} / ${worst("edits", "pageStall").toFixed(0)} ms`,
-      stallsOk("edits"),
-    ]);
-    checks.push([
-      "100,000: edit, data file replaced within 2x the write floor",
-      `${edit("written").toFixed(0)} ms, 2x floor ${floor2.toFixed(0)} ms`,
-      edit("written") <= floor2,
-    ]);
-    const rss = big.memory.afterFive.rss;
-    checks.push([
-      `100,000: host RSS after change ${memoryAfterChange} within 2x the file`,
-      `${mib(rss).toFixed(0)} MiB, 2x file ${mib(2 * big.fileBytes).toFixed(0)} MiB`,
-      rss <= 2 * big.fileBytes,
-    ]);
+    const afterWrite = edit("drawn") - edit("written");
+    checks.push(
+      check(
+        "100,000: edit drawn within 100 ms of the data file replaced",
+        `${shown(afterWrite)} ms`,
+        [afterWrite],
+        afterWrite <= 100,
+      ),
+    );
+    checks.push(stalls("edits"));
+    checks.push(
+      check(
+        "100,000: edit, data file replaced within 2x the write floor",
+        `${shown(edit("written"))} ms, 2x floor ${shown(floor2)} ms`,
+        [edit("written"), floor2],
+        edit("written") <= floor2,
+      ),
+    );
+    const rss = memoryAt(big, "afterFive")?.rss;
+    checks.push(
+      check(
+        `100,000: host RSS after change ${memoryAfterChange} within 2x the file`,
+        `${shown(mib(rss))} MiB, 2x file ${shown(mib(2 * big.fileBytes))} MiB`,
+        [rss, big.fileBytes],
+        rss <= 2 * big.fileBytes,
+      ),
+    );
   } else {
     checks.push(["100,000 sessions", "not in QUILLMET_BENCH_SIZES", null]);
   }
@@ -657,11 +703,14 @@ for (const [name] of builds) {
   const medium = at(name, 25000);
   if (small && medium) {
     const ratio = mediansOf(medium, "adds", "answered") / mediansOf(small, "adds", "answered");
-    checks.push([
-      "add at 25,000 within 1.1x of the same at 2,000",
-      `${ratio.toFixed(2)}x`,
-      ratio <= 1.1,
-    ]);
+    checks.push(
+      check(
+        "add at 25,000 within 1.1x of the same at 2,000",
+        `${shown(ratio, 2)}x`,
+        [ratio],
+        ratio <= 1.1,
+      ),
+    );
   } else {
     checks.push(["add at 25,000 against 2,000", "needs both sizes", null]);
   }
