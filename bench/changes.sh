@@ -15,6 +15,7 @@
 # froze 16-21 s at each phase's end): run it with nohup and look at its log.
 #   QUILLMET_BENCH_SIZES=0,2000,25000,100000  QUILLMET_BENCH_ROUNDS=3
 #   QUILLMET_BENCH_PHASE_SECONDS=15  QUILLMET_BENCH_WINDOW_SECONDS=180
+#   QUILLMET_BENCH_ORDER=phase,add,edit (the changes of a round)
 #   QUILLMET_BENCH_LOG=<file>: where its progress and errors go (default none)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -38,6 +38,7 @@
 //     QUILLMET_BENCH_ROUNDS         rounds per program run (default 3)
 //     QUILLMET_BENCH_PHASE_SECONDS  length of the measured phase (default 15)
 //     QUILLMET_BENCH_WINDOW_SECONDS longest sampled stretch per change (default 180)
+//     QUILLMET_BENCH_ORDER          the changes of a round (default phase,add,edit)
 import { execFileSync } from "node:child_process";
 import {
   closeSync,
@@ -61,6 +62,17 @@ const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,2000,25000,100000").split(
 const rounds = Number(process.env.QUILLMET_BENCH_ROUNDS ?? 3);
 const phaseSeconds = Number(process.env.QUILLMET_BENCH_PHASE_SECONDS ?? 15);
 const windowMs = Number(process.env.QUILLMET_BENCH_WINDOW_SECONDS ?? 180) * 1000;
+// The changes of a round, in order; an edit changes the note of the round's
+// added session, so it comes after the add.
+const changeOrder = (process.env.QUILLMET_BENCH_ORDER ?? "phase,add,edit").split(",");
+if (
+  changeOrder.some((change) => !["phase", "add", "edit"].includes(change)) ||
+  (changeOrder.includes("edit") && changeOrder.indexOf("edit") < changeOrder.indexOf("add"))
+) {
+  throw new Error(
+    `QUILLMET_BENCH_ORDER: ${changeOrder} (phase, add and edit, an edit after an add)`,
+  );
+}
 const longStallMs = 50;
 // The change whose memory is quoted: the issue's "after five saves".
 const memoryAfterChange = 5;
@@ -473,13 +485,19 @@ async function measure(binary, size) {
       if (changes === memoryAfterChange) run.memory.afterFive = memory(host);
     };
     for (let round = 1; round <= rounds; round++) {
-      run.step = `the phase end of round ${round}`;
-      counted(run.phaseEnds, await phaseEnd(app, context));
       const note = `Medida ${round}`;
-      run.step = `the added session of round ${round}`;
-      counted(run.adds, await addSession(app, context, note));
-      run.step = `the note edit of round ${round}`;
-      counted(run.edits, await editNote(app, context, note, `${note}, editada`));
+      for (const change of changeOrder) {
+        if (change === "phase") {
+          run.step = `the phase end of round ${round}`;
+          counted(run.phaseEnds, await phaseEnd(app, context));
+        } else if (change === "add") {
+          run.step = `the added session of round ${round}`;
+          counted(run.adds, await addSession(app, context, note));
+        } else {
+          run.step = `the note edit of round ${round}`;
+          counted(run.edits, await editNote(app, context, note, `${note}, editada`));
+        }
+      }
     }
     run.step = null;
     await settle(context);
