@@ -13,8 +13,9 @@
 //   animation frame after the page shows the ended phase (Iniciar again),
 //   timed in the page; the host's main thread and the main page's web
 //   process main thread are sampled every 2 ms from the planned end for at
-//   least 10 s, and on until 10 s after the frame and 2 s after the last
-//   stall of 50 ms or more (at most QUILLMET_BENCH_WINDOW_SECONDS);
+//   least 10 s, and on until 10 s after the frame, 2 s after the last
+//   stall of 50 ms or more and the data file's replacement (at most
+//   QUILLMET_BENCH_WINDOW_SECONDS);
 // - add: the calendar's "Añadir sesión" form with a note, "Crear sesión";
 //   "answered" is the click until the form's dialog is gone (the form closes
 //   only once its save is answered), sampled as above from the click;
@@ -358,9 +359,12 @@ async function phaseEnd(app, context) {
     async () => {
       mark = await pageUntil(app, "the ended phase drawn", readMark);
     },
+    // The ended phase's session is written to the data file, which may
+    // happen off the main thread after both main threads are quiet again.
     (sampler) =>
       Date.now() >= Math.max(plannedEnd, mark.drawnAt) + 10_000 &&
-      Date.now() - sampler.lastLongStall() >= 2000,
+      Date.now() - sampler.lastLongStall() >= 2000 &&
+      sampler.lastWrite("data") >= plannedEnd,
   );
   return figures(context, plannedEnd, bytes, {
     drawn: mark.drawnAt - plannedEnd,
@@ -618,7 +622,7 @@ for (const size of sizes) {
     );
   memoryRow("host RSS MiB after load", "load", "rss");
   memoryRow("  PSS", "load", "pss");
-  memoryRow(`  RSS after change ${memoryAfterChange}`, "afterFive", "rss");
+  memoryRow(`  RSS after change ${memoryAfterChange} (or the last)`, "afterFive", "rss");
   memoryRow("  PSS", "afterFive", "pss");
   memoryRow("  anonymous RSS", "afterFive", "anon");
   memoryRow("  RSS at the end", "end", "rss");
