@@ -31,6 +31,19 @@
 // The write floor: write + fsync of as many bytes as the data file holds, in
 // the same folder, after the rounds.
 //
+// Before each change the disk is synced and both main threads are let go
+// quiet (1.5 s without a stall of 50 ms). The window is told it lost the
+// focus, which stops the decorative background: drawn in software it holds
+// the page's thread for about 100 ms a few times a second at any history size.
+//
+// The targets printed at the end: at 100,000 sessions the phase's end drawn
+// within 100 ms of the planned end, no stall over 50 ms in either main thread,
+// and the data file replaced within twice the write floor, after the end and
+// after an edit's click; an edit's form closes when its save is answered,
+// after the write, so it must be drawn within 100 ms of the data file's
+// replacement; the host's RSS after the fifth change within twice the file;
+// adding a session at 25,000 answered within 1.1 times the same at 2,000.
+//
 // Nothing here depends on how the page and the host talk: only the page's
 // buttons, its drawn frames and the files on disk are looked at.
 //
