@@ -499,7 +499,8 @@ async function measure(binary, size) {
     const counted = (list, figures) => {
       list.push(figures);
       changes += 1;
-      if (changes === memoryAfterChange) run.memory.afterFive = memory(host);
+      run.memory.last = memory(host);
+      if (changes === memoryAfterChange) run.memory.afterFive = run.memory.last;
     };
     for (let round = 1; round <= rounds; round++) {
       const note = `Medida ${round}`;
@@ -570,11 +571,9 @@ const range = (values, digits = 0) => {
 const columnWidth = 24;
 const row = (label, cells) =>
   `  ${label.padEnd(34)}${cells.map((cell) => cell.padStart(columnWidth)).join("")}`;
-// The memory after the fifth change; with fewer rounds, at the end of a whole run.
+// The memory after the fifth change; with fewer changes, after the last.
 const memoryAt = (run, moment) =>
-  moment === "afterFive" && !run.memory.afterFive && !run.failure
-    ? run.memory.end
-    : run.memory[moment];
+  moment === "afterFive" ? (run.memory.afterFive ?? run.memory.last) : run.memory[moment];
 
 console.log(
   `one change of the history in the running program: ${rounds} round(s) per build and size,` +
@@ -725,7 +724,7 @@ for (const [name] of builds) {
     const rss = memoryAt(big, "afterFive")?.rss;
     checks.push(
       check(
-        `100,000: host RSS after change ${memoryAfterChange} within 2x the file`,
+        `100,000: host RSS after change ${memoryAfterChange} (or the last) within 2x the file`,
         `${shown(mib(rss))} MiB, 2x file ${shown(mib(2 * big.fileBytes))} MiB`,
         [rss, big.fileBytes],
         rss <= 2 * big.fileBytes,
