@@ -517,7 +517,7 @@ async function measure(binary, size) {
         }
       }
     }
-    run.step = null;
+    run.step = "the quiet after the last change";
     await settle(context);
     run.memory.end = memory(host);
   } catch (error) {

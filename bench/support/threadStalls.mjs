@@ -103,9 +103,7 @@ export async function startSampler({ threads, files = {}, stepMs = 2, longMs = 5
   const control = new Int32Array(new SharedArrayBuffer(4));
   const threadNames = Object.keys(threads);
   const fileNames = Object.keys(files);
-  const live = new Float64Array(
-    new SharedArrayBuffer(8 * (threadNames.length + fileNames.length)),
-  );
+  const live = new Float64Array(new SharedArrayBuffer(8 * (threadNames.length + fileNames.length)));
   const worker = new Worker(new URL(import.meta.url), {
     workerData: { threads, files, stepMs, longMs, control, live },
   });
@@ -155,7 +153,9 @@ if (!isMainThread && workerData?.control) {
   const stallFrom = Object.fromEntries(threadNames.map((name) => [name, null]));
   const gone = new Set();
   const writes = Object.fromEntries(Object.keys(files).map((name) => [name, []]));
-  const known = Object.fromEntries(Object.entries(files).map(([name, path]) => [name, identity(path)]));
+  const known = Object.fromEntries(
+    Object.entries(files).map(([name, path]) => [name, identity(path)]),
+  );
   let told = false;
   while (Atomics.load(control, 0) === 0) {
     for (const [name, path] of Object.entries(threads)) {
