@@ -458,6 +458,15 @@ async function editNote(app, context, note, newNote) {
   return submitForm(app, context, "Actualizar sesión");
 }
 
+// A run stopped from outside (Ctrl+C, a time limit) still ends the program and
+// its desktop and removes its folder.
+let running = null;
+for (const signal of ["SIGINT", "SIGTERM"]) {
+  process.once(signal, () => {
+    Promise.resolve(running?.stop()).finally(() => process.exit(130));
+  });
+}
+
 // A run that fails (the program ends, a wait gives up) keeps what it measured
 // before, and says where and why it stopped.
 async function measure(binary, size) {
@@ -471,6 +480,7 @@ async function measure(binary, size) {
       binary,
       files: { "bin/data/quillmet.json": documentFor(size) },
     });
+    running = app;
     dataFile = join(app.dataFolder, "quillmet.json");
     await app.driver.manage().setTimeouts({ script: windowMs });
     host = programPid(app.work);
@@ -533,6 +543,7 @@ async function measure(binary, size) {
         run.floor = writeFloor(app.dataFolder, run.fileBytes);
       }
     } finally {
+      running = null;
       await app?.stop();
     }
   }
