@@ -3,18 +3,20 @@
 // beside `dd … conv=fsync` writing a large file. The main thread's state is
 // sampled every 2 ms from /proc: it counts as stalled while it runs, waits on
 // the disk (D), or sleeps anywhere but in its loop's poll (a lock, a
-// futex). The longest such stretch is what the user sees as a frozen window.
+// futex; bench/support/threadStalls.mjs). The longest such stretch is what
+// the user sees as a frozen window.
 //
 //   node measure.mjs <automation build> [<baseline automation build>]
 //     QUILLMET_BENCH_DD_MB        megabytes dd writes (default 2048)
 //     QUILLMET_BENCH_ROUNDS       runs per build, interleaved (default 1)
 //     QUILLMET_BENCH_SESSIONS     sessions in the document (default 0)
 import { spawn } from "node:child_process";
-import { readFileSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { join } from "node:path";
 import { programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 import { startTimer } from "../support/program.mjs";
+import { longestStretch, sample } from "../support/threadStalls.mjs";
 
 const [current, baseline] = process.argv.slice(2);
 const megabytes = Number(process.env.QUILLMET_BENCH_DD_MB ?? 2048);
@@ -27,63 +29,6 @@ const afterMs = 3000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const pause = new Int32Array(new SharedArrayBuffer(4));
-
-// Where an idle GLib main loop sleeps: by the kernel function it waits in,
-// or, when the kernel gives none (wchan "0"), by the system call it is in
-// (poll, select, epoll_wait, pselect6, ppoll, epoll_pwait, epoll_pwait2).
-const idleWaits = /poll|select|epoll/;
-const idleCalls = new Set([7, 23, 232, 270, 271, 281, 441]);
-
-function sample(thread) {
-  const state = readFileSync(`${thread}/stat`, "utf8").split(")").pop().trim()[0];
-  let wchan = "";
-  try {
-    wchan = readFileSync(`${thread}/wchan`, "utf8");
-  } catch {
-    // not readable here: the state alone decides
-  }
-  let call = NaN;
-  try {
-    call = Number(readFileSync(`${thread}/syscall`, "utf8").split(" ")[0]);
-  } catch {
-    // not readable here
-  }
-  if (!/^[a-z_]/.test(wchan) && Number.isInteger(call)) wchan = `call ${call}`;
-  // Time on a CPU and time runnable but waiting for one, in nanoseconds.
-  const [cpu, runWait] = readFileSync(`${thread}/schedstat`, "utf8").split(" ").map(Number);
-  const idle = idleWaits.test(wchan) || idleCalls.has(call);
-  const blocked = state === "D" || (state === "S" && !idle);
-  const stalled = state === "R" || blocked;
-  return { at: performance.now(), stalled, blocked, state, wchan, cpu, runWait };
-}
-
-// The longest stretch of samples that meet the test, with what it was made of.
-function longestStretch(samples, test) {
-  let best = { length: 0 };
-  let from = null;
-  for (let index = 0; index < samples.length; index++) {
-    const inside = test(samples[index]);
-    if (inside && from === null) from = index;
-    if ((!inside || index === samples.length - 1) && from !== null) {
-      const first = samples[from];
-      const last = samples[index];
-      const length = last.at - first.at;
-      if (length > best.length) {
-        const cpu = (last.cpu - first.cpu) / 1e6;
-        const runWait = (last.runWait - first.runWait) / 1e6;
-        best = {
-          length,
-          cpu,
-          runWait,
-          blocked: Math.max(0, length - cpu - runWait),
-          began: `${first.state} ${first.wchan || "?"}`,
-        };
-      }
-      from = null;
-    }
-  }
-  return best;
-}
 
 function summarize(samples) {
   const span = samples.at(-1).at - samples[0].at;

@@ -2,8 +2,11 @@
 // pomodoros with notes, a distraction, warnings and ratings, the shape a
 // long history has.
 
-/** The data file's text with `count` sessions in it. */
-export function documentWithSessions(count) {
+/**
+ * The data file's text with `count` sessions in it, and the other top-level
+ * members of `members` (presets, settings…) beside them.
+ */
+export function documentWithSessions(count, members = {}) {
   const sessions = [];
   for (let index = 0; index < count; index++) {
     const month = String(1 + (index % 12)).padStart(2, "0");
@@ -23,5 +26,5 @@ export function documentWithSessions(count) {
       focusRating: 1 + (index % 5),
     });
   }
-  return JSON.stringify({ schemaVersion: 2, sessions });
+  return JSON.stringify({ schemaVersion: 2, ...members, sessions });
 }
