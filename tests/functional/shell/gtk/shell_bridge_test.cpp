@@ -229,7 +229,7 @@ TEST(ShellBridge, AMessagePostedAsItsJsonTextIsReadAsTheMessage) {
                   (nlohmann::json{{"ok", true}, {"value", {{"a", 1}}}}));
         // A message of megabytes, a session list's size.
         nlohmann::json large = {{"sessions", nlohmann::json::array()}};
-        for (int i = 0; i < 20'000; ++i) {
+        for (int i = 0; i < 30'000; ++i) {
             large["sessions"].push_back(
                 {{"id", "s" + std::to_string(i)}, {"note", "Concentraci\xC3\xB3n \xE6\xBC\xA2"}});
         }
