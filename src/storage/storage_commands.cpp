@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/freed_memory.hpp"
 #include "files/atomic_write.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
@@ -113,11 +114,18 @@ void before_writing_data_file(Contents& contents, const DocumentDigest& digest) 
 
 // Writes a document as the data file and makes it the cache.
 Result<CachedDocument> store(Contents& contents, StoredDocument document) {
-    const std::string text = document.pretty();
-    const DocumentDigest digest = digest_of(text);
-    before_writing_data_file(contents, digest);
-    Result<std::optional<FileIdentity>> written =
-        write_data_bytes(*contents.files, contents.data_dir, text, contents.known_data_file);
+    Result<std::optional<FileIdentity>> written = fail("");
+    DocumentDigest digest;
+    {
+        const std::string text = document.pretty();
+        digest = digest_of(text);
+        before_writing_data_file(contents, digest);
+        written =
+            write_data_bytes(*contents.files, contents.data_dir, text, contents.known_data_file);
+    }
+    // The file's text is as large as the document; the allocator may have
+    // made it of pages it held already, which would stay with the process.
+    give_back_freed_memory();
     if (!written) {
         return std::unexpected(written.error());
     }

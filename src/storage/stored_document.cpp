@@ -1,6 +1,8 @@
 #include "storage/stored_document.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "storage/document.hpp"
@@ -48,6 +50,55 @@ std::string escaped_key(std::string_view key) {
 constexpr std::string_view list_open = "[\n    ";
 constexpr std::string_view list_separator = ",\n    ";
 constexpr std::string_view list_close = "\n  ]";
+
+// `append_compacted` of at most `room` bytes (a record's compact size, so
+// that a text reserved at the document's compact size never grows).
+void append_compacted_within(std::string& out, std::string_view laid_out, std::size_t room) {
+    const std::size_t start = out.size();
+    out.resize_and_overwrite(start + room, [&](char* buffer, std::size_t) {
+        char* to = buffer + start;
+        const char* const limit = to + room;
+        const char* from = laid_out.data();
+        const char* const end = from + laid_out.size();
+        while (from < end && to < limit) {
+            const char c = *from;
+            if (c == ' ' || c == '\n') {
+                ++from;
+                continue;
+            }
+            if (c != '"') {
+                *to++ = c;
+                ++from;
+                continue;
+            }
+            // Most of a record is in its strings: each goes out as it is, in
+            // one copy up to the quote that closes it (one that no odd run
+            // of backslashes escapes).
+            const char* close = from + 1;
+            while (true) {
+                close = static_cast<const char*>(std::memchr(close, '"', end - close));
+                if (close == nullptr) {
+                    close = end - 1;
+                    break;
+                }
+                const char* escapes = close;
+                while (escapes > from + 1 && escapes[-1] == '\\') {
+                    --escapes;
+                }
+                if ((close - escapes) % 2 == 0) {
+                    break;
+                }
+                ++close;
+            }
+            const std::size_t length =
+                std::min<std::size_t>(close + 1 - from, static_cast<std::size_t>(limit - to));
+            std::memcpy(to, from, length);
+            to += length;
+            from += length;
+        }
+        return static_cast<std::size_t>(to - buffer);
+    });
+}
 
 std::string_view refusal_prefix() { return "Los cambios de `"; }
 
@@ -384,7 +435,7 @@ void StoredDocument::append_compact_of(std::string& out, const Slot& slot) {
             out.push_back(',');
         }
         first = false;
-        append_compacted(out, record->laid_out);
+        append_compacted_within(out, record->laid_out, record->compact_size);
     }
     out.push_back(']');
 }
@@ -482,17 +533,7 @@ std::string StoredDocument::pretty() const {
 }
 
 void append_compacted(std::string& out, std::string_view laid_out) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < laid_out.size(); ++i) {
-        const char c = laid_out[i];
-        if (c == '"') {
-            i = end_of_json_string(laid_out, i) - 1;
-        } else if (c == ' ' || c == '\n') {
-            out.append(laid_out, run, i - run);
-            run = i + 1;
-        }
-    }
-    out.append(laid_out, run, std::string_view::npos);
+    append_compacted_within(out, laid_out, laid_out.size());
 }
 
 void append_indented(std::string& out, std::string_view compact, std::size_t level) {
