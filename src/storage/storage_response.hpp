@@ -14,9 +14,9 @@
 namespace quillmet::storage {
 
 // The stored document an answer carries, as the value it stands for. The
-// storage keeps the document as member texts; the value is parsed only when
-// someone reads it this way (tests, callers that need records), once per
-// answer. An answer is used by one thread at a time.
+// storage keeps the document as texts (members and records); the value is
+// parsed only when someone reads it this way (tests, callers that need
+// records), once per answer. An answer is used by one thread at a time.
 class AnswerDocument {
   public:
     AnswerDocument() = default;

@@ -115,12 +115,21 @@ std::unexpected<Error> refuse_step(const std::string& key, std::size_t step,
 class StoredDocument::ListReader : public ElementSink {
   public:
     bool takes(std::string_view key) const override { return is_record_list_key(key); }
-    void clear() override { m_lists.clear(); }
+    void clear() override {
+        m_lists.clear();
+        m_texts.clear();
+    }
     void begin(std::string_view key) override {
         m_current = &m_lists[std::string(key)];
         *m_current = RecordList();
+        m_text = &m_texts[std::string(key)];
+        *m_text = "[";
     }
     void element(std::string_view compact) override {
+        if (m_text->size() > 1) {
+            m_text->push_back(',');
+        }
+        m_text->append(compact);
         RecordPointer record = make_record(compact);
         m_current->laid_out_size += record->laid_out.size();
         m_current->compact_size += record->compact_size;
@@ -130,13 +139,28 @@ class StoredDocument::ListReader : public ElementSink {
         if (auto found = m_lists.find(key); found != m_lists.end()) {
             m_lists.erase(found);
         }
+        if (auto found = m_texts.find(key); found != m_texts.end()) {
+            m_texts.erase(found);
+        }
     }
 
-    std::map<std::string, RecordList, std::less<>>& lists() { return m_lists; }
+    // The lists read, each with its compact text.
+    std::map<std::string, RecordList, std::less<>>& lists() {
+        for (auto& [key, list] : m_lists) {
+            std::string& text = m_texts[key];
+            text.push_back(']');
+            text.shrink_to_fit();
+            list.compact_as_read = std::make_shared<const std::string>(std::move(text));
+        }
+        m_texts.clear();
+        return m_lists;
+    }
 
   private:
     std::map<std::string, RecordList, std::less<>> m_lists;
+    std::map<std::string, std::string, std::less<>> m_texts;
     RecordList* m_current = nullptr;
+    std::string* m_text = nullptr;
 };
 
 StoredDocument::RecordPointer StoredDocument::make_record(std::string_view compact) {
@@ -419,6 +443,9 @@ std::size_t StoredDocument::compact_size_of(const Slot& slot) {
     if (slot.text) {
         return slot.text->compact.size();
     }
+    if (slot.list->compact_as_read) {
+        return slot.list->compact_as_read->size();
+    }
     const std::size_t count = slot.list->records.size();
     return count == 0 ? 2 : slot.list->compact_size + count + 1;
 }
@@ -426,6 +453,10 @@ std::size_t StoredDocument::compact_size_of(const Slot& slot) {
 void StoredDocument::append_compact_of(std::string& out, const Slot& slot) {
     if (slot.text) {
         out.append(slot.text->compact);
+        return;
+    }
+    if (slot.list->compact_as_read) {
+        out.append(*slot.list->compact_as_read);
         return;
     }
     out.push_back('[');

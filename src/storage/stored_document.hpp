@@ -101,16 +101,18 @@ class StoredDocument {
     };
 
     // One record of a list. Of its two forms only the layout in the data
-    // file is kept: saves write the file every time and answer without the
-    // document, while the compact text is wanted only by a load's answer,
-    // which strips the layout's blanks off again. Measured at 100,000
-    // sessions (bench/storage_bench.cpp, release build): the records' layout
-    // is 47 MB and their compact text 33 MB; laying out the compact text
-    // costs about 110 ms a write, joining the kept layouts about 15 ms, and
-    // stripping them for a load's answer about 70 ms once a run. Keeping
-    // both forms would hold 80 MB for the lists alone, which with the rest
-    // of the host passes twice the file's size; keeping the compact text
-    // alone would put the layout back into every write.
+    // file is kept: every save writes the file (and the page's saves are
+    // answered without the document), while the compact text is wanted only
+    // by a load's answer, which strips the layout's blanks off again.
+    // Measured at 100,000 sessions (bench/storage_bench.cpp, a 58 MiB data
+    // file whose records are 57 MiB laid out and 40 MiB compact): laying
+    // out compact records takes about 200 ms a write, joining the kept
+    // layouts about 35 ms; stripping them for a load's answer about 150 ms.
+    // Keeping both forms would add the 40 MiB of compact text for good,
+    // which with the rest of the host passes twice the file's size; with
+    // one form the storage holds 67 MiB. A list read from the file keeps
+    // its compact text as read until a save changes it (`compact_as_read`),
+    // so the answer of a start needs no stripping.
     struct Record {
         std::string laid_out;  // as the data file lays out an element of a list
         std::size_t compact_size = 0;
@@ -124,6 +126,10 @@ class StoredDocument {
         std::vector<RecordPointer> records;
         std::size_t laid_out_size = 0;  // the records' layouts together
         std::size_t compact_size = 0;   // their compact texts together
+        // The list's compact text as the file held it, kept by a list read
+        // from the file until a save changes it: the page's first load is
+        // answered from it instead of stripping every record's layout.
+        std::shared_ptr<const std::string> compact_as_read;
     };
 
     // A top-level member: one text, or a record list with its revision.

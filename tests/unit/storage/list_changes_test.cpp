@@ -128,7 +128,19 @@ TEST(ListChanges, EachChangeGivesWhatAWholeSaveOfTheResultGives) {
         // What a change leaves is a list like any other: the next start
         // reads it, and the next change starts from it.
         StorageState restarted(changed.folder.path(), DataFolderKind::primary);
-        EXPECT_EQ(get_storage_data(restarted).data->at("sessions"), c.after) << c.name;
+        StorageResponse reread = get_storage_data(restarted);
+        EXPECT_EQ(reread.data->at("sessions"), c.after) << c.name;
+        // A list read from the file answers with the text it was read as
+        // until a change; after one, the answer holds the change.
+        StorageResponse after_read = save_storage_request(
+            restarted, {json::object(),
+                        {},
+                        {{"sessions",
+                          {reread.revisions.at("sessions"), "p1-1", {step({}, {{0, record("r")}})}}}}});
+        ASSERT_TRUE(after_read.success) << c.name << ": " << after_read.error;
+        json expected = c.after;
+        expected.insert(expected.begin(), record("r"));
+        EXPECT_EQ(get_storage_data(restarted).data->at("sessions"), expected) << c.name;
         StorageResponse next = save_storage_request(
             changed.state,
             {json::object(), {}, {{"sessions", {"p0-1", "p0-2", {step({}, {{0, record("n")}})}}}}});
