@@ -462,10 +462,10 @@ void BM_ChangeSentAsSteps(benchmark::State& state) {
         if (kind == ChangeKind::remove_one && page.size() == 0) {
             auto [at, record] = page.change(ChangeKind::add_in_front);
             const std::string added = next();
-            (void)host_save(storage,
-                            changes_message(revision, added, std::nullopt,
-                                            std::pair(at, std::move(record))),
-                            true);
+            (void)host_save(
+                storage,
+                changes_message(revision, added, std::nullopt, std::pair(at, std::move(record))),
+                true);
             revision = added;
         }
         auto [at, record] = page.change(kind);
@@ -534,9 +534,8 @@ void held_memory_after_five_saves(benchmark::State& state, bool with_changes) {
         const std::size_t heap_before = ::mallinfo2().uordblks;
         StorageState storage(folder.path(), DataFolderKind::primary);
         StorageResponse loaded = get_storage_data(storage);
-        std::string revision = loaded.revisions.contains("sessions")
-                                   ? loaded.revisions.at("sessions")
-                                   : std::string();
+        std::string revision =
+            loaded.revisions.contains("sessions") ? loaded.revisions.at("sessions") : std::string();
         (void)quillmet::shell::success_envelope(storage_response_text(loaded));
         loaded = StorageResponse();
         ::malloc_trim(0);  // as the host does once its first answer is out
@@ -609,9 +608,9 @@ BENCHMARK(BM_PhaseNormalize)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhaseAnswerText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhaseFileText)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-#define QUILLMET_CHANGE_CASES                                                                 \
-    ArgsProduct({{0, 10000, 25000, 100000}, {0, 1, 2}})                                       \
-        ->ArgNames({"sessions", "change"})                                                     \
+#define QUILLMET_CHANGE_CASES                           \
+    ArgsProduct({{0, 10000, 25000, 100000}, {0, 1, 2}}) \
+        ->ArgNames({"sessions", "change"})              \
         ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ChangeSentWhole)->QUILLMET_CHANGE_CASES;
 BENCHMARK(BM_ChangeSentAsSteps)->QUILLMET_CHANGE_CASES;
@@ -621,7 +620,10 @@ BENCHMARK(BM_ChangeWriteFloor)
     ->Arg(25000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeldMemoryAfterFiveWholeSaves)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldMemoryAfterFiveWholeSaves)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldMemoryAfterFiveChanges)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

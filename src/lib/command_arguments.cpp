@@ -41,8 +41,8 @@ Result<storage::ListStep> read_list_step(const json& value) {
     for (std::size_t i = 0; i < (*removed)->size(); ++i) {
         auto position = read_position((**removed)[i]);
         if (!position) {
-            return fail(field_reason("removed[" + std::to_string(i) + "]",
-                                     position.error().message));
+            return fail(
+                field_reason("removed[" + std::to_string(i) + "]", position.error().message));
         }
         step.removed.push_back(*position);
     }

@@ -13,8 +13,7 @@ namespace quillmet::storage {
 
 // The document's record lists: the members a save may carry as changes,
 // and whose revisions the answers name.
-inline constexpr std::string_view record_list_keys[] = {"projects", "tasks", "sessions",
-                                                        "presets"};
+inline constexpr std::string_view record_list_keys[] = {"projects", "tasks", "sessions", "presets"};
 
 inline bool is_record_list_key(std::string_view key) {
     for (std::string_view list : record_list_keys) {

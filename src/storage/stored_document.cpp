@@ -334,8 +334,7 @@ void StoredDocument::normalize() {
         json stored = json::parse(settings->second.text->compact);
         json::object_t& values = stored.get_ref<json::object_t&>();
         bool added = false;
-        const json default_settings =
-            json::parse(defaults.find("settings")->second.text->compact);
+        const json default_settings = json::parse(defaults.find("settings")->second.text->compact);
         for (const auto& [key, value] : default_settings.get_ref<const json::object_t&>()) {
             added = values.try_emplace(key, value).second || added;
         }
@@ -384,8 +383,7 @@ Result<void> StoredDocument::apply(const std::string& key, const ListChange& cha
             if (step.removed[i] >= before) {
                 return refuse_step(key, index,
                                    "quita la posición " + std::to_string(step.removed[i]) +
-                                       " de una lista de " + std::to_string(before) +
-                                       " elementos");
+                                       " de una lista de " + std::to_string(before) + " elementos");
             }
             if (i > 0 && step.removed[i] <= step.removed[i - 1]) {
                 return refuse_step(key, index,
@@ -397,8 +395,7 @@ Result<void> StoredDocument::apply(const std::string& key, const ListChange& cha
             if (step.added[i].first >= after) {
                 return refuse_step(key, index,
                                    "añade en la posición " + std::to_string(step.added[i].first) +
-                                       " de una lista de " + std::to_string(after) +
-                                       " elementos");
+                                       " de una lista de " + std::to_string(after) + " elementos");
             }
             if (i > 0 && step.added[i].first <= step.added[i - 1].first) {
                 return refuse_step(key, index,

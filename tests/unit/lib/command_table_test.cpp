@@ -170,7 +170,8 @@ const ArgumentCase argument_cases[] = {
     {"save_change_without_base",
      "main",
      "save_storage_data",
-     json{{"data", empty}, {"changes", {{"sessions", {{"revision", "p1"}, {"steps", json::array()}}}}}},
+     json{{"data", empty},
+          {"changes", {{"sessions", {{"revision", "p1"}, {"steps", json::array()}}}}}},
      invalid("changes", "save_storage_data", "field 'sessions': key 'base' not found"),
      {}},
     {"save_change_revision_not_text",
@@ -268,7 +269,8 @@ const ArgumentCase argument_cases[] = {
      "main",
      "save_storage_data",
      json{{"data", empty}, {"revisions", {{"sessions", nullptr}}}},
-     invalid("revisions", "save_storage_data", "field 'sessions': type must be string, but is null"),
+     invalid("revisions", "save_storage_data",
+             "field 'sessions': type must be string, but is null"),
      {}},
     {"save_changes_and_revisions_null",
      "main",
@@ -431,24 +433,22 @@ TEST(CommandTable, OnlyAnExplicitFalseLeavesTheDocumentOutOfASave) {
 TEST(CommandTable, ASavesChangesAndRevisionsReachTheStorageAsSent) {
     Registered host;
     const json odd = json::parse(R"({"z": [1, {"y": null}], "a": "\u00e9"})");
-    const json args = {
-        {"data", {{"settings", {{"sound", false}}}}},
-        {"includeData", false},
-        {"revisions", {{"projects", "pq-1"}, {"other", "pq-9"}}},
-        {"changes",
-         {{"sessions",
-           {{"base", "h3"},
-            {"revision", "pq-2"},
-            {"unknown", true},
-            {"steps",
-             {{{"removed", json::array()}, {"added", {{0, odd}}}},
-              {{"removed", {1, 4}}, {"added", {{1, 7}, {9, json::array()}}}}}}}}}}};
+    const json args = {{"data", {{"settings", {{"sound", false}}}}},
+                       {"includeData", false},
+                       {"revisions", {{"projects", "pq-1"}, {"other", "pq-9"}}},
+                       {"changes",
+                        {{"sessions",
+                          {{"base", "h3"},
+                           {"revision", "pq-2"},
+                           {"unknown", true},
+                           {"steps",
+                            {{{"removed", json::array()}, {"added", {{0, odd}}}},
+                             {{"removed", {1, 4}}, {"added", {{1, 7}, {9, json::array()}}}}}}}}}}};
     ASSERT_TRUE(host.call("main", "save_storage_data", args)->has_value());
     ASSERT_EQ(host.storage->saved_requests.size(), 1u);
     const storage::SaveRequest& request = host.storage->saved_requests[0];
     EXPECT_EQ(request.data, args["data"]);
-    EXPECT_EQ(request.revisions,
-              (storage::ListRevisions{{"other", "pq-9"}, {"projects", "pq-1"}}));
+    EXPECT_EQ(request.revisions, (storage::ListRevisions{{"other", "pq-9"}, {"projects", "pq-1"}}));
     ASSERT_EQ(request.changes.size(), 1u);
     const storage::ListChange& change = request.changes.at("sessions");
     EXPECT_EQ(change.base, "h3");

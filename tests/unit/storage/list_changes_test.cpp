@@ -46,17 +46,29 @@ const json abc = {record("a"), record("b"), record("c")};
 
 std::vector<ChangeCase> change_cases() {
     return {
-        {"a record in front", abc, {step({}, {{0, record("x")}})},
+        {"a record in front",
+         abc,
+         {step({}, {{0, record("x")}})},
          {record("x"), record("a"), record("b"), record("c")}},
-        {"a record into an empty list", json::array(), {step({}, {{0, record("x")}})},
+        {"a record into an empty list",
+         json::array(),
+         {step({}, {{0, record("x")}})},
          {record("x")}},
-        {"a record at the end", abc, {step({}, {{3, record("x")}})},
+        {"a record at the end",
+         abc,
+         {step({}, {{3, record("x")}})},
          {record("a"), record("b"), record("c"), record("x")}},
-        {"the first edited", abc, {step({0}, {{0, record("x")}})},
+        {"the first edited",
+         abc,
+         {step({0}, {{0, record("x")}})},
          {record("x"), record("b"), record("c")}},
-        {"one in the middle edited", abc, {step({1}, {{1, record("x")}})},
+        {"one in the middle edited",
+         abc,
+         {step({1}, {{1, record("x")}})},
          {record("a"), record("x"), record("c")}},
-        {"the last edited", abc, {step({2}, {{2, record("x")}})},
+        {"the last edited",
+         abc,
+         {step({2}, {{2, record("x")}})},
          {record("a"), record("b"), record("x")}},
         {"the first removed", abc, {step({0})}, {record("b"), record("c")}},
         {"the last removed", abc, {step({2})}, {record("a"), record("b")}},
@@ -73,7 +85,8 @@ std::vector<ChangeCase> change_cases() {
          {step({}, {{0, record("x")}}), step({3}, {{3, record("y")}}), step({0}),
           step({}, {{0, record("z")}, {4, record("w")}})},
          {record("z"), record("a"), record("b"), record("y"), record("w")}},
-        {"a record as deep as a document may nest it", json::array(),
+        {"a record as deep as a document may nest it",
+         json::array(),
          {step({}, {{0, json::parse(std::string(126, '[') + std::string(126, ']'))}})},
          json::array({json::parse(std::string(126, '[') + std::string(126, ']'))})},
         {"records of any shape kept as they are",
@@ -133,10 +146,11 @@ TEST(ListChanges, EachChangeGivesWhatAWholeSaveOfTheResultGives) {
         // A list read from the file answers with the text it was read as
         // until a change; after one, the answer holds the change.
         StorageResponse after_read = save_storage_request(
-            restarted, {json::object(),
-                        {},
-                        {{"sessions",
-                          {reread.revisions.at("sessions"), "p1-1", {step({}, {{0, record("r")}})}}}}});
+            restarted,
+            {json::object(),
+             {},
+             {{"sessions",
+               {reread.revisions.at("sessions"), "p1-1", {step({}, {{0, record("r")}})}}}}});
         ASSERT_TRUE(after_read.success) << c.name << ": " << after_read.error;
         json expected = c.after;
         expected.insert(expected.begin(), record("r"));
@@ -153,18 +167,17 @@ TEST(ListChanges, EachChangeGivesWhatAWholeSaveOfTheResultGives) {
 // Two lists change in one save, a third goes whole and the settings merge.
 TEST(ListChanges, ChangesAndWholeMembersGoInOneSave) {
     Stored stored;
-    ASSERT_TRUE(save_storage_request(stored.state,
-                                     {document_with(abc), {{"sessions", "pa-1"}}, {}})
+    ASSERT_TRUE(save_storage_request(stored.state, {document_with(abc), {{"sessions", "pa-1"}}, {}})
                     .success);
     const std::string tasks = get_storage_data(stored.state).revisions.at("tasks");
     ASSERT_TRUE(tasks.starts_with("h"));
-    StorageResponse saved = save_storage_request(
-        stored.state,
-        {{{"projects", {record("p")}}, {"settings", {{"sound", false}}}},
-         {{"projects", "pa-2"}},
-         {{"sessions", {"pa-1", "pa-3", {step({1})}}},
-          {"tasks", {tasks, "pa-4", {step({}, {{1, record("u")}})}}}}},
-        SaveAnswer::without_document);
+    StorageResponse saved =
+        save_storage_request(stored.state,
+                             {{{"projects", {record("p")}}, {"settings", {{"sound", false}}}},
+                              {{"projects", "pa-2"}},
+                              {{"sessions", {"pa-1", "pa-3", {step({1})}}},
+                               {"tasks", {tasks, "pa-4", {step({}, {{1, record("u")}})}}}}},
+                             SaveAnswer::without_document);
     ASSERT_TRUE(saved.success) << saved.error;
     EXPECT_FALSE(saved.data);
     EXPECT_EQ(saved.revisions.at("projects"), "pa-2");
@@ -202,31 +215,46 @@ std::vector<Refusal> refusals() {
     };
     std::string deep = std::string(127, '[') + std::string(127, ']');
     return {
-        {"a stale base", {json::object(), {}, sessions({step({0})}, "pr-0")},
-         std::string(stale_changes_text), {"sessions"}},
-        {"a host revision the page never had", {json::object(), {}, sessions({}, "h1")},
-         std::string(stale_changes_text), {"sessions"}},
+        {"a stale base",
+         {json::object(), {}, sessions({step({0})}, "pr-0")},
+         std::string(stale_changes_text),
+         {"sessions"}},
+        {"a host revision the page never had",
+         {json::object(), {}, sessions({}, "h1")},
+         std::string(stale_changes_text),
+         {"sessions"}},
         {"one stale list among fine ones",
          {json::object(), {}, {{"sessions", {"pr-1", "pr-2", {}}}, {"presets", {"x", "pr-3", {}}}}},
-         std::string(stale_changes_text), {"presets"}},
-        {"a removed position beyond the list", {json::object(), {}, sessions({step({3})})},
-         step_refusal("1 quita la posición 3 de una lista de 3 elementos"), {}},
-        {"removed positions repeated", {json::object(), {}, sessions({step({1, 1})})},
-         step_refusal("1 quita posiciones que no van en orden estrictamente creciente"), {}},
-        {"removed positions going down", {json::object(), {}, sessions({step({2, 0})})},
-         step_refusal("1 quita posiciones que no van en orden estrictamente creciente"), {}},
+         std::string(stale_changes_text),
+         {"presets"}},
+        {"a removed position beyond the list",
+         {json::object(), {}, sessions({step({3})})},
+         step_refusal("1 quita la posición 3 de una lista de 3 elementos"),
+         {}},
+        {"removed positions repeated",
+         {json::object(), {}, sessions({step({1, 1})})},
+         step_refusal("1 quita posiciones que no van en orden estrictamente creciente"),
+         {}},
+        {"removed positions going down",
+         {json::object(), {}, sessions({step({2, 0})})},
+         step_refusal("1 quita posiciones que no van en orden estrictamente creciente"),
+         {}},
         {"an added position beyond the new list",
          {json::object(), {}, sessions({step({0}, {{3, record("x")}})})},
-         step_refusal("1 añade en la posición 3 de una lista de 3 elementos"), {}},
+         step_refusal("1 añade en la posición 3 de una lista de 3 elementos"),
+         {}},
         {"added positions going down",
          {json::object(), {}, sessions({step({}, {{1, record("x")}, {0, record("y")}})})},
-         step_refusal("1 añade en posiciones que no van en orden estrictamente creciente"), {}},
+         step_refusal("1 añade en posiciones que no van en orden estrictamente creciente"),
+         {}},
         {"a later step that does not fit what the first left",
          {json::object(), {}, sessions({step({0, 1, 2}), step({0})})},
-         step_refusal("2 quita la posición 0 de una lista de 0 elementos"), {}},
+         step_refusal("2 quita la posición 0 de una lista de 0 elementos"),
+         {}},
         {"a list both whole and changed",
          {{{"sessions", json::array()}}, {}, sessions({})},
-         "La lista `sessions` viene a la vez entera y como cambios", {}},
+         "La lista `sessions` viene a la vez entera y como cambios",
+         {}},
         {"a change of what is no record list",
          {json::object(), {}, {{"settings", {"pr-1", "pr-2", {}}}}},
          "`changes` nombra `settings`, que no es una lista de registros (projects, tasks, "
@@ -237,26 +265,29 @@ std::vector<Refusal> refusals() {
          "`revisions` nombra `mine`, que no es una lista de registros (projects, tasks, "
          "sessions, presets)",
          {}},
-        {"a page revision in the host's form", {json::object(), {}, {{"sessions", {"pr-1", "h9", {}}}}},
+        {"a page revision in the host's form",
+         {json::object(), {}, {{"sessions", {"pr-1", "h9", {}}}}},
          "La revisión de `sessions` no es válida: las de la página no están vacías ni empiezan "
          "por «h»",
          {}},
-        {"an empty page revision", {{{"tasks", json::array()}}, {{"tasks", ""}}, {}},
+        {"an empty page revision",
+         {{{"tasks", json::array()}}, {{"tasks", ""}}, {}},
          "La revisión de `tasks` no es válida: las de la página no están vacías ni empiezan "
          "por «h»",
          {}},
         {"a record nested too deep",
          {json::object(), {}, sessions({step({}, {{0, json::parse(deep)}})})},
-         std::string(save_too_deep_text), {}},
+         std::string(save_too_deep_text),
+         {}},
     };
 }
 
 TEST(ListChanges, AChangeThatDoesNotFitIsRefusedWithNothingChanged) {
     for (const Refusal& refusal : refusals()) {
         Stored stored;
-        ASSERT_TRUE(save_storage_request(stored.state,
-                                         {document_with(abc), {{"sessions", "pr-1"}}, {}})
-                        .success);
+        ASSERT_TRUE(
+            save_storage_request(stored.state, {document_with(abc), {{"sessions", "pr-1"}}, {}})
+                .success);
         StorageResponse before = get_storage_data(stored.state);
         const std::string file = read_text(stored.data());
         const std::string backup = read_text(stored.folder.path() / backup_file_name);
@@ -285,11 +316,10 @@ TEST(ListChanges, AStaleListSentWholeIsStoredAndChangedAfter) {
     StorageResponse stale = save_storage_request(
         stored.state, {json::object(), {}, {{"sessions", {"pq-1", "pq-2", {step({0})}}}}});
     ASSERT_EQ(stale.stale_changes, std::vector<std::string>{"sessions"});
-    ASSERT_TRUE(save_storage_request(stored.state,
-                                     {{{"sessions", {record("b"), record("c")}}},
-                                      {{"sessions", "pq-2"}},
-                                      {}})
-                    .success);
+    ASSERT_TRUE(
+        save_storage_request(
+            stored.state, {{{"sessions", {record("b"), record("c")}}}, {{"sessions", "pq-2"}}, {}})
+            .success);
     StorageResponse changed = save_storage_request(
         stored.state, {json::object(), {}, {{"sessions", {"pq-2", "pq-3", {step({0})}}}}});
     ASSERT_TRUE(changed.success) << changed.error;
@@ -378,7 +408,11 @@ TEST(ListChanges, OnlyAListHeldAsAnArrayTakesSteps) {
 TEST(StoredRecords, TheCompactTextIsTheLayoutWithoutItsBlanks) {
     const std::vector<std::string> compacts = {
         R"({"a":"x \" y \\","b":[1,{"c":" : , [ ] { } \n"}],"d":{}})",
-        R"("\\\\\"")", R"([[],{},[[[]]]])", "-1.5e-07", R"({"k\"ey":"va\\\"l"})", "null",
+        R"("\\\\\"")",
+        R"([[],{},[[[]]]])",
+        "-1.5e-07",
+        R"({"k\"ey":"va\\\"l"})",
+        "null",
     };
     for (const std::string& compact : compacts) {
         std::string laid_out;

@@ -477,9 +477,9 @@ TEST(StorageResponseText, FieldsComeInTheirOrder) {
     std::string text = storage_response_text(loaded);
     EXPECT_TRUE(text.starts_with("{\"success\":true,\"data\":{\"activeTimer\":null,"));
     const std::string revisions = json(loaded.revisions).dump();
-    EXPECT_TRUE(text.ends_with(",\"isFallback\":true,\"storagePath\":" +
-                               json(folder.data().string()).dump() +
-                               ",\"revisions\":" + revisions + "}"));
+    EXPECT_TRUE(text.ends_with(
+        ",\"isFallback\":true,\"storagePath\":" + json(folder.data().string()).dump() +
+        ",\"revisions\":" + revisions + "}"));
     EXPECT_EQ(json::parse(text)["data"], default_storage_data());
 
     StorageResponse refused = save_storage_data(state, 5);

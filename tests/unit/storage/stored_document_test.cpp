@@ -239,8 +239,7 @@ TEST(StoredDocument, TheLoadAnswersAndWritesAsBefore) {
         std::string answer = storage_response_text(response);
 
         Outcome before = through_a_built_value(bytes);
-        const std::string tail = ",\"isFallback\":false,\"storagePath\":" +
-                                 compact(data.string()) +
+        const std::string tail = ",\"isFallback\":false,\"storagePath\":" + compact(data.string()) +
                                  ",\"revisions\":" + compact(json(response.revisions)) + "}";
         if (!before.error.empty()) {
             EXPECT_EQ(answer, "{\"success\":false,\"error\":" + compact(before.error) + tail)

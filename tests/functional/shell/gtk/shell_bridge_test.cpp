@@ -224,9 +224,9 @@ TEST(ShellBridge, AMessagePostedAsItsJsonTextIsReadAsTheMessage) {
         EXPECT_EQ(post_text("JSON.stringify({cmd: 'echo', args: " + args.dump() + "})"),
                   (nlohmann::json{{"ok", true}, {"value", args}}));
         // Text the page never makes but JSON reads: blanks, escapes.
-        EXPECT_EQ(post_text(nlohmann::json(" {\"cmd\" : \"ech\\u006f\", \"args\": {\"a\":1}}\n")
-                                .dump()),
-                  (nlohmann::json{{"ok", true}, {"value", {{"a", 1}}}}));
+        EXPECT_EQ(
+            post_text(nlohmann::json(" {\"cmd\" : \"ech\\u006f\", \"args\": {\"a\":1}}\n").dump()),
+            (nlohmann::json{{"ok", true}, {"value", {{"a", 1}}}}));
         // A message of megabytes, a session list's size.
         nlohmann::json large = {{"sessions", nlohmann::json::array()}};
         for (int i = 0; i < 30'000; ++i) {
@@ -238,8 +238,8 @@ TEST(ShellBridge, AMessagePostedAsItsJsonTextIsReadAsTheMessage) {
                   (nlohmann::json{{"ok", true}, {"value", large}}));
         EXPECT_EQ(callers.size(), 3u);
 
-        for (const char* refused : {"'[1]'", "'\"echo\"'", "'{\"cmd\": \"echo\"'", "''",
-                                    "JSON.stringify({args: {}})"}) {
+        for (const char* refused :
+             {"'[1]'", "'\"echo\"'", "'{\"cmd\": \"echo\"'", "''", "JSON.stringify({args: {}})"}) {
             const nlohmann::json reply = post_text(refused);
             EXPECT_EQ(reply["ok"], false) << refused;
             EXPECT_TRUE(reply["error"].get<std::string>().starts_with("invalid bridge message"))
