@@ -107,7 +107,7 @@ class StoredDocument {
     // Measured at 100,000 sessions (bench/storage_bench.cpp, a 58 MiB data
     // file whose records are 57 MiB laid out and 40 MiB compact): laying
     // out compact records takes about 200 ms a write, joining the kept
-    // layouts about 35 ms; stripping them for a load's answer about 150 ms.
+    // layouts 20 to 35 ms; stripping them for a load's answer about 150 ms.
     // Keeping both forms would add the 40 MiB of compact text for good,
     // which with the rest of the host passes twice the file's size; with
     // one form the storage holds 67 MiB. A list read from the file keeps
