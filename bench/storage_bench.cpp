@@ -8,14 +8,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/command_arguments.hpp"
 
 #include "shell/bridge.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
+#include "storage/list_changes.hpp"
 #include "storage/member_reader.hpp"
 #include "storage/storage_commands.hpp"
 #include "storage/stored_document.hpp"
@@ -47,27 +55,31 @@ class BenchFolder {
     std::filesystem::path m_path;
 };
 
-// A document shaped like a long-used one: N sessions with notes,
-// distractions and ratings, a few dozen tasks and projects.
+// A session of a long-used history, with a note, distractions and a rating.
+json session(std::int64_t i) {
+    std::string stamp = "2025-03-" + std::to_string(10 + i % 18) +
+                        "T09:" + std::to_string(10 + i % 50) + ":00.000Z";
+    return {{"id", "sess_17000000" + std::to_string(i) + "_k3j9a"},
+            {"projectId", "proj-deepwork"},
+            {"taskId", "task_1700000000000_" + std::to_string(i % 40)},
+            {"startedAt", stamp},
+            {"endedAt", stamp},
+            {"durationSec", 1500u},
+            {"type", "pomodoro"},
+            {"note", "Revisión del capítulo y notas de la reunión"},
+            {"distractions",
+             {{{"at", stamp}, {"category", "móvil"}}, {{"at", stamp}, {"category", "otra"}}}},
+            {"blockerWarnings", 1u},
+            {"focusRating", 4u}};
+}
+
+// A document shaped like a long-used one: N sessions, a few dozen tasks and
+// projects.
 json document_with_sessions(std::int64_t count) {
     json document = default_storage_data();
     json& sessions = document["sessions"];
     for (std::int64_t i = 0; i < count; ++i) {
-        std::string stamp = "2025-03-" + std::to_string(10 + i % 18) +
-                            "T09:" + std::to_string(10 + i % 50) + ":00.000Z";
-        sessions.push_back(
-            {{"id", "sess_17000000" + std::to_string(i) + "_k3j9a"},
-             {"projectId", "proj-deepwork"},
-             {"taskId", "task_1700000000000_" + std::to_string(i % 40)},
-             {"startedAt", stamp},
-             {"endedAt", stamp},
-             {"durationSec", 1500u},
-             {"type", "pomodoro"},
-             {"note", "Revisión del capítulo y notas de la reunión"},
-             {"distractions",
-              {{{"at", stamp}, {"category", "móvil"}}, {{"at", stamp}, {"category", "otra"}}}},
-             {"blockerWarnings", 1u},
-             {"focusRating", 4u}});
+        sessions.push_back(session(i));
     }
     for (int i = 0; i < 40; ++i) {
         document["tasks"].push_back({{"id", "task_1700000000000_" + std::to_string(i)},
@@ -292,6 +304,294 @@ void BM_PhaseFileText(benchmark::State& state) {
     }
 }
 
+// One change of the sessions list as the page makes it, and the save that
+// carries it: a session added in front (a phase's end, a session added in
+// the calendar), one edited (a note), one removed. The host's part is timed
+// from the message's text on: the bridge's parse, the command's reading of
+// its arguments, the save with its write, the answer's text. Making the
+// message (the page's work) is not. With no sessions, the edit and the
+// removal work on a list of one.
+enum class ChangeKind { add_in_front = 0, edit_one = 1, remove_one = 2 };
+
+std::string dump_compact(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The sessions as the page holds them, newest first, each as its text.
+class PageSessions {
+  public:
+    explicit PageSessions(std::int64_t count) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            m_texts.push_back(dump_compact(session(i)));
+        }
+    }
+    std::size_t size() const { return m_texts.size(); }
+    // The position the change touches, and the record it puts there (null
+    // for a removal). A removal from an empty list first adds a session,
+    // as a change of its own.
+    std::pair<std::size_t, json> change(ChangeKind kind) {
+        ++m_changes;
+        const std::size_t at = std::min<std::size_t>(5, m_texts.empty() ? 0 : m_texts.size() - 1);
+        switch (kind) {
+            case ChangeKind::add_in_front: {
+                json added = session(10'000'000 + m_changes);
+                m_texts.push_front(dump_compact(added));
+                return {0, std::move(added)};
+            }
+            case ChangeKind::edit_one: {
+                json edited = json::parse(m_texts[at]);
+                edited["note"] = "Nota cambiada " + std::to_string(m_changes);
+                m_texts[at] = dump_compact(edited);
+                return {at, std::move(edited)};
+            }
+            case ChangeKind::remove_one:
+                m_texts.erase(m_texts.begin() + static_cast<std::ptrdiff_t>(at));
+                return {at, nullptr};
+        }
+        return {0, nullptr};
+    }
+    // The save of the whole list, as the page sends it when a change cannot
+    // travel alone.
+    std::string whole_message() const {
+        std::string text = R"({"cmd":"save_storage_data","args":{"data":{"sessions":[)";
+        for (std::size_t i = 0; i < m_texts.size(); ++i) {
+            if (i > 0) text += ',';
+            text += m_texts[i];
+        }
+        text += R"(]},"includeData":false}})";
+        return text;
+    }
+
+  private:
+    std::deque<std::string> m_texts;
+    std::int64_t m_changes = 0;
+};
+
+// The host's part of one save message: what the bridge and the command do
+// before the storage (the parse, the arguments' reading), then the save and
+// its answer's text.
+std::string host_save(StorageState& storage, const std::string& message, bool with_changes) {
+    auto request = quillmet::shell::read_bridge_message(message);
+    if (!request) {
+        throw std::runtime_error(request.error().message);
+    }
+    const quillmet::CommandBody body = std::move(request->args);
+    quillmet::ArgumentReader arguments("save_storage_data", body);
+    auto data = arguments.any("data");
+    if (!data) {
+        throw std::runtime_error(data.error().message);
+    }
+    if (!with_changes) {
+        return storage_response_text(
+            save_storage_data(storage, std::move(*data), SaveAnswer::without_document));
+    }
+    auto changes = arguments.optional_list_changes("changes");
+    auto revisions = arguments.optional_revisions("revisions");
+    if (!changes || !revisions) {
+        throw std::runtime_error("unreadable changes");
+    }
+    return storage_response_text(save_storage_request(
+        storage, SaveRequest{std::move(*data), std::move(*revisions), std::move(*changes)},
+        SaveAnswer::without_document));
+}
+
+// A save of one step of the sessions list: `removed` left out, then
+// `added` put in (a null record: none).
+std::string changes_message(const std::string& base, const std::string& revision,
+                            std::optional<std::size_t> removed,
+                            std::optional<std::pair<std::size_t, json>> added) {
+    json step = {{"removed", json::array()}, {"added", json::array()}};
+    if (removed) step["removed"].push_back(*removed);
+    if (added) step["added"].push_back({added->first, added->second});
+    return dump_compact(
+        {{"cmd", "save_storage_data"},
+         {"args",
+          {{"data", json::object()},
+           {"includeData", false},
+           {"changes",
+            {{"sessions", {{"base", base}, {"revision", revision}, {"steps", {step}}}}}}}}});
+}
+
+void prepare_change_bench(benchmark::State& state, BenchFolder& folder, StorageState& storage,
+                          PageSessions& page) {
+    const std::int64_t count = state.range(0);
+    const auto kind = static_cast<ChangeKind>(state.range(1));
+    json document = page_document(count);
+    if (count == 0 && kind != ChangeKind::add_in_front) {
+        document["sessions"].push_back(session(0));
+        page = PageSessions(1);
+    }
+    if (!save_storage_data(storage, std::move(document)).success) {
+        throw std::runtime_error("storage set-up failed");
+    }
+    (void)folder;
+}
+
+// The list travels whole (as every change did before changes travelled).
+void BM_ChangeSentWhole(benchmark::State& state) {
+    BenchFolder folder;
+    StorageState storage(folder.path(), DataFolderKind::primary);
+    PageSessions page(state.range(0));
+    prepare_change_bench(state, folder, storage, page);
+    const auto kind = static_cast<ChangeKind>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (kind == ChangeKind::remove_one && page.size() == 0) {
+            (void)page.change(ChangeKind::add_in_front);
+        }
+        (void)page.change(kind);
+        const std::string message = page.whole_message();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(host_save(storage, message, false));
+    }
+}
+
+// The change travels as its step.
+void BM_ChangeSentAsSteps(benchmark::State& state) {
+    BenchFolder folder;
+    StorageState storage(folder.path(), DataFolderKind::primary);
+    PageSessions page(state.range(0));
+    prepare_change_bench(state, folder, storage, page);
+    const auto kind = static_cast<ChangeKind>(state.range(1));
+    std::string revision = get_storage_data(storage).revisions.at("sessions");
+    std::int64_t saves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string message;
+        auto next = [&] { return "pbench-" + std::to_string(++saves); };
+        if (kind == ChangeKind::remove_one && page.size() == 0) {
+            auto [at, record] = page.change(ChangeKind::add_in_front);
+            const std::string added = next();
+            (void)host_save(
+                storage,
+                changes_message(revision, added, std::nullopt, std::pair(at, std::move(record))),
+                true);
+            revision = added;
+        }
+        auto [at, record] = page.change(kind);
+        const std::string following = next();
+        switch (kind) {
+            case ChangeKind::add_in_front:
+                message = changes_message(revision, following, std::nullopt,
+                                          std::pair(at, std::move(record)));
+                break;
+            case ChangeKind::edit_one:
+                message =
+                    changes_message(revision, following, at, std::pair(at, std::move(record)));
+                break;
+            case ChangeKind::remove_one:
+                message = changes_message(revision, following, at, std::nullopt);
+                break;
+        }
+        revision = following;
+        state.ResumeTiming();
+        std::string answer = host_save(storage, message, true);
+        if (answer.find("\"success\":true") == std::string::npos) {
+            state.SkipWithError(answer.c_str());
+            return;
+        }
+    }
+}
+
+void BM_ChangeWriteFloor(benchmark::State& state) {
+    BenchFolder folder;
+    json document = document_with_sessions(state.range(0));
+    const std::string bytes = StoredDocument::from_value(document).pretty();
+    document = json();
+    for (auto _ : state) {
+        write_and_sync(folder.path() / "data", bytes);
+        state.PauseTiming();
+        std::filesystem::remove(folder.path() / "data");
+        state.ResumeTiming();
+    }
+    state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+}
+
+std::int64_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// What the host holds of a long history after a start (the data file read
+// and answered) and five saves of one change each, against the data file's
+// size. Heap in use counts the allocator's live blocks; resident growth is
+// what the process took from the system since before the start, freed
+// blocks the allocator keeps included. Nothing of the page's side is alive
+// when they are read.
+void held_memory_after_five_saves(benchmark::State& state, bool with_changes) {
+    BenchFolder folder;
+    {
+        StorageState storage(folder.path(), DataFolderKind::primary);
+        warm_up(storage, state.range(0));
+    }
+    ::malloc_trim(0);
+    const double mib = 1 << 20;
+    for (auto _ : state) {
+        const std::int64_t resident_before = resident_bytes();
+        const std::size_t heap_before = ::mallinfo2().uordblks;
+        StorageState storage(folder.path(), DataFolderKind::primary);
+        StorageResponse loaded = get_storage_data(storage);
+        std::string revision =
+            loaded.revisions.contains("sessions") ? loaded.revisions.at("sessions") : std::string();
+        (void)quillmet::shell::success_envelope(storage_response_text(loaded));
+        loaded = StorageResponse();
+        ::malloc_trim(0);  // as the host does once its first answer is out
+        state.counters["resident_after_load_MiB"] =
+            static_cast<double>(resident_bytes() - resident_before) / mib;
+        std::vector<double> resident_after_each;
+        for (int save = 0; save < 5; ++save) {
+            bool saved = false;
+            {
+                // The page's side goes before the host's part starts, its
+                // message once the save is answered.
+                const std::string message = [&] {
+                    if (!with_changes) {
+                        PageSessions page(state.range(0));
+                        for (int added = 0; added <= save; ++added) {
+                            (void)page.change(ChangeKind::add_in_front);
+                        }
+                        return page.whole_message();
+                    }
+                    const std::string next = "pbench-" + std::to_string(save + 1);
+                    std::string text =
+                        changes_message(revision, next, std::nullopt,
+                                        std::pair(std::size_t{0}, session(20'000'000 + save)));
+                    revision = next;
+                    return text;
+                }();
+                saved = host_save(storage, message, with_changes).find("\"success\":true") !=
+                        std::string::npos;
+            }
+            if (!saved) {
+                state.SkipWithError("a save failed");
+                return;
+            }
+            resident_after_each.push_back(static_cast<double>(resident_bytes() - resident_before) /
+                                          mib);
+        }
+        const std::filesystem::path data = folder.path() / data_file_name;
+        state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(data)) / mib;
+        state.counters["heap_in_use_MiB"] =
+            static_cast<double>(::mallinfo2().uordblks - heap_before) / mib;
+        state.counters["resident_growth_MiB"] = resident_after_each.back();
+        state.counters["resident_after_first_save_MiB"] = resident_after_each.front();
+        ::malloc_trim(0);
+        state.counters["resident_trimmed_MiB"] =
+            static_cast<double>(resident_bytes() - resident_before) / mib;
+    }
+}
+
+void BM_HeldMemoryAfterFiveWholeSaves(benchmark::State& state) {
+    held_memory_after_five_saves(state, false);
+}
+
+void BM_HeldMemoryAfterFiveChanges(benchmark::State& state) {
+    held_memory_after_five_saves(state, true);
+}
+
 #define QUILLMET_SESSION_COUNTS Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_WriteFloor)->QUILLMET_SESSION_COUNTS;
@@ -307,6 +607,24 @@ BENCHMARK(BM_PhaseMemberTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhaseNormalize)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhaseAnswerText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhaseFileText)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+#define QUILLMET_CHANGE_CASES                           \
+    ArgsProduct({{0, 10000, 25000, 100000}, {0, 1, 2}}) \
+        ->ArgNames({"sessions", "change"})              \
+        ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ChangeSentWhole)->QUILLMET_CHANGE_CASES;
+BENCHMARK(BM_ChangeSentAsSteps)->QUILLMET_CHANGE_CASES;
+BENCHMARK(BM_ChangeWriteFloor)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldMemoryAfterFiveWholeSaves)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldMemoryAfterFiveChanges)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

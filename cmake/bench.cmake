@@ -3,7 +3,9 @@ find_package(benchmark REQUIRED)
 file(GLOB QUILLMET_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
 foreach(source ${QUILLMET_BENCH_SOURCES})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
+    # The program's own operator new (huge pages for large blocks), so that
+    # what is timed allocates as the program does.
+    add_executable(${name} ${source} ${CMAKE_SOURCE_DIR}/src/large_blocks.cpp)
     target_link_libraries(${name} PRIVATE quillmet_lib benchmark::benchmark)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endforeach()

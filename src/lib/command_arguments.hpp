@@ -10,6 +10,7 @@
 #include "base/result.hpp"
 #include "lib/blocker_monitor.hpp"
 #include "lib/counting_title.hpp"
+#include "storage/list_changes.hpp"
 
 namespace quillmet {
 
@@ -40,6 +41,15 @@ class ArgumentReader {
     Result<BlockerWarningPayload> blocker_payload(std::string_view key) const;
     // A CountingTitle; a missing key or null means not given.
     Result<std::optional<CountingTitle>> optional_counting_title(std::string_view key) const;
+    // A save's changes: an object whose members are `{base, revision, steps}`
+    // (two texts and a list of `{removed, added}`: `removed` a list of
+    // positions, `added` a list of `[position, record]`), positions whole
+    // numbers from 0, records any value; other members of these objects are
+    // ignored. A missing key or null means none. Only the shape is read
+    // here; whether the changes fit the lists is the storage's to say.
+    Result<storage::ListChanges> optional_list_changes(std::string_view key) const;
+    // An object of texts; a missing key or null means none.
+    Result<storage::ListRevisions> optional_revisions(std::string_view key) const;
 
   private:
     // The value under the key: null pointer when missing (only allowed when

@@ -102,10 +102,17 @@ CommandStart save_storage_data_command(Call& call) {
     // the running timer's heartbeat never reads it, and with a long history
     // carrying it into the page costs far more than the save itself.
     QUILLMET_READ(include_data, call.arguments.optional_flag("includeData"));
+    // A record list travels as what changed in it, from the revision the
+    // page knows the stored list by, or whole with the revision it names it.
+    QUILLMET_READ(changes, call.arguments.optional_list_changes("changes"));
+    QUILLMET_READ(revisions, call.arguments.optional_revisions("revisions"));
     const SaveReply reply =
         include_data->value_or(true) ? SaveReply::with_document : SaveReply::without_document;
-    return on_disk([storage = *storage, data = std::move(*data), reply] {
-        return answer_with(storage->save_response_json(data, reply));
+    return on_disk([storage = *storage,
+                    request = storage::SaveRequest{std::move(*data), std::move(*revisions),
+                                                   std::move(*changes)},
+                    reply]() mutable {
+        return answer_with(storage->save_response_json(std::move(request), reply));
     });
 }
 

@@ -14,9 +14,9 @@ std::string LibraryStorage::load_response_json() {
     return storage::storage_response_text(storage::get_storage_data(m_state));
 }
 
-std::string LibraryStorage::save_response_json(const nlohmann::json& data, SaveReply reply) {
-    return storage::storage_response_text(storage::save_storage_data(
-        m_state, data,
+std::string LibraryStorage::save_response_json(storage::SaveRequest request, SaveReply reply) {
+    return storage::storage_response_text(storage::save_storage_request(
+        m_state, std::move(request),
         reply == SaveReply::with_document ? storage::SaveAnswer::with_document
                                           : storage::SaveAnswer::without_document));
 }

@@ -16,7 +16,7 @@ class LibraryStorage : public StorageService {
     LibraryStorage(storage::StorageState state, storage::Launcher launcher);
 
     std::string load_response_json() override;
-    std::string save_response_json(const nlohmann::json& data, SaveReply reply) override;
+    std::string save_response_json(storage::SaveRequest request, SaveReply reply) override;
     Result<std::filesystem::path> data_folder() override;
     Result<void> open_data_folder() override;
     bool tray_setting_enabled(TraySetting setting) override;

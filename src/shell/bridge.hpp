@@ -2,7 +2,8 @@
 
 // The bridge between the pages and the host.
 //
-// A page posts `{cmd, args}` to the program's script message handler
+// A page posts `{cmd, args}`, as its JSON text (one string, the page's
+// way) or as the value itself, to the program's script message handler
 // (`PageInterface::message_handler`, shell/app_context.hpp) and
 // always gets one envelope back: `{"ok": true, "value": ...}` or
 // `{"ok": false, "error": "text"}`. An envelope of a megabyte or more comes

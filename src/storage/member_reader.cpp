@@ -227,7 +227,7 @@ class MemberWriter {
 // above decides, with the building reader's words.
 class BlockReader {
   public:
-    explicit BlockReader(std::size_t max_depth) : m_max_depth(max_depth) {}
+    BlockReader(std::size_t max_depth, ElementSink* sink) : m_max_depth(max_depth), m_sink(sink) {}
 
     // Empty when this reader cannot decide alone.
     std::optional<ReadMembers> read(std::string_view text, std::size_t spare_after) {
@@ -257,9 +257,20 @@ class BlockReader {
             std::string scratch;
             scratch.reserve(text.size());
             for (simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+                // A repeated member: the last one counts.
+                if (m_sink && m_sink->takes(field.key)) {
+                    if (field.value.type() == simdjson::dom::element_type::ARRAY) {
+                        if (auto held = result.members.find(field.key);
+                            held != result.members.end()) {
+                            result.members.erase(held);
+                        }
+                        give_elements(field.key, simdjson::dom::array(field.value), scratch);
+                        continue;
+                    }
+                    m_sink->forget(field.key);
+                }
                 scratch.clear();
                 write(field.value, scratch, 2);
-                // A repeated member: the last one counts.
                 result.members.insert_or_assign(std::string(field.key), scratch);
             }
         }
@@ -270,6 +281,21 @@ class BlockReader {
     }
 
   private:
+    // An array member's elements, one by one, each written as the array's
+    // own text would hold it.
+    void give_elements(std::string_view key, simdjson::dom::array elements, std::string& scratch) {
+        m_sink->begin(key);
+        if (2 > m_max_depth) {
+            m_undecided = true;
+            return;
+        }
+        for (simdjson::dom::element element : elements) {
+            scratch.clear();
+            write(element, scratch, 3);
+            m_sink->element(scratch);
+        }
+    }
+
     void write(simdjson::dom::element value, std::string& out, std::size_t depth) {
         using Type = simdjson::dom::element_type;
         switch (value.type()) {
@@ -380,10 +406,31 @@ class BlockReader {
     }
 
     std::size_t m_max_depth;
+    ElementSink* m_sink;
     bool m_undecided = false;
 };
 
 }  // namespace
+
+std::size_t end_of_element(std::string_view compact_array, std::size_t begin) {
+    std::size_t depth = 0;
+    for (std::size_t i = begin; i < compact_array.size(); ++i) {
+        const char c = compact_array[i];
+        if (c == '"') {
+            i = end_of_json_string(compact_array, i) - 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) {
+                return i;
+            }
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return compact_array.size();
+}
 
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
@@ -429,22 +476,42 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 Result<ReadMembers> read_member_texts(std::string_view text, std::size_t max_depth,
-                                      std::size_t spare_after) {
+                                      std::size_t spare_after, ElementSink* sink) {
     static_assert(in_place_spare >= simdjson::SIMDJSON_PADDING);
     if (!text.starts_with("\xEF\xBB\xBF")) {
-        if (std::optional<ReadMembers> read = BlockReader(max_depth).read(text, spare_after)) {
+        if (sink) {
+            sink->clear();
+        }
+        if (std::optional<ReadMembers> read =
+                BlockReader(max_depth, sink).read(text, spare_after)) {
             return std::move(*read);
         }
     }
-    return read_member_texts_by_events(text, max_depth);
+    return read_member_texts_by_events(text, max_depth, sink);
 }
 
-Result<ReadMembers> read_member_texts_by_events(std::string_view text, std::size_t max_depth) {
+Result<ReadMembers> read_member_texts_by_events(std::string_view text, std::size_t max_depth,
+                                                ElementSink* sink) {
     ReadMembers result;
     MemberWriter writer(result, max_depth);
+    if (sink) {
+        sink->clear();
+    }
     if (!text.starts_with("\xEF\xBB\xBF") && json::sax_parse(text.begin(), text.end(), &writer)) {
         if (!result.is_object) {
             result.members.clear();
+        }
+        if (sink) {
+            for (auto member = result.members.begin(); member != result.members.end();) {
+                if (!sink->takes(member->first) || !member->second.starts_with('[')) {
+                    ++member;
+                    continue;
+                }
+                sink->begin(member->first);
+                for_each_element(member->second,
+                                 [sink](std::string_view element) { sink->element(element); });
+                member = result.members.erase(member);
+            }
         }
         return result;
     }

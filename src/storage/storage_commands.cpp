@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/freed_memory.hpp"
 #include "files/atomic_write.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
+#include "storage/list_changes.hpp"
 #include "storage/member_reader.hpp"
 #include "storage/timer_file.hpp"
 
@@ -112,11 +114,18 @@ void before_writing_data_file(Contents& contents, const DocumentDigest& digest) 
 
 // Writes a document as the data file and makes it the cache.
 Result<CachedDocument> store(Contents& contents, StoredDocument document) {
-    const std::string text = document.pretty();
-    const DocumentDigest digest = digest_of(text);
-    before_writing_data_file(contents, digest);
-    Result<std::optional<FileIdentity>> written =
-        write_data_bytes(*contents.files, contents.data_dir, text, contents.known_data_file);
+    Result<std::optional<FileIdentity>> written = fail("");
+    DocumentDigest digest;
+    {
+        const std::string text = document.pretty();
+        digest = digest_of(text);
+        before_writing_data_file(contents, digest);
+        written =
+            write_data_bytes(*contents.files, contents.data_dir, text, contents.known_data_file);
+    }
+    // The file's text is as large as the document; the allocator may have
+    // made it of pages it held already, which would stay with the process.
+    give_back_freed_memory();
     if (!written) {
         return std::unexpected(written.error());
     }
@@ -283,17 +292,74 @@ std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, cons
     return keep(contents, std::move(document));
 }
 
-// A save starts from a copy of the cached document (its members' texts are
-// shared, not copied) or from the files, and becomes the cache only once the
-// write has succeeded.
-Result<CachedDocument> save(Contents& contents, json data) {
+// A revision the page gives: any text but an empty one or one that starts
+// as the host's own do, which must stay unequal to every page revision.
+Result<void> check_page_revision(const std::string& key, const std::string& revision) {
+    if (revision.empty() || revision.starts_with('h')) {
+        return fail("La revisión de `" + key +
+                    "` no es válida: las de la página no están vacías ni empiezan por «h»");
+    }
+    return {};
+}
+
+Result<void> check_record_list(const std::string& key, std::string_view what) {
+    if (!is_record_list_key(key)) {
+        return fail(std::string(what) + " nombra `" + key +
+                    "`, que no es una lista de registros (projects, tasks, sessions, presets)");
+    }
+    return {};
+}
+
+// What a save may be refused for before any list is looked at.
+Result<void> check_request(const SaveRequest& request) {
+    for (const auto& [key, revision] : request.revisions) {
+        if (auto checked = check_record_list(key, "`revisions`"); !checked) {
+            return checked;
+        }
+        if (auto checked = check_page_revision(key, revision); !checked) {
+            return checked;
+        }
+    }
+    for (const auto& [key, change] : request.changes) {
+        if (auto checked = check_record_list(key, "`changes`"); !checked) {
+            return checked;
+        }
+        if (request.data.contains(key)) {
+            return fail("La lista `" + key + "` viene a la vez entera y como cambios");
+        }
+        if (auto checked = check_page_revision(key, change.revision); !checked) {
+            return checked;
+        }
+        // A record sits two levels below the document: the document and
+        // its list.
+        for (const ListStep& step : change.steps) {
+            for (const auto& [position, record] : step.added) {
+                if (!nesting_within(record, max_nesting_depth - 2)) {
+                    return fail(std::string(save_too_deep_text));
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// A save starts from a copy of the cached document (its members' texts and
+// records are shared, not copied) or from the files, and becomes the cache
+// only once the write has succeeded. The lists whose change starts from a
+// revision that is not the one held are named in `stale`.
+Result<CachedDocument> save(Contents& contents, SaveRequest request,
+                            std::vector<std::string>& stale) {
+    json& data = request.data;
     if (!data.is_object()) {
         return fail(std::string(save_not_object_text));
     }
     if (!nesting_within(data)) {
         return fail(std::string(save_too_deep_text));
     }
-    if (holds_only_the_timer(data)) {
+    if (Result<void> checked = check_request(request); !checked) {
+        return std::unexpected(checked.error());
+    }
+    if (request.changes.empty() && holds_only_the_timer(data)) {
         if (std::optional<Result<CachedDocument>> saved = save_timer_beside(contents, data)) {
             return std::move(*saved);
         }
@@ -302,25 +368,44 @@ Result<CachedDocument> save(Contents& contents, json data) {
     if (!document) {
         return std::unexpected(document.error());
     }
-    document->merge(std::move(data));
+    for (const auto& [key, change] : request.changes) {
+        if (document->revision_of(key) != std::optional<std::string_view>(change.base)) {
+            stale.push_back(key);
+        }
+    }
+    if (!stale.empty()) {
+        return fail(std::string(stale_changes_text));
+    }
+    for (const auto& [key, change] : request.changes) {
+        if (Result<void> applied = document->apply(key, change); !applied) {
+            return std::unexpected(applied.error());
+        }
+    }
+    document->merge(std::move(data), request.revisions);
     document->normalize();
     return store(contents, std::move(*document));
 }
 
 StorageResponse answer(Contents& contents, Result<CachedDocument> outcome,
-                       SaveAnswer answer_with = SaveAnswer::with_document) {
+                       SaveAnswer answer_with = SaveAnswer::with_document,
+                       std::vector<std::string> stale = {}) {
     StorageResponse response;
     response.is_fallback = contents.is_fallback;
     response.storage_path = data_file_of(contents).string();
     response.data_folder = contents.data_folder;
     if (outcome) {
         response.success = true;
+        response.revisions = (*outcome)->revisions();
         if (answer_with == SaveAnswer::with_document) {
             response.data_text = AnswerText(*outcome);
             response.data = AnswerDocument(std::move(*outcome));
         }
     } else {
         response.error = std::move(outcome.error().message);
+        if (contents.cache) {
+            response.revisions = contents.cache->revisions();
+        }
+        response.stale_changes = std::move(stale);
     }
     return response;
 }
@@ -339,12 +424,19 @@ StorageResponse get_storage_data(StorageState& state) {
     return response ? std::move(*response) : poisoned_answer();
 }
 
-StorageResponse save_storage_data(StorageState& state, nlohmann::json data,
-                                  SaveAnswer answer_with) {
+StorageResponse save_storage_request(StorageState& state, SaveRequest request,
+                                     SaveAnswer answer_with) {
     std::optional<StorageResponse> response = state.with_lock([&](Contents& contents) {
-        return answer(contents, save(contents, std::move(data)), answer_with);
+        std::vector<std::string> stale;
+        Result<CachedDocument> saved = save(contents, std::move(request), stale);
+        return answer(contents, std::move(saved), answer_with, std::move(stale));
     });
     return response ? std::move(*response) : poisoned_answer();
+}
+
+StorageResponse save_storage_data(StorageState& state, nlohmann::json data,
+                                  SaveAnswer answer_with) {
+    return save_storage_request(state, SaveRequest{std::move(data), {}, {}}, answer_with);
 }
 
 bool tray_setting_enabled(StorageState& state, TraySetting setting) {

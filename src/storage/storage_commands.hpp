@@ -24,10 +24,24 @@ StorageResponse get_storage_data(StorageState& state);
 // reads it (the running timer's heartbeat) is spared megabytes of text.
 enum class SaveAnswer { with_document, without_document };
 
-// The save: merges `data` (an object, whole or partial document) into the
-// current document, stores it with schema 2 through the backup copy and the
-// atomic replace, and answers with the whole stored document (or, when asked,
-// with the outcome alone: no `data`, the rest as usual).
+inline constexpr std::string_view stale_changes_text =
+    "Los cambios no parten de los datos guardados";
+
+// The save: applies the request's changes to the record lists they name and
+// merges `data` (an object, whole or partial document) into the current
+// document, stores it with schema 2 through the backup copy and the atomic
+// replace, and answers with the whole stored document (or, when asked, with
+// the outcome alone: no `data`, the rest as usual) and the lists' revisions.
+// All or nothing: a refused or failed save leaves the document held and the
+// files as they were. Refused: a list both in `data` and in the changes; a
+// change or revision for a member that is no record list; a revision of the
+// page's that is empty or starts as the host's do ("h"); records nested too
+// deep; a change whose base is not the revision held (the answer's
+// `staleChanges` names every such list); a step that does not fit the list.
+StorageResponse save_storage_request(StorageState& state, SaveRequest request,
+                                     SaveAnswer answer_with = SaveAnswer::with_document);
+
+// A save of `data` alone.
 StorageResponse save_storage_data(StorageState& state, nlohmann::json data,
                                   SaveAnswer answer_with = SaveAnswer::with_document);
 

@@ -32,7 +32,7 @@ std::string storage_response_text(const StorageResponse& response) {
         response.data_folder ? data_folder_note_json(*response.data_folder) : std::string();
     std::string text;
     text.reserve((document ? document->compact_size() : 0) + response.storage_path.size() +
-                 response.error.size() + data_folder.size() + 112 + envelope_room);
+                 response.error.size() + data_folder.size() + 256 + envelope_room);
     text += response.success ? "{\"success\":true" : "{\"success\":false";
     if (document) {
         text += ",\"data\":";
@@ -48,6 +48,12 @@ std::string storage_response_text(const StorageResponse& response) {
     if (!data_folder.empty()) {
         text += ",\"dataFolder\":";
         text += data_folder;
+    }
+    text += ",\"revisions\":";
+    text += compact(nlohmann::json(response.revisions));
+    if (!response.stale_changes.empty()) {
+        text += ",\"staleChanges\":";
+        text += compact(nlohmann::json(response.stale_changes));
     }
     text += '}';
     return text;

@@ -3,18 +3,20 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "storage/data_folder.hpp"
+#include "storage/list_changes.hpp"
 #include "storage/stored_document.hpp"
 
 namespace quillmet::storage {
 
 // The stored document an answer carries, as the value it stands for. The
-// storage keeps the document as member texts; the value is parsed only when
-// someone reads it this way (tests, callers that need records), once per
-// answer. An answer is used by one thread at a time.
+// storage keeps the document as texts (members and records); the value is
+// parsed only when someone reads it this way (tests, callers that need
+// records), once per answer. An answer is used by one thread at a time.
 class AnswerDocument {
   public:
     AnswerDocument() = default;
@@ -63,11 +65,19 @@ struct StorageResponse {
     std::string storage_path;
     // How the data folder was chosen; left out when the lock is poisoned.
     std::optional<DataFolderNote> data_folder;
+    // The revision of each record list the document held after the call
+    // holds as an array (none when it holds no document).
+    ListRevisions revisions;
+    // The lists whose change a refused save did not start from the revision
+    // held; the page sends them whole next time.
+    std::vector<std::string> stale_changes;
 };
 
 // Compact JSON text with the fields in the order `success`, `data`, `error`,
-// `isFallback`, `storagePath`, `dataFolder` (an absent `data`, `error` or
-// `dataFolder` is left out) and the document's keys sorted. Text that is not
+// `isFallback`, `storagePath`, `dataFolder`, `revisions` (an object, empty
+// when nothing is held), `staleChanges` (an absent `data`, `error` or
+// `dataFolder`, or no stale change, is left out) and the document's keys
+// sorted. Text that is not
 // UTF-8 (a path) is replaced by U+FFFD, so this never fails. The document's
 // text is written straight into the result, which keeps a little spare room
 // so that whoever wraps it (the bridge's envelope) need not copy it again.

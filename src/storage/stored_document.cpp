@@ -1,5 +1,8 @@
 #include "storage/stored_document.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "storage/document.hpp"
@@ -15,10 +18,15 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-constexpr std::string_view record_lists[] = {"projects", "tasks", "sessions", "presets"};
-
-bool is_array_text(const std::string& text) { return !text.empty() && text.front() == '['; }
+bool is_array_text(std::string_view text) { return !text.empty() && text.front() == '['; }
 bool is_object_text(const std::string& text) { return !text.empty() && text.front() == '{'; }
+
+// A revision no page revision equals (the page's start with "p"), new for
+// every list the host takes from anywhere but the page.
+std::string fresh_host_revision() {
+    static std::atomic<std::uint64_t> counter{0};
+    return "h" + std::to_string(counter.fetch_add(1, std::memory_order_relaxed) + 1);
+}
 
 // Every storage state shares the defaults' members; their layout is made
 // here, once, so that no two writes ever fill it at the same time.
@@ -37,13 +45,145 @@ std::string escaped_key(std::string_view key) {
     return text;
 }
 
+// A list's layout in the data file: "[", then each record on its own lines
+// four spaces in, then "  ]" on a line of its own; an empty list stays "[]".
+constexpr std::string_view list_open = "[\n    ";
+constexpr std::string_view list_separator = ",\n    ";
+constexpr std::string_view list_close = "\n  ]";
+
+// `append_compacted` of at most `room` bytes (a record's compact size, so
+// that a text reserved at the document's compact size never grows).
+void append_compacted_within(std::string& out, std::string_view laid_out, std::size_t room) {
+    const std::size_t start = out.size();
+    out.resize_and_overwrite(start + room, [&](char* buffer, std::size_t) {
+        char* to = buffer + start;
+        const char* const limit = to + room;
+        const char* from = laid_out.data();
+        const char* const end = from + laid_out.size();
+        while (from < end && to < limit) {
+            const char c = *from;
+            if (c == ' ' || c == '\n') {
+                ++from;
+                continue;
+            }
+            if (c != '"') {
+                *to++ = c;
+                ++from;
+                continue;
+            }
+            // Most of a record is in its strings: each goes out as it is, in
+            // one copy up to the quote that closes it (one that no odd run
+            // of backslashes escapes).
+            const char* close = from + 1;
+            while (true) {
+                close = static_cast<const char*>(std::memchr(close, '"', end - close));
+                if (close == nullptr) {
+                    close = end - 1;
+                    break;
+                }
+                const char* escapes = close;
+                while (escapes > from + 1 && escapes[-1] == '\\') {
+                    --escapes;
+                }
+                if ((close - escapes) % 2 == 0) {
+                    break;
+                }
+                ++close;
+            }
+            const std::size_t length =
+                std::min<std::size_t>(close + 1 - from, static_cast<std::size_t>(limit - to));
+            std::memcpy(to, from, length);
+            to += length;
+            from += length;
+        }
+        return static_cast<std::size_t>(to - buffer);
+    });
+}
+
+std::string_view refusal_prefix() { return "Los cambios de `"; }
+
+std::unexpected<Error> refuse_step(const std::string& key, std::size_t step,
+                                   const std::string& what) {
+    return fail(std::string(refusal_prefix()) + key + "` no se pueden aplicar: el paso " +
+                std::to_string(step + 1) + " " + what);
+}
+
 }  // namespace
+
+// Builds the record lists of a document as the member reader hands their
+// elements over.
+class StoredDocument::ListReader : public ElementSink {
+  public:
+    bool takes(std::string_view key) const override { return is_record_list_key(key); }
+    void clear() override {
+        m_lists.clear();
+        m_texts.clear();
+    }
+    void begin(std::string_view key) override {
+        m_current = &m_lists[std::string(key)];
+        *m_current = RecordList();
+        m_text = &m_texts[std::string(key)];
+        *m_text = "[";
+    }
+    void element(std::string_view compact) override {
+        if (m_text->size() > 1) {
+            m_text->push_back(',');
+        }
+        m_text->append(compact);
+        RecordPointer record = make_record(compact);
+        m_current->laid_out_size += record->laid_out.size();
+        m_current->compact_size += record->compact_size;
+        m_current->records.push_back(std::move(record));
+    }
+    void forget(std::string_view key) override {
+        if (auto found = m_lists.find(key); found != m_lists.end()) {
+            m_lists.erase(found);
+        }
+        if (auto found = m_texts.find(key); found != m_texts.end()) {
+            m_texts.erase(found);
+        }
+    }
+
+    // The lists read, each with its compact text.
+    std::map<std::string, RecordList, std::less<>>& lists() {
+        for (auto& [key, list] : m_lists) {
+            std::string& text = m_texts[key];
+            text.push_back(']');
+            text.shrink_to_fit();
+            list.compact_as_read = std::make_shared<const std::string>(std::move(text));
+        }
+        m_texts.clear();
+        return m_lists;
+    }
+
+  private:
+    std::map<std::string, RecordList, std::less<>> m_lists;
+    std::map<std::string, std::string, std::less<>> m_texts;
+    RecordList* m_current = nullptr;
+    std::string* m_text = nullptr;
+};
+
+StoredDocument::RecordPointer StoredDocument::make_record(std::string_view compact) {
+    // Laid out into a buffer that is used again, then copied at its own size:
+    // a text grown in place would keep up to half of itself spare.
+    thread_local std::string scratch;
+    scratch.clear();
+    append_indented(scratch, compact, 2);
+    auto record = std::make_shared<Record>();
+    record->laid_out = scratch;
+    record->compact_size = compact.size();
+    if (scratch.capacity() > (std::size_t{1} << 20)) {
+        scratch = std::string();  // one huge record leaves no huge buffer behind
+    }
+    return record;
+}
 
 Result<StoredDocument> StoredDocument::read(std::string_view bytes, std::size_t spare_after) {
     if (!is_valid_utf8(bytes)) {
         return fail(std::string(invalid_utf8_text));
     }
-    Result<ReadMembers> read = read_member_texts(bytes, max_nesting_depth, spare_after);
+    ListReader lists;
+    Result<ReadMembers> read = read_member_texts(bytes, max_nesting_depth, spare_after, &lists);
     if (!read) {
         return std::unexpected(read.error());
     }
@@ -52,7 +192,11 @@ Result<StoredDocument> StoredDocument::read(std::string_view bytes, std::size_t 
     }
     StoredDocument document;
     for (auto& [key, text] : read->members) {
-        document.m_members.emplace(key, std::make_shared<const Member>(std::move(text)));
+        document.set(key, std::move(text));
+    }
+    for (auto& [key, list] : lists.lists()) {
+        document.set_list(key, std::make_shared<const RecordList>(std::move(list)),
+                          fresh_host_revision());
     }
     if (std::optional<std::string> refusal = document.unsupported_schema()) {
         return fail(std::move(*refusal));
@@ -60,7 +204,15 @@ Result<StoredDocument> StoredDocument::read(std::string_view bytes, std::size_t 
     return document;
 }
 
-StoredDocument StoredDocument::defaults() { return shared_defaults(); }
+StoredDocument StoredDocument::defaults() {
+    StoredDocument document = shared_defaults();
+    for (auto& [key, slot] : document.m_members) {
+        if (slot.list) {
+            slot.revision = fresh_host_revision();
+        }
+    }
+    return document;
+}
 
 StoredDocument StoredDocument::from_value(const json& document) {
     StoredDocument stored;
@@ -71,7 +223,23 @@ StoredDocument StoredDocument::from_value(const json& document) {
 }
 
 void StoredDocument::set(const std::string& key, std::string text) {
-    m_members[key] = std::make_shared<const Member>(std::move(text));
+    if (is_record_list_key(key) && is_array_text(text)) {
+        auto list = std::make_shared<RecordList>();
+        for_each_element(text, [&list](std::string_view element) {
+            RecordPointer record = make_record(element);
+            list->laid_out_size += record->laid_out.size();
+            list->compact_size += record->compact_size;
+            list->records.push_back(std::move(record));
+        });
+        set_list(key, std::move(list), fresh_host_revision());
+        return;
+    }
+    m_members[key] = Slot{std::make_shared<const Member>(std::move(text)), nullptr, {}};
+}
+
+void StoredDocument::set_list(const std::string& key, std::shared_ptr<const RecordList> list,
+                              std::string revision) {
+    m_members[key] = Slot{nullptr, std::move(list), std::move(revision)};
 }
 
 void StoredDocument::set_member_text(const std::string& key, std::string text) {
@@ -83,7 +251,7 @@ std::optional<json> StoredDocument::member(std::string_view key) const {
     if (found == m_members.end()) {
         return std::nullopt;
     }
-    return json::parse(found->second->compact);
+    return json::parse(compact_of(found->second));
 }
 
 json StoredDocument::to_value() const { return json::parse(compact()); }
@@ -104,7 +272,7 @@ std::optional<std::string> StoredDocument::unsupported_schema() const {
     return std::nullopt;
 }
 
-void StoredDocument::merge(json incoming) {
+void StoredDocument::merge(json incoming, const ListRevisions& revisions) {
     if (!incoming.is_object()) {
         return;
     }
@@ -115,14 +283,31 @@ void StoredDocument::merge(json incoming) {
                 set(key, dump(value));
                 continue;
             }
-            if (is_object_text(current->second->compact)) {
-                json settings = json::parse(current->second->compact);
+            if (current->second.text && is_object_text(current->second.text->compact)) {
+                json settings = json::parse(current->second.text->compact);
                 for (auto& [setting, setting_value] : value.get_ref<json::object_t&>()) {
                     settings[setting] = std::move(setting_value);
                 }
                 set(key, dump(settings));
                 continue;
             }
+        }
+        if (is_record_list_key(key) && value.is_array()) {
+            // Each record's text is made from its own value: the list is
+            // never written out as one text.
+            auto list = std::make_shared<RecordList>();
+            list->records.reserve(value.size());
+            for (json& element : value.get_ref<json::array_t&>()) {
+                RecordPointer record = make_record(dump(element));
+                element = json();  // what is kept as text is given back at once
+                list->laid_out_size += record->laid_out.size();
+                list->compact_size += record->compact_size;
+                list->records.push_back(std::move(record));
+            }
+            auto named = revisions.find(key);
+            set_list(key, std::move(list),
+                     named != revisions.end() ? named->second : fresh_host_revision());
+            continue;
         }
         set(key, dump(value));
     }
@@ -131,22 +316,25 @@ void StoredDocument::merge(json incoming) {
 void StoredDocument::normalize() {
     const auto& defaults = shared_defaults().m_members;
     set("schemaVersion", std::to_string(current_schema_version));
-    for (std::string_view list : record_lists) {
+    for (std::string_view list : record_list_keys) {
         auto found = m_members.find(list);
-        if (found == m_members.end() || !is_array_text(found->second->compact)) {
-            m_members.insert_or_assign(std::string(list), defaults.find(list)->second);
+        if (found == m_members.end() || !found->second.list) {
+            Slot filled = defaults.find(list)->second;
+            filled.revision = fresh_host_revision();
+            m_members.insert_or_assign(std::string(list), std::move(filled));
         }
     }
     auto settings = m_members.find("settings");
-    if (settings == m_members.end() || !is_object_text(settings->second->compact)) {
+    if (settings == m_members.end() || !settings->second.text ||
+        !is_object_text(settings->second.text->compact)) {
         m_members.insert_or_assign("settings", defaults.find("settings")->second);
     } else {
         // The stored values win; only missing default keys are added, and a
         // settings object that lacks none keeps its text as it is.
-        json stored = json::parse(settings->second->compact);
+        json stored = json::parse(settings->second.text->compact);
         json::object_t& values = stored.get_ref<json::object_t&>();
         bool added = false;
-        const json default_settings = json::parse(defaults.find("settings")->second->compact);
+        const json default_settings = json::parse(defaults.find("settings")->second.text->compact);
         for (const auto& [key, value] : default_settings.get_ref<const json::object_t&>()) {
             added = values.try_emplace(key, value).second || added;
         }
@@ -161,10 +349,136 @@ void StoredDocument::normalize() {
     }
 }
 
+std::optional<std::string_view> StoredDocument::revision_of(std::string_view key) const {
+    auto found = m_members.find(key);
+    if (found == m_members.end() || !found->second.list) {
+        return std::nullopt;
+    }
+    return std::string_view(found->second.revision);
+}
+
+ListRevisions StoredDocument::revisions() const {
+    ListRevisions revisions;
+    for (std::string_view key : record_list_keys) {
+        if (std::optional<std::string_view> revision = revision_of(key)) {
+            revisions.emplace(std::string(key), std::string(*revision));
+        }
+    }
+    return revisions;
+}
+
+Result<void> StoredDocument::apply(const std::string& key, const ListChange& change) {
+    auto found = m_members.find(key);
+    if (found == m_members.end() || !found->second.list) {
+        return fail(std::string(refusal_prefix()) + key +
+                    "` no se pueden aplicar: los datos guardados no la tienen como lista");
+    }
+    // The steps build new lists of the same records; only the records added
+    // are new texts, and the held list stays as it was until all steps fit.
+    std::shared_ptr<const RecordList> current = found->second.list;
+    for (std::size_t index = 0; index < change.steps.size(); ++index) {
+        const ListStep& step = change.steps[index];
+        const std::size_t before = current->records.size();
+        for (std::size_t i = 0; i < step.removed.size(); ++i) {
+            if (step.removed[i] >= before) {
+                return refuse_step(key, index,
+                                   "quita la posición " + std::to_string(step.removed[i]) +
+                                       " de una lista de " + std::to_string(before) + " elementos");
+            }
+            if (i > 0 && step.removed[i] <= step.removed[i - 1]) {
+                return refuse_step(key, index,
+                                   "quita posiciones que no van en orden estrictamente creciente");
+            }
+        }
+        const std::size_t after = before - step.removed.size() + step.added.size();
+        for (std::size_t i = 0; i < step.added.size(); ++i) {
+            if (step.added[i].first >= after) {
+                return refuse_step(key, index,
+                                   "añade en la posición " + std::to_string(step.added[i].first) +
+                                       " de una lista de " + std::to_string(after) + " elementos");
+            }
+            if (i > 0 && step.added[i].first <= step.added[i - 1].first) {
+                return refuse_step(key, index,
+                                   "añade en posiciones que no van en orden estrictamente "
+                                   "creciente");
+            }
+        }
+        auto next = std::make_shared<RecordList>();
+        next->records.reserve(after);
+        next->laid_out_size = current->laid_out_size;
+        next->compact_size = current->compact_size;
+        for (std::size_t position : step.removed) {
+            next->laid_out_size -= current->records[position]->laid_out.size();
+            next->compact_size -= current->records[position]->compact_size;
+        }
+        std::size_t kept = 0;
+        std::size_t next_removed = 0;
+        std::size_t next_added = 0;
+        for (std::size_t target = 0; target < after; ++target) {
+            if (next_added < step.added.size() && step.added[next_added].first == target) {
+                RecordPointer record = make_record(dump(step.added[next_added].second));
+                next->laid_out_size += record->laid_out.size();
+                next->compact_size += record->compact_size;
+                next->records.push_back(std::move(record));
+                ++next_added;
+                continue;
+            }
+            while (next_removed < step.removed.size() && step.removed[next_removed] == kept) {
+                ++kept;
+                ++next_removed;
+            }
+            next->records.push_back(current->records[kept++]);
+        }
+        current = std::move(next);
+    }
+    found->second.list = std::move(current);
+    found->second.revision = change.revision;
+    return {};
+}
+
+std::size_t StoredDocument::compact_size_of(const Slot& slot) {
+    if (slot.text) {
+        return slot.text->compact.size();
+    }
+    if (slot.list->compact_as_read) {
+        return slot.list->compact_as_read->size();
+    }
+    const std::size_t count = slot.list->records.size();
+    return count == 0 ? 2 : slot.list->compact_size + count + 1;
+}
+
+void StoredDocument::append_compact_of(std::string& out, const Slot& slot) {
+    if (slot.text) {
+        out.append(slot.text->compact);
+        return;
+    }
+    if (slot.list->compact_as_read) {
+        out.append(*slot.list->compact_as_read);
+        return;
+    }
+    out.push_back('[');
+    bool first = true;
+    for (const RecordPointer& record : slot.list->records) {
+        if (!first) {
+            out.push_back(',');
+        }
+        first = false;
+        append_compacted_within(out, record->laid_out, record->compact_size);
+    }
+    out.push_back(']');
+}
+
+std::string StoredDocument::compact_of(const Slot& slot) const {
+    std::string text;
+    text.reserve(compact_size_of(slot));
+    append_compact_of(text, slot);
+    return text;
+}
+
 std::size_t StoredDocument::compact_size() const {
     std::size_t size = 2;
-    for (const auto& [key, member] : m_members) {
-        size += escaped_key(key).size() + 2 + member->compact.size();
+    for (const auto& [key, slot] : m_members) {
+        size += escaped_key(key).size() + 2 + compact_size_of(slot);
     }
     return size;
 }
@@ -172,14 +486,14 @@ std::size_t StoredDocument::compact_size() const {
 void StoredDocument::append_compact(std::string& out) const {
     out.push_back('{');
     bool first = true;
-    for (const auto& [key, member] : m_members) {
+    for (const auto& [key, slot] : m_members) {
         if (!first) {
             out.push_back(',');
         }
         first = false;
         append_json_string(out, key);
         out.push_back(':');
-        out.append(member->compact);
+        append_compact_of(out, slot);
     }
     out.push_back('}');
 }
@@ -196,21 +510,28 @@ std::string StoredDocument::pretty() const {
         return "{}";
     }
     std::size_t size = 4;
-    for (const auto& [key, member] : m_members) {
-        if (!member->indented) {
+    for (const auto& [key, slot] : m_members) {
+        size += escaped_key(key).size() + 6;
+        if (slot.list) {
+            const std::size_t count = slot.list->records.size();
+            size += count == 0 ? 2 : slot.list->laid_out_size + 6 * count + 4;
+            continue;
+        }
+        const Member& member = *slot.text;
+        if (!member.indented) {
             std::string indented;
             // The layout adds about a fifth to a long history's compact text.
-            indented.reserve(member->compact.size() + member->compact.size() / 4);
-            append_indented(indented, member->compact, 1);
-            member->indented = std::make_shared<const std::string>(std::move(indented));
+            indented.reserve(member.compact.size() + member.compact.size() / 4);
+            append_indented(indented, member.compact, 1);
+            member.indented = std::make_shared<const std::string>(std::move(indented));
         }
-        size += escaped_key(key).size() + 6 + member->indented->size();
+        size += member.indented->size();
     }
     std::string text;
     text.reserve(size);
     text += "{\n";
     bool first = true;
-    for (const auto& [key, member] : m_members) {
+    for (const auto& [key, slot] : m_members) {
         if (!first) {
             text += ",\n";
         }
@@ -218,10 +539,29 @@ std::string StoredDocument::pretty() const {
         text += "  ";
         append_json_string(text, key);
         text += ": ";
-        text += *member->indented;
+        if (slot.text) {
+            text += *slot.text->indented;
+        } else if (slot.list->records.empty()) {
+            text += "[]";
+        } else {
+            text += list_open;
+            bool first_record = true;
+            for (const RecordPointer& record : slot.list->records) {
+                if (!first_record) {
+                    text += list_separator;
+                }
+                first_record = false;
+                text += record->laid_out;
+            }
+            text += list_close;
+        }
     }
     text += "\n}";
     return text;
+}
+
+void append_compacted(std::string& out, std::string_view laid_out) {
+    append_compacted_within(out, laid_out, laid_out.size());
 }
 
 void append_indented(std::string& out, std::string_view compact, std::size_t level) {

@@ -322,7 +322,12 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value),
                                                   m_parked_answers, m_alive, view.label);
 
-    GCharPtr text(jsc_value_to_json(value, 0));
+    // The page posts its message as the JSON text of `{cmd, args}`: a string
+    // crosses from the web process as one copy, where an object is walked
+    // and copied value by value on both sides (seconds for a long history).
+    // A message posted as a value is read as its JSON text all the same.
+    GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                             : jsc_value_to_json(value, 0));
     auto request = read_bridge_message(text ? std::string_view(text.get()) : "null");
     if (!request) {
         pending->send(error_envelope(request.error().message));

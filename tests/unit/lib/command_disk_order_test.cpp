@@ -97,7 +97,8 @@ class SlowStorage : public StorageService {
         m_threads.push_back(std::this_thread::get_id());
         return json{{"success", true}, {"data", {{"settings", m_settings}}}}.dump();
     }
-    std::string save_response_json(const json& data, SaveReply) override {
+    std::string save_response_json(storage::SaveRequest request, SaveReply) override {
+        const json& data = request.data;
         std::unique_lock lock(m_mutex);
         m_threads.push_back(std::this_thread::get_id());
         ++m_waiting;

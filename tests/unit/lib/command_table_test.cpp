@@ -161,6 +161,123 @@ const ArgumentCase argument_cases[] = {
      json{{"data", json::object()}, {"includeData", "no"}},
      invalid("includeData", "save_storage_data", "type must be boolean, but is string"),
      {}},
+    {"save_changes_not_object",
+     "main",
+     "save_storage_data",
+     json{{"data", empty}, {"changes", json::array()}},
+     invalid("changes", "save_storage_data", "type must be object, but is array"),
+     {}},
+    {"save_change_without_base",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes", {{"sessions", {{"revision", "p1"}, {"steps", json::array()}}}}}},
+     invalid("changes", "save_storage_data", "field 'sessions': key 'base' not found"),
+     {}},
+    {"save_change_revision_not_text",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes", {{"tasks", {{"base", "h1"}, {"revision", 2}, {"steps", json::array()}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'revision': type must be string, but is number"),
+     {}},
+    {"save_change_steps_not_list",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes", {{"tasks", {{"base", "h1"}, {"revision", "p2"}, {"steps", empty}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps': type must be array, but is object"),
+     {}},
+    {"save_step_not_object",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes", {{"tasks", {{"base", "h1"}, {"revision", "p2"}, {"steps", {1}}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps[0]': type must be object, but is number"),
+     {}},
+    {"save_step_without_added",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes",
+           {{"tasks",
+             {{"base", "h1"}, {"revision", "p2"}, {"steps", {{{"removed", json::array()}}}}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps[0]': key 'added' not found"),
+     {}},
+    {"save_step_negative_position",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes",
+           {{"tasks",
+             {{"base", "h1"},
+              {"revision", "p2"},
+              {"steps", {{{"removed", {0, -1}}, {"added", json::array()}}}}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps[0]': field 'removed[1]': out of range"),
+     {}},
+    {"save_step_fractional_position",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes",
+           {{"tasks",
+             {{"base", "h1"},
+              {"revision", "p2"},
+              {"steps", {{{"removed", json::array()}, {"added", {{0.5, empty}}}}}}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps[0]': field 'added[0][0]': type must be a whole "
+             "number, but is number"),
+     {}},
+    {"save_step_added_not_pair",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes",
+           {{"tasks",
+             {{"base", "h1"},
+              {"revision", "p2"},
+              {"steps", {{{"removed", json::array()}, {"added", {{0, empty, 1}}}}}}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps[0]': field 'added[0]': must be [position, record], "
+             "but has 3 elements"),
+     {}},
+    {"save_step_added_record_alone",
+     "main",
+     "save_storage_data",
+     json{{"data", empty},
+          {"changes",
+           {{"tasks",
+             {{"base", "h1"},
+              {"revision", "p2"},
+              {"steps", {{{"removed", json::array()}, {"added", {empty}}}}}}}}}},
+     invalid("changes", "save_storage_data",
+             "field 'tasks': field 'steps[0]': field 'added[0]': type must be array, but is "
+             "object"),
+     {}},
+    {"save_revisions_not_object",
+     "main",
+     "save_storage_data",
+     json{{"data", empty}, {"revisions", "p1"}},
+     invalid("revisions", "save_storage_data", "type must be object, but is string"),
+     {}},
+    {"save_revision_not_text",
+     "main",
+     "save_storage_data",
+     json{{"data", empty}, {"revisions", {{"sessions", nullptr}}}},
+     invalid("revisions", "save_storage_data",
+             "field 'sessions': type must be string, but is null"),
+     {}},
+    {"save_changes_and_revisions_null",
+     "main",
+     "save_storage_data",
+     json{{"data", empty}, {"changes", nullptr}, {"revisions", nullptr}},
+     {},
+     R"({"success":true})"},
     {"storage_ignores_body_null",
      "mini",
      "get_storage_data",
@@ -309,6 +426,43 @@ TEST(CommandTable, OnlyAnExplicitFalseLeavesTheDocumentOutOfASave) {
         EXPECT_EQ(host.storage->save_replies.back(), reply) << args;
         EXPECT_EQ(host.storage->saved.back(), data) << args;
     }
+}
+
+// The changes and revisions reach the storage as the page sent them: each
+// record, whatever its shape, with its position, and the steps in order.
+TEST(CommandTable, ASavesChangesAndRevisionsReachTheStorageAsSent) {
+    Registered host;
+    const json odd = json::parse(R"({"z": [1, {"y": null}], "a": "\u00e9"})");
+    const json args = {{"data", {{"settings", {{"sound", false}}}}},
+                       {"includeData", false},
+                       {"revisions", {{"projects", "pq-1"}, {"other", "pq-9"}}},
+                       {"changes",
+                        {{"sessions",
+                          {{"base", "h3"},
+                           {"revision", "pq-2"},
+                           {"unknown", true},
+                           {"steps",
+                            {{{"removed", json::array()}, {"added", {{0, odd}}}},
+                             {{"removed", {1, 4}}, {"added", {{1, 7}, {9, json::array()}}}}}}}}}}};
+    ASSERT_TRUE(host.call("main", "save_storage_data", args)->has_value());
+    ASSERT_EQ(host.storage->saved_requests.size(), 1u);
+    const storage::SaveRequest& request = host.storage->saved_requests[0];
+    EXPECT_EQ(request.data, args["data"]);
+    EXPECT_EQ(request.revisions, (storage::ListRevisions{{"other", "pq-9"}, {"projects", "pq-1"}}));
+    ASSERT_EQ(request.changes.size(), 1u);
+    const storage::ListChange& change = request.changes.at("sessions");
+    EXPECT_EQ(change.base, "h3");
+    EXPECT_EQ(change.revision, "pq-2");
+    ASSERT_EQ(change.steps.size(), 2u);
+    EXPECT_TRUE(change.steps[0].removed.empty());
+    ASSERT_EQ(change.steps[0].added.size(), 1u);
+    EXPECT_EQ(change.steps[0].added[0].first, 0u);
+    EXPECT_EQ(change.steps[0].added[0].second, odd);
+    EXPECT_EQ(change.steps[1].removed, (std::vector<std::size_t>{1, 4}));
+    ASSERT_EQ(change.steps[1].added.size(), 2u);
+    EXPECT_EQ(change.steps[1].added[1].first, 9u);
+    EXPECT_EQ(change.steps[1].added[1].second, json::array());
+    EXPECT_EQ(host.storage->save_replies.back(), SaveReply::without_document);
 }
 
 TEST(CommandTable, WithoutSetupOnlyTheStatefulSevenAreRefused) {

@@ -196,6 +196,7 @@ class FakeStorage : public StorageService {
     std::optional<nlohmann::json> document = nlohmann::json{{"settings", nlohmann::json::object()}};
     std::filesystem::path folder;
     std::vector<nlohmann::json> saved;
+    std::vector<storage::SaveRequest> saved_requests;
     std::vector<SaveReply> save_replies;
     int loads = 0;
     std::optional<std::string> open_failure;
@@ -205,8 +206,9 @@ class FakeStorage : public StorageService {
         ++loads;
         return R"({"success":true,"data":)" + (document ? document->dump() : "null") + "}";
     }
-    std::string save_response_json(const nlohmann::json& data, SaveReply reply) override {
-        saved.push_back(data);
+    std::string save_response_json(storage::SaveRequest request, SaveReply reply) override {
+        saved.push_back(request.data);
+        saved_requests.push_back(std::move(request));
         save_replies.push_back(reply);
         return R"({"success":true})";
     }

@@ -60,7 +60,8 @@ TEST_F(LibraryStorageFixture, CommandsReachTheStorageLibrary) {
     EXPECT_EQ(beat, (json{{"success", true},
                           {"isFallback", false},
                           {"storagePath", (folder / "bin" / "data" / "quillmet.json").string()},
-                          {"dataFolder", {{"mode", "portable"}}}}));
+                          {"dataFolder", {{"mode", "portable"}}},
+                          {"revisions", saved["revisions"]}}));
     EXPECT_EQ(call("main", "get_storage_data", json::object())["data"]["activeTimer"]["status"],
               "running");
 
@@ -130,8 +131,8 @@ TEST(LibraryStorageOpener, ADocumentReadAtOpenLosesNothing) {
             continue;
         }
         EXPECT_EQ(loaded["data"]["projects"][0]["name"], "Uno");
-        json saved = json::parse((*storage)->save_response_json(json{{"tasks", json::array()}},
-                                                                SaveReply::with_document));
+        json saved = json::parse((*storage)->save_response_json(
+            {json{{"tasks", json::array()}}, {}, {}}, SaveReply::with_document));
         EXPECT_EQ(saved["success"], true);
         json again = json::parse((*storage)->load_response_json());
         EXPECT_EQ(again["data"]["projects"][0]["name"], "Uno");

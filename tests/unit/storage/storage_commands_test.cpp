@@ -476,15 +476,22 @@ TEST(StorageResponseText, FieldsComeInTheirOrder) {
     StorageResponse loaded = get_storage_data(state);
     std::string text = storage_response_text(loaded);
     EXPECT_TRUE(text.starts_with("{\"success\":true,\"data\":{\"activeTimer\":null,"));
+    const std::string revisions = json(loaded.revisions).dump();
     EXPECT_TRUE(text.ends_with(
-        ",\"isFallback\":true,\"storagePath\":" + json(folder.data().string()).dump() + "}"));
+        ",\"isFallback\":true,\"storagePath\":" + json(folder.data().string()).dump() +
+        ",\"revisions\":" + revisions + "}"));
     EXPECT_EQ(json::parse(text)["data"], default_storage_data());
 
     StorageResponse refused = save_storage_data(state, 5);
     EXPECT_EQ(storage_response_text(refused),
               "{\"success\":false,\"error\":\"Los datos a guardar no son un objeto JSON\","
               "\"isFallback\":true,\"storagePath\":" +
-                  json(folder.data().string()).dump() + "}");
+                  json(folder.data().string()).dump() + ",\"revisions\":" + revisions + "}");
+
+    // A change that starts from another revision names its list last.
+    SaveRequest stale{json::object(), {}, {{"tasks", {"p1-1", "p1-2", {}}}}};
+    EXPECT_TRUE(storage_response_text(save_storage_request(state, stale))
+                    .ends_with(",\"revisions\":" + revisions + ",\"staleChanges\":[\"tasks\"]}"));
 
     // A path that is not UTF-8 is answered with replacement characters.
     StorageResponse odd;
@@ -509,7 +516,8 @@ TEST(SaveStorageData, AnAnswerWithoutTheDocumentSavesTheSameAndLeavesOnlyDataOut
         EXPECT_FALSE(saved.data || saved.data_text) << loaded_first;
         EXPECT_EQ(storage_response_text(saved),
                   "{\"success\":true,\"isFallback\":true,\"storagePath\":" +
-                      json(folder.data().string()).dump() + "}");
+                      json(folder.data().string()).dump() +
+                      ",\"revisions\":" + json(saved.revisions).dump() + "}");
 
         // Nothing of the save is lost: the next answer and the next start hold it.
         StorageState restarted(folder.temporary.path(), DataFolderKind::fallback);
@@ -544,7 +552,7 @@ TEST(PoisonedStorage, AnEscapedExceptionRefusesEveryLaterCall) {
 
     const std::string poisoned =
         "{\"success\":false,\"error\":\"El estado del almacenamiento está bloqueado\","
-        "\"isFallback\":false,\"storagePath\":\"\"}";
+        "\"isFallback\":false,\"storagePath\":\"\",\"revisions\":{}}";
     EXPECT_EQ(storage_response_text(get_storage_data(state)), poisoned);
     EXPECT_TRUE(state.is_poisoned());
     EXPECT_EQ(storage_response_text(get_storage_data(state)), poisoned);

@@ -235,11 +235,12 @@ TEST(StoredDocument, TheLoadAnswersAndWritesAsBefore) {
         const auto data = folder.path() / "quillmet.json";
         testing::write_text(data, bytes);
         StorageState state(folder.path(), DataFolderKind::primary);
-        std::string answer = storage_response_text(get_storage_data(state));
+        StorageResponse response = get_storage_data(state);
+        std::string answer = storage_response_text(response);
 
         Outcome before = through_a_built_value(bytes);
-        const std::string tail =
-            ",\"isFallback\":false,\"storagePath\":" + compact(data.string()) + "}";
+        const std::string tail = ",\"isFallback\":false,\"storagePath\":" + compact(data.string()) +
+                                 ",\"revisions\":" + compact(json(response.revisions)) + "}";
         if (!before.error.empty()) {
             EXPECT_EQ(answer, "{\"success\":false,\"error\":" + compact(before.error) + tail)
                 << name;

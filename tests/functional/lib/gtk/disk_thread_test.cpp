@@ -55,9 +55,9 @@ class GatedStorage : public StorageService {
         : m_storage(std::move(storage)), m_gate(std::move(gate)) {}
 
     std::string load_response_json() override { return m_storage->load_response_json(); }
-    std::string save_response_json(const json& data, SaveReply reply) override {
+    std::string save_response_json(storage::SaveRequest request, SaveReply reply) override {
         m_gate->pass();
-        return m_storage->save_response_json(data, reply);
+        return m_storage->save_response_json(std::move(request), reply);
     }
     Result<std::filesystem::path> data_folder() override { return m_storage->data_folder(); }
     Result<void> open_data_folder() override { return m_storage->open_data_folder(); }

@@ -201,6 +201,54 @@ TEST(ShellBridge, CallsGetAnEnvelopeAndKnowTheirWindow) {
     });
 }
 
+// The page posts each message as the JSON text of `{cmd, args}`: read as
+// the message itself, whatever text it holds and however long, and refused
+// as any other message when the text is no such object.
+TEST(ShellBridge, AMessagePostedAsItsJsonTextIsReadAsTheMessage) {
+    FixturePage page = fixture();
+    const shell::AppContext context = test_context(page.table());
+    std::vector<std::string> callers;
+
+    run_shell(context, recording_hooks(callers), [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main));
+        auto post_text = [&](const std::string& expression) {
+            auto reply = run_script(main, "return await window.post(" + expression + ");");
+            EXPECT_TRUE(reply) << (reply ? "" : reply.error().message);
+            return reply ? *reply : nlohmann::json();
+        };
+
+        const auto args = nlohmann::json::parse(
+            "{\"t\":\"Sesi\xC3\xB3n \xF0\x9F\x8D\x85 \\\"x\\\" \\u0000\",\"n\":[1,2.5,0,null],"
+            "\"o\":{\"cmd\":\"nope\"}}");
+        EXPECT_EQ(post_text("JSON.stringify({cmd: 'echo', args: " + args.dump() + "})"),
+                  (nlohmann::json{{"ok", true}, {"value", args}}));
+        // Text the page never makes but JSON reads: blanks, escapes.
+        EXPECT_EQ(
+            post_text(nlohmann::json(" {\"cmd\" : \"ech\\u006f\", \"args\": {\"a\":1}}\n").dump()),
+            (nlohmann::json{{"ok", true}, {"value", {{"a", 1}}}}));
+        // A message of megabytes, a session list's size.
+        nlohmann::json large = {{"sessions", nlohmann::json::array()}};
+        for (int i = 0; i < 30'000; ++i) {
+            large["sessions"].push_back(
+                {{"id", "s" + std::to_string(i)}, {"note", "Concentraci\xC3\xB3n \xE6\xBC\xA2"}});
+        }
+        ASSERT_GT(large.dump().size(), std::size_t{1} << 20);
+        EXPECT_EQ(post_text("JSON.stringify({cmd: 'echo', args: " + large.dump() + "})"),
+                  (nlohmann::json{{"ok", true}, {"value", large}}));
+        EXPECT_EQ(callers.size(), 3u);
+
+        for (const char* refused :
+             {"'[1]'", "'\"echo\"'", "'{\"cmd\": \"echo\"'", "''", "JSON.stringify({args: {}})"}) {
+            const nlohmann::json reply = post_text(refused);
+            EXPECT_EQ(reply["ok"], false) << refused;
+            EXPECT_TRUE(reply["error"].get<std::string>().starts_with("invalid bridge message"))
+                << refused << " " << reply.dump();
+        }
+        EXPECT_EQ(callers.size(), 3u);
+    });
+}
+
 // A program command may keep its reply and answer later, from the main
 // thread, as the disk thread's work does: the page's call waits for it while
 // other calls are answered, an answer of any size arrives whole, and a reply
