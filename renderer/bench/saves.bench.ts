@@ -21,7 +21,7 @@ window.webkit = {
   messageHandlers: {
     quillmet: {
       postMessage: (message) => {
-        sentBytes += JSON.stringify(message).length;
+        sentBytes += message.length;
         return Promise.resolve(answerText);
       },
     },
