@@ -12,6 +12,8 @@ export interface BenchHost {
   takeBytes(): number;
   /** Whether answers name the record lists. */
   namesLists: boolean;
+  /** Whether saves fail, as on a full disk: nothing of them is held. */
+  failing: boolean;
   /** The revisions a load answers with, the document read anew (so each store starts afresh). */
   load(): Record<string, string>;
 }
@@ -27,6 +29,7 @@ export function installBenchHost(document: object | null = null): BenchHost {
       return bytes;
     },
     namesLists: true,
+    failing: false,
     load() {
       state.reads += 1;
       const read = Object.fromEntries(
@@ -55,8 +58,9 @@ export function installBenchHost(document: object | null = null): BenchHost {
     }
     state.bytes += text.length;
     const value: Record<string, unknown> = { success: true, isFallback: false, storagePath };
+    if (host.failing) Object.assign(value, { success: false, error: "Disco lleno" });
     if (host.namesLists) {
-      Object.assign(held, revisionsOf(text));
+      if (!host.failing) Object.assign(held, revisionsOf(text));
       value.revisions = { ...held };
     }
     return Promise.resolve(JSON.stringify({ ok: true, value }));

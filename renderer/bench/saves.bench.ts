@@ -109,6 +109,19 @@ for (const count of [0, 25_000]) {
       store.setState({ sessions: loadedSessions });
       return store.getState().addSession(finishedSession(2));
     }),
+    ...(await (async () => {
+      // A full disk: the session's change fails, and each heartbeat carries it again.
+      host.failing = true;
+      const failedSession = await bytesOf(() => store.getState().addSession(finishedSession(3)));
+      const heartbeatOwingIt = await bytesOf(() =>
+        store.getState().saveActiveTimer(timer(NOW.getTime() + 5000)),
+      );
+      host.failing = false;
+      const storedAtLast = await bytesOf(() =>
+        store.getState().saveActiveTimer(timer(NOW.getTime() + 10_000)),
+      );
+      return { failedSession, heartbeatOwingIt, storedAtLast };
+    })()),
   };
   console.log(`bytes sent per save with ${count.toLocaleString("en")} sessions:`, figures);
 }

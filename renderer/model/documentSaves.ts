@@ -3,10 +3,16 @@
 //
 // - A record or settings save carries the members the host may not hold yet
 //   (`saveLedger.ts`): those changed since last sent and those whose save
-//   failed. A record list goes as its change when the ledger knows it, so
-//   a new session costs what it changed, at any length of the history. When it carries the active timer while a save that carries
+//   failed. When it carries the active timer while a save that carries
 //   other members is unanswered, it carries those members as well, so the
 //   stored timer never gets ahead of a session whose save may fail.
+// - A record list goes as its change when the ledger knows one, so a new
+//   session costs what it changed at any length of the history, a failed
+//   one included. A change made while the save of the one before is under
+//   way starts from that one's list: when that save fails, the host refuses
+//   this one too, all of it (so a timer it carries is not stored ahead of
+//   the session either), and names the list, which the next save sends
+//   whole.
 // - The timer's save carries the active timer and every member whose save
 //   failed and that no save under way carries, so a failed change goes with
 //   the next heartbeat and is stored as soon as the disk takes it. It never
