@@ -5,7 +5,8 @@
 // the timer view's daily goal, open meanwhile, draws the new figures. Side
 // by side: the history sent as the change (a host that names its lists) and
 // whole (the history put back each run, so no change reaches it: what every
-// phase's end sent before changes).
+// phase's end sent before changes); and the same for a session's note
+// edited, as the calendar's session form saves it.
 import { act, createElement } from "react";
 import { bench, describe } from "vitest";
 import { createRoot } from "react-dom/client";
@@ -88,6 +89,25 @@ const told = (way: string) => () => {
   );
   ends = [];
 };
+
+let edits = 0;
+/** A note edited on a session deep in the history, its save answered. */
+async function noteEdited(): Promise<void> {
+  edits += 1;
+  const chosen = loadedSessions[(edits * 7919) % COUNT];
+  await act(async () => {
+    await useDataStore.getState().updateSession(chosen.id, { note: `nota ${edits}` });
+    await answered();
+  });
+}
+
+describe(`a session edited, ${COUNT.toLocaleString("en")} sessions, the daily goal open`, () => {
+  bench("the history sent as its change", noteEdited);
+  bench("the history sent whole (as before changes)", async () => {
+    useDataStore.setState({ sessions: loadedSessions });
+    await noteEdited();
+  });
+});
 
 describe(`a phase's end, ${COUNT.toLocaleString("en")} sessions, the daily goal open`, () => {
   bench("the history sent as its change (the ending tick alone is timed below)", endOfPhase, {
