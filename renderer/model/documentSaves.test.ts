@@ -951,6 +951,21 @@ describe("record lists travel as their changes", () => {
     ],
   ];
 
+  it("names its lists apart from every other page's, and from the host's", async () => {
+    const revisionsOf = async () => {
+      const storage = heldStorage();
+      const store = await loaded(storage);
+      const adding = add(store, "x");
+      storage.answerAsHost();
+      await adding;
+      return storage.requests[0].changes?.sessions?.revision;
+    };
+    const [one, other] = await Promise.all([revisionsOf(), revisionsOf()]);
+    expect(one).toMatch(/^p[0-9a-f]{8}-\d+$/);
+    expect(other).toMatch(/^p[0-9a-f]{8}-\d+$/);
+    expect(one).not.toBe(other);
+  });
+
   it.each(cases)("%s", async (_label, act, expected, options = {}) => {
     const storage = heldStorage(undefined, options);
     const store = await loaded(storage);
