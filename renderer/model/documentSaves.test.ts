@@ -942,11 +942,16 @@ describe("record lists travel as their changes", () => {
     [
       "a host that names no list gets every list whole",
       async ({ store, storage }) => {
-        const adding = add(store, "x");
-        storage.answerAsHost();
-        await adding;
+        for (const note of ["x", "y"]) {
+          const adding = add(store, note);
+          storage.answerAsHost();
+          await adding;
+        }
       },
-      [{ data: { sessions: ["x", "a", "b"] }, revisions: { sessions: "p1" } }],
+      [
+        { data: { sessions: ["x", "a", "b"] }, revisions: { sessions: "p1" } },
+        { data: { sessions: ["y", "x", "a", "b"] }, revisions: { sessions: "p2" } },
+      ],
       { namesLists: false },
     ],
   ];
