@@ -1,9 +1,10 @@
 // What a run of edits of a 100,000-session history keeps alive: the heap
-// after twenty edits (each a new list with one record replaced, as the
+// after forty edits (each a new list with one record replaced, as the
 // store makes it), collected, less the heap before. Side by
-// side: the change records as they are (a change holds the list before
-// only until a list is made from its own) and as they were (each held the
-// list before for as long as it lived, so every list of the run stayed).
+// side: the change records as they are (a list holds the lists it was
+// made from as far back as a reader looks, eight, so what is kept stays
+// flat) and as they were (each held the list before for as long as it
+// lived, so every list of the run stayed).
 import { setFlagsFromString } from "node:v8";
 import { runInNewContext } from "node:vm";
 import { bench, describe } from "vitest";
@@ -26,7 +27,7 @@ function withReplacedHoldingAll<T>(
   return next;
 }
 
-const EDITS = 20;
+const EDITS = 40;
 async function keptAfterEdits(edit: typeof withReplaced): Promise<number> {
   let list: readonly (typeof sessions)[number][] = sessions;
   await nextTask();

@@ -1,7 +1,7 @@
 import { setFlagsFromString } from "node:v8";
 import { runInNewContext } from "node:vm";
 import { describe, expect, it } from "vitest";
-import { changeOf, stepsSince, withFirst, without, withReplaced } from "./listChanges";
+import { changeOf, keptBack, stepsSince, withFirst, without, withReplaced } from "./listChanges";
 
 type Row = { n: number; note?: string };
 const rows = (count: number): Row[] => Array.from({ length: count }, (_, n) => ({ n }));
@@ -53,45 +53,49 @@ describe("what a change keeps alive", () => {
   // A weak reference made in a task keeps its list until that task ends.
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  /** Four lists, each made from the one before; only the newest two are returned. */
-  function madeInTurn() {
-    const first = rows(10_000);
-    const second = withFirst(first, { n: -1 });
-    const third = withReplaced(
-      second,
-      (row) => row.n === 5,
-      (row) => ({ ...row, note: "x" }),
-    );
-    const fourth = without(third, (row) => row.n === 6);
-    return {
-      older: [new WeakRef(first), new WeakRef(second)],
-      third: new WeakRef(third),
-      fourth,
-    };
+  /**
+   * Lists made one from the other, each by one of the store's kinds of
+   * change, as weak references oldest first; only the newest is returned.
+   */
+  function madeInTurn(count: number) {
+    let list = rows(10_000);
+    const made = [new WeakRef(list)];
+    for (let at = 1; at < count; at += 1) {
+      const chosen = list[at];
+      if (at % 3 === 0) list = withFirst(list, { n: -at });
+      else if (at % 3 === 1) {
+        list = withReplaced(
+          list,
+          (row) => row === chosen,
+          (row) => ({ ...row, note: "x" }),
+        );
+      } else list = without(list, (row) => row === chosen);
+      made.push(new WeakRef(list));
+    }
+    return { made, newest: list };
   }
 
-  it("holds the list it was made from only until a list is made from its own", async () => {
-    const { older, third, fourth } = madeInTurn();
+  it("holds the lists it was made from as far back as a reader looks, and no further", async () => {
+    const { made, newest } = madeInTurn(keptBack + 4);
     await nextTask();
     collect();
-    // Nothing holds the older lists but their changes, which now hold them weakly.
-    expect(older.map((list) => list.deref())).toEqual([undefined, undefined]);
-    // The newest list still knows its change, so a reader that kept facts
-    // of the list before reads only what changed; the one before has no
-    // way back left and is read from scratch.
-    const before = third.deref();
-    expect(before).toBeDefined();
-    expect(changeOf(fourth)?.from).toBe(before);
-    expect(changeOf(before as Row[])).toBeNull();
+    // Nothing holds the lists but their changes: those more than `keptBack`
+    // changes before the newest are gone, the others are still there.
+    const alive = made.map((list) => list.deref() !== undefined);
+    expect(alive).toEqual(made.map((_, at) => at >= made.length - 1 - keptBack));
+    // So a reader that kept facts of any of those reads only what changed.
+    const oldest = made[made.length - 1 - keptBack].deref();
+    expect(stepsSince(newest, (list) => list === oldest)?.steps).toHaveLength(keptBack);
+    expect(changeOf(oldest as Row[])).toBeNull();
   });
 
   it("keeps the way back through every list that something else still holds", async () => {
-    const { older, fourth } = madeInTurn();
-    // A reader (a view's memo, the saves' ledger) still holds the second list.
-    const held = older[1].deref();
+    const { made, newest } = madeInTurn(keptBack + 4);
+    // A reader (a view's memo, the saves' ledger) holds the third list.
+    const held = made[2].deref();
     await nextTask();
     collect();
-    expect(older[0].deref()).toBeUndefined();
-    expect(stepsSince(fourth, (list) => list === held)?.steps).toHaveLength(2);
+    expect(made[1].deref()).toBeUndefined();
+    expect(stepsSince(newest, (list) => list === held)?.steps).toHaveLength(made.length - 3);
   });
 });

@@ -7,11 +7,11 @@
 // the list. A list made any other way (a load, an import, a list built by
 // hand) has no change and is read from scratch.
 //
-// A change holds the list it was made from only while no list has been made
-// from its own: after that only weakly, so a long history does not keep
-// every list it ever was alive (each a pointer per session). A reader whose
-// facts are of an older list holds that list itself; one that finds the
-// way back gone reads from scratch.
+// A list's change holds the lists it was made from as far back as a reader
+// looks (`keptBack` changes), and those further back only weakly, so a
+// long history does not keep every list it ever was alive (each a pointer
+// per session): a reader whose facts are of an older list holds that list
+// itself, and one that finds the way back gone reads from scratch.
 import type { ListStep } from "./types";
 
 export interface ListChange {
@@ -24,12 +24,15 @@ export interface ListChange {
 }
 
 interface ChangeRecord {
-  /** The list this one was made from, until a list is made from this one. */
+  /** The list this one was made from, while a newer list is at most `keptBack` changes on. */
   from: readonly unknown[] | null;
   weakFrom: WeakRef<readonly unknown[]>;
   removed: readonly number[];
   added: readonly number[];
 }
+
+/** How many changes back a list holds the lists it was made from: as far as the readers look. */
+export const keptBack = 8;
 
 const changes = new WeakMap<readonly unknown[], ChangeRecord>();
 
@@ -39,11 +42,17 @@ function recordChange(
   removed: readonly number[],
   added: readonly number[],
 ): void {
-  // The list `from` was made from is held from now on only by whoever
-  // still uses it.
-  const before = changes.get(from);
-  if (before !== undefined) before.from = null;
   changes.set(next, { from, weakFrom: new WeakRef(from), removed, added });
+  // The list `keptBack` changes before `next` lets go of the one it was
+  // made from: from now on that one lives only while something uses it.
+  let record = changes.get(from);
+  for (let back = 1; record !== undefined && record.from !== null; back += 1) {
+    if (back >= keptBack) {
+      record.from = null;
+      break;
+    }
+    record = changes.get(record.from);
+  }
 }
 
 /**
