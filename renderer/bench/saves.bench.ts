@@ -2,31 +2,19 @@
 // taken in, through the real storage bridge: the message is laid out as JSON
 // text as it is on its way to the host, and the host's answer comes back as
 // text. The heartbeat and a change of the settings or of a task send only
-// their member, so they cost the same with an empty history and with 25,000
-// sessions; a new session sends the history, whose size it follows.
+// their member, and a new session only its change, so they cost the same
+// with an empty history and with 25,000 sessions; to a host that names no
+// list (as before changes) a new session sends the history, whose size it
+// follows.
 import { bench, describe } from "vitest";
 import { createDataStore } from "../model/dataStore";
 import { defaultStorageData } from "../model/defaults";
 import type { ActiveTimer } from "../model/types";
 import { storageBridge } from "../host/bridges/storageBridge";
+import { installBenchHost } from "./benchHost";
 import { finishedSession, history, NOW, projects, tasks } from "./history";
 
-const answerText = JSON.stringify({
-  ok: true,
-  value: { success: true, isFallback: false, storagePath: "/home/ana/.local/share/quillmet" },
-});
-
-let sentBytes = 0;
-window.webkit = {
-  messageHandlers: {
-    quillmet: {
-      postMessage: (message) => {
-        sentBytes += JSON.stringify(message).length;
-        return Promise.resolve(answerText);
-      },
-    },
-  },
-};
+const host = installBenchHost();
 
 const timer = (lastHeartbeat: number): ActiveTimer => ({
   type: "pomodoro",
@@ -51,8 +39,12 @@ async function loadedStore(count: number) {
   ) as never;
   const store = createDataStore({
     storage: {
-      getStorageData: async () => ({ success: true, data }),
-      saveStorageData: (members) => storageBridge.saveStorageData(members),
+      getStorageData: async () => ({
+        success: true,
+        data,
+        revisions: host.load(),
+      }),
+      saveStorageData: (request) => storageBridge.saveStorageData(request),
     },
   });
   await store.getState().loadData();
@@ -82,8 +74,15 @@ for (const count of [0, 25_000]) {
       await store.getState().updateTask(tasks[1].id, { title: `Tarea ${step}` });
     });
 
-    bench("new session: the history goes along", async () => {
-      // The history is put back each time so that it keeps its size.
+    bench("new session: its change", async () => {
+      // The history grows by one session a run: a few thousand at most.
+      step += 1;
+      await store.getState().addSession(finishedSession(step));
+    });
+
+    bench("new session, the history whole (as every one went before changes)", async () => {
+      // The loaded list put back has no change from the one the host
+      // holds, so the new list goes whole, and keeps its size.
       store.setState({ sessions: loadedSessions });
       step += 1;
       await store.getState().addSession(finishedSession(step));
@@ -96,15 +95,33 @@ for (const count of [0, 25_000]) {
 for (const count of [0, 25_000]) {
   const store = await loadedStore(count);
   const bytesOf = async (save: () => Promise<unknown>) => {
-    sentBytes = 0;
+    host.takeBytes();
     await save();
-    return sentBytes;
+    return host.takeBytes();
   };
+  const loadedSessions = store.getState().sessions;
   const figures = {
     heartbeat: await bytesOf(() => store.getState().saveActiveTimer(timer(NOW.getTime()))),
     settings: await bytesOf(() => store.getState().updateSettings({ dailyGoalMin: 90 })),
     task: await bytesOf(() => store.getState().updateTask(tasks[1].id, { title: "Otra" })),
     session: await bytesOf(() => store.getState().addSession(finishedSession(1))),
+    sessionWhole: await bytesOf(() => {
+      store.setState({ sessions: loadedSessions });
+      return store.getState().addSession(finishedSession(2));
+    }),
+    ...(await (async () => {
+      // A full disk: the session's change fails, and each heartbeat carries it again.
+      host.failing = true;
+      const failedSession = await bytesOf(() => store.getState().addSession(finishedSession(3)));
+      const heartbeatOwingIt = await bytesOf(() =>
+        store.getState().saveActiveTimer(timer(NOW.getTime() + 5000)),
+      );
+      host.failing = false;
+      const storedAtLast = await bytesOf(() =>
+        store.getState().saveActiveTimer(timer(NOW.getTime() + 10_000)),
+      );
+      return { failedSession, heartbeatOwingIt, storedAtLast };
+    })()),
   };
   console.log(`bytes sent per save with ${count.toLocaleString("en")} sessions:`, figures);
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deflateRawSync } from "node:zlib";
 import type * as HostModule from "./host";
-import { installFakeHost, type FakeHost } from "../test/fakeHost";
+import { installFakeHost, installMessageHandler, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost;
 let emitTo: typeof HostModule.emitTo;
@@ -72,9 +72,7 @@ describe("events", () => {
 describe("envelopes as text", () => {
   it("parses the host's JSON text and refuses a damaged one", async () => {
     const replies = ['{"ok":true,"value":{"a":[1,"ü"]}}', '{"ok":false,"error":"no"}', "{roto"];
-    window.webkit = {
-      messageHandlers: { quillmet: { postMessage: async () => replies.shift() } },
-    };
+    installMessageHandler(() => replies.shift());
     await expect(invoke("x")).resolves.toEqual({ a: [1, "ü"] });
     await expect(invoke("x")).rejects.toBe("no");
     await expect(invoke("x")).rejects.toBe("Respuesta no válida del anfitrión para x");
@@ -129,9 +127,7 @@ describe("answers read from an address", () => {
   }
 
   function replyWith(replies: unknown[]) {
-    window.webkit = {
-      messageHandlers: { quillmet: { postMessage: async () => replies.shift() } },
-    };
+    installMessageHandler(() => replies.shift());
   }
 
   beforeEach(() => {

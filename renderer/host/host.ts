@@ -2,8 +2,9 @@
 // host and the shell through the bridge objects, which are built on this.
 //
 // Protocol (the host side lives in src/shell/):
-// - A call posts `{cmd, args}` to the `quillmet` script message handler and
-//   gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
+// - A call posts `{cmd, args}` as one JSON text (a string crosses to the host
+//   as one copy; an object is walked there property by property) to the
+//   `quillmet` script message handler and gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
 //   as JSON text. An envelope of a megabyte or more comes instead as
 //   `{fetch: "/.answer/<n>"}`, or in parts as `{fetch: ["/.answer/<n>", …]}`:
 //   the page reads each from that address of its own origin, once,
@@ -44,7 +45,8 @@ export interface HostEvent<T = unknown> {
 export type UnlistenFn = () => void;
 
 interface MessageHandler {
-  postMessage(message: HostMessage): Promise<unknown>;
+  /** Takes a `HostMessage` as its JSON text. */
+  postMessage(message: string): Promise<unknown>;
 }
 
 declare global {
@@ -365,7 +367,7 @@ async function post(
 ): Promise<StagedReply> {
   let reply: unknown;
   try {
-    reply = await messageHandler().postMessage({ cmd, args });
+    reply = await messageHandler().postMessage(JSON.stringify({ cmd, args } satisfies HostMessage));
   } catch (error) {
     throw errorText(error);
   }

@@ -42,6 +42,7 @@ import {
   type StagedStorageResponse,
   type StorageResponse,
   type StorageSaveOutcome,
+  type StorageSaveRequest,
   type Task,
 } from "./types";
 
@@ -57,10 +58,11 @@ const listReadDelayMs = 1000;
 export interface StorageApi {
   getStorageData(): Promise<StorageResponse>;
   /**
-   * Lays `data` over the stored document. The answer carries no document:
-   * nothing on the page reads it, and with a long history it is megabytes.
+   * Lays the request's `data` over the stored document and applies its
+   * changes. The answer carries no document: nothing on the page reads it,
+   * and with a long history it is megabytes.
    */
-  saveStorageData(data: object): Promise<StorageSaveOutcome>;
+  saveStorageData(request: StorageSaveRequest): Promise<StorageSaveOutcome>;
   /**
    * The load, answered without a long record list when the document came
    * with one cut out, and that list once read, which starts only when
@@ -229,7 +231,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
 
   return createStore<DataState>()((set, get) => {
     const saves = createDocumentSaves({
-      save: (data) => storage.saveStorageData(data),
+      save: (request) => storage.saveStorageData(request),
       read: get,
       write: set,
     });
@@ -293,11 +295,14 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
      * cannot be read leaves the document unloaded, so nothing is saved.
      * Whatever a subscriber does with the news, the wait ends here.
      */
-    const readLater = (later: NonNullable<StagedStorageResponse["later"]>): Promise<void> =>
+    const readLater = (
+      later: NonNullable<StagedStorageResponse["later"]>,
+      revisions: unknown,
+    ): Promise<void> =>
       later.list.then(
         (list) => {
           listReading = null;
-          saves.hostHolds({ [later.key]: list });
+          saves.hostHolds({ [later.key]: list }, revisions);
           set({ [later.key]: list, pendingList: null, isLoading: false });
         },
         (error: unknown) => {
@@ -341,16 +346,19 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         // store reads otherwise (a list that is no list, settings laid over
         // the page's defaults or with an unknown colour theme) differs from
         // it, and the next save writes what the store shows.
-        saves.hostHolds({
-          projects: document.projects,
-          tasks: document.tasks,
-          sessions: document.sessions,
-          presets: document.presets,
-          settings: sameSettings(settings, document.settings) ? settings : document.settings,
-          activeTimer: document.activeTimer,
-        });
+        saves.hostHolds(
+          {
+            projects: document.projects,
+            tasks: document.tasks,
+            sessions: document.sessions,
+            presets: document.presets,
+            settings: sameSettings(settings, document.settings) ? settings : document.settings,
+            activeTimer: document.activeTimer,
+          },
+          response.revisions,
+        );
         // Set before the store says it is loaded, so no change slips in between.
-        listReading = later === null ? null : readLater(later);
+        listReading = later === null ? null : readLater(later, response.revisions);
         set({
           isLoaded: true,
           isLoading: later !== null,

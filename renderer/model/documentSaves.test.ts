@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { createDataStore, importSaveFailedText, notLoadedText } from "./dataStore";
 import { defaultStorageData } from "./defaults";
-import type { ActiveTimer, Session, StorageResponse, StorageSaveOutcome } from "./types";
+import type {
+  ActiveTimer,
+  Session,
+  StorageResponse,
+  StorageSaveOutcome,
+  StorageSaveRequest,
+} from "./types";
+import { storedDocument } from "../test/fakeStorage";
 
 const session = (id: string): Session => ({
   id,
@@ -14,19 +21,32 @@ const session = (id: string): Session => ({
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-type Waiting = { resolve(response: StorageSaveOutcome): void; reject(reason: unknown): void };
+type Waiting = {
+  request: StorageSaveRequest;
+  resolve(response: StorageSaveOutcome): void;
+  reject(reason: unknown): void;
+};
 
 /**
  * A storage whose save answers wait until the test releases them, so a test
  * can act while a save is under way. Saves are answered in the order sent.
+ * Behind it a model of the host's document applies each save answered with
+ * success as the host does, and fails the test when the host would refuse
+ * it; every answer names the lists the model holds.
  */
 function heldStorage(
   document: Record<string, unknown> = {
     ...defaultStorageData(),
     sessions: [session("a"), session("b")],
   },
+  // A host that names no list (one from before changes) answers no revisions.
+  { namesLists = true }: { namesLists?: boolean } = {},
 ) {
+  const host = storedDocument(document);
+  const revisions = () => (namesLists ? { revisions: host.revisions() } : {});
+  // The members each save carried, its changes as the lists they make.
   const saves: Record<string, unknown>[] = [];
+  const requests: StorageSaveRequest[] = [];
   const waiting: Waiting[] = [];
   const next = () => {
     const first = waiting.shift();
@@ -35,21 +55,40 @@ function heldStorage(
   };
   return {
     saves,
+    requests,
+    host,
     api: {
       getStorageData: async (): Promise<StorageResponse> => ({
         success: true,
-        data: structuredClone(document) as never,
+        data: host.document() as never,
         storagePath: "/datos/quillmet.json",
+        ...revisions(),
       }),
-      saveStorageData: (data: object) => {
-        saves.push(structuredClone(data) as Record<string, unknown>);
+      saveStorageData: (request: StorageSaveRequest) => {
+        requests.push(structuredClone(request));
+        saves.push(host.carried(request as never));
         return new Promise<StorageSaveOutcome>((resolve, reject) =>
-          waiting.push({ resolve, reject }),
+          waiting.push({ request, resolve, reject }),
         );
       },
     },
     answerNext(response: StorageSaveOutcome) {
-      next().resolve(response);
+      const { request, resolve } = next();
+      if (response.success) {
+        const outcome = host.save(request as never);
+        if (!outcome.success) throw new Error(`the host would refuse this save: ${outcome.error}`);
+      }
+      resolve({ ...revisions(), ...response });
+    },
+    /** Answers the next save as the host would, its disk failing with `diskError` when given. */
+    answerAsHost(diskError?: string) {
+      const { request, resolve } = next();
+      const outcome = host.save(
+        request as never,
+        diskError === undefined ? undefined : { error: diskError },
+      );
+      resolve({ storagePath: "/datos/quillmet.json", ...outcome, ...revisions() });
+      return outcome;
     },
     /** Settles once `count` saves have been sent, failing if they never are. */
     async untilSent(count: number) {
@@ -238,27 +277,38 @@ describe("clearSessions", () => {
     expect(storage.saves).toEqual([{ sessions: [] }]);
   });
 
-  it("keeps the sessions when the save fails, behind any recorded meanwhile, and writes them back", async () => {
-    const storage = heldStorage();
-    const store = await loaded(storage);
-    const clearing = store.getState().clearSessions();
-    const adding = store.getState().addSession({ ...session("x"), id: undefined });
-    storage.answerNext({ success: false });
-    await flush();
-    const kept = [expect.stringMatching(/^sess_/), "a", "b"];
-    expect(ids(store.getState().sessions)).toEqual(kept);
-    // The session's own save went out with the emptied history under it, so
-    // the whole history follows it at once.
-    storage.answerNext({ success: true });
-    await adding;
-    storage.answerNext({ success: true });
-    expect(await clearing).toBe(false);
-    expect(storage.saves.map((save) => ids(save.sessions as Session[]))).toEqual([
-      [],
-      [kept[0]],
-      kept,
-    ]);
-  });
+  it.each([
+    ["as a change", true],
+    ["whole, to a host that names no list", false],
+  ])(
+    "keeps the sessions when the save fails, behind any recorded meanwhile, and writes them back (a session sent %s)",
+    async (_label, namesLists) => {
+      const storage = heldStorage(undefined, { namesLists });
+      const store = await loaded(storage);
+      const clearing = store.getState().clearSessions();
+      const adding = store.getState().addSession({ ...session("x"), id: undefined });
+      storage.answerNext({ success: false });
+      await flush();
+      const kept = [expect.stringMatching(/^sess_/), "a", "b"];
+      expect(ids(store.getState().sessions)).toEqual(kept);
+      // The session's own save went out with the emptied history under it:
+      // whole, it stores the short list over the history; as a change of
+      // the emptied list the host refuses it. Either way the whole history
+      // follows it at once.
+      if (namesLists) expect(storage.answerAsHost()).toMatchObject({ staleChanges: ["sessions"] });
+      else storage.answerNext({ success: true });
+      await adding;
+      storage.answerNext({ success: true });
+      expect(await clearing).toBe(false);
+      expect(storage.saves.map((save) => ids(save.sessions as Session[]))).toEqual([
+        [],
+        [kept[0]],
+        kept,
+      ]);
+      expect(ids(storage.host.document().sessions as Session[])).toEqual(kept);
+      expect(store.getState().error).toBeNull();
+    },
+  );
 
   it("brings the same list back when nothing changed meanwhile", async () => {
     const storage = heldStorage();
@@ -483,34 +533,65 @@ describe("saves under way", () => {
     expect(store.getState().error).toBe("Sin espacio");
   });
 
-  it("carry the members of the saves under way when they carry the timer", async () => {
-    const storage = heldStorage({ ...defaultStorageData(), tasks: [{ id: "t1", title: "Uno" }] });
-    const store = await loaded(storage);
-    const adding = store.getState().addSession({ ...session("x"), id: undefined });
-    // A waiting timer save's timer, and a task's deletion that changes the
-    // timer itself, go out with the session: stored without it, the timer
-    // would be ahead of a session that may not be.
-    const beat = store.getState().saveActiveTimer({ ...timer(3), taskId: "t1" });
-    const deleting = store.getState().deleteTask("t1");
-    // A change that leaves the timer alone goes on its own.
-    const changing = store.getState().updateSettings({ sound: false });
-    expect(storage.carried()).toEqual([
-      ["sessions"],
-      ["activeTimer", "sessions", "tasks"],
-      ["settings"],
-    ]);
-    expect(storage.saves[1].activeTimer).toEqual(timer(3));
-    storage.answerNext({ success: false, error: "Disco lleno" });
-    storage.answerNext(ok);
-    storage.answerNext(ok);
-    await Promise.all([adding, deleting, changing]);
-    // The session went with the second save, so nothing is left unstored.
-    expect(store.getState().error).toBeNull();
-    await storage.untilSent(4);
-    expect(storage.saves[3]).toEqual({ activeTimer: timer(3) });
-    storage.answerNext(ok);
-    await beat;
-  });
+  it.each([
+    ["whole, to a host that names no list", false],
+    ["as changes", true],
+  ])(
+    "carry the members of the saves under way when they carry the timer (lists sent %s)",
+    async (_label, namesLists) => {
+      const storage = heldStorage(
+        { ...defaultStorageData(), tasks: [{ id: "t1", title: "Uno" }] },
+        { namesLists },
+      );
+      const store = await loaded(storage);
+      const adding = store.getState().addSession({ ...session("x"), id: undefined });
+      // A waiting timer save's timer, and a task's deletion that changes the
+      // timer itself, go out with the session: stored without it, the timer
+      // would be ahead of a session that may not be.
+      const beat = store.getState().saveActiveTimer({ ...timer(3), taskId: "t1" });
+      const deleting = store.getState().deleteTask("t1");
+      // A change that leaves the timer alone goes on its own.
+      const changing = store.getState().updateSettings({ sound: false });
+      expect(storage.carried()).toEqual([
+        ["sessions"],
+        ["activeTimer", "sessions", "tasks"],
+        ["settings"],
+      ]);
+      expect(storage.saves[1].activeTimer).toEqual(timer(3));
+      storage.answerNext({ success: false, error: "Disco lleno" });
+      if (namesLists) {
+        // As a change the session rests on the failed save: the host refuses
+        // the second save whole, its timer included, so the timer is not
+        // stored ahead of the session either, and what it carried is owed.
+        expect(storage.answerAsHost()).toMatchObject({ staleChanges: ["sessions"] });
+      } else storage.answerNext(ok);
+      storage.answerNext(ok);
+      await Promise.all([adding, deleting, changing]);
+      await storage.untilSent(4);
+      if (namesLists) {
+        expect(store.getState().error).not.toBeNull();
+        // The list the host said its change did not start from goes whole.
+        expect(storage.requests[3].data).toMatchObject({ sessions: store.getState().sessions });
+        expect(storage.saves[3]).toEqual({
+          activeTimer: timer(3),
+          sessions: store.getState().sessions,
+          tasks: [],
+        });
+      } else {
+        // The session went with the second save, so nothing is left unstored.
+        expect(store.getState().error).toBeNull();
+        expect(storage.saves[3]).toEqual({ activeTimer: timer(3) });
+      }
+      storage.answerNext(ok);
+      await beat;
+      expect(store.getState().error).toBeNull();
+      expect(storage.host.document()).toMatchObject({
+        sessions: store.getState().sessions,
+        tasks: [],
+        activeTimer: timer(3),
+      });
+    },
+  );
 
   it("never let the timer move on past a session whose save may fail", async () => {
     const storage = heldStorage();
@@ -576,5 +657,332 @@ describe("the heartbeat", () => {
       { activeTimer: timer(2) },
       { activeTimer: timer(3) },
     ]);
+  });
+});
+
+describe("record lists travel as their changes", () => {
+  // Each save as sent, with every record shown by its note (or its id) and
+  // the page's revisions by their order, so a table can say it exactly.
+  type Sent = {
+    data: Record<string, unknown>;
+    changes?: Record<string, { base: string; revision: string; steps: unknown[] }>;
+    revisions?: Record<string, string>;
+  };
+  const label = (record: unknown) => {
+    const fields = record as { note?: string; id?: string } | null;
+    return fields?.note ?? fields?.id ?? record;
+  };
+  const labelled = (value: unknown): unknown => {
+    if (Array.isArray(value)) return value.map(label);
+    return value;
+  };
+  function shown(requests: StorageSaveRequest[]): Sent[] {
+    const names = new Map<string, string>();
+    const name = (revision: string) => {
+      if (!revision.startsWith("p")) return revision;
+      if (!names.has(revision)) names.set(revision, `p${names.size + 1}`);
+      return names.get(revision) as string;
+    };
+    return requests.map((request) => {
+      const data = Object.fromEntries(
+        Object.entries(request.data).map(([key, value]) => [
+          key,
+          key === "activeTimer" ? "timer" : labelled(value),
+        ]),
+      );
+      const sent: Sent = { data };
+      if (request.changes) {
+        sent.changes = Object.fromEntries(
+          Object.entries(request.changes).map(([key, change]) => [
+            key,
+            {
+              base: name(change.base),
+              revision: name(change.revision),
+              steps: change.steps.map(({ removed, added }) => ({
+                removed,
+                added: added.map(([position, record]) => [position, label(record)]),
+              })),
+            },
+          ]),
+        );
+      }
+      if (request.revisions) {
+        sent.revisions = Object.fromEntries(
+          Object.entries(request.revisions).map(([key, revision]) => [key, name(revision)]),
+        );
+      }
+      return sent;
+    });
+  }
+
+  const noted = (note: string) => ({ ...session("nueva"), id: undefined, note });
+  type Kit = {
+    store: Awaited<ReturnType<typeof loaded>>;
+    storage: ReturnType<typeof heldStorage>;
+  };
+  const full = "No space left on device (os error 28)";
+  const add = (s: Kit["store"], note: string) => s.getState().addSession(noted(note));
+  const beat = (s: Kit["store"], at: number) => s.getState().saveActiveTimer(timer(at));
+  const loadedSessions = "h1-sessions";
+  const added = (position: number, note: string) => ({ removed: [], added: [[position, note]] });
+
+  const cases: [string, (kit: Kit) => Promise<void>, Sent[], { namesLists?: boolean }?][] = [
+    [
+      "a new session goes as the step that puts it in front",
+      async ({ store, storage }) => {
+        const adding = add(store, "x");
+        storage.answerAsHost();
+        await adding;
+      },
+      [
+        {
+          data: {},
+          changes: { sessions: { base: loadedSessions, revision: "p1", steps: [added(0, "x")] } },
+        },
+      ],
+    ],
+    [
+      "an edit and a deletion go as the records they take out and put in",
+      async ({ store, storage }) => {
+        const editing = store.getState().updateSession("b", { note: "b2" });
+        storage.answerAsHost();
+        await editing;
+        const deleting = store.getState().deleteSession("a");
+        storage.answerAsHost();
+        await deleting;
+      },
+      [
+        {
+          data: {},
+          changes: {
+            sessions: {
+              base: loadedSessions,
+              revision: "p1",
+              steps: [{ removed: [1], added: [[1, "b2"]] }],
+            },
+          },
+        },
+        {
+          data: {},
+          changes: {
+            sessions: { base: "p1", revision: "p2", steps: [{ removed: [0], added: [] }] },
+          },
+        },
+      ],
+    ],
+    [
+      "several changes before an answer each start from the one before",
+      async ({ store, storage }) => {
+        const changes = [
+          add(store, "x"),
+          store.getState().updateSession("a", { note: "a2" }),
+          store.getState().deleteSession("b"),
+        ];
+        for (let left = 3; left > 0; left -= 1) storage.answerAsHost();
+        await Promise.all(changes);
+      },
+      [
+        {
+          data: {},
+          changes: { sessions: { base: loadedSessions, revision: "p1", steps: [added(0, "x")] } },
+        },
+        {
+          data: {},
+          changes: {
+            sessions: { base: "p1", revision: "p2", steps: [{ removed: [1], added: [[1, "a2"]] }] },
+          },
+        },
+        {
+          data: {},
+          changes: {
+            sessions: { base: "p2", revision: "p3", steps: [{ removed: [2], added: [] }] },
+          },
+        },
+      ],
+    ],
+    [
+      "a failed change goes again with each heartbeat, and with the next change, as steps from what the host holds",
+      async ({ store, storage }) => {
+        const adding = add(store, "x");
+        storage.answerAsHost(full);
+        await adding;
+        for (const at of [1, 2]) {
+          const saving = beat(store, at);
+          storage.answerAsHost(full);
+          await saving;
+        }
+        const second = add(store, "y");
+        storage.answerAsHost();
+        await second;
+      },
+      [
+        {
+          data: {},
+          changes: { sessions: { base: loadedSessions, revision: "p1", steps: [added(0, "x")] } },
+        },
+        ...[1, 2].map(() => ({
+          data: { activeTimer: "timer" },
+          changes: { sessions: { base: loadedSessions, revision: "p1", steps: [added(0, "x")] } },
+        })),
+        // The timer of the failed heartbeats is owed as well.
+        {
+          data: { activeTimer: "timer" },
+          changes: {
+            sessions: {
+              base: loadedSessions,
+              revision: "p2",
+              steps: [added(0, "x"), added(0, "y")],
+            },
+          },
+        },
+      ],
+    ],
+    [
+      "a change the host says does not start from its list goes whole once, then as changes again",
+      async ({ store, storage }) => {
+        const first = add(store, "x");
+        const second = add(store, "y");
+        storage.answerAsHost(full);
+        expect(storage.answerAsHost()).toMatchObject({ staleChanges: ["sessions"] });
+        await Promise.all([first, second]);
+        expect(store.getState().error).toBe("Los cambios no parten de los datos guardados");
+        for (const diskError of [full, undefined]) {
+          const saving = beat(store, 1);
+          storage.answerAsHost(diskError);
+          await saving;
+        }
+        const third = add(store, "z");
+        storage.answerAsHost();
+        await third;
+      },
+      [
+        {
+          data: {},
+          changes: { sessions: { base: loadedSessions, revision: "p1", steps: [added(0, "x")] } },
+        },
+        {
+          data: {},
+          changes: { sessions: { base: "p1", revision: "p2", steps: [added(0, "y")] } },
+        },
+        // Whole once; when that fails too, the steps from what the host holds.
+        {
+          data: { activeTimer: "timer", sessions: ["y", "x", "a", "b"] },
+          revisions: { sessions: "p2" },
+        },
+        {
+          data: { activeTimer: "timer" },
+          changes: {
+            sessions: {
+              base: loadedSessions,
+              revision: "p2",
+              steps: [added(0, "x"), added(0, "y")],
+            },
+          },
+        },
+        {
+          data: {},
+          changes: { sessions: { base: "p2", revision: "p3", steps: [added(0, "z")] } },
+        },
+      ],
+    ],
+    [
+      "an import goes whole, and the next change starts from it",
+      async ({ store, storage }) => {
+        const importing = store
+          .getState()
+          .saveImportedDocument({ sessions: [session("importada")], extra: 1 });
+        storage.answerAsHost();
+        await importing;
+        const adding = add(store, "x");
+        storage.answerAsHost();
+        await adding;
+      },
+      [
+        { data: { sessions: ["importada"], extra: 1 }, revisions: { sessions: "p1" } },
+        {
+          data: {},
+          changes: { sessions: { base: "p1", revision: "p2", steps: [added(0, "x")] } },
+        },
+      ],
+    ],
+    [
+      "an emptied history goes whole, and the next session as a change of it",
+      async ({ store, storage }) => {
+        const clearing = store.getState().clearSessions();
+        storage.answerAsHost();
+        await clearing;
+        const adding = add(store, "x");
+        storage.answerAsHost();
+        await adding;
+      },
+      [
+        { data: { sessions: [] }, revisions: { sessions: "p1" } },
+        {
+          data: {},
+          changes: { sessions: { base: "p1", revision: "p2", steps: [added(0, "x")] } },
+        },
+      ],
+    ],
+    [
+      "after the host read its file again, the next change goes whole",
+      async ({ store, storage }) => {
+        storage.host.reread(storage.host.document());
+        const saving = beat(store, 1);
+        storage.answerAsHost();
+        await saving;
+        const adding = add(store, "x");
+        storage.answerAsHost();
+        await adding;
+      },
+      [
+        { data: { activeTimer: "timer" } },
+        { data: { sessions: ["x", "a", "b"] }, revisions: { sessions: "p1" } },
+      ],
+    ],
+    [
+      "a host that names no list gets every list whole",
+      async ({ store, storage }) => {
+        for (const note of ["x", "y"]) {
+          const adding = add(store, note);
+          storage.answerAsHost();
+          await adding;
+        }
+      },
+      [
+        { data: { sessions: ["x", "a", "b"] }, revisions: { sessions: "p1" } },
+        { data: { sessions: ["y", "x", "a", "b"] }, revisions: { sessions: "p2" } },
+      ],
+      { namesLists: false },
+    ],
+  ];
+
+  it("names its lists apart from every other page's, and from the host's", async () => {
+    const revisionsOf = async () => {
+      const storage = heldStorage();
+      const store = await loaded(storage);
+      const adding = add(store, "x");
+      storage.answerAsHost();
+      await adding;
+      return storage.requests[0].changes?.sessions?.revision;
+    };
+    const [one, other] = await Promise.all([revisionsOf(), revisionsOf()]);
+    expect(one).toMatch(/^p[0-9a-f]{8}-\d+$/);
+    expect(other).toMatch(/^p[0-9a-f]{8}-\d+$/);
+    expect(one).not.toBe(other);
+  });
+
+  it.each(cases)("%s", async (_label, act, expected, options = {}) => {
+    const storage = heldStorage(undefined, options);
+    const store = await loaded(storage);
+    await act({ store, storage });
+    expect(storage.unanswered()).toBe(0);
+    expect(shown(storage.requests)).toEqual(expected);
+    // The last save succeeded: the host holds what the store shows, and no failure is left.
+    const stored = storage.host.document();
+    const now = store.getState();
+    for (const key of ["projects", "tasks", "sessions", "presets"] as const) {
+      expect(stored[key]).toEqual(JSON.parse(JSON.stringify(now[key])));
+    }
+    expect(now.error).toBeNull();
   });
 });

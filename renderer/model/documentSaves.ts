@@ -6,6 +6,13 @@
 //   failed. When it carries the active timer while a save that carries
 //   other members is unanswered, it carries those members as well, so the
 //   stored timer never gets ahead of a session whose save may fail.
+// - A record list goes as its change when the ledger knows one, so a new
+//   session costs what it changed at any length of the history, a failed
+//   one included. A change made while the save of the one before is under
+//   way starts from that one's list: when that save fails, the host refuses
+//   this one too, all of it (so a timer it carries is not stored ahead of
+//   the session either), and names the list, which the next save sends
+//   whole.
 // - The timer's save carries the active timer and every member whose save
 //   failed and that no save under way carries, so a failed change goes with
 //   the next heartbeat and is stored as soon as the disk takes it. It never
@@ -19,7 +26,8 @@
 //   success of a save that did not carry them leaves the failure's text.
 // - A failed emptying of the history brings the sessions back
 //   (`historyAfterFailedClear`).
-// - An import is put back when its save fails:
+// - An import goes whole, every list of it; an emptied history goes whole
+//   (it has no change). An import is put back when its save fails:
 //   each member it changed goes back to what the store held before, unless
 //   the store changed it again since (only the timer can, since every other
 //   change waits for the import's answer).
@@ -39,6 +47,7 @@ import {
   type Session,
   type Settings,
   type StorageSaveOutcome,
+  type StorageSaveRequest,
   type Task,
 } from "./types";
 
@@ -65,15 +74,15 @@ export interface SavedState extends DocumentState {
 }
 
 export interface SaveTarget {
-  /** Lays `data` over the stored document (the storage's save). */
-  save(data: object): Promise<StorageSaveOutcome>;
+  /** Lays the request's members and changes over the stored document (the storage's save). */
+  save(request: StorageSaveRequest): Promise<StorageSaveOutcome>;
   read(): SavedState;
   write(patch: Partial<SavedState>): void;
 }
 
 export interface DocumentSaves {
-  /** Records what the host holds, as a load answers it. */
-  hostHolds(members: Partial<DocumentMembers>): void;
+  /** Records what the host holds, as a load answers it, with the answer's list revisions. */
+  hostHolds(members: Partial<DocumentMembers>, revisions?: unknown): void;
   /** Saves what the host may not hold yet; the save is sent before this returns. */
   saveChanges(): Promise<StorageSaveOutcome>;
   /** Saves the store's active timer, with every member whose save failed. */
@@ -218,17 +227,26 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
 
   // A save that the shell refuses ends in `error`, never in a rejection, so
   // no form or timer waits on a promise that nobody handles. `members` are
-  // the document's members that `data` carries, for the ledger.
+  // the document's members the save carries; an import sends its document
+  // as it came instead, every list of it whole.
   const send = (
-    data: object,
     members: Partial<DocumentMembers>,
     failureText: string,
+    imported?: object,
   ): Promise<StorageSaveOutcome> => {
-    const ticket: SaveTicket = ledger.sending(members);
+    const ticket: SaveTicket = ledger.sending(members, { whole: imported !== undefined });
+    const request: StorageSaveRequest = { data: imported ?? members };
+    if (Object.keys(ticket.changes).length > 0) {
+      const data: Record<string, unknown> = { ...members };
+      for (const key of Object.keys(ticket.changes)) delete data[key];
+      request.data = data;
+      request.changes = ticket.changes;
+    }
+    if (Object.keys(ticket.revisions).length > 0) request.revisions = ticket.revisions;
     const answered = (async (): Promise<StorageSaveOutcome> => {
       let response: StorageSaveOutcome;
       try {
-        response = await target.save(data);
+        response = await target.save(request);
       } catch (error) {
         ledger.answered(ticket, false);
         const text = rejectionText(error, failureText);
@@ -236,7 +254,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
         return { success: false, error: text };
       }
       const succeeded = response?.success === true;
-      ledger.answered(ticket, succeeded);
+      ledger.answered(ticket, succeeded, response);
       answerSave(response, failureText);
       return succeeded ? response : failedOutcome(response, failureText);
     })();
@@ -252,7 +270,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
     const owed = ledger.owed(documentOf(state));
     const carriesMore = Object.keys(owed).some((key) => key !== "activeTimer");
     const members = { ...owed, activeTimer: state.activeTimer };
-    return send(members, members, carriesMore ? saveFailedText : timerSaveFailedText);
+    return send(members, carriesMore ? saveFailedText : timerSaveFailedText);
   };
 
   return {
@@ -266,7 +284,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       if ("activeTimer" in changed && documentSavesUnderway.size > 0) {
         changed = { ...ledger.underway(document), ...changed };
       }
-      return send(changed, changed, saveFailedText);
+      return send(changed, saveFailedText);
     },
 
     saveTimer() {
@@ -297,7 +315,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
         for (const key of documentKeys) {
           if (key in imported) carried[key] = imported[key];
         }
-        const response = await send(document, carried, importSaveFailedText);
+        const response = await send(carried, importSaveFailedText, document);
         if (!response.success) {
           target.write(putBackOf(before, attempted, documentOf(target.read())));
         }

@@ -3,8 +3,16 @@
 // an edit maps the list to one with a changed copy, a deletion filters it.
 // Readers that keep facts per list (the session time index, the statistics,
 // the tasks' totals) read the change instead of comparing every record of
-// the new list with the old one. A list made any other way (a load, an
-// import, a list built by hand) has no change and is read from scratch.
+// the new list with the old one, and the saves send the change instead of
+// the list. A list made any other way (a load, an import, a list built by
+// hand) has no change and is read from scratch.
+//
+// A list's change holds the lists it was made from as far back as a reader
+// looks (`keptBack` changes), and those further back only weakly, so a
+// long history does not keep every list it ever was alive (each a pointer
+// per session): a reader whose facts are of an older list holds that list
+// itself, and one that finds the way back gone reads from scratch.
+import type { ListStep } from "./types";
 
 export interface ListChange {
   /** The list this one was made from. */
@@ -15,17 +23,85 @@ export interface ListChange {
   added: readonly number[];
 }
 
-const changes = new WeakMap<readonly unknown[], ListChange>();
+interface ChangeRecord {
+  /** The list this one was made from, while a newer list is at most `keptBack` changes on. */
+  from: readonly unknown[] | null;
+  weakFrom: WeakRef<readonly unknown[]>;
+  removed: readonly number[];
+  added: readonly number[];
+}
 
-/** The change that made `list` from another, when the store made it so. */
+/** How many changes back a list holds the lists it was made from: as far as the readers look. */
+export const keptBack = 8;
+
+const changes = new WeakMap<readonly unknown[], ChangeRecord>();
+
+function recordChange(
+  next: readonly unknown[],
+  from: readonly unknown[],
+  removed: readonly number[],
+  added: readonly number[],
+): void {
+  changes.set(next, { from, weakFrom: new WeakRef(from), removed, added });
+  // The list `keptBack` changes before `next` lets go of the one it was
+  // made from: from now on that one lives only while something uses it.
+  let record = changes.get(from);
+  for (let back = 1; record !== undefined && record.from !== null; back += 1) {
+    if (back >= keptBack) {
+      record.from = null;
+      break;
+    }
+    record = changes.get(record.from);
+  }
+}
+
+/**
+ * The change that made `list` from another, when the store made it so and
+ * that other list is still alive.
+ */
 export function changeOf(list: readonly unknown[]): ListChange | null {
-  return changes.get(list) ?? null;
+  const change = changes.get(list);
+  if (change === undefined) return null;
+  const from = change.from ?? change.weakFrom.deref();
+  if (from === undefined) return null;
+  return { from, removed: change.removed, added: change.added };
+}
+
+/**
+ * The steps that made `list` from the nearest list it was made from (itself
+ * included) for which `known` holds, oldest first; null when none is found
+ * within `longest` changes. Each step names the records it put in.
+ */
+export function stepsSince(
+  list: readonly unknown[],
+  known: (ancestor: readonly unknown[]) => boolean,
+  longest = 64,
+): { ancestor: readonly unknown[]; steps: ListStep[] } | null {
+  const steps: ListStep[] = [];
+  let current = list;
+  for (let depth = 0; depth <= longest; depth += 1) {
+    if (known(current)) return { ancestor: current, steps: steps.reverse() };
+    const change = changeOf(current);
+    if (change === null) return null;
+    if (change.removed.length > 0 || change.added.length > 0) {
+      const made = current;
+      steps.push({
+        removed: [...change.removed],
+        added: change.added.map((position): [number, unknown] => [position, made[position]]),
+      });
+    }
+    current = change.from;
+  }
+  return null;
 }
 
 /** `record` in front of the elements of `list`, as a new list. */
 export function withFirst<T>(list: readonly T[], record: T): T[] {
-  const next = [record, ...list];
-  changes.set(next, { from: list, removed: [], added: [0] });
+  // The engine copies a list it concatenates whole, several times sooner
+  // than it walks one spread element by element (100,000 sessions: about
+  // 1 ms against 5).
+  const next = [record].concat(list);
+  recordChange(next, list, [], [0]);
   return next;
 }
 
@@ -41,7 +117,7 @@ export function withReplaced<T>(
     positions.push(position);
     return replace(element);
   });
-  changes.set(next, { from: list, removed: positions, added: positions });
+  recordChange(next, list, positions, positions);
   return next;
 }
 
@@ -53,7 +129,7 @@ export function without<T>(list: readonly T[], matches: (element: T) => boolean)
     removed.push(position);
     return false;
   });
-  changes.set(next, { from: list, removed, added: [] });
+  recordChange(next, list, removed, []);
   return next;
 }
 

@@ -205,6 +205,13 @@ export interface StorageResponse {
   storagePath?: string;
   /** How the data folder was chosen (read with `dataFolderNoteOf`). */
   dataFolder?: unknown;
+  /**
+   * The revision of each record list the host holds, after the load or the
+   * save (a failed one: what it still holds); read with care, as any answer.
+   */
+  revisions?: unknown;
+  /** The record lists whose change did not start from the list the host holds. */
+  staleChanges?: unknown;
 }
 
 /** The document's record lists, any of which a long answer may bring after the rest. */
@@ -223,6 +230,35 @@ export interface StagedStorageResponse {
 
 /** Answer of a save that asked for no document back: all but `data`. */
 export type StorageSaveOutcome = Omit<StorageResponse, "data">;
+
+/**
+ * One step of a record list's change: the positions (ascending, in the list
+ * before the step) of the elements left out, and the elements put in with
+ * their positions (ascending, in the list after it). The kept elements keep
+ * their order and fill the places not given to the added ones.
+ */
+export interface ListStep {
+  removed: number[];
+  added: [number, unknown][];
+}
+
+/** A record list sent as the steps that make it from the list the host names `base`. */
+export interface ListChangeMessage {
+  base: string;
+  /** What the host names the list once the steps are applied. */
+  revision: string;
+  steps: ListStep[];
+}
+
+/** What a save sends: members laid over the document, and record lists as changes. */
+export interface StorageSaveRequest {
+  /** Laid over the stored document (lists replaced whole, settings key by key). */
+  data: object;
+  /** Record lists sent as changes; never a key that `data` carries. */
+  changes?: Partial<Record<RecordListKey, ListChangeMessage>>;
+  /** The revisions that name the record lists `data` carries whole. */
+  revisions?: Partial<Record<RecordListKey, string>>;
+}
 
 /** What the page keeps in local storage so the next start paints the right theme. */
 export interface AppearancePrefs {

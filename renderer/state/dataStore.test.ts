@@ -700,6 +700,10 @@ describe("record actions", () => {
     const result = await act(state);
     // A change sends the members it changed, and nothing else.
     expect(Object.keys(storage.lastSave() ?? {}).sort()).toEqual(carried);
+    // The history goes as the change the action made, never whole.
+    for (const request of storage.requests()) {
+      expect(request.data).not.toHaveProperty("sessions");
+    }
     const stored = storage.document();
     check(stored, result);
     // What is stored is what the store holds.

@@ -25,6 +25,21 @@ export interface FakeHost {
   uninstall(): void;
 }
 
+/**
+ * Puts a message handler where the host's is, which reads each posted call
+ * back from its JSON text, as the host does, and answers with `answer`. A
+ * call posted as anything but one JSON text fails the test.
+ */
+export function installMessageHandler(
+  answer: (message: HostMessage) => unknown | Promise<unknown>,
+): void {
+  const postMessage = async (text: string): Promise<unknown> => {
+    if (typeof text !== "string") throw new Error("a call must be posted as its JSON text");
+    return await answer(JSON.parse(text) as HostMessage);
+  };
+  window.webkit = { messageHandlers: { quillmet: { postMessage } } };
+}
+
 export function installFakeHost(options: { label?: string } = {}): FakeHost {
   const commands = new Map<string, CommandHandler>();
   const calls: HostMessage[] = [];
@@ -49,8 +64,8 @@ export function installFakeHost(options: { label?: string } = {}): FakeHost {
   commands.set("event:emit", () => null);
   commands.set("event:emit_to", () => null);
 
-  const postMessage = async (message: HostMessage): Promise<HostEnvelope> => {
-    calls.push(structuredClone(message));
+  installMessageHandler(async (message): Promise<HostEnvelope> => {
+    calls.push(message);
     const handler = commands.get(message.cmd);
     if (!handler) return { ok: false, error: `Command ${message.cmd} not found` };
     try {
@@ -59,9 +74,7 @@ export function installFakeHost(options: { label?: string } = {}): FakeHost {
     } catch (error) {
       return { ok: false, error: error instanceof Error ? error.message : String(error) };
     }
-  };
-
-  window.webkit = { messageHandlers: { quillmet: { postMessage } } };
+  });
   window.__QUILLMET_WINDOW_LABEL__ = options.label ?? "main";
 
   return {

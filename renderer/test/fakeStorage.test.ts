@@ -4,7 +4,13 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { invoke } from "../host/host";
 import { storageBridge } from "../host/bridges/storageBridge";
 import { installFakeHost, type FakeHost } from "./fakeHost";
-import { installFakeStorage, mergeStorageData } from "./fakeStorage";
+import {
+  applySteps,
+  installFakeStorage,
+  mergeStorageData,
+  staleChangesText,
+  storedDocument,
+} from "./fakeStorage";
 
 describe("mergeStorageData", () => {
   it.each([
@@ -65,23 +71,103 @@ describe("installFakeStorage", () => {
       document: { tasks: [1] },
       storagePath: "/d/q.json",
     });
-    const saved = await storageBridge.saveStorageData({ activeTimer: null });
-    expect(saved).toEqual({ success: true, isFallback: false, storagePath: "/d/q.json" });
+    const saved = await storageBridge.saveStorageData({ data: { activeTimer: null } });
+    expect(saved).toEqual({
+      success: true,
+      isFallback: false,
+      storagePath: "/d/q.json",
+      revisions: { tasks: "h1-tasks" },
+    });
     expect(storage.document()).toEqual({ tasks: [1], activeTimer: null, schemaVersion: 2 });
   });
 
   it("answers failures without changing the document and refuses calls when asked", async () => {
     const storage = installFakeStorage(host, { document: { tasks: [1] } });
     storage.answerFailure("Disco lleno");
-    await expect(storageBridge.saveStorageData({ tasks: [] })).resolves.toMatchObject({
+    await expect(storageBridge.saveStorageData({ data: { tasks: [] } })).resolves.toMatchObject({
       success: false,
       error: "Disco lleno",
     });
     expect(storage.document()).toEqual({ tasks: [1] });
     storage.answerFailure(null);
     storage.refuseCalls("Command save_storage_data not allowed by ACL");
-    await expect(storageBridge.saveStorageData({ tasks: [] })).rejects.toBe(
+    await expect(storageBridge.saveStorageData({ data: { tasks: [] } })).rejects.toBe(
       "Command save_storage_data not allowed by ACL",
     );
+  });
+});
+
+describe("applySteps", () => {
+  it.each<[string, unknown[], unknown, unknown]>([
+    ["a record put in front", ["a", "b"], [{ removed: [], added: [[0, "x"]] }], ["x", "a", "b"]],
+    ["an edit in place", ["a", "b", "c"], [{ removed: [1], added: [[1, "B"]] }], ["a", "B", "c"]],
+    ["a deletion", ["a", "b", "c"], [{ removed: [0, 2], added: [] }], ["b"]],
+    [
+      "steps one after another, the kept records filling the free places",
+      ["a", "b"],
+      [
+        { removed: [0], added: [[1, "x"]] },
+        {
+          removed: [],
+          added: [
+            [0, "y"],
+            [3, "z"],
+          ],
+        },
+      ],
+      ["y", "b", "x", "z"],
+    ],
+    ["a removed position out of range", ["a"], [{ removed: [1], added: [] }], "string"],
+    ["removed positions not ascending", ["a", "b"], [{ removed: [1, 0], added: [] }], "string"],
+    ["an added position past the end", ["a"], [{ removed: [], added: [[2, "x"]] }], "string"],
+    ["a position that is no whole number", ["a"], [{ removed: [0.5], added: [] }], "string"],
+    ["a step that is no step", ["a"], [{ removed: [] }], "string"],
+  ])("%s", (_label, list, steps, expected) => {
+    const made = applySteps(list, steps);
+    if (expected === "string") expect(made).toEqual(expect.any(String));
+    else expect(made).toEqual(expected);
+  });
+});
+
+describe("storedDocument", () => {
+  const change = (base: string, steps: unknown[]) => ({
+    sessions: { base, revision: "pab-1", steps },
+  });
+
+  it("applies a change from the list it holds and names the list by the change's revision", () => {
+    const stored = storedDocument({ sessions: ["a"], tasks: [] });
+    const outcome = stored.save({
+      data: { tasks: ["t"] },
+      revisions: { tasks: "pab-2" },
+      changes: change("h1-sessions", [{ removed: [], added: [[0, "x"]] }]),
+    });
+    expect(outcome).toEqual({ success: true });
+    expect(stored.document()).toMatchObject({ sessions: ["x", "a"], tasks: ["t"] });
+    expect(stored.revisions()).toEqual({ sessions: "pab-1", tasks: "pab-2" });
+  });
+
+  it.each([
+    [
+      "a stale base",
+      change("h0-sessions", []),
+      { success: false, error: staleChangesText, staleChanges: ["sessions"] },
+    ],
+    [
+      "malformed steps",
+      change("h1-sessions", [{ removed: [3], added: [] }]),
+      { success: false, error: expect.any(String) },
+    ],
+  ])("refuses %s and changes nothing, what data carries included", (_label, changes, answer) => {
+    const stored = storedDocument({ sessions: ["a"], tasks: [] });
+    expect(stored.save({ data: { tasks: ["t"] }, changes })).toEqual(answer);
+    expect(stored.document()).toEqual({ sessions: ["a"], tasks: [] });
+    expect(stored.revisions()).toEqual({ sessions: "h1-sessions", tasks: "h1-tasks" });
+  });
+
+  it("refuses a key both whole and as a change", () => {
+    const stored = storedDocument({ sessions: ["a"] });
+    const outcome = stored.save({ data: { sessions: [] }, changes: change("h1-sessions", []) });
+    expect(outcome.success).toBe(false);
+    expect(stored.document()).toEqual({ sessions: ["a"] });
   });
 });

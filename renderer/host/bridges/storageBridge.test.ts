@@ -3,6 +3,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deflateRawSync } from "node:zlib";
 import type { HostMessage } from "../host";
+import type { StorageSaveRequest } from "../../model/types";
+import { installMessageHandler } from "../../test/fakeHost";
 import { storageBridge } from "./storageBridge";
 
 const path = "/home/ana/.local/share/app.quillmet.Quillmet/quillmet.json";
@@ -15,16 +17,10 @@ let posted: HostMessage[];
 beforeEach(() => {
   replies = [];
   posted = [];
-  window.webkit = {
-    messageHandlers: {
-      quillmet: {
-        postMessage: (message) => {
-          posted.push(message);
-          return Promise.resolve(replies.shift());
-        },
-      },
-    },
-  };
+  installMessageHandler((message) => {
+    posted.push(message);
+    return replies.shift();
+  });
 });
 afterEach(() => {
   delete window.webkit;
@@ -50,7 +46,7 @@ describe("saveStorageData", () => {
     },
   ])("asks for no document and answers the outcome: $name", async ({ reply, outcome }) => {
     replies.push(reply);
-    const answer = await storageBridge.saveStorageData({ activeTimer: null });
+    const answer = await storageBridge.saveStorageData({ data: { activeTimer: null } });
     expect(posted).toEqual([
       { cmd: "save_storage_data", args: { data: { activeTimer: null }, includeData: false } },
     ]);
@@ -58,12 +54,37 @@ describe("saveStorageData", () => {
     expect("data" in answer).toBe(false);
   });
 
+  it("sends the changes and the lists' revisions, and answers what the host says of its lists", async () => {
+    const changes: StorageSaveRequest["changes"] = {
+      sessions: {
+        base: "h1",
+        revision: "pab-2",
+        steps: [{ removed: [], added: [[0, { id: "s" }]] }],
+      },
+    };
+    replies.push(
+      `{"ok":true,"value":{"success":false,"error":"Los cambios no parten de los datos guardados","revisions":{"sessions":"h2"},"staleChanges":["sessions"]}}`,
+    );
+    const answer = await storageBridge.saveStorageData({
+      data: { tasks: [] },
+      changes,
+      revisions: { tasks: "pab-1" },
+    });
+    expect(posted).toEqual([
+      {
+        cmd: "save_storage_data",
+        args: { data: { tasks: [] }, includeData: false, changes, revisions: { tasks: "pab-1" } },
+      },
+    ]);
+    expect(answer).toMatchObject({ revisions: { sessions: "h2" }, staleChanges: ["sessions"] });
+  });
+
   it("rejects with the plain text of a refusal and of an answer that is no envelope", async () => {
     replies.push('{"ok":false,"error":"Command save_storage_data not allowed by ACL"}', "null");
-    await expect(storageBridge.saveStorageData({})).rejects.toBe(
+    await expect(storageBridge.saveStorageData({ data: {} })).rejects.toBe(
       "Command save_storage_data not allowed by ACL",
     );
-    await expect(storageBridge.saveStorageData({})).rejects.toBe(
+    await expect(storageBridge.saveStorageData({ data: {} })).rejects.toBe(
       "Respuesta no válida del anfitrión para save_storage_data",
     );
   });

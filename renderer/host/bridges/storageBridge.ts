@@ -7,6 +7,7 @@ import type {
   StagedStorageResponse,
   StorageResponse,
   StorageSaveOutcome,
+  StorageSaveRequest,
 } from "../../model/types";
 
 const recordListKeys: readonly RecordListKey[] = ["sessions", "tasks", "projects", "presets"];
@@ -53,13 +54,20 @@ export const storageBridge = {
     }
   },
   /**
-   * Lays `data` over the stored document, answered without it: no caller
-   * reads it, and with a long history it is megabytes of text that the host
-   * would write out and the page read at every change and every heartbeat of
-   * a running timer.
+   * Lays `data` over the stored document and applies the changes, answered
+   * without the document: no caller reads it, and with a long history it is
+   * megabytes of text that the host would write out and the page read at
+   * every change and every heartbeat of a running timer.
    */
-  async saveStorageData(data: object): Promise<StorageSaveOutcome> {
-    const reply = await invokeRaw("save_storage_data", { data, includeData: false });
+  async saveStorageData({
+    data,
+    changes,
+    revisions,
+  }: StorageSaveRequest): Promise<StorageSaveOutcome> {
+    const args: Record<string, unknown> = { data, includeData: false };
+    if (changes !== undefined) args.changes = changes;
+    if (revisions !== undefined) args.revisions = revisions;
+    const reply = await invokeRaw("save_storage_data", args);
     const outcome = replyValue<StorageResponse>("save_storage_data", reply);
     // Should a document come along anyway, the outcome still holds none.
     if (typeof outcome === "object" && outcome !== null) delete outcome.data;

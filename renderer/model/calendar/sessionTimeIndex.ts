@@ -7,7 +7,7 @@
 // element against the texts they were read from, so a record whose times
 // were changed in place is read again; elements that are not records, and
 // times that are not times, are in no range.
-import { changeOf, keptPositions, type ListChange } from "../listChanges";
+import { changeOf, keptBack, keptPositions, type ListChange } from "../listChanges";
 import { isObject } from "../records";
 import { endInstantOf, startInstantOf } from "./calendarSessionTimes";
 import { firstAtLeast, lowerBound } from "../sortedSearch";
@@ -168,7 +168,8 @@ function stalePositions(known: Kept, list: readonly unknown[]): number[] {
 }
 
 /** How many changes back an index is looked for, when lists were made without one being asked. */
-const longestChain = 8;
+// As far back as a list holds the lists it was made from.
+const longestChain = keptBack;
 
 /** The index made through the store's changes from a kept one, or null when there is none. */
 function keptThroughChanges(list: readonly unknown[], depth: number): Kept | null {

@@ -5,6 +5,7 @@ import { splitSessionByDay } from "../calendar/calendarSlices";
 import type { Session } from "../types";
 import { dailyGoalMinutes, dailyGoalProgress, todayWorkSeconds } from "./dailyGoal";
 import { isWorkSession } from "./statisticsWork";
+import { withFirst, without, withReplaced } from "../listChanges";
 
 const session = (
   startedAt: string,
@@ -170,6 +171,64 @@ describe("the daily goal", () => {
         // Not a table of zeros: the day has work on it.
         expect(plainSeconds(sessions, todayKey)).toBeGreaterThan(0);
       });
+    });
+  });
+});
+
+describe("today's work of a list made from another", () => {
+  // Local dates in Europe/Madrid (UTC+1 in December): the 15th runs from 23:00 UTC on the 14th.
+  const today = [
+    session("2026-12-15T08:00:00.000Z", "2026-12-15T08:25:00.000Z"),
+    session("2026-12-14T22:30:00.000Z", "2026-12-14T23:30:00.000Z"),
+    session("2026-12-14T08:00:00.000Z", "2026-12-14T08:25:00.000Z"),
+  ];
+  const later = session("2026-12-15T10:00:00.000Z", "2026-12-15T10:25:00.000Z");
+  it.each<[string, (list: Session[]) => Session[], number]>([
+    ["a session of today in front", (list) => withFirst(list, later), 25 + 25 + 30],
+    [
+      "a session of another day in front",
+      (list) => withFirst(list, session("2026-12-13T10:00:00.000Z", "2026-12-13T10:25:00.000Z")),
+      25 + 30,
+    ],
+    [
+      "a session moved off the day",
+      (list) =>
+        withReplaced(
+          list,
+          (kept) => kept === list[0],
+          (kept) => ({
+            ...kept,
+            startedAt: "2026-12-14T09:00:00.000Z",
+            endedAt: "2026-12-14T09:25:00.000Z",
+          }),
+        ),
+      30,
+    ],
+    ["the session over midnight deleted", (list) => without(list, (kept) => kept === list[1]), 25],
+    [
+      "several changes in a row",
+      (list) => without(withFirst(withFirst(list, later), later), (kept) => kept === list[0]),
+      25 + 25 + 30,
+    ],
+  ])("reads %s as the whole list does", (_label, change, minutes) => {
+    let after: Session[] = [];
+    withZone("Europe/Madrid", () => {
+      const before = [...today];
+      expect(todayWorkSeconds(before, "2026-12-15")).toBe(55 * 60);
+      after = change(before);
+      expect(todayWorkSeconds(after, "2026-12-15")).toBe(minutes * 60);
+      // The same records in a list with no change are read one by one.
+      expect(todayWorkSeconds([...after], "2026-12-15")).toBe(minutes * 60);
+      // Another day is read afresh.
+      expect(todayWorkSeconds(after, "2026-12-14")).toBe(
+        todayWorkSeconds([...after], "2026-12-14"),
+      );
+    });
+    // So is the same day in another zone.
+    withZone("America/Santiago", () => {
+      expect(todayWorkSeconds(after, "2026-12-15")).toBe(
+        todayWorkSeconds([...after], "2026-12-15"),
+      );
     });
   });
 });

@@ -21,7 +21,7 @@ import {
   timeZoneMark,
   type SessionTimes,
 } from "../calendar/calendarSessionTimes";
-import { changeOf, keptPositions, type ListChange } from "../listChanges";
+import { changeOf, keptBack, keptPositions, type ListChange } from "../listChanges";
 import { isObject } from "../records";
 import { isUsableWork } from "./statisticsWork";
 import type { Session } from "../types";
@@ -657,7 +657,8 @@ function changedFew(
 }
 
 /** How many changes back an index is looked for, when lists were made without one being asked. */
-const longestChain = 8;
+// As far back as a list holds the lists it was made from.
+const longestChain = keptBack;
 
 /**
  * The index of a list made from the kept index of a list it was made from

@@ -1,7 +1,7 @@
 // Each task's estimate of pomodoros against the pomodoros recorded for it,
 // and how well the estimates hold up across tasks.
 import { roundPercent, roundTo } from "../decimalRounding";
-import { changeOf } from "../listChanges";
+import { changeOf, keptBack } from "../listChanges";
 import { isObject } from "../records";
 import { isWorkSession, recordedSeconds } from "./statisticsWork";
 import type { Session, Task } from "../types";
@@ -97,7 +97,8 @@ export function taskSessionTotalsOf(
 }
 
 /** How many changes back kept totals are looked for, when lists were made without being asked. */
-const longestChain = 8;
+// As far back as a list holds the lists it was made from.
+const longestChain = keptBack;
 
 function keepTotals(
   sessions: readonly Session[],
