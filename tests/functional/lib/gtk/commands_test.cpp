@@ -82,7 +82,8 @@ TEST(ProgramCommands, StorageVersionTitleAndBlockerFromTheMainPage) {
         EXPECT_EQ(light.value, (json{{"success", true},
                                      {"isFallback", false},
                                      {"storagePath", loaded.value.at("storagePath")},
-                                     {"dataFolder", {{"mode", "portable"}}}}));
+                                     {"dataFolder", {{"mode", "portable"}}},
+                                     {"revisions", loaded.value.at("revisions")}}));
         EXPECT_EQ(stored_active_timer(folder), beat);
 
         EXPECT_EQ(invoke(main, "get_app_version").value, "1.0.0");
