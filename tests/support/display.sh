@@ -7,6 +7,47 @@
 # ways that no longer point here.
 start_display_and_window_manager() {
     local work=$1
+    # Another desktop coming up or going down beside this one (a second test
+    # run, a benchmark) can leave the number Xvfb chose unusable a moment
+    # later: its server then ends, and openbox finds no display. Such a
+    # start is ended and made again, on a number chosen afresh.
+    local attempt
+    for attempt in 1 2 3; do
+        local status=0
+        start_display_once "$work" || status=$?
+        case $status in
+            0) return 0 ;;
+            # Nothing ended, it only took too long: starting again would not help.
+            2) return 1 ;;
+        esac
+        ((attempt < 3)) || break
+        echo "starting the private desktop again (attempt $((attempt + 1)))" >&2
+    done
+    return 1
+}
+
+# One start of Xvfb and openbox. On failure it ends what it started, takes
+# their ids back out of `pids`, and returns (after the reason on stderr) 1
+# when a process ended early, 2 when the deadline passed.
+start_display_once() {
+    local work=$1
+    local first=${#pids[@]}
+    local status=0
+    start_display_processes "$work" || status=$?
+    if ((status == 0)); then
+        return 0
+    fi
+    local pid
+    for pid in "${pids[@]:first}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    pids=("${pids[@]:0:first}")
+    return "$status"
+}
+
+start_display_processes() {
+    local work=$1
     # Generous: on a loaded machine each takes seconds.
     local deadline=$((SECONDS + 60))
     # A folder used again (a program started a second time in the same
@@ -18,22 +59,30 @@ start_display_and_window_manager() {
     pids+=($!)
     # Xvfb writes its number once it takes connections.
     until grep -q '^[0-9][0-9]*$' "$work/display.new" 2>/dev/null; do
+        if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+            echo "Xvfb ended before it took connections:" >&2
+            tail -n 20 "$work/xvfb.log" >&2
+            return 1
+        fi
         if ((SECONDS > deadline)); then
             echo "Xvfb did not start:" >&2
             tail -n 20 "$work/xvfb.log" >&2
-            return 1
+            return 2
         fi
         sleep 0.05
     done
     mv "$work/display.new" "$work/display"
     export DISPLAY=":$(cat "$work/display")"
 
+    local xvfb=${pids[-1]}
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
         if ((SECONDS > deadline)) || ! kill -0 "${pids[-1]}" 2>/dev/null; then
             echo "openbox did not start on $DISPLAY:" >&2
             tail -n 20 "$work/openbox.log" >&2
+            kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb had ended:" >&2; tail -n 20 "$work/xvfb.log" >&2; }
+            ((SECONDS > deadline)) && return 2
             return 1
         fi
         sleep 0.05
