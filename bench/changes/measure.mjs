@@ -70,6 +70,7 @@ import { until } from "../../tests/e2e/support/waiting.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
 import { processTree } from "../support/program.mjs";
 import { longestStretch, startSampler, stretches } from "../support/threadStalls.mjs";
+import { monthNames } from "../../tests/e2e/support/calendarTexts.mjs";
 
 const [current, baseline] = process.argv.slice(2);
 const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,2000,25000,100000").split(",").map(Number);
@@ -96,20 +97,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // many minutes.
 const progress = (text) =>
   process.stderr.write(`${new Date().toISOString().slice(11, 19)} changes: ${text}\n`);
-const monthNames = [
-  "Enero",
-  "Febrero",
-  "Marzo",
-  "Abril",
-  "Mayo",
-  "Junio",
-  "Julio",
-  "Agosto",
-  "Septiembre",
-  "Octubre",
-  "Noviembre",
-  "Diciembre",
-];
 // The session form's note field, as a selector in a page script.
 const noteInput = JSON.stringify(
   `[role='dialog'] input[placeholder='¿Qué lograste en esta sesión?...']`,

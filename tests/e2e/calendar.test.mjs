@@ -21,21 +21,7 @@ import {
   typeInto,
   until,
 } from "./support/waiting.mjs";
-
-const monthNames = [
-  "Enero",
-  "Febrero",
-  "Marzo",
-  "Abril",
-  "Mayo",
-  "Junio",
-  "Julio",
-  "Agosto",
-  "Septiembre",
-  "Octubre",
-  "Noviembre",
-  "Diciembre",
-];
+import { monthNames } from "./support/calendarTexts.mjs";
 
 const storedDocument = storedDocumentWith({
   projects: [
