@@ -569,7 +569,8 @@ describe("saves under way", () => {
       await Promise.all([adding, deleting, changing]);
       await storage.untilSent(4);
       if (namesLists) {
-        expect(store.getState().error).not.toBeNull();
+        // The refusal that followed says nothing the disk's failure did not.
+        expect(store.getState().error).toBe("Disco lleno");
         // The list the host said its change did not start from goes whole.
         expect(storage.requests[3].data).toMatchObject({ sessions: store.getState().sessions });
         expect(storage.saves[3]).toEqual({
@@ -845,7 +846,8 @@ describe("record lists travel as their changes", () => {
         storage.answerAsHost(full);
         expect(storage.answerAsHost()).toMatchObject({ staleChanges: ["sessions"] });
         await Promise.all([first, second]);
-        expect(store.getState().error).toBe("Los cambios no parten de los datos guardados");
+        // The refusal that followed the full disk leaves the disk's text.
+        expect(store.getState().error).toBe(full);
         for (const diskError of [full, undefined]) {
           const saving = beat(store, 1);
           storage.answerAsHost(diskError);

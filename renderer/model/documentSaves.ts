@@ -194,8 +194,15 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
     const current = target.read();
     const succeeded = response?.success === true;
     let error = current.error;
-    if (!succeeded) error = nonEmptyText(response?.error) ?? failureText;
-    else if (ledger.nothingFailed(current)) error = null;
+    if (!succeeded) {
+      // A change refused because the save before it failed tells the user
+      // nothing new: that failure's own text (a full disk, say) stays.
+      const stale = Array.isArray(response?.staleChanges) && response.staleChanges.length > 0;
+      error =
+        stale && current.error !== null
+          ? current.error
+          : (nonEmptyText(response?.error) ?? failureText);
+    } else if (ledger.nothingFailed(current)) error = null;
     const next = {
       isFallback: response?.isFallback === true,
       storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
