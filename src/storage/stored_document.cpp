@@ -71,25 +71,9 @@ void append_compacted_within(std::string& out, std::string_view laid_out, std::s
                 ++from;
                 continue;
             }
-            // Most of a record is in its strings: each goes out as it is, in
-            // one copy up to the quote that closes it (one that no odd run
-            // of backslashes escapes).
-            const char* close = from + 1;
-            while (true) {
-                close = static_cast<const char*>(std::memchr(close, '"', end - close));
-                if (close == nullptr) {
-                    close = end - 1;
-                    break;
-                }
-                const char* escapes = close;
-                while (escapes > from + 1 && escapes[-1] == '\\') {
-                    --escapes;
-                }
-                if ((close - escapes) % 2 == 0) {
-                    break;
-                }
-                ++close;
-            }
+            // Strings go out as they are, in one copy each.
+            const char* const close =
+                laid_out.data() + end_of_json_string(laid_out, from - laid_out.data()) - 1;
             const std::size_t length =
                 std::min<std::size_t>(close + 1 - from, static_cast<std::size_t>(limit - to));
             std::memcpy(to, from, length);

@@ -27,5 +27,29 @@ TEST(JsonDepth, FindsTheFirstBracketBeyondTheLimit) {
     }
 }
 
+TEST(JsonString, EndsPastTheQuoteThatNoBackslashEscapes) {
+    struct Case {
+        std::string text;
+        std::size_t begin;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {R"("abc",1)", 0, 5},
+        {R"("",1)", 0, 2},
+        {R"(["x","y"])", 5, 8},    // a string that does not start the text
+        {R"("a\"b",1)", 0, 6},     // an escaped quote goes on
+        {R"("a\\",1)", 0, 5},      // an escaped backslash does not escape the quote
+        {R"("a\\\"b",1)", 0, 8},   // three backslashes: the quote is escaped
+        {R"("\\\\")", 0, 6},       // two escaped backslashes, then the close
+        {R"("\u0022x",1)", 0, 9},  // a quote written as \u0022 is text
+        {R"("open)", 0, 5},        // never closed: the text's size
+        {R"("open\")", 0, 7},      // closed only by an escaped quote: never closed
+        {"\"", 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(end_of_json_string(c.text, c.begin), c.expected) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace quillmet
