@@ -2,7 +2,6 @@
 // real program, drag the first active task onto the third with the X
 // server's pointer and find the new order in the data file.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import {
@@ -11,6 +10,7 @@ import {
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import { windowBox, xdotool } from "./support/screenWindows.mjs";
 import { clickWhenReady, sleep, until } from "./support/waiting.mjs";
 
 function task(id, order, status = "pendiente") {
@@ -35,29 +35,11 @@ const storedDocument = storedDocumentWith({
   settings: { colorTheme: "aurora", theme: "dark" },
 });
 
-function xdotool(environment, ...args) {
-  return execFileSync("xdotool", args, { env: environment, encoding: "utf8" });
-}
-
 /** The main window's top-left corner on the screen. */
 function mainWindowOrigin(environment) {
-  const ids = xdotool(
-    environment,
-    "search",
-    "--onlyvisible",
-    "--name",
-    "^Quillmet$",
-  )
-    .split("\n")
-    .filter(Boolean);
-  assert.ok(ids.length > 0, "the main window is not on screen");
-  const geometry = Object.fromEntries(
-    xdotool(environment, "getwindowgeometry", "--shell", ids[0])
-      .split("\n")
-      .filter(Boolean)
-      .map((line) => line.split("=")),
-  );
-  return { x: Number(geometry.X), y: Number(geometry.Y) };
+  const box = windowBox(environment, "^Quillmet$");
+  assert.ok(box, "the main window is not on screen");
+  return { x: box.x, y: box.y };
 }
 
 // Keeps what the page has seen of a drag, so the test moves on when the

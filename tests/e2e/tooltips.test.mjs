@@ -25,7 +25,7 @@ import {
   windowBox,
   xdotool,
 } from "./support/screenWindows.mjs";
-import { until } from "./support/waiting.mjs";
+import { sleep, until } from "./support/waiting.mjs";
 
 // Scripts that find an element of the page as `element`, or answer null.
 const titled = (title) => `
@@ -42,6 +42,44 @@ const today = `
   if (!element) return null;`;
 
 const noTooltip = (environment) => tooltipWindows(environment).length === 0;
+
+// GTK shows a tooltip half a second after the pointer stops, and only a
+// moment after it while another tooltip hid less than half a second ago; when
+// that quick spell runs out it forgets a tooltip still waiting to show, and
+// shows none until the pointer moves again. The hand below cannot know where
+// in that spell it arrives, so it does what a person's hand does: while no
+// tooltip shows, it moves by a pixel and rests again, each rest longer than
+// the last, until the deadline.
+const firstRestMs = 1_000;
+const restGrowthMs = 500;
+
+/** Moves the pointer onto `point` over a few pixels, then rests there until a tooltip shows; answers it. */
+async function restUntilTooltip(environment, point, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  const moveTo = (x) =>
+    xdotool(environment, "mousemove", String(x), String(point.y));
+  for (const offset of [8, 4, 2, 0]) moveTo(point.x - offset);
+  let restMs = firstRestMs;
+  let restStart = Date.now();
+  let moves = 0;
+  for (;;) {
+    const [tooltip] = tooltipWindows(environment);
+    if (tooltip) return tooltip;
+    const now = Date.now();
+    if (now >= deadline) {
+      throw new Error(
+        `gave up waiting for the tooltip of ${what} after ${timeoutMs} ms (the pointer moved again ${moves} times)`,
+      );
+    }
+    if (now - restStart >= restMs) {
+      moves += 1;
+      moveTo(point.x + (moves % 2));
+      restStart = now;
+      restMs += restGrowthMs;
+    }
+    await sleep(Math.min(100, deadline - now));
+  }
+}
 
 /**
  * Puts the pointer on the middle of the element that `find` finds in window
@@ -61,14 +99,17 @@ async function hover(app, environment, [label, windowName], what, find) {
        return { x: box.left + box.width / 2, y: box.top + box.height / 2 };`,
     ),
   );
-  const window = windowBox(environment, windowName);
-  xdotool(
-    environment,
-    "mousemove",
-    String(Math.round(window.x + place.x)),
-    String(Math.round(window.y + place.y)),
+  const window = await until(`the ${label} window on screen`, () =>
+    windowBox(environment, windowName),
   );
-  return until(`the tooltip of ${what}`, () => tooltipWindows(environment)[0]);
+  return restUntilTooltip(
+    environment,
+    {
+      x: Math.round(window.x + place.x),
+      y: Math.round(window.y + place.y),
+    },
+    what,
+  );
 }
 
 /** Clicks the element that `find` finds, through the page: no input reaches the window. */

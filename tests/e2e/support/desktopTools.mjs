@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { searchWindows } from "./screenWindows.mjs";
 import { until } from "./waiting.mjs";
 
 /** The test desktop's display and bus, which the harness writes into its folder. */
@@ -28,20 +29,12 @@ function quietly(command, args, environment) {
   });
 }
 
-/** Ids of the mapped top-level windows whose title matches `namePattern`. */
-export function visibleWindows(environment, namePattern) {
-  try {
-    return quietly(
-      "xdotool",
-      ["search", "--onlyvisible", "--name", namePattern],
-      environment,
-    )
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    return []; // xdotool ends with 1 when nothing matches
-  }
-}
+/**
+ * Ids of the mapped top-level windows whose title matches `namePattern`; a
+ * listing that met a window on its way out is read again, never taken for
+ * "no window".
+ */
+export const visibleWindows = searchWindows;
 
 /**
  * The titles of the desktop's mapped top-level windows, or null when a

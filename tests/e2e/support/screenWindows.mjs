@@ -15,14 +15,49 @@ export function screen(environment, ...args) {
   }).trim();
 }
 
-// A window that closes while a tool reads it makes the tool print an X
-// error; the callers read the list again or skip that window.
+// The X tools end with 1 both when nothing matches and when a window they
+// were reading was destroyed meanwhile (Xlib's default handler prints "X
+// Error of failed request: BadWindow" and exits, xwininfo says "X Error: 9:
+// Bad Drawable" and "No such window"); the toolkit destroys its
+// tooltip and popup windows at any moment. The second is no answer at all,
+// so it is told apart from the first by what the tool printed, and the
+// listing is read again.
+class WindowGone extends Error {}
+
+const xError = /X Error\b|No such window/;
+
 function run(environment, command, args) {
-  return execFileSync(command, args, {
-    env: environment,
-    encoding: "utf8",
-    stdio: ["ignore", "pipe", "ignore"],
-  });
+  try {
+    return execFileSync(command, args, {
+      env: environment,
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+  } catch (error) {
+    if (xError.test(String(error.stderr ?? ""))) {
+      throw new WindowGone(`${command} ${args.join(" ")}: a window went away`, {
+        cause: error,
+      });
+    }
+    throw error;
+  }
+}
+
+// A listing that met a vanishing window is read again at once: the window is
+// gone by then, so the next reading does not meet it. A desktop whose windows
+// come and go without end would still fail here, after this many tries.
+const listingTries = 20;
+
+/** Answers what `read` answers, reading again while it meets a window that went away. */
+function readWindows(read) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return read();
+    } catch (error) {
+      if (!(error instanceof WindowGone) || attempt === listingTries)
+        throw error;
+    }
+  }
 }
 
 /** Runs xdotool with these arguments. */
@@ -31,31 +66,49 @@ export function xdotool(environment, ...args) {
 }
 
 /**
+ * Ids of the mapped top-level windows whose whole title matches
+ * `namePattern`: none only when xdotool found none, never because a window
+ * vanished while it read the list.
+ */
+export function searchWindows(environment, namePattern) {
+  return readWindows(() => {
+    try {
+      return xdotool(
+        environment,
+        "search",
+        "--onlyvisible",
+        "--name",
+        namePattern,
+      )
+        .split("\n")
+        .filter(Boolean);
+    } catch (error) {
+      if (error instanceof WindowGone) throw error;
+      if (error.status === 1 && !String(error.stdout ?? "").trim()) return [];
+      throw error;
+    }
+  });
+}
+
+/**
  * The place on the screen, {x, y, width, height}, of the largest shown window
  * whose whole title matches `namePattern` (the toolkit keeps small ones of
- * the same name as well).
+ * the same name as well), or undefined while there is none.
  */
 export function windowBox(environment, namePattern) {
-  const ids = xdotool(
-    environment,
-    "search",
-    "--onlyvisible",
-    "--name",
-    namePattern,
-  )
-    .split("\n")
-    .filter(Boolean);
-  const boxes = ids.map((id) => {
-    const shell = xdotool(environment, "getwindowgeometry", "--shell", id);
-    const value = (key) =>
-      Number(new RegExp(`^${key}=(-?\\d+)`, "m").exec(shell)[1]);
-    return {
-      x: value("X"),
-      y: value("Y"),
-      width: value("WIDTH"),
-      height: value("HEIGHT"),
-    };
-  });
+  const boxes = readWindows(() =>
+    searchWindows(environment, namePattern).map((id) => {
+      const shell = xdotool(environment, "getwindowgeometry", "--shell", id);
+      const value = (key) =>
+        Number(new RegExp(`^${key}=(-?\\d+)`, "m").exec(shell)[1]);
+      return {
+        x: value("X"),
+        y: value("Y"),
+        width: value("WIDTH"),
+        height: value("HEIGHT"),
+      };
+    }),
+  );
   return boxes.sort((a, b) => b.width * b.height - a.width * a.height)[0];
 }
 
@@ -65,7 +118,9 @@ export function windowBox(environment, namePattern) {
  * window that says it is one.
  */
 export function unframedWindows(environment) {
-  const ids = run(environment, "xwininfo", ["-root", "-children"])
+  const ids = readWindows(() =>
+    run(environment, "xwininfo", ["-root", "-children"]),
+  )
     .split("\n")
     .map((line) => /^\s+(0x[0-9a-f]+)\s/.exec(line)?.[1])
     .filter(Boolean);
@@ -78,8 +133,9 @@ export function unframedWindows(environment) {
       if (!/Map State: IsViewable/.test(info)) continue;
       if (!/Override Redirect State: yes/.test(info)) continue;
       type = run(environment, "xprop", ["-id", id, "_NET_WM_WINDOW_TYPE"]);
-    } catch {
-      continue; // gone while the list was read
+    } catch (error) {
+      if (error instanceof WindowGone) continue; // gone since the list was read
+      throw error;
     }
     const number = (label) =>
       Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
