@@ -41,6 +41,8 @@ const today = `
   const element = document.querySelector('button.heatmap-cell[aria-current="date"]');
   if (!element) return null;`;
 
+const focusModeFooter = "Esc para salir · Ctrl+Shift+F para alternar modo foco";
+
 const noTooltip = (environment) => tooltipWindows(environment).length === 0;
 
 // GTK shows a tooltip half a second after the pointer stops, and only a
@@ -179,6 +181,15 @@ test("a tooltip goes when its control is covered, moved or changed under a resti
     await press(app, "main", focus);
     await check("the focus mode's tooltip to go inside it", () =>
       noTooltip(environment),
+    );
+    // The tooltip can go as the window takes the screen, before the page
+    // has followed it into the focus mode, where Escape leaves it.
+    await until("the focus mode to show", () =>
+      app.script(
+        "main",
+        `return [...document.querySelectorAll("p")].some(
+          (line) => line.textContent === ${JSON.stringify(focusModeFooter)});`,
+      ),
     );
     xdotool(environment, "key", "Escape");
     await until("the focus mode to close", () =>
