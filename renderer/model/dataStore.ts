@@ -611,10 +611,12 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         const cleared = get().sessions;
         const emptied: Session[] = [];
         set({ sessions: emptied });
-        const response = await saves.saveChanges();
+        let recordedMeanwhile = false;
+        const response = await saves.saveChanges(() => {
+          recordedMeanwhile = get().sessions !== emptied;
+          set({ sessions: historyAfterFailedClear(cleared, emptied, get().sessions) });
+        });
         if (response.success) return true;
-        const recordedMeanwhile = get().sessions !== emptied;
-        set({ sessions: historyAfterFailedClear(cleared, emptied, get().sessions) });
         // Their own save went out with the short list and may have stored it
         // over the history, so the history is written back at once rather
         // than at the next change.

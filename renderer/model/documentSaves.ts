@@ -83,8 +83,13 @@ export interface SaveTarget {
 export interface DocumentSaves {
   /** Records what the host holds, as a load answers it, with the answer's list revisions. */
   hostHolds(members: Partial<DocumentMembers>, revisions?: unknown): void;
-  /** Saves what the host may not hold yet; the save is sent before this returns. */
-  saveChanges(): Promise<StorageSaveOutcome>;
+  /**
+   * Saves what the host may not hold yet; the save is sent before this
+   * returns. `putBack` runs when it fails, as its answer is taken and before
+   * any later one is: a success that follows then finds the store showing
+   * what the host holds.
+   */
+  saveChanges(putBack?: () => void): Promise<StorageSaveOutcome>;
   /** Saves the store's active timer, with every member whose save failed. */
   saveTimer(): Promise<StorageSaveOutcome>;
   /**
@@ -239,7 +244,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
   const send = (
     members: Partial<DocumentMembers>,
     failureText: string,
-    imported?: object,
+    { imported, putBack }: { imported?: object; putBack?: () => void } = {},
   ): Promise<StorageSaveOutcome> => {
     const ticket: SaveTicket = ledger.sending(members, { whole: imported !== undefined });
     const request: StorageSaveRequest = { data: imported ?? members };
@@ -256,12 +261,14 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
         response = await target.save(request);
       } catch (error) {
         ledger.answered(ticket, false);
+        putBack?.();
         const text = rejectionText(error, failureText);
         target.write({ error: text });
         return { success: false, error: text };
       }
       const succeeded = response?.success === true;
       ledger.answered(ticket, succeeded, response);
+      if (!succeeded) putBack?.();
       answerSave(response, failureText);
       return succeeded ? response : failedOutcome(response, failureText);
     })();
@@ -283,7 +290,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
   return {
     hostHolds: ledger.hostHolds,
 
-    saveChanges() {
+    saveChanges(putBack) {
       const document = documentOf(target.read());
       let changed = ledger.unsent(document);
       // A timer stored ahead of a session whose save then fails would lose
@@ -291,7 +298,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       if ("activeTimer" in changed && documentSavesUnderway.size > 0) {
         changed = { ...ledger.underway(document), ...changed };
       }
-      return send(changed, saveFailedText);
+      return send(changed, saveFailedText, { putBack });
     },
 
     saveTimer() {
@@ -322,11 +329,10 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
         for (const key of documentKeys) {
           if (key in imported) carried[key] = imported[key];
         }
-        const response = await send(carried, importSaveFailedText, document);
-        if (!response.success) {
-          target.write(putBackOf(before, attempted, documentOf(target.read())));
-        }
-        return response;
+        return await send(carried, importSaveFailedText, {
+          imported: document,
+          putBack: () => target.write(putBackOf(before, attempted, documentOf(target.read()))),
+        });
       } finally {
         if (importAnswered === settled) importAnswered = null;
         putBackDone();

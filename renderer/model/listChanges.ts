@@ -105,7 +105,11 @@ export function withFirst<T>(list: readonly T[], record: T): T[] {
   return next;
 }
 
-/** Each element for which `matches` holds replaced by `replace(element)`, as a new list. */
+/**
+ * Each element for which `matches` holds replaced by `replace(element)`, as a
+ * new list; `list` itself when none matches, so a change that changes
+ * nothing (a task deleted that no session names) leaves nothing to save.
+ */
 export function withReplaced<T>(
   list: readonly T[],
   matches: (element: T) => boolean,
@@ -117,11 +121,12 @@ export function withReplaced<T>(
     positions.push(position);
     return replace(element);
   });
+  if (positions.length === 0) return list as T[];
   recordChange(next, list, positions, positions);
   return next;
 }
 
-/** The elements of `list` for which `matches` does not hold, as a new list. */
+/** The elements of `list` for which `matches` does not hold, as a new list; `list` itself when all do. */
 export function without<T>(list: readonly T[], matches: (element: T) => boolean): T[] {
   const removed: number[] = [];
   const next = list.filter((element, position) => {
@@ -129,6 +134,7 @@ export function without<T>(list: readonly T[], matches: (element: T) => boolean)
     removed.push(position);
     return false;
   });
+  if (removed.length === 0) return list as T[];
   recordChange(next, list, removed, []);
   return next;
 }

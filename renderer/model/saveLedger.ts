@@ -134,6 +134,30 @@ function sameListAs(list: unknown, sent: unknown): boolean {
   return found !== null && found.ancestor !== list && found.steps.length === 0;
 }
 
+/**
+ * Whether two values of a member hold the same: the same value, or lists of
+ * the same elements, or records that read the same. The store makes a new
+ * list or settings object for changes that change nothing (a task deleted
+ * that no session named, a history put back behind no new session), so the
+ * value itself cannot say whether the host holds what the page shows.
+ */
+function sameContent(value: unknown, other: unknown): boolean {
+  if (value === other) return true;
+  if (Array.isArray(value) && Array.isArray(other)) {
+    if (value.length !== other.length) return false;
+    for (let at = 0; at < value.length; at += 1) {
+      if (value[at] !== other[at] && JSON.stringify(value[at]) !== JSON.stringify(other[at])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (typeof value !== "object" || typeof other !== "object" || value === null || other === null) {
+    return false;
+  }
+  return JSON.stringify(value) === JSON.stringify(other);
+}
+
 /** The revisions an answer gives, or null when it gives none. */
 function revisionsIn(value: unknown): Map<DocumentKey, string> | null {
   if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
@@ -312,7 +336,7 @@ export function createSaveLedger(): SaveLedger {
 
     nothingFailed(state) {
       for (const [key, last] of entries) {
-        if (last.failed && state[key] !== last.held) return false;
+        if (last.failed && !sameContent(state[key], last.held)) return false;
       }
       return true;
     },
