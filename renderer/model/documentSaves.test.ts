@@ -832,7 +832,16 @@ describe("record lists travel as their changes", () => {
             sessions: {
               base: loadedSessions,
               revision: "p2",
-              steps: [added(0, "x"), added(0, "y")],
+              // Owed steps fold into one.
+              steps: [
+                {
+                  removed: [],
+                  added: [
+                    [0, "y"],
+                    [1, "x"],
+                  ],
+                },
+              ],
             },
           },
         },
@@ -877,7 +886,16 @@ describe("record lists travel as their changes", () => {
             sessions: {
               base: loadedSessions,
               revision: "p2",
-              steps: [added(0, "x"), added(0, "y")],
+              // Owed steps fold into one.
+              steps: [
+                {
+                  removed: [],
+                  added: [
+                    [0, "y"],
+                    [1, "x"],
+                  ],
+                },
+              ],
             },
           },
         },
@@ -1058,7 +1076,8 @@ describe("random sequences of changes on a failing disk", () => {
       while (storage.unanswered() > 0) storage.answerAsHost();
       await saving;
       const held = storage.host.document();
-      for (const key of members) expect(canonical(held[key])).toBe(canonical(store.getState()[key]));
+      for (const key of members)
+        expect(canonical(held[key])).toBe(canonical(store.getState()[key]));
       expect(store.getState().error).toBeNull();
     },
   );

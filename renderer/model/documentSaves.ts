@@ -22,8 +22,16 @@
 //   phase. It waits for that answer and then sends the timer as the store
 //   holds it by then (several timer saves that waited go as one).
 // - `error` is set by a failed answer and cleared only by a successful one
-//   after which the host holds every member whose latest save failed. A
+//   after which the host holds every member whose latest save failed, as
+//   the store shows it (the same records, whatever list holds them). A
 //   success of a save that did not carry them leaves the failure's text.
+// - A save the host stored but could not confirm on the disk (its folder
+//   flush failed after the file took the new bytes) is a success: nothing
+//   is put back, since the file holds it; `unconfirmed` says so until a
+//   stored save is confirmed.
+// - What a failed save puts back is put back as its answer is taken, before
+//   any later answer is, so a success that follows sees the store showing
+//   what the host holds.
 // - A failed emptying of the history brings the sessions back
 //   (`historyAfterFailedClear`).
 // - An import goes whole, every list of it; an emptied history goes whole
@@ -71,6 +79,7 @@ export interface SavedState extends DocumentState {
   storagePath: string;
   dataFolder: DataFolderNote | null;
   error: string | null;
+  unconfirmed: string | null;
 }
 
 export interface SaveTarget {
@@ -213,6 +222,8 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
       dataFolder: dataFolderNoteOf(response?.dataFolder) ?? current.dataFolder,
       error,
+      // Only a stored save says whether the disk confirmed it.
+      unconfirmed: succeeded ? nonEmptyText(response?.unconfirmed) : current.unconfirmed,
     };
     // Nearly every answer (each heartbeat's among them) repeats what the
     // store holds; setting it anyway would wake every subscriber, the mini
@@ -221,7 +232,8 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       next.isFallback === current.isFallback &&
       next.storagePath === current.storagePath &&
       sameDataFolderNote(next.dataFolder, current.dataFolder) &&
-      next.error === current.error
+      next.error === current.error &&
+      next.unconfirmed === current.unconfirmed
     ) {
       return;
     }

@@ -26,7 +26,7 @@
 // knows no way to (a load, an import, an emptied history, a list built by
 // hand), one of a host that never said a revision, and one the host said
 // did not start from its list (`staleChanges`), once.
-import { stepsSince } from "./listChanges";
+import { foldSteps, stepsSince } from "./listChanges";
 import type { ListChangeMessage, ListStep, RecordListKey } from "./types";
 
 export const documentKeys = [
@@ -87,6 +87,8 @@ interface MemberEntry {
   sendWhole: boolean;
   /** Record lists: for each revision sent as a change, the way from the one before. */
   paths: Map<string, PathStep>;
+  /** Record lists: the last change made, its steps folded into one. */
+  folded: { base: string; revision: string; steps: ListStep[] } | null;
 }
 
 export interface SaveLedger {
@@ -217,6 +219,7 @@ export function createSaveLedger(): SaveLedger {
     sentRevision: revision,
     sendWhole: false,
     paths: new Map(),
+    folded: null,
   });
 
   const hostHolds = (members: Partial<DocumentMembers>, revisions?: unknown) => {
@@ -255,15 +258,13 @@ export function createSaveLedger(): SaveLedger {
     return true;
   };
 
-  const nameOf = (list: unknown[]): string => {
-    let revision = revisionOf.get(list);
-    if (revision === undefined) {
-      named += 1;
-      revision = `p${mark}-${named}`;
-      revisionOf.set(list, revision);
-    }
+  const freshName = (list: unknown[]): string => {
+    named += 1;
+    const revision = `p${mark}-${named}`;
+    revisionOf.set(list, revision);
     return revision;
   };
+  const nameOf = (list: unknown[]): string => revisionOf.get(list) ?? freshName(list);
 
   /**
    * `list` as a change from the list the host holds once the saves under
@@ -278,10 +279,18 @@ export function createSaveLedger(): SaveLedger {
     });
     if (found === null) return null;
     const from = revisionOf.get(found.ancestor) as string;
-    const prefix = pathBetween(last, base, from) as ListStep[];
+    // The way from the base, folded into one step: the host applies it in
+    // one pass, and the next heartbeat folds on from here, not from scratch.
+    const folded = last.folded;
+    const prefix =
+      folded !== null && folded.base === base && folded.revision === from
+        ? folded.steps
+        : (pathBetween(last, base, from) as ListStep[]);
     const revision = nameOf(list);
     if (revision !== from) last.paths.set(revision, { parent: from, steps: found.steps });
-    return { base, revision, steps: [...prefix, ...found.steps] };
+    const steps = foldSteps([...prefix, ...found.steps]);
+    last.folded = { base, revision, steps };
+    return { base, revision, steps };
   };
 
   /** Drops the ways that start from no list the host holds or may hold. */
@@ -352,9 +361,11 @@ export function createSaveLedger(): SaveLedger {
         if (recordListKeys.has(key)) {
           const listKey = key as RecordListKey;
           if (Array.isArray(value)) {
+            // An import names its lists afresh: a list it keeps as loaded
+            // still has the host's name, which no page may give.
             const change = options.whole === true ? null : changeTo(last, value);
             if (change !== null) changes[listKey] = change;
-            else revisions[listKey] = nameOf(value);
+            else revisions[listKey] = options.whole === true ? freshName(value) : nameOf(value);
             last.sentRevision = change?.revision ?? (revisions[listKey] as string);
           } else {
             // The host names no list that is not one.

@@ -779,7 +779,12 @@ describe("the change each session action records", () => {
     const shown = store.getState().sessions;
     await act(store.getState());
     expect(store.getState().sessions).toBe(shown);
-    expect(storage.saves().slice(saves).some((save) => "sessions" in save)).toBe(false);
+    expect(
+      storage
+        .saves()
+        .slice(saves)
+        .some((save) => "sessions" in save),
+    ).toBe(false);
     expect(store.getState().error).toBeNull();
     expect(before).not.toBe(shown);
   });
