@@ -1,8 +1,8 @@
 #include "storage/data_file.hpp"
 
 #include <sys/stat.h>
-
 #include <zlib.h>
+
 #include <algorithm>
 
 #include "base/system_error_text.hpp"
