@@ -35,10 +35,11 @@
 // - A failed emptying of the history brings the sessions back
 //   (`historyAfterFailedClear`).
 // - An import goes whole, every list of it under a fresh name (one it
-//   keeps as loaded too); an emptied history goes whole (it has no change). An import is put back when its save fails:
-//   each member it changed goes back to what the store held before, unless
-//   the store changed it again since (only the timer can, since every other
-//   change waits for the import's answer).
+//   keeps as loaded too); an emptied history goes whole (it has no
+//   change). An import is put back when its save fails: each member it
+//   changed goes back to what the store held before, unless the store
+//   changed it again since (only the timer can, since every other change
+//   waits for the import's answer).
 import { dataFolderNoteOf, sameDataFolderNote, type DataFolderNote } from "./dataFolderNote";
 import { isObject } from "./records";
 import {
