@@ -507,6 +507,46 @@ void BM_ChangeWriteFloor(benchmark::State& state) {
     state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
 }
 
+// How a change of many new sessions goes: as one change of one step each
+// (shape 1), as one change of a single step that puts them all in (shape 2,
+// the floor: the new records' own texts), or as a change per step (shape 0),
+// which is what each step cost when every step built its own list. The
+// change of a long outage, on the disk thread under the storage lock. Only
+// the apply is timed; the write that follows is the same for any change.
+void BM_ApplySteps(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    const std::int64_t steps = state.range(1);
+    const std::int64_t shape = state.range(2);
+    const StoredDocument document = StoredDocument::from_value(page_document(count));
+    std::vector<ListChange> changes(shape == 0 ? static_cast<std::size_t>(steps) : 1);
+    for (std::int64_t n = 0; n < steps; ++n) {
+        ListChange& change = changes[shape == 0 ? static_cast<std::size_t>(n) : 0];
+        change.revision = "p0-" + std::to_string(n + 1);
+        if (shape == 2) {
+            if (change.steps.empty()) {
+                change.steps.emplace_back();
+            }
+            change.steps[0].added.emplace_back(n, session(10'000'000 + n));
+        } else {
+            change.steps.push_back(ListStep{{}, {{0, session(10'000'000 + n)}}});
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoredDocument changed = document;  // shares every record
+        state.ResumeTiming();
+        for (const ListChange& change : changes) {
+            if (!changed.apply("sessions", change)) {
+                state.SkipWithError("a step did not fit");
+            }
+        }
+        benchmark::DoNotOptimize(changed);
+        state.PauseTiming();
+        { StoredDocument released = std::move(changed); }
+        state.ResumeTiming();
+    }
+}
+
 std::int64_t resident_bytes() {
     std::ifstream statm("/proc/self/statm");
     std::int64_t size = 0;
@@ -619,6 +659,13 @@ BENCHMARK(BM_ChangeWriteFloor)
     ->Arg(10000)
     ->Arg(25000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySteps)
+    ->Args({100000, 1, 1})
+    ->Args({100000, 5000, 1})
+    ->Args({100000, 5000, 2})
+    ->Args({100000, 5000, 0})
+    ->ArgNames({"sessions", "steps", "shape"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldMemoryAfterFiveWholeSaves)
     ->Arg(100000)

@@ -119,6 +119,11 @@ export interface DataState {
    * no member whose save failed unstored.
    */
   error: string | null;
+  /**
+   * The host's text when the last save was stored but its durability could
+   * not be confirmed (a folder flush that failed); null once a save is.
+   */
+  unconfirmed: string | null;
 
   /** Loads the document; resolves once it is whole, or the load has failed. */
   loadData(): Promise<void>;
@@ -375,6 +380,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
           activeTimer: storedTimer,
           pendingRecoveredTimer: isRecoverableTimer(storedTimer) ? storedTimer : null,
           error: null,
+          unconfirmed: nonEmptyText(response.unconfirmed),
         });
         if (listReading !== null) {
           // A page that never says it has drawn (a window that stays hidden
@@ -415,6 +421,7 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
       pendingRecoveredTimer: null,
       pendingRatingSessionId: null,
       error: null,
+      unconfirmed: null,
 
       loadData() {
         // A second call while one runs waits for the same answer.
@@ -611,10 +618,12 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         const cleared = get().sessions;
         const emptied: Session[] = [];
         set({ sessions: emptied });
-        const response = await saves.saveChanges();
+        let recordedMeanwhile = false;
+        const response = await saves.saveChanges(() => {
+          recordedMeanwhile = get().sessions !== emptied;
+          set({ sessions: historyAfterFailedClear(cleared, emptied, get().sessions) });
+        });
         if (response.success) return true;
-        const recordedMeanwhile = get().sessions !== emptied;
-        set({ sessions: historyAfterFailedClear(cleared, emptied, get().sessions) });
         // Their own save went out with the short list and may have stored it
         // over the history, so the history is written back at once rather
         // than at the next change.

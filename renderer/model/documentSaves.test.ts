@@ -832,7 +832,16 @@ describe("record lists travel as their changes", () => {
             sessions: {
               base: loadedSessions,
               revision: "p2",
-              steps: [added(0, "x"), added(0, "y")],
+              // Owed steps fold into one.
+              steps: [
+                {
+                  removed: [],
+                  added: [
+                    [0, "y"],
+                    [1, "x"],
+                  ],
+                },
+              ],
             },
           },
         },
@@ -877,7 +886,16 @@ describe("record lists travel as their changes", () => {
             sessions: {
               base: loadedSessions,
               revision: "p2",
-              steps: [added(0, "x"), added(0, "y")],
+              // Owed steps fold into one.
+              steps: [
+                {
+                  removed: [],
+                  added: [
+                    [0, "y"],
+                    [1, "x"],
+                  ],
+                },
+              ],
             },
           },
         },
@@ -987,4 +1005,80 @@ describe("record lists travel as their changes", () => {
     }
     expect(now.error).toBeNull();
   });
+});
+
+describe("random sequences of changes on a failing disk", () => {
+  /** A small seeded generator (mulberry32), so a failing sequence can be run again. */
+  const generator = (seed: number) => () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  /** JSON text with every object's keys sorted: what two documents hold, however built. */
+  const canonical = (value: unknown): string =>
+    JSON.stringify(value, (_key, inner: unknown) =>
+      inner !== null && typeof inner === "object" && !Array.isArray(inner)
+        ? Object.fromEntries(
+            Object.entries(inner as Record<string, unknown>).sort(([a], [b]) =>
+              a < b ? -1 : a > b ? 1 : 0,
+            ),
+          )
+        : inner,
+    );
+  const members = ["projects", "tasks", "sessions", "presets", "settings", "activeTimer"] as const;
+
+  it.each(Array.from({ length: 160 }, (_, seed) => seed + 1))(
+    "seed %i: the host ends holding what the page shows, and the error is gone exactly when it does",
+    async (seed) => {
+      const random = generator(seed);
+      const pick = <T>(list: readonly T[]): T | undefined =>
+        list[Math.floor(random() * list.length)];
+      const storage = heldStorage();
+      const store = await loaded(storage);
+      const taskIds = () => store.getState().tasks.map((task) => task.id);
+      const sessionIds = () => store.getState().sessions.map((kept) => kept.id);
+      let beat = 1;
+      const actions: (() => Promise<unknown>)[] = [
+        () => store.getState().addSession({ ...session("x"), id: undefined }),
+        () => store.getState().updateSession(pick(sessionIds()) ?? "none", { note: `n${beat}` }),
+        () => store.getState().deleteSession(pick(sessionIds()) ?? "none"),
+        () => store.getState().addTask({ title: `t${beat}` }),
+        () => store.getState().deleteTask(pick(taskIds()) ?? "none"),
+        () => store.getState().updateSettings({ dailyGoalMin: 30 + beat }),
+        () => store.getState().saveActiveTimer(timer((beat += 1))),
+        () => store.getState().clearSessions(),
+      ];
+      let lastSucceeded = false;
+      for (let round = 0; round < 12; round += 1) {
+        let settled = false;
+        const started = Array.from({ length: 1 + Math.floor(random() * 3) }, () =>
+          (pick(actions) as () => Promise<unknown>)(),
+        );
+        const all = Promise.all(started).then(() => (settled = true));
+        while (!settled) {
+          await flush();
+          while (storage.unanswered() > 0) {
+            const failing = random() < 0.35;
+            lastSucceeded = storage.answerAsHost(failing ? "Disco lleno" : undefined).success;
+          }
+        }
+        await all;
+        const state = store.getState();
+        const held = storage.host.document();
+        const same = members.every((key) => canonical(held[key]) === canonical(state[key]));
+        if (state.error === null) expect(same, `round ${round}`).toBe(true);
+        else if (lastSucceeded && same) expect(state.error, `round ${round}`).toBeNull();
+      }
+      // The disk is well again: one save stores all that is left.
+      const saving = store.getState().saveData();
+      await flush();
+      while (storage.unanswered() > 0) storage.answerAsHost();
+      await saving;
+      const held = storage.host.document();
+      for (const key of members)
+        expect(canonical(held[key])).toBe(canonical(store.getState()[key]));
+      expect(store.getState().error).toBeNull();
+    },
+  );
 });

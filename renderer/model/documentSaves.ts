@@ -22,15 +22,24 @@
 //   phase. It waits for that answer and then sends the timer as the store
 //   holds it by then (several timer saves that waited go as one).
 // - `error` is set by a failed answer and cleared only by a successful one
-//   after which the host holds every member whose latest save failed. A
+//   after which the host holds every member whose latest save failed, as
+//   the store shows it (the same records, whatever list holds them). A
 //   success of a save that did not carry them leaves the failure's text.
+// - A save the host stored but could not confirm on the disk (its folder
+//   flush failed after the file took the new bytes) is a success: nothing
+//   is put back, since the file holds it; `unconfirmed` says so until a
+//   stored save is confirmed.
+// - What a failed save puts back is put back as its answer is taken, before
+//   any later answer is, so a success that follows sees the store showing
+//   what the host holds.
 // - A failed emptying of the history brings the sessions back
 //   (`historyAfterFailedClear`).
-// - An import goes whole, every list of it; an emptied history goes whole
-//   (it has no change). An import is put back when its save fails:
-//   each member it changed goes back to what the store held before, unless
-//   the store changed it again since (only the timer can, since every other
-//   change waits for the import's answer).
+// - An import goes whole, every list of it under a fresh name (one it
+//   keeps as loaded too); an emptied history goes whole (it has no
+//   change). An import is put back when its save fails: each member it
+//   changed goes back to what the store held before, unless the store
+//   changed it again since (only the timer can, since every other change
+//   waits for the import's answer).
 import { dataFolderNoteOf, sameDataFolderNote, type DataFolderNote } from "./dataFolderNote";
 import { isObject } from "./records";
 import {
@@ -71,6 +80,7 @@ export interface SavedState extends DocumentState {
   storagePath: string;
   dataFolder: DataFolderNote | null;
   error: string | null;
+  unconfirmed: string | null;
 }
 
 export interface SaveTarget {
@@ -83,8 +93,13 @@ export interface SaveTarget {
 export interface DocumentSaves {
   /** Records what the host holds, as a load answers it, with the answer's list revisions. */
   hostHolds(members: Partial<DocumentMembers>, revisions?: unknown): void;
-  /** Saves what the host may not hold yet; the save is sent before this returns. */
-  saveChanges(): Promise<StorageSaveOutcome>;
+  /**
+   * Saves what the host may not hold yet; the save is sent before this
+   * returns. `putBack` runs when it fails, as its answer is taken and before
+   * any later one is: a success that follows then finds the store showing
+   * what the host holds.
+   */
+  saveChanges(putBack?: () => void): Promise<StorageSaveOutcome>;
   /** Saves the store's active timer, with every member whose save failed. */
   saveTimer(): Promise<StorageSaveOutcome>;
   /**
@@ -208,6 +223,8 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       storagePath: nonEmptyText(response?.storagePath) ?? current.storagePath,
       dataFolder: dataFolderNoteOf(response?.dataFolder) ?? current.dataFolder,
       error,
+      // Only a stored save says whether the disk confirmed it.
+      unconfirmed: succeeded ? nonEmptyText(response?.unconfirmed) : current.unconfirmed,
     };
     // Nearly every answer (each heartbeat's among them) repeats what the
     // store holds; setting it anyway would wake every subscriber, the mini
@@ -216,7 +233,8 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       next.isFallback === current.isFallback &&
       next.storagePath === current.storagePath &&
       sameDataFolderNote(next.dataFolder, current.dataFolder) &&
-      next.error === current.error
+      next.error === current.error &&
+      next.unconfirmed === current.unconfirmed
     ) {
       return;
     }
@@ -239,7 +257,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
   const send = (
     members: Partial<DocumentMembers>,
     failureText: string,
-    imported?: object,
+    { imported, putBack }: { imported?: object; putBack?: () => void } = {},
   ): Promise<StorageSaveOutcome> => {
     const ticket: SaveTicket = ledger.sending(members, { whole: imported !== undefined });
     const request: StorageSaveRequest = { data: imported ?? members };
@@ -256,12 +274,14 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
         response = await target.save(request);
       } catch (error) {
         ledger.answered(ticket, false);
+        putBack?.();
         const text = rejectionText(error, failureText);
         target.write({ error: text });
         return { success: false, error: text };
       }
       const succeeded = response?.success === true;
       ledger.answered(ticket, succeeded, response);
+      if (!succeeded) putBack?.();
       answerSave(response, failureText);
       return succeeded ? response : failedOutcome(response, failureText);
     })();
@@ -283,7 +303,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
   return {
     hostHolds: ledger.hostHolds,
 
-    saveChanges() {
+    saveChanges(putBack) {
       const document = documentOf(target.read());
       let changed = ledger.unsent(document);
       // A timer stored ahead of a session whose save then fails would lose
@@ -291,7 +311,7 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
       if ("activeTimer" in changed && documentSavesUnderway.size > 0) {
         changed = { ...ledger.underway(document), ...changed };
       }
-      return send(changed, saveFailedText);
+      return send(changed, saveFailedText, { putBack });
     },
 
     saveTimer() {
@@ -322,11 +342,10 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
         for (const key of documentKeys) {
           if (key in imported) carried[key] = imported[key];
         }
-        const response = await send(carried, importSaveFailedText, document);
-        if (!response.success) {
-          target.write(putBackOf(before, attempted, documentOf(target.read())));
-        }
-        return response;
+        return await send(carried, importSaveFailedText, {
+          imported: document,
+          putBack: () => target.write(putBackOf(before, attempted, documentOf(target.read()))),
+        });
       } finally {
         if (importAnswered === settled) importAnswered = null;
         putBackDone();

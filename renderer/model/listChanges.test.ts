@@ -1,7 +1,16 @@
 import { setFlagsFromString } from "node:v8";
 import { runInNewContext } from "node:vm";
 import { describe, expect, it } from "vitest";
-import { changeOf, keptBack, stepsSince, withFirst, without, withReplaced } from "./listChanges";
+import {
+  changeOf,
+  foldSteps,
+  keptBack,
+  stepsSince,
+  withFirst,
+  without,
+  withReplaced,
+} from "./listChanges";
+import type { ListStep } from "./types";
 
 type Row = { n: number; note?: string };
 const rows = (count: number): Row[] => Array.from({ length: count }, (_, n) => ({ n }));
@@ -97,5 +106,66 @@ describe("what a change keeps alive", () => {
     collect();
     expect(made[1].deref()).toBeUndefined();
     expect(stepsSince(newest, (list) => list === held)?.steps).toHaveLength(made.length - 3);
+  });
+});
+
+describe("foldSteps", () => {
+  /** `list` after `step`, as the host applies one. */
+  const applied = (list: readonly unknown[], step: ListStep): unknown[] => {
+    const kept = list.filter((_, position) => !step.removed.includes(position));
+    const length = kept.length + step.added.length;
+    const next: unknown[] = [];
+    let from = 0;
+    let added = 0;
+    for (let position = 0; position < length; position += 1) {
+      if (added < step.added.length && step.added[added][0] === position) {
+        next.push(step.added[added][1]);
+        added += 1;
+      } else next.push(kept[from++]);
+    }
+    return next;
+  };
+
+  it("gives one step that makes what the steps make in turn, on any list they fit", () => {
+    let seed = 7;
+    const random = () => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed / 2147483648;
+    };
+    const below = (bound: number) => Math.floor(random() * bound);
+    for (let run = 0; run < 200; run += 1) {
+      const base = Array.from({ length: below(12) }, (_, at) => `b${at}`);
+      let list: unknown[] = base;
+      const steps: ListStep[] = [];
+      for (let count = below(40); count > 0; count -= 1) {
+        const removed = new Set<number>();
+        for (let taken = below(3); taken > 0 && list.length > 0; taken -= 1) {
+          removed.add(below(list.length));
+        }
+        const putIn = below(3);
+        const length = list.length - removed.size + putIn;
+        const places = new Set<number>();
+        while (places.size < putIn) places.add(below(length));
+        const step: ListStep = {
+          removed: [...removed].sort((a, b) => a - b),
+          added: [...places]
+            .sort((a, b) => a - b)
+            .map((at): [number, unknown] => [at, `s${run}-${steps.length}-${at}`]),
+        };
+        steps.push(step);
+        list = applied(list, step);
+      }
+      const folded = foldSteps(steps);
+      expect(folded.length).toBeLessThanOrEqual(1);
+      expect(folded.reduce(applied, base)).toEqual(list);
+    }
+  });
+
+  it("leaves nothing of a record put in and taken out again", () => {
+    const steps: ListStep[] = [
+      { removed: [], added: [[0, "x"]] },
+      { removed: [0], added: [] },
+    ];
+    expect(foldSteps(steps)).toEqual([]);
   });
 });

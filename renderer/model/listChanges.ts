@@ -105,7 +105,11 @@ export function withFirst<T>(list: readonly T[], record: T): T[] {
   return next;
 }
 
-/** Each element for which `matches` holds replaced by `replace(element)`, as a new list. */
+/**
+ * Each element for which `matches` holds replaced by `replace(element)`, as a
+ * new list; `list` itself when none matches, so a change that changes
+ * nothing (a task deleted that no session names) leaves nothing to save.
+ */
 export function withReplaced<T>(
   list: readonly T[],
   matches: (element: T) => boolean,
@@ -117,11 +121,12 @@ export function withReplaced<T>(
     positions.push(position);
     return replace(element);
   });
+  if (positions.length === 0) return list as T[];
   recordChange(next, list, positions, positions);
   return next;
 }
 
-/** The elements of `list` for which `matches` does not hold, as a new list. */
+/** The elements of `list` for which `matches` does not hold, as a new list; `list` itself when all do. */
 export function without<T>(list: readonly T[], matches: (element: T) => boolean): T[] {
   const removed: number[] = [];
   const next = list.filter((element, position) => {
@@ -129,6 +134,7 @@ export function without<T>(list: readonly T[], matches: (element: T) => boolean)
     removed.push(position);
     return false;
   });
+  if (removed.length === 0) return list as T[];
   recordChange(next, list, removed, []);
   return next;
 }
@@ -158,4 +164,97 @@ export function keptPositions(change: ListChange, length: number): Int32Array {
     target += 1;
   }
   return map;
+}
+
+/** A piece of a list being folded: a run of the base list's positions, or one record put in. */
+type Piece = { from: number; to: number } | { record: unknown };
+
+const pieceLength = (piece: Piece): number => ("record" in piece ? 1 : piece.to - piece.from);
+
+/** `pieces` after one step, in one walk over them. */
+function piecesAfter(pieces: Piece[], step: ListStep): Piece[] {
+  const kept: Piece[] = [];
+  let nextRemoved = 0;
+  let at = 0;
+  for (const piece of pieces) {
+    const length = pieceLength(piece);
+    if ("record" in piece) {
+      if (step.removed[nextRemoved] === at) nextRemoved += 1;
+      else kept.push(piece);
+    } else {
+      let from = piece.from;
+      while (nextRemoved < step.removed.length && step.removed[nextRemoved] < at + length) {
+        const cut = piece.from + (step.removed[nextRemoved] - at);
+        if (cut > from) kept.push({ from, to: cut });
+        from = cut + 1;
+        nextRemoved += 1;
+      }
+      if (from < piece.to) kept.push({ from, to: piece.to });
+    }
+    at += length;
+  }
+  const next: Piece[] = [];
+  let nextAdded = 0;
+  let position = 0;
+  const putIn = () => {
+    while (nextAdded < step.added.length && step.added[nextAdded][0] === position) {
+      next.push({ record: step.added[nextAdded][1] });
+      nextAdded += 1;
+      position += 1;
+    }
+  };
+  for (const piece of kept) {
+    putIn();
+    if ("record" in piece) {
+      next.push(piece);
+      position += 1;
+      continue;
+    }
+    let from = piece.from;
+    while (
+      nextAdded < step.added.length &&
+      step.added[nextAdded][0] < position + (piece.to - from)
+    ) {
+      const cut = from + (step.added[nextAdded][0] - position);
+      next.push({ from, to: cut });
+      position += cut - from;
+      from = cut;
+      putIn();
+    }
+    next.push({ from, to: piece.to });
+    position += piece.to - from;
+  }
+  putIn();
+  return next;
+}
+
+/**
+ * The steps as one step with the same effect on any list they fit, or none
+ * when together they change nothing: a record put in and taken out again
+ * leaves no trace. The cost is one walk over the pieces the steps leave per
+ * step, never the list's length, so many changes owed since the host last
+ * stored the list go as one step that the host applies in one pass.
+ */
+export function foldSteps(steps: readonly ListStep[]): ListStep[] {
+  if (steps.length <= 1)
+    return steps.filter((step) => step.removed.length > 0 || step.added.length > 0);
+  // The base list's length is not known, and need not be: its end is a run
+  // that never ends, cut only where a step touches it.
+  let pieces: Piece[] = [{ from: 0, to: Infinity }];
+  for (const step of steps) pieces = piecesAfter(pieces, step);
+  const removed: number[] = [];
+  const added: [number, unknown][] = [];
+  let covered = 0;
+  let position = 0;
+  for (const piece of pieces) {
+    if ("record" in piece) {
+      added.push([position, piece.record]);
+      position += 1;
+      continue;
+    }
+    for (let gap = covered; gap < piece.from; gap += 1) removed.push(gap);
+    covered = piece.to;
+    position += piece.to - piece.from;
+  }
+  return removed.length === 0 && added.length === 0 ? [] : [{ removed, added }];
 }

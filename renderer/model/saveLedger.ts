@@ -26,7 +26,7 @@
 // knows no way to (a load, an import, an emptied history, a list built by
 // hand), one of a host that never said a revision, and one the host said
 // did not start from its list (`staleChanges`), once.
-import { stepsSince } from "./listChanges";
+import { foldSteps, stepsSince } from "./listChanges";
 import type { ListChangeMessage, ListStep, RecordListKey } from "./types";
 
 export const documentKeys = [
@@ -87,6 +87,8 @@ interface MemberEntry {
   sendWhole: boolean;
   /** Record lists: for each revision sent as a change, the way from the one before. */
   paths: Map<string, PathStep>;
+  /** Record lists: the last change made, its steps folded into one. */
+  folded: { base: string; revision: string; steps: ListStep[] } | null;
 }
 
 export interface SaveLedger {
@@ -132,6 +134,30 @@ function sameListAs(list: unknown, sent: unknown): boolean {
   if (!Array.isArray(list) || !Array.isArray(sent)) return false;
   const found = stepsSince(list, (ancestor) => ancestor === sent, 1);
   return found !== null && found.ancestor !== list && found.steps.length === 0;
+}
+
+/**
+ * Whether two values of a member hold the same: the same value, or lists of
+ * the same elements, or records that read the same. The store makes a new
+ * list or settings object for changes that change nothing (a task deleted
+ * that no session named, a history put back behind no new session), so the
+ * value itself cannot say whether the host holds what the page shows.
+ */
+function sameContent(value: unknown, other: unknown): boolean {
+  if (value === other) return true;
+  if (Array.isArray(value) && Array.isArray(other)) {
+    if (value.length !== other.length) return false;
+    for (let at = 0; at < value.length; at += 1) {
+      if (value[at] !== other[at] && JSON.stringify(value[at]) !== JSON.stringify(other[at])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (typeof value !== "object" || typeof other !== "object" || value === null || other === null) {
+    return false;
+  }
+  return JSON.stringify(value) === JSON.stringify(other);
 }
 
 /** The revisions an answer gives, or null when it gives none. */
@@ -193,6 +219,7 @@ export function createSaveLedger(): SaveLedger {
     sentRevision: revision,
     sendWhole: false,
     paths: new Map(),
+    folded: null,
   });
 
   const hostHolds = (members: Partial<DocumentMembers>, revisions?: unknown) => {
@@ -231,15 +258,13 @@ export function createSaveLedger(): SaveLedger {
     return true;
   };
 
-  const nameOf = (list: unknown[]): string => {
-    let revision = revisionOf.get(list);
-    if (revision === undefined) {
-      named += 1;
-      revision = `p${mark}-${named}`;
-      revisionOf.set(list, revision);
-    }
+  const freshName = (list: unknown[]): string => {
+    named += 1;
+    const revision = `p${mark}-${named}`;
+    revisionOf.set(list, revision);
     return revision;
   };
+  const nameOf = (list: unknown[]): string => revisionOf.get(list) ?? freshName(list);
 
   /**
    * `list` as a change from the list the host holds once the saves under
@@ -254,10 +279,18 @@ export function createSaveLedger(): SaveLedger {
     });
     if (found === null) return null;
     const from = revisionOf.get(found.ancestor) as string;
-    const prefix = pathBetween(last, base, from) as ListStep[];
+    // The way from the base, folded into one step: the host applies it in
+    // one pass, and the next heartbeat folds on from here, not from scratch.
+    const folded = last.folded;
+    const prefix =
+      folded !== null && folded.base === base && folded.revision === from
+        ? folded.steps
+        : (pathBetween(last, base, from) as ListStep[]);
     const revision = nameOf(list);
     if (revision !== from) last.paths.set(revision, { parent: from, steps: found.steps });
-    return { base, revision, steps: [...prefix, ...found.steps] };
+    const steps = foldSteps([...prefix, ...found.steps]);
+    last.folded = { base, revision, steps };
+    return { base, revision, steps };
   };
 
   /** Drops the ways that start from no list the host holds or may hold. */
@@ -312,7 +345,7 @@ export function createSaveLedger(): SaveLedger {
 
     nothingFailed(state) {
       for (const [key, last] of entries) {
-        if (last.failed && state[key] !== last.held) return false;
+        if (last.failed && !sameContent(state[key], last.held)) return false;
       }
       return true;
     },
@@ -328,9 +361,11 @@ export function createSaveLedger(): SaveLedger {
         if (recordListKeys.has(key)) {
           const listKey = key as RecordListKey;
           if (Array.isArray(value)) {
+            // An import names its lists afresh: a list it keeps as loaded
+            // still has the host's name, which no page may give.
             const change = options.whole === true ? null : changeTo(last, value);
             if (change !== null) changes[listKey] = change;
-            else revisions[listKey] = nameOf(value);
+            else revisions[listKey] = options.whole === true ? freshName(value) : nameOf(value);
             last.sentRevision = change?.revision ?? (revisions[listKey] as string);
           } else {
             // The host names no list that is not one.

@@ -200,6 +200,11 @@ export interface StorageResponse {
   /** The whole stored document after the load or save; absent on failure. */
   data?: StorageData;
   error?: string;
+  /**
+   * On success only: the change is stored (the data file holds it), but its
+   * durability could not be confirmed, and why.
+   */
+  unconfirmed?: string;
   /** The data lives in the per-user fallback folder. */
   isFallback?: boolean;
   storagePath?: string;

@@ -1,5 +1,6 @@
-// A save that fails is told to a screen reader wherever the user is: the
-// settings show the error where it is read, the other tabs show nothing.
+// A save that fails, or that is stored without the disk confirming it, is
+// told to a screen reader wherever the user is: the settings show the text
+// where it is read, the other tabs show nothing.
 import { useEffect } from "react";
 import { announce } from "../state/announcer";
 import { useDataStore } from "../state/dataStore";
@@ -9,6 +10,9 @@ export function useSaveFailureAnnouncements(): void {
     () =>
       useDataStore.subscribe((state, previous) => {
         if (state.error !== null && state.error !== previous.error) announce(state.error);
+        else if (state.unconfirmed !== null && state.unconfirmed !== previous.unconfirmed) {
+          announce(state.unconfirmed);
+        }
       }),
     [],
   );

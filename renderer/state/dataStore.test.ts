@@ -747,7 +747,6 @@ describe("the change each session action records", () => {
     ["a new session", (s) => s.addSession(session("nueva")), [], [0]],
     ["a kept recovered phase", (s) => s.keepRecoveredTimer(recovered), [], [0]],
     ["an edited session", (s) => s.updateSession("s2", { note: "otra" }), [2], [2]],
-    ["an edit of no session", (s) => s.updateSession("ninguna", { note: "x" }), [], []],
     ["a deleted session", (s) => s.deleteSession("s2"), [2], []],
     ["a deleted task, out of its sessions", (s) => s.deleteTask("t1"), [0, 3], [0, 3]],
   ])("%s", async (_label, act, removed, added) => {
@@ -762,6 +761,32 @@ describe("the change each session action records", () => {
     const untouched = after.filter((_, position) => !added.includes(position));
     expect(untouched).toHaveLength(kept.length);
     untouched.forEach((element, at) => expect(element).toBe(kept[at]));
+  });
+
+  it.each<[string, (s: DataState) => Promise<unknown>]>([
+    ["an edit of no session", (s) => s.updateSession("ninguna", { note: "x" })],
+    ["a deletion of no session", (s) => s.deleteSession("ninguna")],
+    ["a deleted task that no session names", (s) => s.deleteTask("t9")],
+  ])("%s keeps the list itself, and no save carries it", async (_label, act) => {
+    const state = await loadedStore(documentWith({ ...seed(), tasks: [task("t9", 0)] }));
+    const before = state.sessions;
+    // A failed save of the history before it: the next one carries it anyway.
+    storage.answerFailure("Disco lleno");
+    await state.addSession(session("nueva"));
+    storage.answerFailure(null);
+    await state.saveData();
+    const saves = storage.saves().length;
+    const shown = store.getState().sessions;
+    await act(store.getState());
+    expect(store.getState().sessions).toBe(shown);
+    expect(
+      storage
+        .saves()
+        .slice(saves)
+        .some((save) => "sessions" in save),
+    ).toBe(false);
+    expect(store.getState().error).toBeNull();
+    expect(before).not.toBe(shown);
   });
 
   it("records none for a loaded or imported list", async () => {

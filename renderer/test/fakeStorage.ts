@@ -37,6 +37,11 @@ export interface FakeStorage {
   answerFailure(error: string | undefined | null): void;
   /** Refuses every call with this text, as the shell does; null ends it. */
   refuseCalls(error: string | null): void;
+  /**
+   * Stores every save but answers it with this text as `unconfirmed`, as the
+   * host does when the folder flush after the rename fails; null ends it.
+   */
+  answerUnconfirmed(text: string | null): void;
 }
 
 function isObject(value: unknown): value is JsonObject {
@@ -209,8 +214,10 @@ export function storedDocument(initial: JsonObject): StoredDocument {
         if (!(key in data)) continue;
         const revision = wholeNames[key];
         if (!Array.isArray(next[key])) delete nextRevisions[key];
-        else if (typeof revision === "string") nextRevisions[key] = revision;
-        else nextRevisions[key] = `h${reads}-${key}-${(unnamed += 1)}`;
+        // As the host: a name the page may not give is replaced, never refused.
+        else if (typeof revision === "string" && revision !== "" && !revision.startsWith("h")) {
+          nextRevisions[key] = revision;
+        } else nextRevisions[key] = `h${reads}-${key}-${(unnamed += 1)}`;
       }
       next.schemaVersion = 2;
       stored = next;
@@ -226,6 +233,7 @@ export function installFakeStorage(host: FakeHost, options: FakeStorageOptions =
   const requests: JsonObject[] = [];
   let failure: { error: string | undefined } | null = null;
   let refusal: string | null = null;
+  let unconfirmed: string | null = null;
   const storagePath = options.storagePath ?? "/home/usuario/.local/share/quillmet/data";
   const isFallback = options.isFallback ?? false;
 
@@ -262,6 +270,7 @@ export function installFakeStorage(host: FakeHost, options: FakeStorageOptions =
       revisions: stored.revisions(),
     };
     if (!outcome.success || args.includeData === false) delete response.data;
+    if (outcome.success && unconfirmed !== null) response.unconfirmed = unconfirmed;
     return response;
   });
 
@@ -278,6 +287,9 @@ export function installFakeStorage(host: FakeHost, options: FakeStorageOptions =
     },
     refuseCalls(error) {
       refusal = error;
+    },
+    answerUnconfirmed(text) {
+      unconfirmed = text;
     },
   };
 }

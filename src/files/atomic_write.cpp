@@ -101,11 +101,10 @@ SystemResult<void> flush_folder(FileOperations& files, const std::filesystem::pa
     return flushed;
 }
 
-Result<void> as_result(SystemResult<void> outcome) {
-    if (!outcome) {
-        return fail(system_error_text(outcome.error()));
-    }
-    return {};
+// The outcome of a write whose bytes have the target's name: only the
+// folder flush is left to say anything.
+WriteOutcome in_place(SystemResult<void> flushed) {
+    return WriteOutcome{flushed ? std::string() : system_error_text(flushed.error())};
 }
 
 }  // namespace
@@ -276,8 +275,8 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
     return std::unexpected(last_error);
 }
 
-Result<void> atomic_write(FileOperations& files, const std::filesystem::path& named_target,
-                          std::string_view bytes) {
+Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& named_target,
+                                  std::string_view bytes) {
     const std::filesystem::path named_folder = named_target.parent_path();
     if (named_folder.empty()) {
         return fail(std::string(no_parent_folder_text));
@@ -317,12 +316,12 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& na
             (void)files.remove_file(temporary_path);
             return fail(system_error_text(renamed.error()));
         }
-        return as_result(flush_folder(files, folder));
+        return in_place(flush_folder(files, folder));
     }
 
     auto first = files.rename(temporary_path, target);
     if (first) {
-        return as_result(flush_folder(files, folder));
+        return in_place(flush_folder(files, folder));
     }
 
     // The target could not be replaced in one step: move it aside and retry.
@@ -333,7 +332,7 @@ Result<void> atomic_write(FileOperations& files, const std::filesystem::path& na
     }
     if (auto second = files.rename(temporary_path, target); second) {
         (void)files.remove_file(side);
-        return as_result(flush_folder(files, folder));
+        return in_place(flush_folder(files, folder));
     } else {
         if (!exists(files, target)) {
             (void)files.rename(side, target);

@@ -51,11 +51,18 @@ std::optional<TemporaryName> read_temporary_name(std::string_view name);
 // the target has gone. A new target gets mode 0600, a replaced one keeps its
 // mode where the file system keeps modes. A target that is a symbolic link
 // stays one: the file it leads to is replaced, in that file's own folder.
-// The temporary file of a failed write is removed. A folder flush that fails
-// fails the write (the new content is in place, but may not outlive a power
-// cut). Errors read "<message> (os error N)".
-Result<void> atomic_write(FileOperations& files, const std::filesystem::path& target,
-                          std::string_view bytes);
+// The temporary file of a failed write is removed, and a failed write leaves
+// the target as it was. Once the new bytes have the target's name the write
+// has happened, whatever follows: a folder flush that fails then (the new
+// content may not outlive a power cut) is told in the outcome, not as a
+// failure. Errors read "<message> (os error N)".
+struct WriteOutcome {
+    // Why the new content's durability could not be confirmed ("<message>
+    // (os error N)" of the folder flush); empty when it was.
+    std::string unconfirmed;
+};
+Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& target,
+                                  std::string_view bytes);
 
 // Writes `bytes` as the new file `target`, all of it or nothing, and never
 // in place of a file of that name: a temporary file beside it is filled and

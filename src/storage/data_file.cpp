@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "base/system_error_text.hpp"
 #include "files/atomic_write.hpp"
 #include "files/unique_stem.hpp"
@@ -46,15 +48,16 @@ bool is_valid_document(const DataBytes& read, const std::optional<KnownDataFile>
 // changed after the read never become the backup unchecked. A second name is
 // made only for a regular file: the name of a symbolic link would show
 // whatever the far file becomes.
-Result<void> keep_as_backup(FileOperations& files, const std::filesystem::path& folder,
-                            std::optional<DataBytes> read) {
+Result<files::WriteOutcome> keep_as_backup(FileOperations& files,
+                                           const std::filesystem::path& folder,
+                                           std::optional<DataBytes> read) {
     const std::filesystem::path data_file = folder / data_file_name;
     const std::filesystem::path backup = folder / backup_file_name;
     SystemResult<bool> symbolic = files.is_symbolic_link(data_file);
     const bool may_link = symbolic && !*symbolic && (!read || read->identity);
     if (may_link && replace_with_link(files, data_file, backup)) {
         if (!read || same_file_and_content(files, backup, *read->identity)) {
-            return {};
+            return files::WriteOutcome{};
         }
     }
     if (!read) {
@@ -79,7 +82,8 @@ bool is_leftover(std::string_view name) {
 // replaced (the old data file is the backup by then, an old timer state or
 // backup is superseded), so it goes.
 void settle_side_files(FileOperations& files, const std::filesystem::path& folder,
-                       const std::vector<std::string>& names) {
+                       const std::vector<std::string>& names,
+                       const std::vector<std::string_view>& own_files) {
     bool renamed = false;
     for (const std::string& name : names) {
         std::optional<files::TemporaryName> temporary = files::read_temporary_name(name);
@@ -90,13 +94,28 @@ void settle_side_files(FileOperations& files, const std::filesystem::path& folde
         const std::filesystem::path target = folder / temporary->target;
         if (!exists(files, target) && !files.is_symbolic_link(target).value_or(false)) {
             renamed = files.rename(folder / name, target).has_value() || renamed;
-        } else if (temporary->target == data_file_name || temporary->target == backup_file_name ||
-                   temporary->target == timer_file_name) {
+        } else if (std::find(own_files.begin(), own_files.end(), temporary->target) !=
+                   own_files.end()) {
             (void)files.remove_file(folder / name);
         }
     }
     if (renamed) {
         (void)files.sync_directory(folder);
+    }
+}
+
+// The leftovers of one folder whose files of the document are `own_files`.
+void remove_leftovers_in(FileOperations& files, const std::filesystem::path& folder,
+                         const std::vector<std::string_view>& own_files) {
+    SystemResult<std::vector<std::string>> names = files.folder_names(folder);
+    if (!names) {
+        return;
+    }
+    settle_side_files(files, folder, *names, own_files);
+    for (const std::string& name : *names) {
+        if (is_leftover(name)) {
+            (void)files.remove_file(folder / name);
+        }
     }
 }
 
@@ -113,15 +132,18 @@ DocumentDigest digest_of(std::string_view bytes) {
 }
 
 void remove_leftover_files(FileOperations& files, const std::filesystem::path& folder) {
-    SystemResult<std::vector<std::string>> names = files.folder_names(folder);
-    if (!names) {
+    remove_leftovers_in(files, folder, {data_file_name, backup_file_name, timer_file_name});
+    // A data file that is a symbolic link is replaced in its target's folder,
+    // so a write cut short leaves its files there.
+    SystemResult<std::filesystem::path> target =
+        files::final_target(files, folder / data_file_name);
+    if (!target) {
         return;
     }
-    settle_side_files(files, folder, *names);
-    for (const std::string& name : *names) {
-        if (is_leftover(name)) {
-            (void)files.remove_file(folder / name);
-        }
+    const std::filesystem::path target_folder = target->parent_path().lexically_normal();
+    if (target_folder != (folder / data_file_name).parent_path().lexically_normal()) {
+        const std::string name = target->filename().string();
+        remove_leftovers_in(files, target_folder, {name});
     }
 }
 
@@ -189,36 +211,40 @@ Result<void> preserve_refused_data_file(FileOperations& files,
     return {};
 }
 
-Result<std::optional<FileIdentity>> write_data_bytes(FileOperations& files,
-                                                     const std::filesystem::path& folder,
-                                                     std::string_view bytes,
-                                                     const std::optional<KnownDataFile>& known) {
+Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                                         std::string_view bytes,
+                                         const std::optional<KnownDataFile>& known) {
     const std::filesystem::path data_file = folder / data_file_name;
+    std::string unconfirmed;
     if (SystemResult<FileStatus> current = files.status(data_file)) {
         if (Result<void> kind = check_data_file_kind(files, data_file); !kind) {
             return std::unexpected(kind.error());
         }
-        Result<void> kept;
+        Result<files::WriteOutcome> kept;
         if (S_ISREG(current->mode) && known && identity_of(*current) == known->identity) {
             kept = keep_as_backup(files, folder, std::nullopt);
         } else if (Result<DataBytes> read = read_data_bytes(files, data_file);
                    read && is_valid_document(*read, known)) {
             kept = keep_as_backup(files, folder, std::move(*read));
-        } else {
-            kept = preserve_refused_data_file(files, folder);
+        } else if (Result<void> aside = preserve_refused_data_file(files, folder); !aside) {
+            kept = std::unexpected(aside.error());
         }
         if (!kept) {
             return std::unexpected(kept.error());
         }
+        unconfirmed = std::move(kept->unconfirmed);
     }
-    if (Result<void> written = atomic_write(files, data_file, bytes); !written) {
+    Result<files::WriteOutcome> written = atomic_write(files, data_file, bytes);
+    if (!written) {
         return std::unexpected(written.error());
     }
-    SystemResult<FileStatus> status = files.status(data_file);
-    if (!status) {
-        return std::optional<FileIdentity>{};
+    // The data file's own flush speaks first: it is the one that matters.
+    if (!written->unconfirmed.empty()) {
+        unconfirmed = std::move(written->unconfirmed);
     }
-    return std::optional(identity_of(*status));
+    SystemResult<FileStatus> status = files.status(data_file);
+    return WrittenDataFile{status ? std::optional(identity_of(*status)) : std::nullopt,
+                           std::move(unconfirmed)};
 }
 
 }  // namespace quillmet::storage

@@ -90,7 +90,9 @@ Result<void> preserve_refused_data_file(FileOperations& files, const std::filesy
 // target replaced, and goes. Then the temporary files and extra names of
 // earlier data files, which may each hold a whole history, are removed.
 // Only the names this program makes are touched; any other side file stays,
-// since it may be the only copy of something.
+// since it may be the only copy of something. A data file that is a symbolic
+// link is written in its target's folder, which is settled the same way,
+// the target being the one file of the document there.
 void remove_leftover_files(FileOperations& files, const std::filesystem::path& folder);
 
 // Writes `bytes` as the data file of `folder`. A data file that is there but
@@ -105,11 +107,18 @@ void remove_leftover_files(FileOperations& files, const std::filesystem::path& f
 // the backup's place that a rename cannot replace, a file that changed
 // between its read and the link). A data file that does not read valid is
 // moved aside instead and the backup keeps what it held. A data file that is
-// a symbolic link stays one; the file it leads to is replaced. Answers the
-// new data file's identity (empty when its status cannot be read back).
-Result<std::optional<FileIdentity>> write_data_bytes(FileOperations& files,
-                                                     const std::filesystem::path& folder,
-                                                     std::string_view bytes,
-                                                     const std::optional<KnownDataFile>& known);
+// a symbolic link stays one; the file it leads to is replaced. Once the new
+// bytes have the data file's name the write has happened: nothing after it
+// fails it (see `atomic_write`).
+struct WrittenDataFile {
+    // The new data file's identity; empty when its status cannot be read back.
+    std::optional<FileIdentity> identity;
+    // Why the durability of the new data file or of the backup could not be
+    // confirmed; empty when it was.
+    std::string unconfirmed;
+};
+Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                                         std::string_view bytes,
+                                         const std::optional<KnownDataFile>& known);
 
 }  // namespace quillmet::storage

@@ -21,6 +21,15 @@ using nlohmann::json;
 using Contents = StorageState::Contents;
 using CachedDocument = std::shared_ptr<const StoredDocument>;
 
+// The document a call leaves held, and why the durability of the write that
+// stored it could not be confirmed (empty when it was, or when nothing was
+// written). Once the new bytes have the data file's name, the file is what
+// the host holds, so such a write answers as stored, with that text.
+struct Held {
+    CachedDocument document;
+    std::string unconfirmed;
+};
+
 // A data file's checked content, and which file and content it was (no
 // file when it changed while it was read).
 struct ReadFile {
@@ -86,9 +95,9 @@ Result<void> refuse_unreadable_files(const Contents& contents) {
     return {};
 }
 
-CachedDocument keep(Contents& contents, StoredDocument document) {
+Held keep(Contents& contents, StoredDocument document, std::string unconfirmed = {}) {
     contents.cache = std::make_shared<const StoredDocument>(std::move(document));
-    return contents.cache;
+    return Held{contents.cache, std::move(unconfirmed)};
 }
 
 // After the data file was written: the document holds the timer now, so a
@@ -113,8 +122,8 @@ void before_writing_data_file(Contents& contents, const DocumentDigest& digest) 
 }
 
 // Writes a document as the data file and makes it the cache.
-Result<CachedDocument> store(Contents& contents, StoredDocument document) {
-    Result<std::optional<FileIdentity>> written = fail("");
+Result<Held> store(Contents& contents, StoredDocument document) {
+    Result<WrittenDataFile> written = fail("");
     DocumentDigest digest;
     {
         const std::string text = document.pretty();
@@ -129,22 +138,24 @@ Result<CachedDocument> store(Contents& contents, StoredDocument document) {
     if (!written) {
         return std::unexpected(written.error());
     }
-    wrote_data_file(contents, *written, digest);
-    return keep(contents, std::move(document));
+    wrote_data_file(contents, written->identity, digest);
+    return keep(contents, std::move(document), std::move(written->unconfirmed));
 }
 
 // Puts the normalised backup in place of the data file, without a backup
 // step: the backup is what is being restored.
-Result<CachedDocument> restore_backup(Contents& contents, StoredDocument backup) {
+Result<Held> restore_backup(Contents& contents, StoredDocument backup) {
     backup.normalize();
     const std::string text = backup.pretty();
-    if (auto written = atomic_write(*contents.files, data_file_of(contents), text); !written) {
+    Result<files::WriteOutcome> written =
+        atomic_write(*contents.files, data_file_of(contents), text);
+    if (!written) {
         return std::unexpected(written.error());
     }
     SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
     wrote_data_file(contents, status ? std::optional(identity_of(*status)) : std::nullopt,
                     digest_of(text));
-    return keep(contents, std::move(backup));
+    return keep(contents, std::move(backup), std::move(written->unconfirmed));
 }
 
 // A document that was read is shown even when the write that brings its
@@ -152,10 +163,9 @@ Result<CachedDocument> restore_backup(Contents& contents, StoredDocument backup)
 // left with): the files stay as they were, and the next save writes the
 // document or says why it cannot.
 template <typename Write>
-Result<CachedDocument> shown_even_unwritten(Contents& contents, StoredDocument document,
-                                            Write write) {
+Result<Held> shown_even_unwritten(Contents& contents, StoredDocument document, Write write) {
     StoredDocument shown = document;  // shares the members' texts
-    Result<CachedDocument> written = write(contents, std::move(document));
+    Result<Held> written = write(contents, std::move(document));
     if (!written) {
         shown.normalize();
         return keep(contents, std::move(shown));
@@ -163,9 +173,9 @@ Result<CachedDocument> shown_even_unwritten(Contents& contents, StoredDocument d
     return written;
 }
 
-Result<CachedDocument> load(Contents& contents) {
+Result<Held> load(Contents& contents) {
     if (contents.cache) {
-        return contents.cache;
+        return Held{contents.cache, {}};
     }
     if (Result<void> readable = refuse_unreadable_files(contents); !readable) {
         return std::unexpected(readable.error());
@@ -274,7 +284,7 @@ bool holds_only_the_timer(const json& data) {
 // the timer file: when it fails, the data file and the timer file both stay
 // as they were, so the next start still recovers the phase whose session
 // the failed save held.
-std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, const json& data) {
+std::optional<Result<Held>> save_timer_beside(Contents& contents, const json& data) {
     if (!contents.cache || !still_the_known_data_file(contents)) {
         return std::nullopt;
     }
@@ -283,13 +293,14 @@ std::optional<Result<CachedDocument>> save_timer_beside(Contents& contents, cons
     if (file_text.size() > max_timer_file_size) {
         return std::nullopt;
     }
-    if (Result<void> written = write_timer_file(*contents.files, contents.data_dir, file_text);
-        !written) {
+    Result<files::WriteOutcome> written =
+        write_timer_file(*contents.files, contents.data_dir, file_text);
+    if (!written) {
         return std::unexpected(written.error());
     }
     StoredDocument document = *contents.cache;
     document.set_member_text("activeTimer", std::move(timer));
-    return keep(contents, std::move(document));
+    return keep(contents, std::move(document), std::move(written->unconfirmed));
 }
 
 // A revision the page gives: any text but an empty one or one that starts
@@ -310,14 +321,20 @@ Result<void> check_record_list(const std::string& key, std::string_view what) {
     return {};
 }
 
-// What a save may be refused for before any list is looked at.
-Result<void> check_request(const SaveRequest& request) {
-    for (const auto& [key, revision] : request.revisions) {
-        if (auto checked = check_record_list(key, "`revisions`"); !checked) {
+// What a save may be refused for before any list is looked at. A list sent
+// whole is never refused for its name: a name the page may not give (empty,
+// or of the host's form, as a list loaded and sent back unchanged would
+// carry) is dropped, and the list takes a fresh one of the host's, which the
+// answer tells.
+Result<void> check_request(SaveRequest& request) {
+    for (auto named = request.revisions.begin(); named != request.revisions.end();) {
+        if (auto checked = check_record_list(named->first, "`revisions`"); !checked) {
             return checked;
         }
-        if (auto checked = check_page_revision(key, revision); !checked) {
-            return checked;
+        if (check_page_revision(named->first, named->second)) {
+            ++named;
+        } else {
+            named = request.revisions.erase(named);
         }
     }
     for (const auto& [key, change] : request.changes) {
@@ -347,8 +364,7 @@ Result<void> check_request(const SaveRequest& request) {
 // records are shared, not copied) or from the files, and becomes the cache
 // only once the write has succeeded. The lists whose change starts from a
 // revision that is not the one held are named in `stale`.
-Result<CachedDocument> save(Contents& contents, SaveRequest request,
-                            std::vector<std::string>& stale) {
+Result<Held> save(Contents& contents, SaveRequest request, std::vector<std::string>& stale) {
     json& data = request.data;
     if (!data.is_object()) {
         return fail(std::string(save_not_object_text));
@@ -360,7 +376,7 @@ Result<CachedDocument> save(Contents& contents, SaveRequest request,
         return std::unexpected(checked.error());
     }
     if (request.changes.empty() && holds_only_the_timer(data)) {
-        if (std::optional<Result<CachedDocument>> saved = save_timer_beside(contents, data)) {
+        if (std::optional<Result<Held>> saved = save_timer_beside(contents, data)) {
             return std::move(*saved);
         }
     }
@@ -386,7 +402,7 @@ Result<CachedDocument> save(Contents& contents, SaveRequest request,
     return store(contents, std::move(*document));
 }
 
-StorageResponse answer(Contents& contents, Result<CachedDocument> outcome,
+StorageResponse answer(Contents& contents, Result<Held> outcome,
                        SaveAnswer answer_with = SaveAnswer::with_document,
                        std::vector<std::string> stale = {}) {
     StorageResponse response;
@@ -395,10 +411,13 @@ StorageResponse answer(Contents& contents, Result<CachedDocument> outcome,
     response.data_folder = contents.data_folder;
     if (outcome) {
         response.success = true;
-        response.revisions = (*outcome)->revisions();
+        response.revisions = outcome->document->revisions();
+        if (!outcome->unconfirmed.empty()) {
+            response.unconfirmed = std::string(unconfirmed_prefix) + outcome->unconfirmed;
+        }
         if (answer_with == SaveAnswer::with_document) {
-            response.data_text = AnswerText(*outcome);
-            response.data = AnswerDocument(std::move(*outcome));
+            response.data_text = AnswerText(outcome->document);
+            response.data = AnswerDocument(std::move(outcome->document));
         }
     } else {
         response.error = std::move(outcome.error().message);
@@ -428,7 +447,7 @@ StorageResponse save_storage_request(StorageState& state, SaveRequest request,
                                      SaveAnswer answer_with) {
     std::optional<StorageResponse> response = state.with_lock([&](Contents& contents) {
         std::vector<std::string> stale;
-        Result<CachedDocument> saved = save(contents, std::move(request), stale);
+        Result<Held> saved = save(contents, std::move(request), stale);
         return answer(contents, std::move(saved), answer_with, std::move(stale));
     });
     return response ? std::move(*response) : poisoned_answer();
@@ -442,11 +461,11 @@ StorageResponse save_storage_data(StorageState& state, nlohmann::json data,
 bool tray_setting_enabled(StorageState& state, TraySetting setting) {
     const char* key = setting == TraySetting::minimize_to_tray ? "minimizeToTray" : "closeToTray";
     std::optional<bool> enabled = state.with_lock([key](Contents& contents) {
-        Result<CachedDocument> document = load(contents);
-        if (!document) {
+        Result<Held> held = load(contents);
+        if (!held) {
             return true;
         }
-        std::optional<json> settings = (*document)->member("settings");
+        std::optional<json> settings = held->document->member("settings");
         if (!settings || !settings->is_object()) {
             return true;
         }

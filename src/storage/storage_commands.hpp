@@ -24,6 +24,10 @@ StorageResponse get_storage_data(StorageState& state);
 // reads it (the running timer's heartbeat) is spared megabytes of text.
 enum class SaveAnswer { with_document, without_document };
 
+// Begins the answer's `unconfirmed` text, before the system's reason.
+inline constexpr std::string_view unconfirmed_prefix =
+    "Los datos se guardaron, pero no se pudo confirmar que el disco los conserve: ";
+
 inline constexpr std::string_view stale_changes_text =
     "Los cambios no parten de los datos guardados";
 
@@ -32,12 +36,15 @@ inline constexpr std::string_view stale_changes_text =
 // document, stores it with schema 2 through the backup copy and the atomic
 // replace, and answers with the whole stored document (or, when asked, with
 // the outcome alone: no `data`, the rest as usual) and the lists' revisions.
-// All or nothing: a refused or failed save leaves the document held and the
-// files as they were. Refused: a list both in `data` and in the changes; a
-// change or revision for a member that is no record list; a revision of the
-// page's that is empty or starts as the host's do ("h"); records nested too
-// deep; a change whose base is not the revision held (the answer's
-// `staleChanges` names every such list); a step that does not fit the list.
+// All or nothing until the data file's rename: a refused or failed save
+// leaves the document held and the files as they were. After the rename the
+// file is the truth: the document written is held and the save succeeds,
+// with `unconfirmed` set when what followed (the folder flush) failed. Refused: a list both in
+// `data` and in the changes; a change or revision for a member that is no record list; a change
+// whose revision is empty or starts as the host's do ("h") (a list sent whole with such a name is
+// stored under a fresh name of the host's); records nested too deep; a change whose base is not the
+// revision held (the answer's `staleChanges` names every such list); a step that does not fit the
+// list.
 StorageResponse save_storage_request(StorageState& state, SaveRequest request,
                                      SaveAnswer answer_with = SaveAnswer::with_document);
 

@@ -32,7 +32,8 @@ std::string storage_response_text(const StorageResponse& response) {
         response.data_folder ? data_folder_note_json(*response.data_folder) : std::string();
     std::string text;
     text.reserve((document ? document->compact_size() : 0) + response.storage_path.size() +
-                 response.error.size() + data_folder.size() + 256 + envelope_room);
+                 response.error.size() + response.unconfirmed.size() + data_folder.size() + 256 +
+                 envelope_room);
     text += response.success ? "{\"success\":true" : "{\"success\":false";
     if (document) {
         text += ",\"data\":";
@@ -41,6 +42,10 @@ std::string storage_response_text(const StorageResponse& response) {
     if (!response.success) {
         text += ",\"error\":";
         text += compact(nlohmann::json(response.error));
+    }
+    if (response.success && !response.unconfirmed.empty()) {
+        text += ",\"unconfirmed\":";
+        text += compact(nlohmann::json(response.unconfirmed));
     }
     text += response.is_fallback ? ",\"isFallback\":true" : ",\"isFallback\":false";
     text += ",\"storagePath\":";

@@ -61,6 +61,9 @@ struct StorageResponse {
     // `data` as compact text.
     AnswerText data_text;
     std::string error;
+    // Set on success only: the change is stored, but its durability could
+    // not be confirmed, and why.
+    std::string unconfirmed;
     bool is_fallback = false;
     std::string storage_path;
     // How the data folder was chosen; left out when the lock is poisoned.
@@ -74,10 +77,10 @@ struct StorageResponse {
 };
 
 // Compact JSON text with the fields in the order `success`, `data`, `error`,
-// `isFallback`, `storagePath`, `dataFolder`, `revisions` (an object, empty
-// when nothing is held), `staleChanges` (an absent `data`, `error` or
-// `dataFolder`, or no stale change, is left out) and the document's keys
-// sorted. Text that is not
+// `unconfirmed`, `isFallback`, `storagePath`, `dataFolder`, `revisions` (an object, empty
+// when nothing is held), `staleChanges` (an absent `data`, `error`,
+// `unconfirmed` or `dataFolder`, or no stale change, is left out) and the
+// document's keys sorted. Text that is not
 // UTF-8 (a path) is replaced by U+FFFD, so this never fails. The document's
 // text is written straight into the result, which keeps a little spare room
 // so that whoever wraps it (the bridge's envelope) need not copy it again.

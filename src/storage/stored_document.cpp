@@ -8,6 +8,7 @@
 #include "storage/document.hpp"
 #include "storage/json_reader.hpp"
 #include "storage/member_reader.hpp"
+#include "storage/piece_sequence.hpp"
 
 namespace quillmet::storage {
 namespace {
@@ -357,12 +358,16 @@ Result<void> StoredDocument::apply(const std::string& key, const ListChange& cha
         return fail(std::string(refusal_prefix()) + key +
                     "` no se pueden aplicar: los datos guardados no la tienen como lista");
     }
-    // The steps build new lists of the same records; only the records added
-    // are new texts, and the held list stays as it was until all steps fit.
-    std::shared_ptr<const RecordList> current = found->second.list;
+    // The steps edit one sequence of the held records, and the new list is
+    // built once when all of them fit, however many there are; only the
+    // records added are new texts, and the held list stays as it was.
+    const RecordList& held = *found->second.list;
+    PieceSequence<RecordPointer> edited(held.records);
+    std::size_t laid_out_size = held.laid_out_size;
+    std::size_t compact_size = held.compact_size;
     for (std::size_t index = 0; index < change.steps.size(); ++index) {
         const ListStep& step = change.steps[index];
-        const std::size_t before = current->records.size();
+        const std::size_t before = edited.size();
         for (std::size_t i = 0; i < step.removed.size(); ++i) {
             if (step.removed[i] >= before) {
                 return refuse_step(key, index,
@@ -387,35 +392,28 @@ Result<void> StoredDocument::apply(const std::string& key, const ListChange& cha
                                    "creciente");
             }
         }
-        auto next = std::make_shared<RecordList>();
-        next->records.reserve(after);
-        next->laid_out_size = current->laid_out_size;
-        next->compact_size = current->compact_size;
-        for (std::size_t position : step.removed) {
-            next->laid_out_size -= current->records[position]->laid_out.size();
-            next->compact_size -= current->records[position]->compact_size;
+        // From the back, so that each position still names the element it
+        // named before the step; then the added ones from the front, each
+        // at its place in the list after the step.
+        for (auto position = step.removed.rbegin(); position != step.removed.rend(); ++position) {
+            RecordPointer record = edited.erase(*position);
+            laid_out_size -= record->laid_out.size();
+            compact_size -= record->compact_size;
         }
-        std::size_t kept = 0;
-        std::size_t next_removed = 0;
-        std::size_t next_added = 0;
-        for (std::size_t target = 0; target < after; ++target) {
-            if (next_added < step.added.size() && step.added[next_added].first == target) {
-                RecordPointer record = make_record(dump(step.added[next_added].second));
-                next->laid_out_size += record->laid_out.size();
-                next->compact_size += record->compact_size;
-                next->records.push_back(std::move(record));
-                ++next_added;
-                continue;
-            }
-            while (next_removed < step.removed.size() && step.removed[next_removed] == kept) {
-                ++kept;
-                ++next_removed;
-            }
-            next->records.push_back(current->records[kept++]);
+        for (const auto& [position, value] : step.added) {
+            RecordPointer record = make_record(dump(value));
+            laid_out_size += record->laid_out.size();
+            compact_size += record->compact_size;
+            edited.insert(position, std::move(record));
         }
-        current = std::move(next);
     }
-    found->second.list = std::move(current);
+    if (!change.steps.empty()) {
+        auto current = std::make_shared<RecordList>();
+        current->records = edited.build();
+        current->laid_out_size = laid_out_size;
+        current->compact_size = compact_size;
+        found->second.list = std::move(current);
+    }
     found->second.revision = change.revision;
     return {};
 }

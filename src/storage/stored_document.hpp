@@ -69,6 +69,8 @@ class StoredDocument {
     // limit already. Refused, with the document as it was, when the list is
     // not held as an array or a step does not fit it (its positions out of
     // range or not strictly ascending). The base is the caller's to check.
+    // However many steps there are, the new list is built once: each step
+    // costs the log of the pieces the steps before left, not the list.
     Result<void> apply(const std::string& key, const ListChange& change);
 
     // A member read as a value; empty when the document has none.

@@ -29,8 +29,9 @@ std::string timer_file_text(std::string_view active_timer, const DocumentDigest&
     return text;
 }
 
-Result<void> write_timer_file(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view file_text) {
+Result<files::WriteOutcome> write_timer_file(FileOperations& files,
+                                             const std::filesystem::path& folder,
+                                             std::string_view file_text) {
     return files::atomic_write(files, folder / timer_file_name, file_text);
 }
 

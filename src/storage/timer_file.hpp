@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "files/atomic_write.hpp"
 #include "storage/data_file.hpp"
 
 namespace quillmet::storage {
@@ -30,8 +31,9 @@ std::string timer_file_text(std::string_view active_timer, const DocumentDigest&
 
 // Writes the timer file's bytes (as `timer_file_text` makes them) through
 // the atomic replace.
-Result<void> write_timer_file(FileOperations& files, const std::filesystem::path& folder,
-                              std::string_view file_text);
+Result<files::WriteOutcome> write_timer_file(FileOperations& files,
+                                             const std::filesystem::path& folder,
+                                             std::string_view file_text);
 
 // The active timer of the timer file, as compact text in the writer's own
 // form, when the file is there, reads as one and names `data_file`. Anything

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultSettings } from "../defaults";
 import { exchangeDocument, session } from "./exchangeFixtures";
+import { loneSurrogateError, tooDeepError } from "./hostReadable";
 import { validateImportJson } from "./importValidation";
 
 const good = exchangeDocument({ sessions: [session("s1"), session("s2")] });
@@ -222,8 +223,34 @@ describe("validateImportJson", () => {
       withChanges({ activeTimer: { type: "pomodoro", status: 1 } }),
       'Temporizador activo inválido: el campo "status" debe ser un texto.',
     ],
+    // What the host's reader refuses is refused here, before anything is sent.
+    [
+      "half of a UTF-16 pair in a session's note",
+      withChanges({ sessions: [{ ...session("s1"), note: "Hola \ud83d" }] }),
+      loneSurrogateError,
+    ],
+    [
+      "the second half alone, escaped in the file's text",
+      JSON.stringify(good).replace('"s1"', '"s1\\udc00"'),
+      loneSurrogateError,
+    ],
+    ["half a pair in a member's name", withChanges({ "\udfff": 1 }), loneSurrogateError],
+    [
+      "a nesting deeper than the storage keeps",
+      withChanges({ extra: JSON.parse("[".repeat(128) + "]".repeat(128)) }),
+      tooDeepError,
+    ],
   ])("refuses %s", (_name, text, message) => {
     expect(errorOf(text)).toBe(message);
+  });
+
+  it("takes whole UTF-16 pairs and a nesting as deep as the storage keeps", () => {
+    const deepest = JSON.parse("[".repeat(127) + "]".repeat(127));
+    const text = withChanges({
+      sessions: [{ ...session("s1"), note: "Concentración 🎯 \ud83c\udfaf" }],
+      extra: deepest,
+    });
+    expect(errorOf(text)).toBeNull();
   });
 
   it("upgrades schema 1 to 2 and fills the lists and members that may be missing", () => {

@@ -9,6 +9,7 @@ import { isObject } from "../records";
 import { isDistractionCategory } from "../types";
 import type { ImportValidation, ImportedDocument } from "./exchangeTypes";
 import { readDate } from "./csvImport";
+import { hostUnreadableProblem } from "./hostReadable";
 
 type JsonObject = Record<string, unknown>;
 
@@ -249,6 +250,8 @@ export function validateImportJson(text: string): ImportValidation {
   if (typeof document !== "object" || document === null) {
     return { valid: false, error: notAnObjectError };
   }
+  const unreadable = hostUnreadableProblem(document);
+  if (unreadable !== null) return { valid: false, error: unreadable };
   const file = document as JsonObject;
   const version = file.schemaVersion;
   if (typeof version !== "number") return { valid: false, error: missingSchemaError };

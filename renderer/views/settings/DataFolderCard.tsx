@@ -17,8 +17,8 @@ import type { SettingsNotices } from "./settingsNotices";
 /**
  * The card "Ubicación Portable de Datos": where the data file lives, the
  * notice of how its folder was chosen, the store's last load or save failure
- * (where every tab's failed saves appear) and the clearing of the session
- * history.
+ * (where every tab's failed saves appear), a save stored that the disk did
+ * not confirm, and the clearing of the session history.
  */
 export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
   const storagePath = useDataStore((state) => state.storagePath);
@@ -26,6 +26,7 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
   const dataFolder = useDataStore((state) => state.dataFolder);
   const notice = dataFolderNotice(isFallback, dataFolder);
   const storeError = useDataStore((state) => state.error);
+  const unconfirmed = useDataStore((state) => state.unconfirmed);
   const clearSessions = useDataStore((state) => state.clearSessions);
   const [clearing, setClearing] = useState(false);
 
@@ -80,6 +81,12 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
             {storeErrorPrefix}
             {storeError}
           </span>
+        </p>
+      )}
+      {storeError === null && unconfirmed !== null && (
+        <p className="flex items-start gap-2 rounded-xl px-4 py-3 text-xs bg-amber-500/10 border border-amber-500/30 text-amber-300 break-words">
+          <TriangleAlert aria-hidden="true" className="w-4 h-4 shrink-0" />
+          <span className="min-w-0">{unconfirmed}</span>
         </p>
       )}
       <div className="flex items-center justify-between gap-4 flex-wrap rounded-xl px-4 py-3 bg-white/5 border border-white/10">

@@ -335,10 +335,19 @@ describe("import", () => {
       [],
     );
     shell.openPath = "/home/ana/DATA.CSV";
+    const kept = page!.storage.document();
     fireEvent.click(screen.getByRole("radio", { name: /Reemplazar Todo/ }));
     await click("Seleccionar archivo para importar (JSON / CSV)");
     expect(storedSessionIds()).toEqual(["c1"]);
     expect(page!.storage.document().projects).toEqual(defaultStorageData().projects);
+    for (const key of ["projects", "tasks", "presets"]) {
+      expect(page!.storage.document()[key]).toEqual(kept[key]);
+    }
+    // The lists it keeps as loaded go whole under names of the page's own,
+    // never the ones the host gave them at load, which no page may give.
+    const sent = page!.storage.requests().at(-1)?.revisions as Record<string, string>;
+    expect(Object.keys(sent).sort()).toEqual(["presets", "projects", "sessions", "tasks"]);
+    for (const revision of Object.values(sent)) expect(revision).toMatch(/^p[0-9a-f]{8}-\d+$/);
     expect(shownNotice()?.text).toBe("Datos importados con éxito. Recargando almacén...");
   });
 
@@ -512,6 +521,26 @@ describe("the data folder card", () => {
     await page!.useDataStore.getState().updateSettings({ dailyGoalMin: 90 });
     await page!.flush();
     expect(screen.queryByText(/No se pudo leer o guardar el almacenamiento/)).toBeNull();
+  });
+});
+
+describe("a save the disk did not confirm", () => {
+  const unconfirmedText =
+    "Los datos se guardaron, pero no se pudo confirmar que el disco los conserve: Input/output error (os error 5)";
+
+  it("keeps what the file holds on screen and says so until a save is confirmed", async () => {
+    await openDataTab();
+    page!.storage.answerUnconfirmed(unconfirmedText);
+    await click("Vaciar sesiones");
+    // The history is emptied on the disk, so it stays emptied on screen.
+    expect(page!.useDataStore.getState().sessions).toEqual([]);
+    expect(storedSessionIds()).toEqual([]);
+    expect(page!.useDataStore.getState().error).toBeNull();
+    expect(screen.getByText(unconfirmedText)).toBeInTheDocument();
+    page!.storage.answerUnconfirmed(null);
+    await page!.useDataStore.getState().updateSettings({ dailyGoalMin: 90 });
+    await page!.flush();
+    expect(screen.queryByText(unconfirmedText)).toBeNull();
   });
 });
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/system_error_text.hpp"
 #include "file_test_support.hpp"
 
 namespace quillmet::files {
@@ -66,7 +67,7 @@ TEST(AtomicWrite, AFailedStepBeforeTheRenameKeepsTheOldFileAndRemovesTheTemporar
         const auto target = folder.path() / "quillmet.json";
         write_text(target, "old");
         files.fail_at(test.step, test.error);
-        Result<void> written = atomic_write(files, target, "new");
+        Result<WriteOutcome> written = atomic_write(files, target, "new");
         ASSERT_FALSE(written) << test.text;
         EXPECT_EQ(written.error().message, test.text);
         EXPECT_EQ(read_text(target), "old") << test.text;
@@ -143,7 +144,7 @@ TEST(AtomicWrite, RenameBranches) {
         if (test.side_removal_fails) {
             renames.fail_at(Step::remove_file, EBUSY, 1, true);
         }
-        Result<void> written = atomic_write(renames, target, "new");
+        Result<WriteOutcome> written = atomic_write(renames, target, "new");
         if (test.error.empty()) {
             EXPECT_TRUE(written) << test.name << ": " << written.error().message;
         } else {
@@ -176,17 +177,19 @@ TEST(AtomicWrite, AFileSystemWithoutModesStillSaves) {
         const auto target = folder.path() / "quillmet.json";
         write_text(target, "old");
         files.fail_at(Step::set_mode, error, 1, true);
-        Result<void> written = atomic_write(files, target, "new");
+        Result<WriteOutcome> written = atomic_write(files, target, "new");
         EXPECT_TRUE(written) << error << ": " << written.error().message;
         EXPECT_EQ(read_text(target), "new") << error;
         EXPECT_EQ(folder_entries(folder.path()), only_target) << error;
     }
 }
 
-// The folder flush makes the rename durable: a disk that fails it fails the
-// write (the new content is in place, but a power cut could take it back),
-// while a file system that has no such flush has done all it can.
-TEST(AtomicWrite, AFailedFolderFlushFailsTheWrite) {
+// The folder flush makes the rename durable. Once the new bytes have the
+// target's name the replace has happened, so a disk that fails the flush
+// after it makes the replace say that it is unconfirmed, and why (a power
+// cut could take it back); a new file, which has no old content to keep,
+// fails. A file system that has no such flush has done all it can.
+TEST(AtomicWrite, AFailedFolderFlushLeavesTheWriteUnconfirmed) {
     struct Case {
         int error;
         bool counts_as_done;
@@ -207,12 +210,18 @@ TEST(AtomicWrite, AFailedFolderFlushFailsTheWrite) {
                 files.fail_at(Step::rename, EBUSY);
             }
             files.fail_at(Step::sync_directory, test.error, 1, true);
-            const bool done = write == Write::new_file
-                                  ? write_new_file(files, target, "new").has_value()
-                                  : atomic_write(files, target, "new").has_value();
             const std::string name =
                 std::to_string(test.error) + " / " + std::to_string(static_cast<int>(write));
-            EXPECT_EQ(done, test.counts_as_done) << name;
+            if (write == Write::new_file) {
+                EXPECT_EQ(write_new_file(files, target, "new").has_value(), test.counts_as_done)
+                    << name;
+            } else {
+                Result<WriteOutcome> written = atomic_write(files, target, "new");
+                ASSERT_TRUE(written) << name << ": " << written.error().message;
+                EXPECT_EQ(written->unconfirmed,
+                          test.counts_as_done ? "" : system_error_text(test.error))
+                    << name;
+            }
             EXPECT_EQ(read_text(target), "new") << name;
             EXPECT_EQ(folder_entries(folder.path()), only_target) << name;
         }
@@ -266,7 +275,7 @@ TEST(AtomicWrite, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
     // fails, and makes neither the folder nor a file in the link's place.
     const auto dangling = folder.path() / "dangling.json";
     std::filesystem::create_symlink(synced.path() / "gone" / "mine.json", dangling);
-    Result<void> written = atomic_write(files, dangling, "new");
+    Result<WriteOutcome> written = atomic_write(files, dangling, "new");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "No such file or directory (os error 2)");
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
@@ -281,7 +290,7 @@ TEST(AtomicWrite, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
 }
 
 TEST(AtomicWrite, RefusesATargetWithoutAFolder) {
-    Result<void> written = atomic_write(system_file_operations(), "quillmet.json", "x");
+    Result<WriteOutcome> written = atomic_write(system_file_operations(), "quillmet.json", "x");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "La ruta no tiene carpeta padre");
 }

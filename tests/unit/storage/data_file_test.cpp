@@ -29,10 +29,9 @@ Result<StoredDocument> read_document(const std::filesystem::path& path) {
     return StoredDocument::read(read->bytes, read->bytes.capacity() - read->bytes.size());
 }
 
-Result<std::optional<FileIdentity>> write_document(FileOperations& files,
-                                                   const std::filesystem::path& folder,
-                                                   const json& document,
-                                                   std::optional<FileIdentity> known = {}) {
+Result<WrittenDataFile> write_document(FileOperations& files, const std::filesystem::path& folder,
+                                       const json& document,
+                                       std::optional<FileIdentity> known = {}) {
     // Known by its identity alone: no bytes match an empty digest.
     std::optional<KnownDataFile> known_file;
     if (known) {
@@ -190,16 +189,16 @@ TEST(WriteDataFile, TheBackupIsThePreviousFileItselfAndOnlyAnUnknownFileIsRead) 
     testing::FaultyFileOperations files;
     const auto data = folder.path() / "quillmet.json";
     const auto backup = folder.path() / "quillmet.bak.json";
-    Result<std::optional<FileIdentity>> first = write_document(files, folder.path(), {{"n", 1u}});
-    ASSERT_TRUE(first && *first);
+    Result<WrittenDataFile> first = write_document(files, folder.path(), {{"n", 1u}});
+    ASSERT_TRUE(first && first->identity);
     struct stat written {};
     ASSERT_EQ(::stat(data.c_str(), &written), 0);
-    EXPECT_EQ((*first)->inode, written.st_ino);
+    EXPECT_EQ(first->identity->inode, written.st_ino);
 
     // The file this program wrote is known by its status: it becomes the
     // backup under a second name, neither read nor copied.
     const int reads_before = files.count(testing::Step::read_file);
-    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 2u}}, *first));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 2u}}, first->identity));
     EXPECT_EQ(files.count(testing::Step::read_file), reads_before);
     struct stat kept {};
     ASSERT_EQ(::stat(backup.c_str(), &kept), 0);
@@ -209,7 +208,7 @@ TEST(WriteDataFile, TheBackupIsThePreviousFileItselfAndOnlyAnUnknownFileIsRead) 
     // A file that is not the known one is read and checked: here refused,
     // kept aside, and the backup stays as it was.
     write_text(data, "{\"schemaVersion\": 9}");
-    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 3u}}, *first));
+    ASSERT_TRUE(write_document(files, folder.path(), {{"n", 3u}}, first->identity));
     EXPECT_EQ(files.count(testing::Step::read_file), reads_before + 1);
     EXPECT_EQ(read_text(backup), "{\n  \"n\": 1\n}");
     EXPECT_EQ(read_text(data), "{\n  \"n\": 3\n}");
@@ -256,8 +255,7 @@ TEST(WriteDataFile, AFailedBackupEndsTheWriteBeforeTheDataFile) {
         write_text(data, "{\"old\": 1}");
         files.fail_at(testing::Step::link, links ? ENOSPC : EPERM);
         files.fail_at(testing::Step::write_all, ENOSPC);
-        Result<std::optional<FileIdentity>> written =
-            write_document(files, folder.path(), {{"new", 1u}});
+        Result<WrittenDataFile> written = write_document(files, folder.path(), {{"new", 1u}});
         ASSERT_FALSE(written) << links;
         EXPECT_EQ(written.error().message, "No space left on device (os error 28)");
         EXPECT_EQ(read_text(data), "{\"old\": 1}");

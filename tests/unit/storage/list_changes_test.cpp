@@ -4,6 +4,7 @@
 // answer names the revision of each list held.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "storage/data_file.hpp"
@@ -164,6 +165,66 @@ TEST(ListChanges, EachChangeGivesWhatAWholeSaveOfTheResultGives) {
     }
 }
 
+// Thousands of steps in one change, each cutting the list where the last
+// ones left pieces, give what applying the steps one by one to the list's
+// value gives, byte for byte in the answer and the file.
+TEST(ListChanges, ManyStepsInOneChangeGiveWhatEachStepGivesInTurn) {
+    std::mt19937 random(54);
+    auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    json before = json::array();
+    for (int i = 0; i < 40; ++i) {
+        before.push_back(record("r" + std::to_string(i)));
+    }
+    json after = before;
+    std::vector<ListStep> steps;
+    for (int index = 0; index < 2000; ++index) {
+        std::set<std::size_t> removed;
+        for (std::size_t count = below(3); count > 0 && !after.empty(); --count) {
+            removed.insert(below(after.size()));
+        }
+        json kept = json::array();
+        for (std::size_t at = 0; at < after.size(); ++at) {
+            if (!removed.contains(at)) {
+                kept.push_back(after[at]);
+            }
+        }
+        std::set<std::size_t> added_at;
+        const std::size_t length = kept.size() + below(3);
+        while (added_at.size() < length - kept.size()) {
+            added_at.insert(below(length));
+        }
+        ListStep next{{removed.begin(), removed.end()}, {}};
+        json made = json::array();
+        std::size_t from_kept = 0;
+        for (std::size_t at = 0; at < length; ++at) {
+            if (added_at.contains(at)) {
+                json value = record("s" + std::to_string(index) + "-" + std::to_string(at));
+                next.added.emplace_back(at, value);
+                made.push_back(value);
+            } else {
+                made.push_back(kept[from_kept++]);
+            }
+        }
+        after = std::move(made);
+        steps.push_back(std::move(next));
+    }
+
+    Stored changed;
+    ASSERT_TRUE(
+        save_storage_request(changed.state, {document_with(before), {{"sessions", "p0-0"}}, {}})
+            .success);
+    StorageResponse response = save_storage_request(
+        changed.state, {json::object(), {}, {{"sessions", {"p0-0", "p0-1", steps}}}});
+    ASSERT_TRUE(response.success) << response.error;
+    EXPECT_EQ(response.data->at("sessions"), after);
+    Stored whole;
+    StorageResponse reference = save_storage_data(whole.state, document_with(after));
+    EXPECT_EQ(*response.data_text, *reference.data_text);
+    EXPECT_EQ(read_text(changed.data()), read_text(whole.data()));
+}
+
 // Two lists change in one save, a third goes whole and the settings merge.
 TEST(ListChanges, ChangesAndWholeMembersGoInOneSave) {
     Stored stored;
@@ -271,8 +332,8 @@ std::vector<Refusal> refusals() {
          "por «h»",
          {}},
         {"an empty page revision",
-         {{{"tasks", json::array()}}, {{"tasks", ""}}, {}},
-         "La revisión de `tasks` no es válida: las de la página no están vacías ni empiezan "
+         {json::object(), {}, {{"sessions", {"pr-1", "", {}}}}},
+         "La revisión de `sessions` no es válida: las de la página no están vacías ni empiezan "
          "por «h»",
          {}},
         {"a record nested too deep",
@@ -355,6 +416,20 @@ TEST(ListRevisions, EveryAnswerNamesEachHeldList) {
     EXPECT_TRUE(is_host_revision(named.revisions.at("tasks")));
     EXPECT_FALSE(seen.contains(named.revisions.at("tasks")));
     EXPECT_EQ(named.revisions.at("projects"), loaded.revisions.at("projects"));
+    // A list sent whole is never refused for its name: one the page may not
+    // give (the host's own, as a list loaded and sent back unchanged has,
+    // or none) is stored under a fresh name of the host's.
+    StorageResponse renamed = save_storage_request(
+        stored.state, {{{"projects", {3}}, {"presets", json::array()}},
+                       {{"projects", loaded.revisions.at("projects")}, {"presets", ""}},
+                       {}});
+    ASSERT_TRUE(renamed.success) << renamed.error;
+    EXPECT_EQ(renamed.data->at("projects"), json({3}));
+    for (const char* key : {"projects", "presets"}) {
+        const std::string& revision = renamed.revisions.at(key);
+        EXPECT_TRUE(is_host_revision(revision)) << key;
+        EXPECT_FALSE(seen.contains(revision)) << key;
+    }
     StorageResponse changed = save_storage_request(
         stored.state, {json::object(), {}, {{"sessions", {"pz-1", "pz-2", {step({0})}}}}});
     EXPECT_EQ(changed.revisions.at("sessions"), "pz-2");

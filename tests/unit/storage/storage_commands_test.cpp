@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "storage/data_file.hpp"
@@ -437,6 +439,80 @@ TEST(SaveStorageData, AFailedSaveLeavesTheCachedDocumentAsItWas) {
     EXPECT_EQ(folder_entries(broken.temporary.path()), std::vector<std::string>{"quillmet.json"});
 }
 
+// A save whose file call number N fails, for every N of the save: until the
+// new bytes have the data file's name the save fails and neither the files
+// nor what the host holds change; after it the file is the truth, so the
+// host holds what it holds and the save succeeds, saying when the folder
+// flush could not confirm it. Either way the host holds what a start reads.
+// With and without hard links (the backup then is a copy, with a flush of
+// its own).
+TEST(SaveStorageData, AFailureAtAnyFileCallLeavesTheHostHoldingWhatTheFileHolds) {
+    const json first = {{"sessions", {{{"id", "a"}}}}, {"tasks", json::array()}};
+    const json change = {{"sessions", json::array()}, {"tasks", {{{"id", "t"}}}}};
+    for (const bool links : {true, false}) {
+        // The calls of the save, as an undisturbed run makes them.
+        std::vector<testing::Step> steps;
+        {
+            Folder folder;
+            FaultyFileOperations files;
+            if (!links) {
+                files.fail_at(Step::link, EPERM, 1, true);
+            }
+            StorageState state(folder.temporary.path(), DataFolderKind::primary, files);
+            ASSERT_TRUE(save_storage_data(state, first).success);
+            const std::size_t before = files.calls().size();
+            ASSERT_TRUE(save_storage_data(state, change).success);
+            for (std::size_t at = before; at < files.calls().size(); ++at) {
+                steps.push_back(files.calls()[at].step);
+            }
+        }
+        ASSERT_FALSE(steps.empty());
+        for (std::size_t failing = 0; failing < steps.size(); ++failing) {
+            const std::string name = std::string(links ? "" : "without links, ") + "call " +
+                                     std::to_string(failing + 1) + " of " +
+                                     std::to_string(steps.size());
+            Folder folder;
+            FaultyFileOperations files;
+            StorageState state(folder.temporary.path(), DataFolderKind::primary, files);
+            ASSERT_TRUE(save_storage_data(state, first).success) << name;
+            const json held_before = *get_storage_data(state).data;
+            const int occurrence = files.count(steps[failing]) +
+                                   static_cast<int>(std::count(
+                                       steps.begin(), steps.begin() + failing + 1, steps[failing]));
+            files.fail_at(steps[failing], EIO, occurrence);
+            if (!links) {
+                files.fail_at(Step::link, EPERM, 1, true);
+            }
+            StorageResponse saved = save_storage_data(state, change);
+
+            const json held = *get_storage_data(state).data;
+            StorageState restarted(folder.temporary.path(), DataFolderKind::primary);
+            StorageResponse on_disk = get_storage_data(restarted);
+            ASSERT_TRUE(on_disk.success) << name << ": " << on_disk.error;
+            EXPECT_EQ(held, *on_disk.data) << name;
+            if (saved.success) {
+                EXPECT_EQ(held.at("tasks"), change.at("tasks")) << name;
+            } else {
+                EXPECT_EQ(held, held_before) << name;
+                EXPECT_TRUE(saved.unconfirmed.empty()) << name;
+            }
+            if (steps[failing] == Step::sync_directory) {
+                EXPECT_TRUE(saved.success) << name << ": " << saved.error;
+                EXPECT_EQ(saved.unconfirmed,
+                          std::string(unconfirmed_prefix) + "Input/output error (os error 5)")
+                    << name;
+            } else {
+                EXPECT_TRUE(saved.unconfirmed.empty()) << name << ": " << saved.unconfirmed;
+            }
+            // The next save flushes again, and says nothing when that works.
+            StorageResponse next = save_storage_data(state, {{"presets", json::array()}});
+            ASSERT_TRUE(next.success) << name << ": " << next.error;
+            EXPECT_TRUE(next.unconfirmed.empty()) << name;
+            EXPECT_EQ(read_text(folder.data()), data_file_text(*next.data)) << name;
+        }
+    }
+}
+
 TEST(GetStorageData, ADocumentThatCannotBeBroughtUpToDateOnAFullDiskStillShows) {
     // The load would write (a migration, the backup in place of a missing or
     // refused data file) where nothing can be written: the document shows,
@@ -492,6 +568,14 @@ TEST(StorageResponseText, FieldsComeInTheirOrder) {
     SaveRequest stale{json::object(), {}, {{"tasks", {"p1-1", "p1-2", {}}}}};
     EXPECT_TRUE(storage_response_text(save_storage_request(state, stale))
                     .ends_with(",\"revisions\":" + revisions + ",\"staleChanges\":[\"tasks\"]}"));
+
+    // A save stored without a confirmed flush says so after the data.
+    StorageResponse unconfirmed;
+    unconfirmed.success = true;
+    unconfirmed.unconfirmed = "sin confirmar";
+    EXPECT_EQ(storage_response_text(unconfirmed),
+              "{\"success\":true,\"unconfirmed\":\"sin confirmar\",\"isFallback\":false,"
+              "\"storagePath\":\"\",\"revisions\":{}}");
 
     // A path that is not UTF-8 is answered with replacement characters.
     StorageResponse odd;

@@ -605,16 +605,33 @@ std::optional<std::size_t> run_until_killed(const std::filesystem::path& folder,
 // A kill between any two file system calls of the sequence: the next start
 // holds every answered save (at most the one under way besides), never a
 // timer older than the document's, and the start and one save after it
-// leave no temporary file behind. A kill between the two renames of the
-// second way leaves the last answered content in the side file only; the
-// start puts it back.
+// leave no temporary file behind, in the data folder nor, for a data file
+// that is a symbolic link, beside the file it leads to. A kill between the
+// two renames of the second way leaves the last answered content in the
+// side file only; the start puts it back.
 TEST(TimerSaves, AKillBetweenAnyTwoCallsLosesNothingAndLeavesNothing) {
-    for (const Disk disk : {Disk::ordinary, Disk::without_links, Disk::without_replacing_renames}) {
-        const char* on_disk = disk_name(disk);
+    struct Layout {
+        Disk disk;
+        bool linked;
+    };
+    for (const Layout layout :
+         {Layout{Disk::ordinary, false}, Layout{Disk::without_links, false},
+          Layout{Disk::without_replacing_renames, false}, Layout{Disk::ordinary, true},
+          Layout{Disk::without_replacing_renames, true}}) {
+        const std::string on_disk =
+            std::string(disk_name(layout.disk)) + (layout.linked ? "a linked data file, " : "");
         for (int stop_at = 1;; ++stop_at) {
             TemporaryFolder folder;
-            write_text(folder.path() / "quillmet.json", document_bytes);
-            std::optional<std::size_t> answered = run_until_killed(folder.path(), stop_at, disk);
+            TemporaryFolder elsewhere;
+            if (layout.linked) {
+                write_text(elsewhere.path() / "real.json", document_bytes);
+                std::filesystem::create_symlink(elsewhere.path() / "real.json",
+                                                folder.path() / "quillmet.json");
+            } else {
+                write_text(folder.path() / "quillmet.json", document_bytes);
+            }
+            std::optional<std::size_t> answered =
+                run_until_killed(folder.path(), stop_at, layout.disk);
             if (!answered) {
                 break;
             }
@@ -628,9 +645,15 @@ TEST(TimerSaves, AKillBetweenAnyTwoCallsLosesNothingAndLeavesNothing) {
                 << " answered saves: timer " << found.timer << ", tasks " << found.tasks;
 
             ASSERT_TRUE(save_storage_data(state, {{"presets", json::array()}}).success);
-            for (const std::string& entry : folder_entries(folder.path())) {
-                EXPECT_FALSE(entry.starts_with(".quillmet-"))
-                    << on_disk << "killed before call " << stop_at << ": " << entry << " stays";
+            for (const TemporaryFolder* checked : {&folder, &elsewhere}) {
+                for (const std::string& entry : folder_entries(checked->path())) {
+                    EXPECT_FALSE(entry.starts_with(".quillmet-"))
+                        << on_disk << "killed before call " << stop_at << ": " << entry << " stays";
+                }
+            }
+            if (layout.linked) {
+                EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "quillmet.json"))
+                    << on_disk << "killed before call " << stop_at;
             }
         }
     }
