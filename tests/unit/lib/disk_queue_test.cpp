@@ -103,7 +103,7 @@ TEST(DiskQueue, JobsRunInPostingOrderOffTheCallersThreadWhileItGoesOn) {
     ASSERT_TRUE(log.wait_for_count(5));
     EXPECT_EQ(log.entries(), (std::vector<int>{1, 2, 3, 4, 5}));
     for (std::thread::id thread : log.threads()) EXPECT_NE(thread, std::this_thread::get_id());
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
 }
 
 TEST(DiskQueue, WithoutAThreadAJobRunsInTheCallerAtOnce) {
@@ -115,7 +115,7 @@ TEST(DiskQueue, WithoutAThreadAJobRunsInTheCallerAtOnce) {
 
     // And again once the thread has been joined at exit.
     ASSERT_TRUE(queue.start());
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
     EXPECT_FALSE(queue.running());
     queue.post([&] { log.add(2); });
     EXPECT_EQ(log.entries(), (std::vector<int>{1, 2}));
@@ -138,7 +138,7 @@ TEST(DiskQueue, FinishRunsWhatIsQueuedBeforeJoining) {
         while (!queue.finishing()) std::this_thread::yield();
         gate.open();
     });
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
     opener.join();
     // Every queued job ran before finish came back: none is left to a thread
     // that outlives what it uses.
@@ -146,7 +146,31 @@ TEST(DiskQueue, FinishRunsWhatIsQueuedBeforeJoining) {
     EXPECT_FALSE(queue.running());
 }
 
-TEST(DiskQueue, PastTheLimitQueuedJobsAreDroppedOnTheFinishingThread) {
+TEST(DiskQueue, FinishWaitsForASlowDiskInsteadOfDroppingWhatIsQueued) {
+    DiskQueue queue;
+    ASSERT_TRUE(queue.start());
+    Gate gate;
+    Log log;
+    queue.post([&] {
+        gate.wait();
+        log.add(1);
+    });
+    queue.post([&] { log.add(2); });
+    ASSERT_TRUE(gate.reached());
+    // The disk stays busy for longer than an end was once allowed to last
+    // (ten seconds): the save queued behind it is written all the same.
+    std::thread slow_disk([&] {
+        while (!queue.finishing()) std::this_thread::yield();
+        const auto free_again = std::chrono::steady_clock::now() + 11s;
+        while (std::chrono::steady_clock::now() < free_again) std::this_thread::sleep_for(50ms);
+        gate.open();
+    });
+    queue.finish(DiskQueue::QueuedJobs::run);
+    slow_disk.join();
+    EXPECT_EQ(log.entries(), (std::vector<int>{1, 2}));
+}
+
+TEST(DiskQueue, DroppedJobsAreDroppedOnTheFinishingThread) {
     Log ran;
     Log dropped;
     {
@@ -164,8 +188,8 @@ TEST(DiskQueue, PastTheLimitQueuedJobsAreDroppedOnTheFinishingThread) {
             while (!queue.finishing()) std::this_thread::yield();
             gate.open();
         });
-        // No time left: the job under way is finished, the rest never start.
-        queue.finish(0s);
+        // The job under way is finished, the rest never start.
+        queue.finish(DiskQueue::QueuedJobs::drop);
         opener.join();
     }
     EXPECT_EQ(ran.entries(), std::vector<int>{1});
@@ -180,7 +204,7 @@ TEST(DiskQueue, AJobThatThrowsLeavesTheQueueRunning) {
     queue.post([] { throw std::runtime_error("disco roto"); });
     queue.post([&] { log.add(1); });
     ASSERT_TRUE(log.wait_for_count(1));
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The program's storage commands on its disk thread, called from a real page
 // through the real bridge: while a save waits on the disk the window answers
 // every other call, the calls behind the save wait for it in order, and the
-// load after the save reads what it stored.
+// load after the save reads what it stored; and a display that goes away
+// leaves the saves queued then written.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "functional/lib/gtk/commands_support.hpp"
 
@@ -131,6 +137,146 @@ TEST(ProgramDiskThread, TheWindowAnswersWhileASaveWaitsAndTheLoadAfterItReadsIt)
     // Written through to the disk in the order they were sent.
     auto stored = json::parse(functional_test::read_file_text(folder.data_file()).value_or("{}"));
     EXPECT_EQ(stored["settings"]["theme"], "forest");
+}
+
+// The files through which the test below and the program it starts in a
+// process of its own meet: the save has reached the disk, the disk is free.
+constexpr const char* display_loss_root = "QUILLMET_DISPLAY_LOSS_ROOT";
+constexpr const char* save_held_mark = "save-held";
+constexpr const char* disk_free_mark = "disk-free";
+
+// A storage whose saves wait until the disk-free mark exists, and say so.
+class MarkGatedStorage : public GatedStorage {
+  public:
+    MarkGatedStorage(std::unique_ptr<StorageService> storage, std::filesystem::path root)
+        : GatedStorage(std::move(storage), std::make_shared<DiskGate>()), m_root(std::move(root)) {}
+    std::string save_response_json(storage::SaveRequest request, SaveReply reply) override {
+        std::ofstream(m_root / save_held_mark) << "1";
+        while (!std::filesystem::exists(m_root / disk_free_mark)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return GatedStorage::save_response_json(std::move(request), reply);
+    }
+
+  private:
+    std::filesystem::path m_root;
+};
+
+// The program of the test below, run only as its child, on a display that
+// the test ends while a save waits for the disk.
+TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
+    const char* root = std::getenv(display_loss_root);
+    ASSERT_NE(root, nullptr);
+    ProgramFolder unused;
+    gtk::ProgramSeams seams;
+    seams.executable_path = std::filesystem::path(root) / "bin" / "quillmet";
+    seams.wrap_storage =
+        [root = std::filesystem::path(root)](std::unique_ptr<StorageService> storage) {
+            return std::make_unique<MarkGatedStorage>(std::move(storage), root);
+        };
+    run_program(
+        unused,
+        [&](shell::gtk::DesktopShell& shell) {
+            ASSERT_TRUE(run_script(shell.view("main"), R"(
+                window.call("save_storage_data",
+                    { data: { settings: { theme: "ocean" } }, includeData: false });
+                return true;)"));
+            // Runs the loop until the display goes, which ends the process.
+            wait_until([] { return false; }, 60000);
+        },
+        std::move(seams));
+    ADD_FAILURE() << "the program outlived its display";
+}
+
+// A process of the test's, with its standard output read; ended by its id.
+class Child {
+  public:
+    // What becomes of its standard error: read with the output, or dropped.
+    enum class Errors { merged, dropped };
+    Child(const std::vector<std::string>& arguments,
+          const std::vector<std::pair<std::string, std::string>>& environment, Errors errors) {
+        GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+            G_SUBPROCESS_FLAGS_STDOUT_PIPE |
+            (errors == Errors::merged ? G_SUBPROCESS_FLAGS_STDERR_MERGE
+                                      : G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
+        for (auto& [name, value] : environment) {
+            g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+        }
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        m_process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+        g_object_unref(launcher);
+        EXPECT_NE(m_process, nullptr) << (error ? error->message : "");
+        if (error) g_error_free(error);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (!m_process) return;
+        if (running()) g_subprocess_force_exit(m_process);
+        g_subprocess_wait(m_process, nullptr, nullptr);
+        g_object_unref(m_process);
+    }
+    bool running() const { return m_process && g_subprocess_get_identifier(m_process); }
+    void terminate() { g_subprocess_send_signal(m_process, SIGTERM); }
+    // Everything it wrote, once it has ended; its exit status then.
+    std::string output() {
+        GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
+        std::string text;
+        char buffer[4096];
+        gssize read = 0;
+        while ((read = g_input_stream_read(out, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(read));
+        }
+        return text;
+    }
+    std::string line() {
+        GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
+        std::string text;
+        char c = 0;
+        while (g_input_stream_read(out, &c, 1, nullptr, nullptr) == 1 && c != '\n') text += c;
+        return text;
+    }
+    int exit_status() {
+        g_subprocess_wait(m_process, nullptr, nullptr);
+        return g_subprocess_get_if_exited(m_process) ? g_subprocess_get_exit_status(m_process) : -1;
+    }
+
+  private:
+    GSubprocess* m_process = nullptr;
+};
+
+TEST(ProgramDiskThread, ALostDisplayWritesTheQueuedSaveBeforeTheProgramEnds) {
+    ProgramFolder folder;
+    // A display of the program's own, which the test ends.
+    Child display({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                  {}, Child::Errors::dropped);
+    const std::string number = display.line();
+    ASSERT_FALSE(number.empty());
+    Child program({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                   "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
+                  {{"DISPLAY", ":" + number}, {display_loss_root, folder.root().string()}},
+                  Child::Errors::merged);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return std::filesystem::exists(folder.root() / save_held_mark) || !program.running();
+        },
+        60000));
+    ASSERT_TRUE(program.running()) << program.output();
+
+    // The X server goes while the save waits on the disk; the disk frees up.
+    display.terminate();
+    ASSERT_TRUE(wait_until([&] { return !display.running(); }));
+    std::ofstream(folder.root() / disk_free_mark) << "1";
+
+    const std::string output = program.output();
+    EXPECT_EQ(program.exit_status(), 1) << output;
+    EXPECT_NE(output.find("se perdió la conexión con la pantalla :" + number), std::string::npos)
+        << output;
+    auto stored = json::parse(functional_test::read_file_text(folder.data_file()).value_or("{}"));
+    EXPECT_EQ(stored["settings"]["theme"], "ocean") << output;
 }
 
 }  // namespace
