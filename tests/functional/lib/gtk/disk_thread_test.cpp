@@ -3,7 +3,6 @@
 // every other call, the calls behind the save wait for it in order, and the
 // load after the save reads what it stored; and a display that goes away
 // leaves the saves queued then written.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +20,7 @@ namespace {
 
 using nlohmann::json;
 using shell_test::run_script;
+using shell_test::TestProcess;
 using shell_test::wait_until;
 
 // Holds the saves that reach it, as a write stuck behind a slow fsync would,
@@ -188,77 +188,18 @@ TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
     ADD_FAILURE() << "the program outlived its display";
 }
 
-// A process of the test's, with its standard output read; ended by its id.
-class Child {
-  public:
-    // What becomes of its standard error: read with the output, or dropped.
-    enum class Errors { merged, dropped };
-    Child(const std::vector<std::string>& arguments,
-          const std::vector<std::pair<std::string, std::string>>& environment, Errors errors) {
-        GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
-            G_SUBPROCESS_FLAGS_STDOUT_PIPE |
-            (errors == Errors::merged ? G_SUBPROCESS_FLAGS_STDERR_MERGE
-                                      : G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
-        for (auto& [name, value] : environment) {
-            g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
-        }
-        std::vector<const char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-        argv.push_back(nullptr);
-        GError* error = nullptr;
-        m_process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-        g_object_unref(launcher);
-        EXPECT_NE(m_process, nullptr) << (error ? error->message : "");
-        if (error) g_error_free(error);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (!m_process) return;
-        if (running()) g_subprocess_force_exit(m_process);
-        g_subprocess_wait(m_process, nullptr, nullptr);
-        g_object_unref(m_process);
-    }
-    bool running() const { return m_process && g_subprocess_get_identifier(m_process); }
-    void terminate() { g_subprocess_send_signal(m_process, SIGTERM); }
-    // Everything it wrote, once it has ended; its exit status then.
-    std::string output() {
-        GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
-        std::string text;
-        char buffer[4096];
-        gssize read = 0;
-        while ((read = g_input_stream_read(out, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(read));
-        }
-        return text;
-    }
-    std::string line() {
-        GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
-        std::string text;
-        char c = 0;
-        while (g_input_stream_read(out, &c, 1, nullptr, nullptr) == 1 && c != '\n') text += c;
-        return text;
-    }
-    int exit_status() {
-        g_subprocess_wait(m_process, nullptr, nullptr);
-        return g_subprocess_get_if_exited(m_process) ? g_subprocess_get_exit_status(m_process) : -1;
-    }
-
-  private:
-    GSubprocess* m_process = nullptr;
-};
-
 TEST(ProgramDiskThread, ALostDisplayWritesTheQueuedSaveBeforeTheProgramEnds) {
     ProgramFolder folder;
     // A display of the program's own, which the test ends.
-    Child display({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                  {}, Child::Errors::dropped);
+    TestProcess display(
+        {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {},
+        TestProcess::Errors::dropped);
     const std::string number = display.line();
     ASSERT_FALSE(number.empty());
-    Child program({"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                   "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
-                  {{"DISPLAY", ":" + number}, {display_loss_root, folder.root().string()}},
-                  Child::Errors::merged);
+    TestProcess program({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                         "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
+                        {{"DISPLAY", ":" + number}, {display_loss_root, folder.root().string()}},
+                        TestProcess::Errors::merged);
     ASSERT_TRUE(wait_until(
         [&] {
             return std::filesystem::exists(folder.root() / save_held_mark) || !program.running();

@@ -354,73 +354,29 @@ TEST(ProgramStart, TheUsersFoldersAndFilesAreTheUsersAlone) {
     }
 }
 
-// A process of the test's, ended by its id when the test is done.
-class Helper {
-  public:
-    Helper(const Environment& environment, const std::vector<std::string>& arguments,
-           GSubprocessFlags flags = G_SUBPROCESS_FLAGS_NONE) {
-        GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
-        for (auto& [name, value] : environment) {
-            g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
-        }
-        std::vector<const char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-        argv.push_back(nullptr);
-        GError* error = nullptr;
-        m_process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-        g_object_unref(launcher);
-        EXPECT_NE(m_process, nullptr) << arguments.front() << ": " << (error ? error->message : "");
-        if (error) g_error_free(error);
-    }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-    ~Helper() {
-        if (!m_process) return;
-        if (g_subprocess_get_identifier(m_process)) {
-            g_subprocess_send_signal(m_process, SIGTERM);
-            wait_until([&] { return g_subprocess_get_identifier(m_process) == nullptr; }, 5000);
-            if (g_subprocess_get_identifier(m_process)) g_subprocess_force_exit(m_process);
-            wait_until([&] { return g_subprocess_get_identifier(m_process) == nullptr; }, 5000);
-        }
-        g_object_unref(m_process);
-    }
-    bool ended() const { return !m_process || !g_subprocess_get_identifier(m_process); }
-    // The first line of its standard output.
-    std::string first_line() {
-        GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
-        std::string line;
-        char c = 0;
-        while (g_input_stream_read(out, &c, 1, nullptr, nullptr) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-  private:
-    GSubprocess* m_process = nullptr;
-};
-
 // The session manager of a GNOME session, the real one, in the private
 // desktop: a session of no components of its own, with a bus of its own
 // standing for the system's (it asks there for the login manager).
 class GnomeSession {
   public:
     GnomeSession()
-        : m_system_bus({},
-                       {"dbus-daemon", "--nofork", "--print-address=1",
+        : m_system_bus({"dbus-daemon", "--nofork", "--print-address=1",
                         "--config-file=" QUILLMET_SOURCE_DIR "/tests/support/session-bus.conf"},
-                       quiet(G_SUBPROCESS_FLAGS_STDOUT_PIPE)) {
+                       {}, TestProcess::Errors::dropped) {
         char pattern[] = "/tmp/quillmet-session-XXXXXX";
         m_folder = mkdtemp(pattern);
         std::filesystem::create_directories(m_folder / "gnome-session" / "sessions");
         std::ofstream(m_folder / "gnome-session" / "sessions" / "quillmet-test.session")
             << "[GNOME Session]\nName=Quillmet test\nRequiredComponents=\n";
-        const std::string system_bus = m_system_bus.first_line();
-        m_manager = std::make_unique<Helper>(
+        const std::string system_bus = m_system_bus.line();
+        m_manager = std::make_unique<TestProcess>(
+            std::vector<std::string>{"/usr/libexec/gnome-session-binary", "--builtin",
+                                     "--disable-acceleration-check", "--session=quillmet-test"},
             Environment{{"XDG_DATA_DIRS", m_folder.string() + ":/usr/share"},
                         {"XDG_CURRENT_DESKTOP", "GNOME"},
                         {"DBUS_SYSTEM_BUS_ADDRESS", system_bus}},
-            std::vector<std::string>{"/usr/libexec/gnome-session-binary", "--builtin",
-                                     "--disable-acceleration-check", "--session=quillmet-test"},
-            quiet(G_SUBPROCESS_FLAGS_NONE));
+            // Its complaints of the missing system services are no test's business.
+            TestProcess::Errors::dropped);
     }
     GnomeSession(const GnomeSession&) = delete;
     GnomeSession& operator=(const GnomeSession&) = delete;
@@ -429,7 +385,7 @@ class GnomeSession {
         std::filesystem::remove_all(m_folder);
     }
 
-    bool running() const { return !m_manager->ended(); }
+    bool running() const { return m_manager->running(); }
     // The application ids of the clients registered with the manager.
     std::vector<std::string> client_ids() const {
         std::vector<std::string> ids;
@@ -461,10 +417,6 @@ class GnomeSession {
     }
 
   private:
-    // Their complaints of the missing system services are no test's business.
-    static GSubprocessFlags quiet(GSubprocessFlags flags) {
-        return static_cast<GSubprocessFlags>(flags | G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-    }
     static GVariant* call(const char* path, const char* interface, const char* method,
                           GVariant* arguments, const char* reply_type) {
         GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -477,8 +429,8 @@ class GnomeSession {
     }
 
     std::filesystem::path m_folder;
-    Helper m_system_bus;
-    std::unique_ptr<Helper> m_manager;
+    TestProcess m_system_bus;
+    std::unique_ptr<TestProcess> m_manager;
 };
 
 // At a logout the program is a client of the session manager and ends in
