@@ -122,52 +122,38 @@ TEST(DiskQueue, WithoutAThreadAJobRunsInTheCallerAtOnce) {
     EXPECT_EQ(log.threads().back(), std::this_thread::get_id());
 }
 
-TEST(DiskQueue, FinishRunsWhatIsQueuedBeforeJoining) {
-    DiskQueue queue;
-    ASSERT_TRUE(queue.start());
-    Gate gate;
-    Log log;
-    queue.post([&] {
-        gate.wait();
-        log.add(1);
-    });
-    queue.post([&] { log.add(2); });
-    queue.post([&] { log.add(3); });
-    ASSERT_TRUE(gate.reached());
-    std::thread opener([&] {
-        while (!queue.finishing()) std::this_thread::yield();
-        gate.open();
-    });
-    queue.finish(DiskQueue::QueuedJobs::run);
-    opener.join();
-    // Every queued job ran before finish came back: none is left to a thread
-    // that outlives what it uses.
-    EXPECT_EQ(log.entries(), (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(queue.running());
-}
-
-TEST(DiskQueue, FinishWaitsForASlowDiskInsteadOfDroppingWhatIsQueued) {
-    DiskQueue queue;
-    ASSERT_TRUE(queue.start());
-    Gate gate;
-    Log log;
-    queue.post([&] {
-        gate.wait();
-        log.add(1);
-    });
-    queue.post([&] { log.add(2); });
-    ASSERT_TRUE(gate.reached());
-    // The disk stays busy for longer than an end was once allowed to last
-    // (ten seconds): the save queued behind it is written all the same.
-    std::thread slow_disk([&] {
-        while (!queue.finishing()) std::this_thread::yield();
-        const auto free_again = std::chrono::steady_clock::now() + 11s;
-        while (std::chrono::steady_clock::now() < free_again) std::this_thread::sleep_for(50ms);
-        gate.open();
-    });
-    queue.finish(DiskQueue::QueuedJobs::run);
-    slow_disk.join();
-    EXPECT_EQ(log.entries(), (std::vector<int>{1, 2}));
+TEST(DiskQueue, FinishRunsWhatIsQueuedBeforeJoiningHoweverLongTheDiskTakes) {
+    // How long the job under way still holds the disk once the end began:
+    // no time, and longer than an end was once allowed to last (ten
+    // seconds, after which what was queued was dropped).
+    for (const std::chrono::seconds busy : {0s, 11s}) {
+        SCOPED_TRACE(busy.count());
+        DiskQueue queue;
+        ASSERT_TRUE(queue.start());
+        Gate gate;
+        Log log;
+        queue.post([&] {
+            gate.wait();
+            log.add(1);
+        });
+        queue.post([&] { log.add(2); });
+        queue.post([&] { log.add(3); });
+        ASSERT_TRUE(gate.reached());
+        std::thread disk([&] {
+            while (!queue.finishing()) std::this_thread::yield();
+            const auto free_again = std::chrono::steady_clock::now() + busy;
+            while (std::chrono::steady_clock::now() < free_again) {
+                std::this_thread::sleep_for(50ms);
+            }
+            gate.open();
+        });
+        queue.finish(DiskQueue::QueuedJobs::run);
+        disk.join();
+        // Every queued job ran before finish came back: none is left to a
+        // thread that outlives what it uses, and no save is lost.
+        EXPECT_EQ(log.entries(), (std::vector<int>{1, 2, 3}));
+        EXPECT_FALSE(queue.running());
+    }
 }
 
 TEST(DiskQueue, DroppedJobsAreDroppedOnTheFinishingThread) {
