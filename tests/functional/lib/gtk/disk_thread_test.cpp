@@ -190,30 +190,46 @@ TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
 
 TEST(ProgramDiskThread, ALostDisplayWritesTheQueuedSaveBeforeTheProgramEnds) {
     ProgramFolder folder;
-    // A display of the program's own, which the test ends.
-    TestProcess display(
-        {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {},
-        TestProcess::Errors::dropped);
-    const std::string number = display.line();
-    ASSERT_FALSE(number.empty());
-    TestProcess program({"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                         "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
-                        {{"DISPLAY", ":" + number}, {display_loss_root, folder.root().string()}},
-                        TestProcess::Errors::merged);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return std::filesystem::exists(folder.root() / save_held_mark) || !program.running();
-        },
-        60000));
-    ASSERT_TRUE(program.running()) << program.output();
+    std::unique_ptr<TestProcess> display;
+    std::unique_ptr<TestProcess> program;
+    std::string number;
+    // A display of the program's own, which the test ends. Another desktop
+    // coming up beside it can leave the number Xvfb chose unusable a moment
+    // later (the private desktops start again for the same reason): then
+    // the program could not open it, and both start again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        display = std::make_unique<TestProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                                     "1024x768x24"},
+            TestProcess::Environment{}, TestProcess::Errors::dropped);
+        number = display->line();
+        ASSERT_FALSE(number.empty());
+        program = std::make_unique<TestProcess>(
+            std::vector<std::string>{
+                "/proc/self/exe", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
+            TestProcess::Environment{{"DISPLAY", ":" + number},
+                                     {display_loss_root, folder.root().string()}},
+            TestProcess::Errors::merged);
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return std::filesystem::exists(folder.root() / save_held_mark) ||
+                       !program->running();
+            },
+            60000));
+        if (program->running()) break;
+        const std::string output = program->output();
+        ASSERT_NE(output.find("cannot open the display"), std::string::npos) << output;
+    }
+    ASSERT_TRUE(program->running());
 
     // The X server goes while the save waits on the disk; the disk frees up.
-    display.terminate();
-    ASSERT_TRUE(wait_until([&] { return !display.running(); }));
+    display->terminate();
+    ASSERT_TRUE(wait_until([&] { return !display->running(); }));
     std::ofstream(folder.root() / disk_free_mark) << "1";
 
-    const std::string output = program.output();
-    EXPECT_EQ(program.exit_status(), 1) << output;
+    const std::string output = program->output();
+    EXPECT_EQ(program->exit_status(), 1) << output;
     EXPECT_NE(output.find("se perdió la conexión con la pantalla :" + number), std::string::npos)
         << output;
     auto stored = json::parse(functional_test::read_file_text(folder.data_file()).value_or("{}"));

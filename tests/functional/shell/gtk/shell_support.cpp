@@ -182,8 +182,7 @@ bool is_active_window(GtkWindow* window) {
     return active;
 }
 
-TestProcess::TestProcess(const std::vector<std::string>& arguments,
-                         const std::vector<std::pair<std::string, std::string>>& environment,
+TestProcess::TestProcess(const std::vector<std::string>& arguments, const Environment& environment,
                          Errors errors) {
     int flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE;
     if (errors == Errors::merged) flags |= G_SUBPROCESS_FLAGS_STDERR_MERGE;

@@ -64,8 +64,8 @@ class TestProcess {
     // What becomes of its standard error: the test's own, read with the
     // output, or dropped.
     enum class Errors { shown, merged, dropped };
-    TestProcess(const std::vector<std::string>& arguments,
-                const std::vector<std::pair<std::string, std::string>>& environment = {},
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    TestProcess(const std::vector<std::string>& arguments, const Environment& environment = {},
                 Errors errors = Errors::shown);
     ~TestProcess();
     TestProcess(const TestProcess&) = delete;
