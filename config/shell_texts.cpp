@@ -27,6 +27,10 @@ constexpr shell::ShellTexts texts{
     .main_thread_task_failed_unknown = "Quillmet: una tarea del hilo principal falló",
     .page_process_ended = "Quillmet: el proceso de la página terminó ({}); se vuelve a cargar",
     .no_tray = "Quillmet: sin icono en la bandeja del sistema: {}",
+    .display_lost =
+        "Quillmet: se perdió la conexión con la pantalla {}; se guardó lo pendiente antes de "
+        "terminar",
+    .session_end_waits = "Guardando los datos de Quillmet",
 
     .tray_refused = "el panel no aceptó el icono",
     .tray_no_watcher = "no hay ningún panel con bandeja (StatusNotifierWatcher) en la sesión",

@@ -148,6 +148,12 @@ export interface DataState {
    */
   saveActiveTimer(timer: ActiveTimer | null): Promise<void>;
   /**
+   * For a page about to go (the program ends, the page reloads): sends now
+   * the timer's save that waits behind a save under way, which the page
+   * would otherwise never send.
+   */
+  sendWaitingSaves(): void;
+  /**
    * Ends the recovery offer and stores null as the active timer, unless
    * `keepActiveTimer` says that the engine now holds the stored timer.
    */
@@ -449,6 +455,10 @@ export function createDataStore(options: DataStoreOptions): DataStoreApi {
         // record lists, so its cost does not grow with the history.
         set({ activeTimer: timer });
         await saves.saveTimer();
+      },
+
+      sendWaitingSaves() {
+        saves.sendWaitingTimerSave();
       },
 
       clearRecoveredTimer(options = {}) {

@@ -627,6 +627,46 @@ describe("saves under way", () => {
   });
 });
 
+describe("a page about to go", () => {
+  it.each([
+    ["the save before it is stored, so is the timer with it", undefined],
+    ["the save before it fails, the timer is not stored ahead of it", "Disco lleno"],
+  ])(
+    "sends the timer's save that waits behind a save under way at once: %s",
+    async (_label, diskError) => {
+      const storage = heldStorage();
+      const store = await loaded(storage);
+      // Nothing waits: nothing goes.
+      store.getState().sendWaitingSaves();
+      expect(storage.saves).toHaveLength(0);
+      const recording = store.getState().addSession({ ...session("x"), id: undefined });
+      const beat = store.getState().saveActiveTimer(timer(3));
+      expect(storage.carried()).toEqual([["sessions"]]);
+      // The page goes before the session's answer comes: the timer's save
+      // is sent before the call returns, with the session it rests on.
+      store.getState().sendWaitingSaves();
+      expect(storage.carried()).toEqual([["sessions"], ["activeTimer", "sessions"]]);
+      const before = storage.host.document();
+      storage.answerAsHost(diskError);
+      const second = storage.answerAsHost();
+      await Promise.all([recording, beat]);
+      // Sent once, not again once the answer it waited for came.
+      await flush();
+      expect(storage.saves).toHaveLength(2);
+      if (diskError === undefined) {
+        expect(second.success).toBe(true);
+        expect(storage.host.document()).toMatchObject({
+          sessions: store.getState().sessions,
+          activeTimer: timer(3),
+        });
+      } else {
+        expect(second).toMatchObject({ success: false, staleChanges: ["sessions"] });
+        expect(storage.host.document()).toEqual(before);
+      }
+    },
+  );
+});
+
 describe("the heartbeat", () => {
   it("sends the active timer with what failed, and never reads the record lists", async () => {
     let reads = 0;

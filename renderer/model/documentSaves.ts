@@ -20,7 +20,10 @@
 //   alone it could move the stored timer on past a session whose save then
 //   fails, and the next start would neither show the session nor offer its
 //   phase. It waits for that answer and then sends the timer as the store
-//   holds it by then (several timer saves that waited go as one).
+//   holds it by then (several timer saves that waited go as one). A page
+//   about to go (the program ends, the page reloads) never sees that
+//   answer: it sends the waiting save at once, with every member the saves
+//   under way carry, so the timer is stored with them or not at all.
 // - `error` is set by a failed answer and cleared only by a successful one
 //   after which the host holds every member whose latest save failed, as
 //   the store shows it (the same records, whatever list holds them). A
@@ -102,6 +105,12 @@ export interface DocumentSaves {
   saveChanges(putBack?: () => void): Promise<StorageSaveOutcome>;
   /** Saves the store's active timer, with every member whose save failed. */
   saveTimer(): Promise<StorageSaveOutcome>;
+  /**
+   * Sends at once the timer's save that waits behind a save under way, with
+   * the members of the saves under way; nothing when none waits. For a
+   * page about to go, which would never see their answers.
+   */
+  sendWaitingTimerSave(): void;
   /**
    * Makes the imported document the store's at once and saves it whole;
    * when the save fails, what it changed is put back.
@@ -196,8 +205,10 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
   const ledger = createSaveLedger();
   // The answers still awaited of saves that carry more than the timer.
   const documentSavesUnderway = new Set<Promise<unknown>>();
-  // The timer's save that waits for them, which later timer saves join.
+  // The timer's save that waits for them, which later timer saves join,
+  // and what sends it before its turn.
   let waitingTimerSave: Promise<StorageSaveOutcome> | null = null;
+  let sendWaitingNow: (() => void) | null = null;
   // Set while an import's save is unanswered.
   let importAnswered: Promise<void> | null = null;
   const savesToWaitFor = (): Promise<unknown>[] =>
@@ -292,11 +303,11 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
     return answered;
   };
 
-  const sendTimer = (): Promise<StorageSaveOutcome> => {
+  const sendTimer = (alongside: Partial<DocumentMembers> = {}): Promise<StorageSaveOutcome> => {
     const state = target.read();
     const owed = ledger.owed(documentOf(state));
-    const carriesMore = Object.keys(owed).some((key) => key !== "activeTimer");
-    const members = { ...owed, activeTimer: state.activeTimer };
+    const members = { ...alongside, ...owed, activeTimer: state.activeTimer };
+    const carriesMore = Object.keys(members).some((key) => key !== "activeTimer");
     return send(members, carriesMore ? saveFailedText : timerSaveFailedText);
   };
 
@@ -317,15 +328,32 @@ export function createDocumentSaves(target: SaveTarget): DocumentSaves {
     saveTimer() {
       if (savesToWaitFor().length === 0 && waitingTimerSave === null) return sendTimer();
       waitingTimerSave ??= (async () => {
+        const early: { sent: Promise<StorageSaveOutcome> | null } = { sent: null };
+        const sentEarly = new Promise<void>((resolve) => {
+          sendWaitingNow = () => {
+            sendWaitingNow = null;
+            early.sent = sendTimer(ledger.underway(documentOf(target.read())));
+            resolve();
+          };
+        });
         // Saves sent while this waits are waited for as well: each may
         // carry a session that the timer must not move on past.
-        for (let waiting = savesToWaitFor(); waiting.length > 0; waiting = savesToWaitFor()) {
-          await Promise.all(waiting);
+        for (
+          let waiting = savesToWaitFor();
+          waiting.length > 0 && early.sent === null;
+          waiting = savesToWaitFor()
+        ) {
+          await Promise.race([Promise.all(waiting), sentEarly]);
         }
         waitingTimerSave = null;
-        return sendTimer();
+        sendWaitingNow = null;
+        return early.sent ?? sendTimer();
       })();
       return waitingTimerSave;
+    },
+
+    sendWaitingTimerSave() {
+      sendWaitingNow?.();
     },
 
     async saveImport(document) {

@@ -41,6 +41,7 @@ import { useFocusRescue } from "./useFocusRescue";
 import { useFocusAcrossFocusMode } from "./useFocusAcrossFocusMode";
 import { useTimerAnnouncements } from "./useTimerAnnouncements";
 import { useSaveFailureAnnouncements } from "./useSaveFailureAnnouncements";
+import { useSavesBeforeTheEnd } from "./useSavesBeforeTheEnd";
 
 /**
  * How long after its frame the page's first view with the document takes to
@@ -226,6 +227,8 @@ export function App() {
   useMiniSnapshotPublisher();
   useBlockerMonitorSync();
   useBlockerWarningListener();
+  // A save held back goes before the program ends or the page reloads.
+  useSavesBeforeTheEnd();
 
   // 12. A page shown again brings a running timer up to date at once.
   useEffect(() => {

@@ -23,7 +23,7 @@ void run_guarded(DiskQueue::Job& job) {
 
 }  // namespace
 
-DiskQueue::~DiskQueue() { finish(std::chrono::steady_clock::duration::zero()); }
+DiskQueue::~DiskQueue() { finish(QueuedJobs::drop); }
 
 Result<void> DiskQueue::start() {
     if (m_thread.joinable()) return {};
@@ -63,7 +63,7 @@ void DiskQueue::run() {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
             if (m_jobs.empty()) return;
-            if (m_stopping && std::chrono::steady_clock::now() >= m_deadline) return;
+            if (m_stopping && m_queued_at_stop == QueuedJobs::drop) return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
@@ -71,12 +71,12 @@ void DiskQueue::run() {
     }
 }
 
-void DiskQueue::finish(std::chrono::steady_clock::duration limit) {
+void DiskQueue::finish(QueuedJobs queued) {
     if (!m_thread.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_deadline = std::chrono::steady_clock::now() + limit;
+        m_queued_at_stop = queued;
         m_wake.notify_one();
     }
     m_thread.join();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,7 +33,8 @@ class DiskQueue {
     DiskQueue() = default;
     DiskQueue(const DiskQueue&) = delete;
     DiskQueue& operator=(const DiskQueue&) = delete;
-    // Finishes as `finish` with no time for what is still queued.
+    // Finishes, dropping what is still queued: a queue that was never
+    // finished at exit belongs to a start that did not get that far.
     ~DiskQueue();
 
     // Starts the thread; fails when no thread can be had.
@@ -46,17 +46,21 @@ class DiskQueue {
     // Queues the job behind every job posted before it.
     void post(Job job);
 
-    // At exit, on the main thread once the loop has ended: the thread runs
-    // what is queued while `limit` lasts (a job under way when it runs out is
-    // finished, as a write cannot be cut short), then ends and is joined.
-    // Jobs it did not start are dropped here, on the calling thread, so what
-    // they hold (a page's pending reply) goes where it was made.
-    void finish(std::chrono::steady_clock::duration limit);
+    // What `finish` does with the jobs that have not started.
+    enum class QueuedJobs {
+        // Every one runs first, however long the disk takes: a save the page
+        // was told of is on disk when the program ends, and a slow disk
+        // delays the end instead of losing it.
+        run,
+        // Only the job under way ends (a write cannot be cut short).
+        drop,
+    };
 
-    // What `finish` gives the queued saves at exit: enough for a whole save
-    // of a long history on a slow disk, short enough that a disk that hangs
-    // does not keep the program from ending for good.
-    static constexpr std::chrono::seconds exit_limit{10};
+    // At exit, on the main thread once the loop has ended: the thread runs
+    // or drops what is queued, then ends and is joined. Dropped jobs are
+    // destroyed here, on the calling thread, so what they hold (a page's
+    // pending reply) goes where it was made.
+    void finish(QueuedJobs queued);
 
   private:
     void run();
@@ -65,7 +69,7 @@ class DiskQueue {
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
-    std::chrono::steady_clock::time_point m_deadline;
+    QueuedJobs m_queued_at_stop = QueuedJobs::run;
     std::thread m_thread;
 };
 

@@ -16,7 +16,7 @@ void shutdown_host(HostState& state) {
     }
     state.monitor_thread.request_stop();
     state.monitor_thread.join();
-    state.disk.finish(DiskQueue::exit_limit);
+    state.disk.finish(DiskQueue::QueuedJobs::run);
 }
 
 bool PendingBoundsSaves::put(std::string_view label, WindowBoundsUpdate update) {

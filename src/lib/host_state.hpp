@@ -99,8 +99,7 @@ inline void record_dialog_path(HostState& state, std::string_view window_label,
 void request_exit(HostState& state, int exit_code);
 
 // At exit, after the event loop: stops and joins the monitor thread, and
-// lets the disk thread finish what is queued (`DiskQueue::exit_limit` at
-// most) before it is joined.
+// lets the disk thread run everything queued before it is joined.
 void shutdown_host(HostState& state);
 
 }  // namespace quillmet

@@ -67,7 +67,17 @@ struct DesktopHooks {
     // After the event loop has ended, before the windows go: the place to
     // stop and join the program's own threads. Nothing is saved here.
     std::function<void(Desktop&)> exiting;
+    // The connection to the display broke (the X server ended, at a logout
+    // the program took no part in, say): the last moment to write what is
+    // queued, on the main thread, with no loop to come. The process ends
+    // right after it returns.
+    std::function<void()> display_lost;
 };
+
+// Told to every page that listens, before the loop ends on `Desktop::exit`
+// and when the session is about to end: what a page sends before its
+// handler returns is taken before the end.
+inline constexpr std::string_view program_ending_event = "app:ending";
 
 struct DesktopOptions {
     // Views controllable by WebDriver (test builds only).

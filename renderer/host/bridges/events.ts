@@ -10,6 +10,9 @@
 //                           or stopped (false)
 // - `global-shortcut:event` payload {shortcut, state: "Pressed" | "Released"},
 //                           sent only to the view that registered the shortcut
+// - `app:ending`            payload null: the program is about to end (or the
+//                           session is): what a handler sends before it
+//                           returns is taken before the end
 // `quillmet:fullscreen-change` never leaves the page: it is a CustomEvent on
 // `window` whose `detail` is the full-screen state just set.
 
@@ -30,6 +33,7 @@ export const WINDOW_RESIZED_EVENT = "window:resized";
 export const WINDOW_THEME_CHANGED_EVENT = "window:theme-changed";
 export const WINDOW_COMPOSITING_CHANGED_EVENT = "window:compositing-changed";
 export const SHORTCUT_KEY_EVENT = "global-shortcut:event";
+export const PROGRAM_ENDING_EVENT = "app:ending";
 
 export const MAIN_WINDOW = "main";
 export const MINI_WINDOW = "mini";

@@ -6,11 +6,13 @@
 // - `autostart:enable` {} -> null, `autostart:disable` {} -> null,
 //   `autostart:is_enabled` {} -> boolean
 // Events listened to: `window:theme-changed` (payload "dark" | "light"),
-// `quillmet:tray-shown` (payload bool; the current value comes at once).
+// `quillmet:tray-shown` (payload bool; the current value comes at once),
+// `app:ending` (payload null).
 import { invoke, listen, type HostEvent, type UnlistenFn } from "../host";
 import {
   BLOCKER_WARNING_EVENT,
   GLOBAL_SHORTCUT_EVENT,
+  PROGRAM_ENDING_EVENT,
   TRAY_SHOWN_EVENT,
   WINDOW_THEME_CHANGED_EVENT,
 } from "./events";
@@ -42,6 +44,14 @@ function onThemeChanged(callback: (isDark: boolean) => void): Promise<UnlistenFn
 }
 
 /**
+ * The program (or the session) is about to end; the host takes what the
+ * handler sends before it returns, and nothing sent later.
+ */
+function onProgramEnding(handler: () => void): Promise<UnlistenFn> {
+  return listen<null>(PROGRAM_ENDING_EVENT, () => handler());
+}
+
+/**
  * Whether a panel shows the tray icon, now and at every change. Only a plain
  * false says no: the tray options are taken to work unless the host says
  * otherwise.
@@ -63,6 +73,7 @@ export const systemBridge = {
   onGlobalShortcut,
   onThemeChanged,
   onTrayShown,
+  onProgramEnding,
   notify,
   syncBlockerMonitor: (payload: BlockerWarningPayload): Promise<null> =>
     invoke<null>("sync_blocker_monitor", { payload }),

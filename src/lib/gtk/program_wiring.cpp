@@ -148,6 +148,9 @@ DesktopHooks program_hooks(const shell::AppContext& context, ProgramSeams seams)
     };
 
     hooks.exiting = [program](Desktop&) { shutdown_host(program->state); };
+    // The monitor thread may be waiting for the main thread, which is here:
+    // only the disk is let finish, every save queued.
+    hooks.display_lost = [program] { program->state.disk.finish(DiskQueue::QueuedJobs::run); };
     return hooks;
 }
 

@@ -1,12 +1,16 @@
 #include "shell/gtk/desktop_shell.hpp"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/builtin_modules.hpp"
 #include "shell/gtk/own_environment.hpp"
@@ -49,6 +53,10 @@ bool primary_button_held(GtkWindow* window) {
     return (mask & GDK_BUTTON1_MASK) != 0;
 }
 
+// The shell whose display Xlib reports lost; its handler has no data of
+// its own. The first shell of the process that opened the display.
+DesktopShell* g_display_owner = nullptr;
+
 }  // namespace
 
 DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
@@ -63,6 +71,8 @@ DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
 }
 
 DesktopShell::~DesktopShell() {
+    if (g_display_owner == this) g_display_owner = nullptr;
+    if (m_end_wait) g_source_remove(m_end_wait);
     for (guint source : m_signal_sources) g_source_remove(source);
     stop_deferred_loads();
     for (auto& entry : m_windows) {
@@ -122,6 +132,12 @@ int DesktopShell::run() {
                     {display ? std::string_view(display) : shell_texts().display_not_set}));
         return exit_fatal;
     }
+    // GDK's own answer to a broken X connection ends the process at once,
+    // with saves still queued; the program gets to write them first.
+    if (!g_display_owner && GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        g_display_owner = this;
+        XSetIOErrorHandler(on_display_lost);
+    }
 
     // Uniqueness needs the session bus; without one the program still runs,
     // only without the check.
@@ -135,6 +151,11 @@ int DesktopShell::run() {
     }
 
     m_application.reset(gtk_application_new(identifier.c_str(), flags));
+    // A client of the session manager: the end of the session ends the
+    // program in order (GTK quits the loop on the manager's EndSession)
+    // instead of leaving it to die with the display.
+    g_object_set(application(), "register-session", TRUE, nullptr);
+    g_signal_connect(application(), "query-end", G_CALLBACK(on_query_end), this);
     g_signal_connect(application(), "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application(), "handle-local-options", G_CALLBACK(on_handle_local_options),
                      this);
@@ -146,6 +167,7 @@ int DesktopShell::run() {
     // A launch that handed over, or could not register, started nothing.
     if (!m_started) return status;
 
+    if (m_end_wait) g_source_remove(std::exchange(m_end_wait, 0));
     if (m_hooks.exiting) guarded(shell_texts().at_exit, [&] { m_hooks.exiting(*this); });
     for (guint source : m_signal_sources) g_source_remove(source);
     m_signal_sources.clear();
@@ -162,6 +184,12 @@ gint DesktopShell::on_handle_local_options(GApplication*, GVariantDict*, gpointe
 }
 
 int DesktopShell::register_or_hand_over() {
+    // A session's end or an interrupt ends the loop like the tray's quit,
+    // and closes the dialog of a start that cannot go on: in place from here
+    // on, since registering may already show that dialog.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        m_signal_sources.push_back(g_unix_signal_add(signal, on_terminate_signal, this));
+    }
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(application()), nullptr, &error)) {
         // Registering asks a running instance for its actions; an error from
@@ -189,10 +217,6 @@ int DesktopShell::register_or_hand_over() {
         return exit_success;
     }
 
-    // A session's end or an interrupt ends the loop like the tray's quit.
-    m_signal_sources.push_back(g_unix_signal_add(SIGTERM, on_terminate_signal, this));
-    m_signal_sources.push_back(g_unix_signal_add(SIGINT, on_terminate_signal, this));
-    m_signal_sources.push_back(g_unix_signal_add(SIGHUP, on_terminate_signal, this));
     // Go on with the run, which activates this instance.
     return -1;
 }
@@ -236,8 +260,11 @@ void DesktopShell::show_fatal_dialog(std::string_view reason) {
         if (GTK_IS_LABEL(item->data)) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
     }
     gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER);
-    // Waits here, in a loop of its own, until the user closes it.
-    gtk_dialog_run(GTK_DIALOG(dialog.get()));
+    // Waits here, in a loop of its own, until the user closes it or a
+    // signal asks the program to end (`on_terminate_signal`).
+    m_fatal_dialog = GTK_DIALOG(dialog.get());
+    gtk_dialog_run(m_fatal_dialog);
+    m_fatal_dialog = nullptr;
 }
 
 void DesktopShell::fatal(std::string_view line, std::string_view reason) {
@@ -384,7 +411,67 @@ void DesktopShell::emit_to(std::string_view label, std::string_view event,
 
 void DesktopShell::exit(int exit_code) {
     m_exit_code = exit_code;
+    if (!m_application) return;
+    // Asked again while the pages are told (a second interrupt): now.
+    if (m_ending || !m_started) {
+        quit_loop();
+        return;
+    }
+    // The pages hear of the end first: a save a page holds back (the
+    // timer's, behind a save under way) goes out, and reaches the disk
+    // queue before the loop ends.
+    m_ending = true;
+    m_end_wait = g_timeout_add(page_end_limit_ms, on_end_wait_over, this);
+    m_bridge.emit_and_then(program_ending_event, nullptr,
+                           [this, alive = std::weak_ptr<bool>(m_alive)] {
+                               if (alive.lock()) quit_loop();
+                           });
+}
+
+void DesktopShell::quit_loop() {
+    if (m_end_wait) g_source_remove(std::exchange(m_end_wait, 0));
     if (m_application) g_application_quit(G_APPLICATION(application()));
+}
+
+gboolean DesktopShell::on_end_wait_over(gpointer user_data) {
+    auto* shell = static_cast<DesktopShell*>(user_data);
+    shell->m_end_wait = 0;
+    shell->quit_loop();
+    return G_SOURCE_REMOVE;
+}
+
+void DesktopShell::on_query_end(GtkApplication*, gpointer user_data) {
+    auto* shell = static_cast<DesktopShell*>(user_data);
+    // The session is about to end: GTK answers the manager as soon as this
+    // returns, and on the manager's EndSession quits the loop, so what the
+    // pages hold back must reach the bridge before this returns. Their
+    // answer takes milliseconds; the wait runs the loop for it, at most as
+    // long as any end waits for them.
+    auto told = std::make_shared<bool>(false);
+    shell->m_bridge.emit_and_then(program_ending_event, nullptr, [told] { *told = true; });
+    bool over = false;
+    const guint limit = g_timeout_add(
+        page_end_limit_ms,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &over);
+    while (!*told && !over) g_main_context_iteration(nullptr, TRUE);
+    if (!over) g_source_remove(limit);
+}
+
+int DesktopShell::on_display_lost(::_XDisplay* display) {
+    DesktopShell* shell = g_display_owner;
+    if (shell && shell->m_hooks.display_lost) {
+        guarded(shell_texts().at_exit, [&] { shell->m_hooks.display_lost(); });
+    }
+    const char* name = display ? DisplayString(display) : nullptr;
+    report(fill(shell_texts().display_lost, {name ? std::string_view(name) : ""}));
+    // Nothing can be drawn or asked of the windows any more, and the rest
+    // of the process (GTK, WebKit) still believes in the display: ending
+    // here, as GDK itself would, with its status.
+    _exit(1);
 }
 
 void DesktopShell::present_main_window() {
@@ -419,7 +506,14 @@ gboolean DesktopShell::on_delete(GtkWidget*, GdkEvent*, gpointer user_data) {
 }
 
 gboolean DesktopShell::on_terminate_signal(gpointer user_data) {
-    static_cast<DesktopShell*>(user_data)->exit(exit_success);
+    auto* shell = static_cast<DesktopShell*>(user_data);
+    if (shell->m_fatal_dialog) {
+        // The start has already failed: the dialog closes as if the user
+        // closed it, and the run ends with the failure's code.
+        gtk_dialog_response(shell->m_fatal_dialog, GTK_RESPONSE_DELETE_EVENT);
+    } else {
+        shell->exit(exit_success);
+    }
     return G_SOURCE_CONTINUE;
 }
 

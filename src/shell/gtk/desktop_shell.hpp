@@ -15,6 +15,9 @@
 #include "shell/gtk/system_theme.hpp"
 #include "shell/gtk/web_bridge.hpp"
 
+// Xlib's display, named here without its header's macros.
+struct _XDisplay;
+
 namespace quillmet::shell::gtk {
 
 // The last primary-button press on a view, from which a window move starts
@@ -100,6 +103,9 @@ class DesktopShell final : public Desktop {
     static void on_activate(GApplication* application, gpointer user_data);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer user_data);
     static gboolean on_terminate_signal(gpointer user_data);
+    static gboolean on_end_wait_over(gpointer user_data);
+    static void on_query_end(GtkApplication* application, gpointer user_data);
+    static int on_display_lost(::_XDisplay* display);
     static void on_window_destroyed(GtkWidget* widget, gpointer user_data);
     static void on_hidden_window_shown(GtkWidget* widget, gpointer user_data);
     static void on_first_page_loaded(WebKitWebView* view, WebKitLoadEvent event,
@@ -109,6 +115,13 @@ class DesktopShell final : public Desktop {
     // How long after the shown windows' pages have loaded the hidden ones
     // start theirs.
     static constexpr guint deferred_page_delay_ms = 1000;
+    // How long an end waits for the pages to take `program_ending_event`: a
+    // page answers in milliseconds, one whose process hangs must not keep
+    // the program from ending.
+    static constexpr guint page_end_limit_ms = 1500;
+
+    // Ends the loop now.
+    void quit_loop();
 
     const shell::AppContext& m_context;
     DesktopHooks m_hooks;
@@ -128,6 +141,14 @@ class DesktopShell final : public Desktop {
     WebKitWebView* m_first_load_view = nullptr;
     gulong m_first_load_handler = 0;
     guint m_deferred_load_source = 0;
+    // Set while an end waits for the pages (`exit`), with the source that
+    // ends the wait.
+    bool m_ending = false;
+    guint m_end_wait = 0;
+    // Tells the callbacks that may come after the shell went that it did.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The dialog of a start that cannot go on, while it is shown.
+    GtkDialog* m_fatal_dialog = nullptr;
     bool m_started = false;
     // Read before GTK starts; until then a GPU may be there.
     bool m_display_may_render_in_hardware = true;

@@ -2,6 +2,9 @@
 #include "shell/shell_texts.hpp"
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "shell/gtk/module_handles.hpp"
 #include "shell/permissions.hpp"
@@ -126,7 +129,18 @@ Result<std::string> read_event_name(const nlohmann::json& args, std::string_view
     return name;
 }
 
-void on_event_delivered(GObject* source, GAsyncResult* result, gpointer) {
+// The views still running their handlers of one event, and what follows
+// once none is.
+struct DeliveryRound {
+    int views_left = 0;
+    std::move_only_function<void()> after;
+
+    void view_done() {
+        if (--views_left == 0 && after) std::exchange(after, {})();
+    }
+};
+
+void on_event_delivered(GObject* source, GAsyncResult* result, gpointer user_data) {
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
                                                                             result, &error);
@@ -134,6 +148,11 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer) {
     // misses it, as with any other event bus.
     if (value) g_object_unref(value);
     if (error) g_error_free(error);
+    if (user_data) {
+        std::unique_ptr<std::shared_ptr<DeliveryRound>> round(
+            static_cast<std::shared_ptr<DeliveryRound>*>(user_data));
+        (*round)->view_done();
+    }
 }
 
 }  // namespace
@@ -272,6 +291,22 @@ void WebBridge::emit(std::string_view event, const nlohmann::json& payload) {
     }
 }
 
+void WebBridge::emit_and_then(std::string_view event, const nlohmann::json& payload,
+                              std::move_only_function<void()> after) {
+    const std::string text = dump_json(payload);
+    auto round = std::make_shared<DeliveryRound>();
+    round->views_left = 1;
+    round->after = std::move(after);
+    for (auto& view : m_views) {
+        if (!view->view || !view->listening.contains(event)) continue;
+        ++round->views_left;
+        deliver(*view, event, text, new std::shared_ptr<DeliveryRound>(round));
+    }
+    // Counted from one, so that no view that answers at once ends the round
+    // before every view has been given the event.
+    round->view_done();
+}
+
 void WebBridge::emit_retained(std::string_view event, const nlohmann::json& payload) {
     std::string text = dump_json(payload);
     for (auto& view : m_views) {
@@ -292,7 +327,8 @@ ViewEventSink WebBridge::view_event_sink() {
     };
 }
 
-void WebBridge::deliver(View& view, std::string_view event, const std::string& payload_json) {
+void WebBridge::deliver(View& view, std::string_view event, const std::string& payload_json,
+                        void* delivered_data) {
     if (!view.view) return;
     // Name and payload travel as arguments, so no text of theirs ever
     // becomes script source.
@@ -301,9 +337,9 @@ void WebBridge::deliver(View& view, std::string_view event, const std::string& p
     const std::string name(event);
     g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
     g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
-    webkit_web_view_call_async_javascript_function(view.view, m_event_script.c_str(), -1,
-                                                   g_variant_builder_end(&builder), nullptr,
-                                                   nullptr, nullptr, on_event_delivered, nullptr);
+    webkit_web_view_call_async_javascript_function(
+        view.view, m_event_script.c_str(), -1, g_variant_builder_end(&builder), nullptr, nullptr,
+        nullptr, on_event_delivered, delivered_data);
 }
 
 gboolean WebBridge::on_script_message(WebKitUserContentManager*, JSCValue* value,

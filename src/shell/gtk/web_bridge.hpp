@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,6 +57,12 @@ class WebBridge {
     // view that mounts) gets the latest payload at once.
     void emit_retained(std::string_view event, const nlohmann::json& payload);
     void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
+    // Sent like `emit`; `after` runs once every listening view's page has
+    // run its handlers of it (or could not take it), at once when no view
+    // listens. What a handler posts before it returns reaches the bridge
+    // before `after` runs.
+    void emit_and_then(std::string_view event, const nlohmann::json& payload,
+                       std::move_only_function<void()> after);
     ViewEventSink view_event_sink();
 
     bool listens(std::string_view label, std::string_view event) const;
@@ -66,7 +73,9 @@ class WebBridge {
     void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
     void handle_event_operation(View& view, std::string_view operation, const nlohmann::json& args,
                                 ModuleReply reply);
-    void deliver(View& view, std::string_view event, const std::string& payload_json);
+    // `delivered_data`: a round's share (`emit_and_then`), or none.
+    void deliver(View& view, std::string_view event, const std::string& payload_json,
+                 void* delivered_data = nullptr);
     void install_start_script(View& view) const;
     void compositing_changed();
     View* find(std::string_view label) const;

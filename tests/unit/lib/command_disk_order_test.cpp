@@ -319,8 +319,8 @@ TEST(CommandsOnTheDiskThread, AReplyDroppedAtExitSaysNoAnswerCame) {
         while (!program.state.disk.finishing()) std::this_thread::yield();
         program.storage->release_saves();
     });
-    // A disk that gives no time: the save under way ends, the next never starts.
-    program.state.disk.finish(0s);
+    // Dropped: the save under way ends, the next never starts.
+    program.state.disk.finish(DiskQueue::QueuedJobs::drop);
     disk_frees_up.join();
     EXPECT_EQ(program.storage->saved().size(), 1u);
     const Result<std::string>* dropped = program.answers.find("save 2");

@@ -103,7 +103,7 @@ TEST(DiskQueue, JobsRunInPostingOrderOffTheCallersThreadWhileItGoesOn) {
     ASSERT_TRUE(log.wait_for_count(5));
     EXPECT_EQ(log.entries(), (std::vector<int>{1, 2, 3, 4, 5}));
     for (std::thread::id thread : log.threads()) EXPECT_NE(thread, std::this_thread::get_id());
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
 }
 
 TEST(DiskQueue, WithoutAThreadAJobRunsInTheCallerAtOnce) {
@@ -115,38 +115,48 @@ TEST(DiskQueue, WithoutAThreadAJobRunsInTheCallerAtOnce) {
 
     // And again once the thread has been joined at exit.
     ASSERT_TRUE(queue.start());
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
     EXPECT_FALSE(queue.running());
     queue.post([&] { log.add(2); });
     EXPECT_EQ(log.entries(), (std::vector<int>{1, 2}));
     EXPECT_EQ(log.threads().back(), std::this_thread::get_id());
 }
 
-TEST(DiskQueue, FinishRunsWhatIsQueuedBeforeJoining) {
-    DiskQueue queue;
-    ASSERT_TRUE(queue.start());
-    Gate gate;
-    Log log;
-    queue.post([&] {
-        gate.wait();
-        log.add(1);
-    });
-    queue.post([&] { log.add(2); });
-    queue.post([&] { log.add(3); });
-    ASSERT_TRUE(gate.reached());
-    std::thread opener([&] {
-        while (!queue.finishing()) std::this_thread::yield();
-        gate.open();
-    });
-    queue.finish(DiskQueue::exit_limit);
-    opener.join();
-    // Every queued job ran before finish came back: none is left to a thread
-    // that outlives what it uses.
-    EXPECT_EQ(log.entries(), (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(queue.running());
+TEST(DiskQueue, FinishRunsWhatIsQueuedBeforeJoiningHoweverLongTheDiskTakes) {
+    // How long the job under way still holds the disk once the end began:
+    // no time, and longer than an end was once allowed to last (ten
+    // seconds, after which what was queued was dropped).
+    for (const std::chrono::seconds busy : {0s, 11s}) {
+        SCOPED_TRACE(busy.count());
+        DiskQueue queue;
+        ASSERT_TRUE(queue.start());
+        Gate gate;
+        Log log;
+        queue.post([&] {
+            gate.wait();
+            log.add(1);
+        });
+        queue.post([&] { log.add(2); });
+        queue.post([&] { log.add(3); });
+        ASSERT_TRUE(gate.reached());
+        std::thread disk([&] {
+            while (!queue.finishing()) std::this_thread::yield();
+            const auto free_again = std::chrono::steady_clock::now() + busy;
+            while (std::chrono::steady_clock::now() < free_again) {
+                std::this_thread::sleep_for(50ms);
+            }
+            gate.open();
+        });
+        queue.finish(DiskQueue::QueuedJobs::run);
+        disk.join();
+        // Every queued job ran before finish came back: none is left to a
+        // thread that outlives what it uses, and no save is lost.
+        EXPECT_EQ(log.entries(), (std::vector<int>{1, 2, 3}));
+        EXPECT_FALSE(queue.running());
+    }
 }
 
-TEST(DiskQueue, PastTheLimitQueuedJobsAreDroppedOnTheFinishingThread) {
+TEST(DiskQueue, DroppedJobsAreDroppedOnTheFinishingThread) {
     Log ran;
     Log dropped;
     {
@@ -164,8 +174,8 @@ TEST(DiskQueue, PastTheLimitQueuedJobsAreDroppedOnTheFinishingThread) {
             while (!queue.finishing()) std::this_thread::yield();
             gate.open();
         });
-        // No time left: the job under way is finished, the rest never start.
-        queue.finish(0s);
+        // The job under way is finished, the rest never start.
+        queue.finish(DiskQueue::QueuedJobs::drop);
         opener.join();
     }
     EXPECT_EQ(ran.entries(), std::vector<int>{1});
@@ -180,7 +190,7 @@ TEST(DiskQueue, AJobThatThrowsLeavesTheQueueRunning) {
     queue.post([] { throw std::runtime_error("disco roto"); });
     queue.post([&] { log.add(1); });
     ASSERT_TRUE(log.wait_for_count(1));
-    queue.finish(DiskQueue::exit_limit);
+    queue.finish(DiskQueue::QueuedJobs::run);
 }
 
 }  // namespace

@@ -102,9 +102,16 @@ std::string visible_main_window(const Program& program) {
 
 std::string active_window() { return tool_output("xdotool getactivewindow 2>/dev/null"); }
 
-// Waits for the program's start-up dialog and closes it as its user would
-// (the window manager's close); answers whether it was there.
-bool close_start_up_dialog(const Program& program) {
+// How the dialog of a start that cannot go on is ended: by its user (the
+// window manager's close), or by the session (SIGTERM, as at a logout).
+enum class DialogEnd { closed, terminated };
+constexpr DialogEnd dialog_ends[] = {DialogEnd::closed, DialogEnd::terminated};
+
+const char* name_of(DialogEnd end) { return end == DialogEnd::closed ? "closed" : "SIGTERM"; }
+
+// Waits for the program's start-up dialog and ends it; answers whether it
+// was there.
+bool end_start_up_dialog(Program& program, DialogEnd end) {
     std::string dialog;
     if (!wait_until([&] {
             dialog =
@@ -113,6 +120,10 @@ bool close_start_up_dialog(const Program& program) {
             return !dialog.empty();
         })) {
         return false;
+    }
+    if (end == DialogEnd::terminated) {
+        program.terminate();
+        return true;
     }
     char hex_id[32];
     std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(dialog.substr(0, dialog.find('\n'))));
@@ -265,14 +276,18 @@ TEST(ProgramStart, AFailedHandOverIsFatalNotSuccess) {
     ASSERT_NE(owned, nullptr);
     g_variant_unref(owned);
 
-    Program program;
-    // Said where a user started from the menu looks, too.
-    EXPECT_TRUE(close_start_up_dialog(program)) << program.error_output();
-    EXPECT_EQ(program.wait_for_exit(), 101);
-    EXPECT_NE(program.error_output().find("no se pudo pasar el arranque"), std::string::npos)
-        << program.error_output();
-    // The reason only, without a warning of the toolkit's after it.
-    EXPECT_EQ(program.error_output().find("WARNING"), std::string::npos) << program.error_output();
+    for (DialogEnd end : dialog_ends) {
+        SCOPED_TRACE(name_of(end));
+        Program program;
+        // Said where a user started from the menu looks, too.
+        EXPECT_TRUE(end_start_up_dialog(program, end)) << program.error_output();
+        EXPECT_EQ(program.wait_for_exit(), 101);
+        EXPECT_NE(program.error_output().find("no se pudo pasar el arranque"), std::string::npos)
+            << program.error_output();
+        // The reason only, without a warning of the toolkit's after it.
+        EXPECT_EQ(program.error_output().find("WARNING"), std::string::npos)
+            << program.error_output();
+    }
     g_dbus_connection_close_sync(peer, nullptr, nullptr);
     g_object_unref(peer);
 }
@@ -281,20 +296,27 @@ TEST(ProgramStart, AFailedHandOverIsFatalNotSuccess) {
 // left the user's folder to root, say; root ignores permission bits, so here
 // files stand where the folders would have to be): the start ends with 101,
 // and says so in a dialog as well as on standard error, naming the folder.
+// The dialog ends the start however it is ended, by the user or by the
+// session.
 TEST(ProgramStart, ADataFolderThatCannotBeUsedIsToldInADialogAndEndsWith101) {
     ProgramCopy copy;
     const std::filesystem::path folder = std::filesystem::path(copy.binary()).parent_path();
     std::ofstream(folder / "data") << "no soy una carpeta";
     std::ofstream(folder / "xdg-data") << "tampoco";
-    Program program(Environment{{"XDG_DATA_HOME", (folder / "xdg-data").string()}}, copy.binary());
-    EXPECT_TRUE(close_start_up_dialog(program)) << program.error_output();
-    EXPECT_EQ(program.wait_for_exit(), 101);
-    EXPECT_NE(program.error_output().find(
-                  "Quillmet: falló el paso de preparación: No se pudo usar la carpeta de datos " +
-                  (folder / "xdg-data" / program_identifier / "data").string() +
-                  ": Not a directory (os error 20)."),
-              std::string::npos)
-        << program.error_output();
+    for (DialogEnd end : dialog_ends) {
+        SCOPED_TRACE(name_of(end));
+        Program program(Environment{{"XDG_DATA_HOME", (folder / "xdg-data").string()}},
+                        copy.binary());
+        EXPECT_TRUE(end_start_up_dialog(program, end)) << program.error_output();
+        EXPECT_EQ(program.wait_for_exit(), 101);
+        EXPECT_NE(
+            program.error_output().find(
+                "Quillmet: falló el paso de preparación: No se pudo usar la carpeta de datos " +
+                (folder / "xdg-data" / program_identifier / "data").string() +
+                ": Not a directory (os error 20)."),
+            std::string::npos)
+            << program.error_output();
+    }
 }
 
 // The user's document is nobody else's to read: the program's folder in the
@@ -330,6 +352,107 @@ TEST(ProgramStart, TheUsersFoldersAndFilesAreTheUsersAlone) {
     for (const auto& entry : std::filesystem::directory_iterator(own / "data")) {
         EXPECT_EQ(mode_of(entry.path()), 0600u) << entry.path();
     }
+}
+
+// The session manager of a GNOME session, the real one, in the private
+// desktop: a session of no components of its own, with a bus of its own
+// standing for the system's (it asks there for the login manager).
+class GnomeSession {
+  public:
+    GnomeSession()
+        : m_system_bus({"dbus-daemon", "--nofork", "--print-address=1",
+                        "--config-file=" QUILLMET_SOURCE_DIR "/tests/support/session-bus.conf"},
+                       {}, TestProcess::Errors::dropped) {
+        char pattern[] = "/tmp/quillmet-session-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        std::filesystem::create_directories(m_folder / "gnome-session" / "sessions");
+        std::ofstream(m_folder / "gnome-session" / "sessions" / "quillmet-test.session")
+            << "[GNOME Session]\nName=Quillmet test\nRequiredComponents=\n";
+        const std::string system_bus = m_system_bus.line();
+        m_manager = std::make_unique<TestProcess>(
+            std::vector<std::string>{"/usr/libexec/gnome-session-binary", "--builtin",
+                                     "--disable-acceleration-check", "--session=quillmet-test"},
+            Environment{{"XDG_DATA_DIRS", m_folder.string() + ":/usr/share"},
+                        {"XDG_CURRENT_DESKTOP", "GNOME"},
+                        {"DBUS_SYSTEM_BUS_ADDRESS", system_bus}},
+            // Its complaints of the missing system services are no test's business.
+            TestProcess::Errors::dropped);
+    }
+    GnomeSession(const GnomeSession&) = delete;
+    GnomeSession& operator=(const GnomeSession&) = delete;
+    ~GnomeSession() {
+        m_manager.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    bool running() const { return m_manager->running(); }
+    // The application ids of the clients registered with the manager.
+    std::vector<std::string> client_ids() const {
+        std::vector<std::string> ids;
+        GVariant* clients = call("/org/gnome/SessionManager", "org.gnome.SessionManager",
+                                 "GetClients", nullptr, "(ao)");
+        if (!clients) return ids;
+        GVariantIter* paths = nullptr;
+        g_variant_get(clients, "(ao)", &paths);
+        const char* path = nullptr;
+        while (g_variant_iter_next(paths, "&o", &path)) {
+            GVariant* id =
+                call(path, "org.gnome.SessionManager.Client", "GetAppId", nullptr, "(s)");
+            if (!id) continue;
+            const char* text = nullptr;
+            g_variant_get(id, "(&s)", &text);
+            ids.emplace_back(text);
+            g_variant_unref(id);
+        }
+        g_variant_iter_free(paths);
+        g_variant_unref(clients);
+        return ids;
+    }
+    // A logout without asking, as the user's "Log out" once confirmed.
+    bool log_out() const {
+        GVariant* done = call("/org/gnome/SessionManager", "org.gnome.SessionManager", "Logout",
+                              g_variant_new("(u)", 1u), "()");
+        if (done) g_variant_unref(done);
+        return done != nullptr;
+    }
+
+  private:
+    static GVariant* call(const char* path, const char* interface, const char* method,
+                          GVariant* arguments, const char* reply_type) {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) return nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.gnome.SessionManager", path, interface, method, arguments,
+            G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        g_object_unref(bus);
+        return reply;
+    }
+
+    std::filesystem::path m_folder;
+    TestProcess m_system_bus;
+    std::unique_ptr<TestProcess> m_manager;
+};
+
+// At a logout the program is a client of the session manager and ends in
+// order, with 0, before the session's display goes; without it the program
+// stayed until the display took it down ("Broken pipe", 1).
+TEST(ProgramStart, ALogoutEndsTheProgramInOrder) {
+    GnomeSession session;
+    ASSERT_TRUE(wait_until([] { return name_has_owner("org.gnome.SessionManager"); }));
+    ProgramCopy copy;
+    Program program({}, copy.binary());
+    ASSERT_TRUE(wait_until([&] { return !visible_main_window(program).empty(); }))
+        << program.error_output();
+    ASSERT_TRUE(wait_until([&] {
+        for (const std::string& id : session.client_ids()) {
+            if (id.find(program_identifier) != std::string::npos) return true;
+        }
+        return false;
+    })) << "the program is no client of the session";
+
+    ASSERT_TRUE(session.log_out());
+    EXPECT_EQ(program.wait_for_exit(), 0) << program.error_output();
+    EXPECT_TRUE(wait_until([&] { return !session.running(); }));
 }
 
 TEST(ProgramStart, WithoutASessionBusRunsAloneAndSaysSo) {

@@ -428,6 +428,30 @@ TEST(ShellBridge, EventsReachOnlyTheViewsThatListen) {
     });
 }
 
+// A page hears that the program ends before the loop does, and what it
+// sends from its handler (a save it held back) still reaches the program.
+TEST(ShellBridge, WhatAPageSendsWhenItHearsOfTheEndIsTaken) {
+    FixturePage page = fixture();
+    const shell::AppContext context = test_context(page.table());
+    std::vector<std::string> callers;
+    run_shell(context, recording_hooks(callers), [&](shell::gtk::DesktopShell& shell) {
+        WebKitWebView* main = shell.view("main");
+        ASSERT_TRUE(wait_for_page(main));
+        ASSERT_TRUE(wait_for_page(shell.view("mini")));
+        const std::string ending(shell::program_ending_event);
+        EXPECT_EQ(call(main, "event:listen", {{"event", ending}})["ok"], true);
+        ASSERT_TRUE(run_script(main, R"(
+            window.__quillmetEvent = (name) => {
+              if (name === )" + nlohmann::json(ending).dump() +
+                                         R"() window.send({ cmd: "echo", args: { last: true } });
+            };
+            return true;)"));
+        callers.clear();
+        // The body's end ends the shell.
+    });
+    EXPECT_EQ(callers, std::vector<std::string>{"main"});
+}
+
 TEST(ShellBridge, ServesThePageSchemeAndKeepsTheViewOnIt) {
     FixturePage page = fixture();
     const shell::AppContext context = test_context(page.table());

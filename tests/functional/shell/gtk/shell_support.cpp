@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <optional>
 
 #include "shell/embedded_icon.hpp"
@@ -178,6 +180,73 @@ bool is_active_window(GtkWindow* window) {
         XFree(data);
     }
     return active;
+}
+
+TestProcess::TestProcess(const std::vector<std::string>& arguments, const Environment& environment,
+                         Errors errors) {
+    int flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE;
+    if (errors == Errors::merged) flags |= G_SUBPROCESS_FLAGS_STDERR_MERGE;
+    if (errors == Errors::dropped) flags |= G_SUBPROCESS_FLAGS_STDERR_SILENCE;
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(flags));
+    for (auto& [name, value] : environment) {
+        g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    m_process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+    g_object_unref(launcher);
+    // Said here; the test then fails on what the process did not do.
+    if (!m_process) {
+        std::fprintf(stderr, "%s: %s\n", arguments.front().c_str(), error ? error->message : "");
+        if (error) g_error_free(error);
+    }
+}
+
+TestProcess::~TestProcess() {
+    if (!m_process) return;
+    if (running()) {
+        terminate();
+        if (!wait_until([&] { return !running(); }, 5000)) g_subprocess_force_exit(m_process);
+    }
+    g_subprocess_wait(m_process, nullptr, nullptr);
+    g_object_unref(m_process);
+}
+
+bool TestProcess::running() const {
+    return m_process && g_subprocess_get_identifier(m_process) != nullptr;
+}
+
+void TestProcess::terminate() {
+    if (running()) g_subprocess_send_signal(m_process, SIGTERM);
+}
+
+std::string TestProcess::line() {
+    std::string text;
+    if (!m_process) return text;
+    GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
+    char c = 0;
+    while (g_input_stream_read(out, &c, 1, nullptr, nullptr) == 1 && c != '\n') text += c;
+    return text;
+}
+
+std::string TestProcess::output() {
+    std::string text;
+    if (!m_process) return text;
+    GInputStream* out = g_subprocess_get_stdout_pipe(m_process);
+    char buffer[4096];
+    gssize read = 0;
+    while ((read = g_input_stream_read(out, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(read));
+    }
+    return text;
+}
+
+int TestProcess::exit_status() {
+    if (!m_process) return -1;
+    g_subprocess_wait(m_process, nullptr, nullptr);
+    return g_subprocess_get_if_exited(m_process) ? g_subprocess_get_exit_status(m_process) : -1;
 }
 
 }  // namespace quillmet::shell_test

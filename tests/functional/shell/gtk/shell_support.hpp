@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
@@ -54,6 +55,34 @@ shell::AppContext test_context(shell::PageAssetTable assets);
 int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
               const std::function<void(shell::gtk::DesktopShell&)>& body,
               shell::DesktopOptions options = {});
+
+// A process a test starts (a display, a bus, a session manager, the test
+// binary itself), its standard output in a pipe; ended by its id when it is
+// destroyed.
+class TestProcess {
+  public:
+    // What becomes of its standard error: the test's own, read with the
+    // output, or dropped.
+    enum class Errors { shown, merged, dropped };
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    TestProcess(const std::vector<std::string>& arguments, const Environment& environment = {},
+                Errors errors = Errors::shown);
+    ~TestProcess();
+    TestProcess(const TestProcess&) = delete;
+    TestProcess& operator=(const TestProcess&) = delete;
+
+    bool running() const;
+    void terminate();
+    // The next line of its output, without the line's end.
+    std::string line();
+    // The rest of its output, read until it closes.
+    std::string output();
+    // Waits for its end: the exit status, -1 when a signal ended it.
+    int exit_status();
+
+  private:
+    GSubprocess* m_process = nullptr;
+};
 
 // X11 facts about a window, as the window manager sees them.
 std::vector<std::string> net_wm_state(GtkWindow* window);
