@@ -835,21 +835,17 @@ describe("an unanswered recovery offer", () => {
     lastHeartbeat: START_MS - 60 * MINUTE,
   };
 
-  it("keeps a fresh phase from starting and any idle transition from storing over it", () => {
+  it("lets a phase started under it take the offered timer's place in the document", () => {
     const t = createTimerHarness();
     t.data.state.pendingRecoveredTimer = offered;
     t.data.state.activeTimer = offered;
     t.store.getState().start();
-    expect(t.store.getState().status).toBe("idle");
+    expect(t.store.getState().status).toBe("running");
+    expect(t.data.timerWrites()).toEqual([
+      expect.objectContaining({ type: "pomodoro", status: "running", startedTimestamp: START_MS }),
+    ]);
     t.store.getState().skipPhase();
-    t.store.getState().reset();
-    t.store.getState().setTimerType("stopwatch");
-    expect(t.data.writes).toEqual([]);
-    expect(t.data.state.activeTimer).toBe(offered);
-
-    // Restoring the offered phase is the one write allowed while it is offered.
-    expect(t.store.getState().recoverTimer(offered)).toBe(true);
-    expect(t.data.timerWrites()).toEqual([{ ...offered, lastHeartbeat: START_MS }]);
+    expect(t.data.timerWrites().at(-1)).toBeNull();
   });
 
   it("is never restored over a phase under way", () => {
