@@ -217,10 +217,7 @@ test("a reload, as after an import, keeps the global shortcut on and working and
       storedTimer()?.status === "running" ? storedTimer() : null,
     );
     assert.ok(again.startedTimestamp > first.startedTimestamp);
-    assert.equal(
-      app.readStoredDocument().settings.enableGlobalShortcuts,
-      true,
-    );
+    assert.equal(app.readStoredDocument().settings.enableGlobalShortcuts, true);
   } finally {
     await app.stop();
   }
