@@ -78,8 +78,8 @@ function DialogLiveRegion() {
  * While it is open, keys pressed in it stay in it (unless it has no
  * `onEscape`), so Space presses the focused button instead of starting the
  * timer, and Escape closes it instead of asking to reset the timer; Tab
- * cycles within it, and the page behind it
- * may be made inert, out of reach of screen readers. The focus moves into
+ * cycles within it, and the page behind it may be made inert, out of reach
+ * of screen readers. The focus moves into
  * it when it opens and returns to where it was when it closes.
  */
 export function ModalFrame({

@@ -16,8 +16,7 @@ export function acceleratorFor(stored: unknown): string {
 // and, refused, switch the feature off.
 let earlierLoadCleared = false;
 
-function clearEarlierLoadOnce(): void {
-  if (earlierLoadCleared) return;
+function unregisterAll(): void {
   earlierLoadCleared = true;
   systemBridge.unregisterGlobalShortcut().catch(() => undefined);
 }
@@ -30,13 +29,12 @@ export function useGlobalShortcutRegistration(): void {
 
   useEffect(() => {
     if (!isLoaded || !enabled) {
-      earlierLoadCleared = true;
-      systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+      unregisterAll();
       return undefined;
     }
     // Shortcut operations run in call order: this one is done before the
     // registration asks for the key.
-    clearEarlierLoadOnce();
+    if (!earlierLoadCleared) unregisterAll();
     let superseded = false;
     systemBridge.registerGlobalShortcut(acceleratorFor(stored)).then(
       (result) => {
@@ -50,7 +48,7 @@ export function useGlobalShortcutRegistration(): void {
     );
     return () => {
       superseded = true;
-      systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+      unregisterAll();
     };
   }, [isLoaded, enabled, stored, updateSettings]);
 }
