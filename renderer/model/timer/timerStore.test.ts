@@ -819,7 +819,7 @@ describe("window title and recovery", () => {
   });
 });
 
-describe("an unanswered recovery offer", () => {
+describe("restoring a stored timer", () => {
   const offered: ActiveTimer = {
     type: "countdown",
     status: "paused",
@@ -835,17 +835,11 @@ describe("an unanswered recovery offer", () => {
     lastHeartbeat: START_MS - 60 * MINUTE,
   };
 
-  it("lets a phase started under it take the offered timer's place in the document", () => {
+  it("is restored paused and stored at once, so another quit before the start keeps it", () => {
     const t = createTimerHarness();
-    t.data.state.pendingRecoveredTimer = offered;
-    t.data.state.activeTimer = offered;
-    t.store.getState().start();
-    expect(t.store.getState().status).toBe("running");
-    expect(t.data.timerWrites()).toEqual([
-      expect.objectContaining({ type: "pomodoro", status: "running", startedTimestamp: START_MS }),
-    ]);
-    t.store.getState().skipPhase();
-    expect(t.data.timerWrites().at(-1)).toBeNull();
+    expect(t.store.getState().recoverTimer(offered)).toBe(true);
+    expect(t.store.getState()).toMatchObject({ status: "paused", elapsedSec: 600 });
+    expect(t.data.timerWrites()).toEqual([{ ...offered, lastHeartbeat: START_MS }]);
   });
 
   it("is never restored over a phase under way", () => {
