@@ -17,8 +17,13 @@ import { announcements } from "../model/announcements";
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
   labelledBy: string;
-  /** Escape asks for this, as the dialog's own "close" or "cancel". */
-  onEscape: () => void;
+  /**
+   * Escape asks for this, as the dialog's own "close" or "cancel". Without
+   * it the page's keyboard shortcuts stay on under the dialog: its keys go
+   * on to the window, where Space on a focused button still presses it and
+   * Escape does what it does on the page.
+   */
+  onEscape?: () => void;
   /** Takes the keyboard focus when the dialog opens; else the first control does. */
   initialFocus?: RefObject<HTMLElement | null>;
   /**
@@ -70,10 +75,11 @@ function DialogLiveRegion() {
  * A modal dialog over the whole window: a dimmed, blurred backdrop that
  * takes the pointer (a click on it does nothing: what was typed or shown is
  * closed only through the dialog's own buttons or Escape) and a glass card.
- * While it is open, keys pressed in it stay in it, so Space presses the
- * focused button instead of starting the timer, and Escape closes it instead
- * of asking to reset the timer; Tab cycles within it, and the page behind it
- * may be made inert, out of reach of screen readers. The focus moves into
+ * While it is open, keys pressed in it stay in it (unless it has no
+ * `onEscape`), so Space presses the focused button instead of starting the
+ * timer, and Escape closes it instead of asking to reset the timer; Tab
+ * cycles within it, and the page behind it may be made inert, out of reach
+ * of screen readers. The focus moves into
  * it when it opens and returns to where it was when it closes.
  */
 export function ModalFrame({
@@ -110,12 +116,14 @@ export function ModalFrame({
   }, []);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    // The page's shortcuts listen on the window; keys meant for the dialog never get there.
-    event.stopPropagation();
-    if (event.key === "Escape") {
-      event.preventDefault();
-      onEscape();
-      return;
+    if (onEscape) {
+      // The page's shortcuts listen on the window; keys meant for the dialog never get there.
+      event.stopPropagation();
+      if (event.key === "Escape") {
+        event.preventDefault();
+        onEscape();
+        return;
+      }
     }
     if (event.key !== "Tab" || !cardRef.current) return;
     const focusable = [...cardRef.current.querySelectorAll<HTMLElement>(focusableSelector)];

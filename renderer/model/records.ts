@@ -2,7 +2,7 @@
 // from hand-edited or imported files, so every reader here tolerates list
 // elements that are not objects and fields of the wrong type.
 import { isRecord } from "./recordFields";
-import { isPhaseType, type ActiveTimer, type Task } from "./types";
+import type { ActiveTimer, Task } from "./types";
 
 /** A list element that is a record (see recordFields.ts, which every reader shares). */
 export function isObject(value: unknown): value is Record<string, unknown> {
@@ -55,28 +55,12 @@ export function withoutTaskReference<T>(record: T, taskId: string): T {
   return copy as T;
 }
 
-function isCount(value: unknown): boolean {
-  return typeof value === "number" && Number.isFinite(value) && value >= 0;
-}
-
 /**
- * Whether a stored active timer can be offered for recovery: a running or
- * paused phase of a known type whose times and counters are usable numbers.
- * Anything else would make the recovery count garbage, so it counts as no
- * timer at all.
+ * Whether a stored active timer is offered for recovery: any record whose
+ * status is not "idle". Whatever of it is missing or unusable (a
+ * hand-edited or older file) is restored with the recovery's defaults, so a
+ * phase that was under way is never dropped without a question.
  */
 export function isRecoverableTimer(value: unknown): value is ActiveTimer {
-  if (!isObject(value)) return false;
-  if (value.status !== "running" && value.status !== "paused") return false;
-  if (!isPhaseType(value.type)) return false;
-  for (const key of ["accumulatedElapsedSec", "targetDurationSec", "lastHeartbeat"]) {
-    if (!isCount(value[key])) return false;
-  }
-  for (const key of ["blockerWarnings", "currentCycle"]) {
-    if (key in value && !isCount(value[key])) return false;
-  }
-  // The start of the running stretch is null while paused; recovery also copes without it.
-  const started = value.startedTimestamp;
-  if (started != null && !isCount(started)) return false;
-  return true;
+  return isObject(value) && value.status !== "idle";
 }

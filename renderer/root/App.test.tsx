@@ -401,6 +401,11 @@ describe("the focus mode", () => {
 });
 
 describe("the timer's clock and the windows", () => {
+  it("writes the idle title once as the page starts, over what a page before left", async () => {
+    page = await startPage();
+    expect(page.host.callsOf("set_window_title")).toEqual([{ title: "Quillmet" }]);
+  });
+
   it("ticks once a second, just after each whole second of the running phase, only while it runs", async () => {
     page = await startPage();
     const tick = vi.fn();

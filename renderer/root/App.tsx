@@ -102,6 +102,10 @@ export function App() {
   useEffect(() => {
     if (loadStarted.current) return;
     loadStarted.current = true;
+    // The engine writes the title at each change only; a page loaded again
+    // (after an import) would leave the caption of the page before, perhaps
+    // a clock the host still counts, until its first one.
+    useTimerStore.getState().syncTitle();
     requestDocument();
   }, []);
 
@@ -188,9 +192,6 @@ export function App() {
     };
 
     const onKeyDown = (event: KeyboardEvent) => {
-      // The recovery offer is modal: the page below it takes no shortcuts,
-      // and keys keep their own meaning in the dialog.
-      if (useDataStore.getState().pendingRecoveredTimer) return;
       // With everything hidden in the focus mode a key brings the controls
       // back, as a mouse move does; only the keys that leave act at once.
       if (chromeHidden) showControls();

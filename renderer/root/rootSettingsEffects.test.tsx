@@ -39,6 +39,29 @@ describe("registering the global shortcut", () => {
     expect(shortcutCalls(page)).toEqual(["unregister_all", `register ${accelerator}`]);
   });
 
+  // The page asks for its document before its first render, and the key may
+  // still be held for the page before a reload (an import ends in one).
+  it("clears what the page before left first when the document is in before the first render", async () => {
+    page = await preparePage({ settings: { enableGlobalShortcuts: true } });
+    const held = new Set(["CommandOrControl+Alt+Space"]);
+    page.host.handle("global-shortcut:unregister_all", () => {
+      held.clear();
+      return null;
+    });
+    page.host.handle("global-shortcut:register", (args) => {
+      const [accelerator] = args.shortcuts as string[];
+      if (held.has(accelerator)) throw "ya registrado";
+      held.add(accelerator);
+      return null;
+    });
+    await act(() => page!.useDataStore.getState().loadData());
+    render(<page.App />);
+    await page.flush();
+    expect(shortcutCalls(page)).toEqual(["unregister_all", "register CommandOrControl+Alt+Space"]);
+    expect(page.storage.document().settings).toMatchObject({ enableGlobalShortcuts: true });
+    expect(held).toEqual(new Set(["CommandOrControl+Alt+Space"]));
+  });
+
   it("turns the setting off, saved, when the shortcut can no longer be had", async () => {
     page = await preparePage({ settings: { enableGlobalShortcuts: true } });
     page.host.handle("global-shortcut:register", () => {

@@ -3,18 +3,12 @@ import { useEffect } from "react";
 import { subscribe } from "../host/bridges/subscription";
 import { systemBridge } from "../host/bridges/systemBridge";
 import { toggleTimer } from "../model/timer/timerToggle";
-import { useDataStore } from "../state/dataStore";
 import { useTimerStore } from "../state/useTimerStore";
 
 /** Set up again whenever the appearance changes, together with the system-mode listener. */
 export function useGlobalShortcutListener(theme: unknown, colorTheme: unknown): void {
   useEffect(
-    () =>
-      subscribe(systemBridge.onGlobalShortcut, () => {
-        // Nothing may start a phase while an interrupted one waits for the user's answer.
-        if (useDataStore.getState().pendingRecoveredTimer) return;
-        toggleTimer(useTimerStore.getState());
-      }),
+    () => subscribe(systemBridge.onGlobalShortcut, () => toggleTimer(useTimerStore.getState())),
     [theme, colorTheme],
   );
 }

@@ -9,6 +9,18 @@ export function acceleratorFor(stored: unknown): string {
   return typeof stored === "string" && stored !== "" ? stored : defaultGlobalPlayPauseShortcut;
 }
 
+// Whether this load of the page has cleared what an earlier load left
+// registered in the host. The registration outlives a reload (as after an
+// import), and the page may hold its document before its first render, so
+// its first registration would find the key still held by the page before
+// and, refused, switch the feature off.
+let earlierLoadCleared = false;
+
+function unregisterAll(): void {
+  earlierLoadCleared = true;
+  systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+}
+
 export function useGlobalShortcutRegistration(): void {
   const isLoaded = useDataStore((state) => state.isLoaded);
   const enabled: unknown = useDataStore((state) => state.settings.enableGlobalShortcuts);
@@ -17,11 +29,12 @@ export function useGlobalShortcutRegistration(): void {
 
   useEffect(() => {
     if (!isLoaded || !enabled) {
-      // Also clears what an earlier load of this page left registered in the
-      // host (the registration outlives a reload, as after an import).
-      systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+      unregisterAll();
       return undefined;
     }
+    // Shortcut operations run in call order: this one is done before the
+    // registration asks for the key.
+    if (!earlierLoadCleared) unregisterAll();
     let superseded = false;
     systemBridge.registerGlobalShortcut(acceleratorFor(stored)).then(
       (result) => {
@@ -35,7 +48,7 @@ export function useGlobalShortcutRegistration(): void {
     );
     return () => {
       superseded = true;
-      systemBridge.unregisterGlobalShortcut().catch(() => undefined);
+      unregisterAll();
     };
   }, [isLoaded, enabled, stored, updateSettings]);
 }

@@ -112,7 +112,7 @@ describe("publishing the timer to the mini window", () => {
     expect(page.useTimerStore.getState()).toMatchObject({ type: "shortBreak", status: "idle" });
   });
 
-  it("ignores the mini window while an interrupted timer is offered for recovery", async () => {
+  it("acts on the mini window while an interrupted timer is offered for recovery, which stays offered", async () => {
     const { page } = await publisherIn();
     const offered = {
       type: "pomodoro",
@@ -132,13 +132,13 @@ describe("publishing the timer to the mini window", () => {
     const action = (payload: unknown) =>
       act(() => page.host.deliver("quillmet:mini-action", payload));
     action({ type: "toggle" });
+    expect(page.useTimerStore.getState()).toMatchObject({ type: "pomodoro", status: "running" });
+    action({ type: "distraction", category: "ruido" });
+    expect(page.useTimerStore.getState().distractions).toHaveLength(1);
     action({ type: "skip" });
-    expect(page.useTimerStore.getState()).toMatchObject({ type: "pomodoro", status: "idle" });
+    expect(page.useTimerStore.getState()).toMatchObject({ type: "shortBreak", status: "idle" });
+    // The answer to the offer is still the user's to give.
     expect(page.useDataStore.getState().pendingRecoveredTimer).toEqual(offered);
-
-    act(() => page.useDataStore.getState().clearRecoveredTimer());
-    action({ type: "toggle" });
-    expect(page.useTimerStore.getState().status).toBe("running");
   });
 
   it("does nothing in the mini window, and stops when unmounted", async () => {

@@ -28,10 +28,6 @@ function publishChange(): void {
 }
 
 function perform(payload: unknown): void {
-  // While an interrupted timer is offered for recovery, the offer is the
-  // user's to answer in the main window: "Iniciar" in the mini window would
-  // otherwise start a new phase over the offered one.
-  if (useDataStore.getState().pendingRecoveredTimer !== null) return;
   const action = readMiniAction(payload);
   if (!action) return;
   const timer = useTimerStore.getState();

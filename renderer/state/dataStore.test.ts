@@ -213,8 +213,8 @@ describe("loadData", () => {
       "same",
     ],
     ["an idle timer", { ...pausedTimer, status: "idle" }, "same", null],
-    ["a timer of an unknown type", { ...pausedTimer, type: "siesta" }, "same", null],
-    ["a timer with a negative time", { ...pausedTimer, lastHeartbeat: -1 }, "same", null],
+    ["a timer of an unknown type", { ...pausedTimer, type: "siesta" }, "same", "same"],
+    ["a timer with a negative time", { ...pausedTimer, lastHeartbeat: -1 }, "same", "same"],
     ["a number", 42, null, null],
     ["no timer", null, null, null],
   ])(

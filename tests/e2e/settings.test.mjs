@@ -10,7 +10,13 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
-import { desktopEnvironment, visibleWindows } from "./support/desktopTools.mjs";
+import {
+  dataFiles,
+  desktopEnvironment,
+  storedDocumentWith,
+  visibleWindows,
+  windowTitles,
+} from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import {
   attributeOf,
@@ -157,6 +163,62 @@ test("the global shortcut from its tab starts and pauses the timer with the wind
     assert.equal(windowsTitled(environment, "Quillmet").length, 0);
   } finally {
     watcher.stop();
+    await app.stop();
+  }
+});
+
+test("a reload, as after an import, keeps the global shortcut on and working and shows the idle title at once", async () => {
+  const app = await startQuillmet({
+    files: dataFiles(
+      storedDocumentWith({
+        settings: { sound: false, enableGlobalShortcuts: true },
+      }),
+    ),
+  });
+  const environment = desktopEnvironment(app.work);
+  try {
+    await waitForPage(app);
+    const storedTimer = () => app.readStoredDocument()?.activeTimer ?? null;
+    xdotool(environment, "key", "ctrl+alt+space");
+    const first = await until("the timer to run", () =>
+      storedTimer()?.status === "running" ? storedTimer() : null,
+    );
+    const clockTitle = /^\d\d:\d\d - Deep Work \| Quillmet$/;
+    await until("the title to count", () =>
+      windowTitles(environment)?.some((title) => clockTitle.test(title)),
+    );
+
+    // The key is still held for the page before the reload.
+    await app.script("main", "setTimeout(() => location.reload(), 100)");
+    await until("the reloaded page", () =>
+      app.script(
+        "main",
+        `if (performance.getEntriesByType("navigation")[0]?.type !== "reload") return false;
+        ${pageReadyScript}`,
+      ),
+    );
+    await until("the idle title", () => {
+      const titles = windowTitles(environment);
+      return (
+        titles?.includes("Quillmet") &&
+        !titles.some((title) => clockTitle.test(title))
+      );
+    });
+    await app.inWindow("main", (driver) =>
+      clickWhenReady(
+        driver,
+        By.xpath("//button[normalize-space()='Descartar datos previos']"),
+      ),
+    );
+    await until("the offered timer to go", () => storedTimer() === null);
+
+    xdotool(environment, "key", "ctrl+alt+space");
+    const again = await until("the timer to run again", () =>
+      storedTimer()?.status === "running" ? storedTimer() : null,
+    );
+    assert.ok(again.startedTimestamp > first.startedTimestamp);
+    assert.equal(app.readStoredDocument().settings.enableGlobalShortcuts, true);
+  } finally {
     await app.stop();
   }
 });

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { localDate, parseDateKey } from "../calendar/calendarDates";
 import { splitSessionByDay } from "../calendar/calendarSlices";
 import type { Session } from "../types";
-import { dailyGoalMinutes, dailyGoalProgress, todayWorkSeconds } from "./dailyGoal";
+import { dailyGoalProgress, todayWorkSeconds } from "./dailyGoal";
 import { isWorkSession } from "./statisticsWork";
 import { withFirst, without, withReplaced } from "../listChanges";
 
@@ -21,20 +21,6 @@ const session = (
 });
 
 describe("the daily goal", () => {
-  it.each([
-    [240, 240],
-    [90, 90],
-    [0, 240],
-    [-30, 240],
-    [Number.NaN, 240],
-    [Number.POSITIVE_INFINITY, 240],
-    ["120", 240],
-    [null, 240],
-    [undefined, 240],
-  ])("reads a goal of %j as %d minutes", (value, minutes) => {
-    expect(dailyGoalMinutes(value)).toBe(minutes);
-  });
-
   it.each([
     [0, 240, { percent: 0, reached: false, text: "0.0h / 4.0h (0%)" }],
     [4.5 * 3600, 240, { percent: 100, reached: true, text: "4.5h / 4.0h (100%)" }],

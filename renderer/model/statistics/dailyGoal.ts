@@ -8,19 +8,7 @@ import { formatDecimal, roundPercent } from "../decimalRounding";
 import { isWorkSession } from "./statisticsWork";
 import { changeOf } from "../listChanges";
 import type { Session } from "../types";
-
-export const DEFAULT_DAILY_GOAL_MIN = 240;
-
-/**
- * The goal in minutes. A goal that is not a positive finite number (an
- * imported or hand-edited file) reads as the default, so the view never shows
- * a NaN, negative or infinite percentage, nor a goal reached at once.
- */
-export function dailyGoalMinutes(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) && value > 0
-    ? value
-    : DEFAULT_DAILY_GOAL_MIN;
-}
+import { dailyGoalMinutes } from "../goalSettings";
 
 /** The seconds of `session` that lie on the local day `todayKey`, which runs from `fromMs` to `toMs`. */
 function secondsOnDay(

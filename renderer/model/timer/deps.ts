@@ -20,8 +20,6 @@ export interface TimerDataState {
    * as one interrupted by a crash; absent where there is nothing to read.
    */
   isLoaded?: boolean;
-  /** A stored timer offered for recovery and not yet answered; absent or null when none. */
-  pendingRecoveredTimer?: ActiveTimer | null;
 }
 
 export interface TimerDataStore {

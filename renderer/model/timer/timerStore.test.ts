@@ -819,7 +819,7 @@ describe("window title and recovery", () => {
   });
 });
 
-describe("an unanswered recovery offer", () => {
+describe("restoring a stored timer", () => {
   const offered: ActiveTimer = {
     type: "countdown",
     status: "paused",
@@ -835,20 +835,10 @@ describe("an unanswered recovery offer", () => {
     lastHeartbeat: START_MS - 60 * MINUTE,
   };
 
-  it("keeps a fresh phase from starting and any idle transition from storing over it", () => {
+  it("is restored paused and stored at once, so another quit before the start keeps it", () => {
     const t = createTimerHarness();
-    t.data.state.pendingRecoveredTimer = offered;
-    t.data.state.activeTimer = offered;
-    t.store.getState().start();
-    expect(t.store.getState().status).toBe("idle");
-    t.store.getState().skipPhase();
-    t.store.getState().reset();
-    t.store.getState().setTimerType("stopwatch");
-    expect(t.data.writes).toEqual([]);
-    expect(t.data.state.activeTimer).toBe(offered);
-
-    // Restoring the offered phase is the one write allowed while it is offered.
     expect(t.store.getState().recoverTimer(offered)).toBe(true);
+    expect(t.store.getState()).toMatchObject({ status: "paused", elapsedSec: 600 });
     expect(t.data.timerWrites()).toEqual([{ ...offered, lastHeartbeat: START_MS }]);
   });
 

@@ -80,21 +80,8 @@ export function createTimerStore(deps: TimerDeps) {
   return createStore<TimerStore>()((set, get) => {
     const data = () => deps.data.getState();
 
-    /**
-     * While a stored timer waits for the user's answer to the recovery offer,
-     * it is the one in the document: nothing of the engine may replace it,
-     * or a quit before the answer would lose a phase that was never recorded.
-     */
-    function recoveryOffered(): boolean {
-      return Boolean(data().pendingRecoveredTimer);
-    }
-
-    function saveActiveTimer(timer: ActiveTimer | null): void {
-      guarded(() => data().saveActiveTimer(timer), "No se pudo guardar el temporizador:");
-    }
-
     function storeActiveTimer(timer: ActiveTimer | null): void {
-      if (!recoveryOffered()) saveActiveTimer(timer);
+      guarded(() => data().saveActiveTimer(timer), "No se pudo guardar el temporizador:");
     }
 
     function storeRunningState(nowMs: number): void {
@@ -220,11 +207,12 @@ export function createTimerStore(deps: TimerDeps) {
         // phase that follows one whose end it came upon.
         if (catchUp()) return;
         const state = get();
-        // Starting again while running would drop the running stretch, a
-        // fresh phase must not take the place of the one offered for recovery,
-        // and none starts before the document is there to hold it (a key,
-        // the mini window or the global shortcut can ask that early).
-        if (state.status === "running" || recoveryOffered() || data().isLoaded === false) return;
+        // Starting again while running would drop the running stretch, and
+        // no phase starts before the document is there to hold it (a key,
+        // the mini window or the global shortcut can ask that early). One
+        // started under the recovery offer takes the offered timer's place
+        // in the document; the offer still records or drops that one.
+        if (state.status === "running" || data().isLoaded === false) return;
         const nowMs = deps.now();
         const resuming = state.status === "paused";
         const blockerSessionKey = isWorkPhase(state.type)
@@ -444,7 +432,7 @@ export function createTimerStore(deps: TimerDeps) {
         get().syncTitle();
         // Stored at once, so the restored phase survives another quit before
         // it is started again. This replaces the offered timer with itself.
-        saveActiveTimer(buildActiveTimer(get(), deps.now()));
+        storeActiveTimer(buildActiveTimer(get(), deps.now()));
         return true;
       },
 

@@ -28,7 +28,8 @@ async function register(accelerator: string) {
 /**
  * The card of the system-wide play/pause shortcut: its switch and the
  * accelerator field. The field's text is used exactly as typed; the shell
- * decides what it accepts. A setting changes only after the shell agreed.
+ * decides what it accepts. While the feature is on, a setting changes only
+ * after the shell agreed.
  */
 export function GlobalShortcutCard({ showSuccess, showError }: SettingsNotices) {
   const enabled = useDataStore((state) => state.settings.enableGlobalShortcuts) === true;
@@ -66,14 +67,8 @@ export function GlobalShortcutCard({ showSuccess, showError }: SettingsNotices) 
 
   const save = async () => {
     if (!enabled) {
-      // Kept for later, but only if it can be had: asked for now and let go
-      // at once, so that switching it on later does not meet the refusal.
-      const trial = await register(accelerator);
-      await systemBridge.unregisterGlobalShortcut().catch(() => undefined);
-      if (!trial.success) {
-        showError(trial.error || registerFailedText);
-        return;
-      }
+      // Only kept for later: switching the feature on asks the shell and
+      // reports a refusal then, with nothing switched on.
       await updateSettings({ globalPlayPauseShortcut: accelerator });
       showSuccess(savedText(accelerator));
       return;

@@ -60,15 +60,23 @@ describe("the goals tab", () => {
     ]);
   });
 
-  // The timer view reads such a daily goal as 240 minutes; this tab must show
-  // the goal that is in use, not a 0 or negative one beside a slider at 30.
-  it.each([["mucho"], [0], [-60]])(
-    "shows a daily goal stored as %j at its default and stores nothing",
-    async (stored) => {
-      page = await startSettings({ settings: { dailyGoalMin: stored as unknown as number } });
+  // The timer view and the statistics read such a goal at its default; this
+  // tab must show the figure that is in use, not a 0 or negative one beside
+  // a slider at its lowest.
+  it.each([
+    ["dailyGoalMin", "mucho", daily, "240", "4.0 horas (240 min)"],
+    ["dailyGoalMin", 0, daily, "240", "4.0 horas (240 min)"],
+    ["dailyGoalMin", -60, daily, "240", "4.0 horas (240 min)"],
+    ["weeklyGoalMin", 0, weekly, "1200", "20.0 horas (1200 min)"],
+    ["weeklyGoalMin", -60, weekly, "1200", "20.0 horas (1200 min)"],
+    ["streakMinMinutes", -5, streak, "25", "25 minutos"],
+  ])(
+    "shows %s stored as %j at its default and stores nothing",
+    async (key, stored, field, value, text) => {
+      page = await startSettings({ settings: { [key]: stored } });
       await page.openTab("Objetivos");
-      expect(screen.getByText("4.0 horas (240 min)")).toBeInTheDocument();
-      expect(daily()).toHaveValue("240");
+      expect(screen.getByText(text)).toBeInTheDocument();
+      expect(field()).toHaveValue(value);
       expect(page.storage.saves()).toEqual([]);
     },
   );

@@ -1,21 +1,20 @@
 import { Flame } from "lucide-react";
 import { useDataStore } from "../../state/dataStore";
-import { defaultSettings } from "../../model/defaults";
 import type { Settings } from "../../model/types";
-import { dailyGoalMinutes } from "../../model/statistics/dailyGoal";
+import {
+  dailyGoalMinutes,
+  streakMinimumMinutes,
+  weeklyGoalMinutes,
+} from "../../model/goalSettings";
 import { SettingsCard } from "./SettingsCard";
 import {
   dailyGoalRange,
   goalText,
-  storedNumber,
-  streakMinutes,
   streakRange,
   streakText,
   weeklyGoalRange,
 } from "./settingValues";
 import { SliderField } from "./SliderField";
-
-const defaults = defaultSettings();
 
 /** The tab "Objetivos": the daily and weekly goals and the streak minimum. */
 export function GoalsTab() {
@@ -24,11 +23,10 @@ export function GoalsTab() {
 
   // Every movement saves at once; a failed save shows in the data tab.
   const save = (changes: Partial<Settings>) => void updateSettings(changes);
-  // The goal the timer view measures against: a stored 0, negative or
-  // non-number goal is read there as the default, so it is shown as such.
+  // The figures the timer view and the statistics measure against.
   const daily = dailyGoalMinutes(settings.dailyGoalMin);
-  const weekly = storedNumber(settings.weeklyGoalMin, defaults.weeklyGoalMin);
-  const streak = streakMinutes(settings.streakMinMinutes);
+  const weekly = weeklyGoalMinutes(settings.weeklyGoalMin);
+  const streak = streakMinimumMinutes(settings.streakMinMinutes);
 
   return (
     <SettingsCard icon={Flame} title="Metas de Productividad & Rachas" className="max-w-xl">

@@ -175,36 +175,22 @@ describe("the global shortcut", () => {
       });
     });
 
-    it("while off, refuses a shortcut that cannot be registered and stores nothing", async () => {
+    // Switching the feature on is what asks the shell; a refusal is reported then.
+    it.each([
+      ["one that cannot be registered", "Ctrl+Foo+Bar"],
+      ["one that can", "Control+Shift+P"],
+    ])("while off, stores %s without asking the shell", async (_what, typed) => {
       page = await startSettings({ prepare: refusing("Ctrl+Foo+Bar") });
       await page.openTab("Atajos de Teclado");
-      await type(page, "Ctrl+Foo+Bar");
+      await type(page, typed);
       await click(page, screen.getByRole("button", { name: "Guardar" }));
-      expect(registered(page)).toEqual(["Ctrl+Foo+Bar"]);
-      expect(page.storage.saves()).toEqual([]);
-      expect(shortcutBox()).not.toBeChecked();
-      expect(shownNotice()).toEqual({
-        kind: "error",
-        text: "El atajo está en uso o no es válido.",
-      });
-    });
-
-    it("while off, stores a shortcut that can be had and lets it go again", async () => {
-      page = await startSettings();
-      await page.openTab("Atajos de Teclado");
-      await type(page, "Control+Shift+P");
-      const releasesBefore = page.host.callsOf("global-shortcut:unregister_all").length;
-      await click(page, screen.getByRole("button", { name: "Guardar" }));
-      expect(registered(page)).toEqual(["Control+Shift+P"]);
-      expect(page.host.callsOf("global-shortcut:unregister_all").length).toBeGreaterThan(
-        releasesBefore,
-      );
+      expect(registered(page)).toEqual([]);
       expect(storedShortcut(page)).toEqual({
         enableGlobalShortcuts: undefined,
-        globalPlayPauseShortcut: "Control+Shift+P",
+        globalPlayPauseShortcut: typed,
       });
       expect(shortcutBox()).not.toBeChecked();
-      expect(shownNotice()).toEqual({ kind: "success", text: 'Atajo guardado: "Control+Shift+P"' });
+      expect(shownNotice()).toEqual({ kind: "success", text: `Atajo guardado: "${typed}"` });
     });
   });
 });

@@ -4,7 +4,6 @@ import {
   goalText,
   sliderValue,
   storedNumber,
-  streakMinutes,
   volumeRange,
   volumeText,
 } from "./settingValues";
@@ -26,16 +25,6 @@ describe("texts beside the sliders", () => {
     [50, "0.8 horas (50 min)"],
   ])("goal %s min shows %s", (minutes, text) => {
     expect(goalText(minutes)).toBe(text);
-  });
-
-  it.each([
-    [undefined, 25],
-    [0, 25],
-    ["40", 25],
-    [Number.NaN, 25],
-    [40, 40],
-  ])("a stored streak minimum of %s reads as %s", (stored, minutes) => {
-    expect(streakMinutes(stored)).toBe(minutes);
   });
 });
 

@@ -1,7 +1,6 @@
 // The numeric settings of the timer and goals tabs: their slider ranges, the
 // texts shown beside them, and the check that keeps anything but an in-range
 // number out of the stored settings.
-import { defaultStreakMinMinutes } from "../../model/defaults";
 import type { SoundTone } from "../../model/types";
 
 export interface SliderRange {
@@ -50,11 +49,6 @@ export function volumeText(volume: number): string {
 /** 240 → "4.0 horas (240 min)". */
 export function goalText(minutes: number): string {
   return `${(minutes / 60).toFixed(1)} horas (${minutes} min)`;
-}
-
-/** The streak minimum in use: the stored minutes, or 25 when absent or 0. */
-export function streakMinutes(value: unknown): number {
-  return isFiniteNumber(value) && value !== 0 ? value : defaultStreakMinMinutes;
 }
 
 export function streakText(minutes: number): string {

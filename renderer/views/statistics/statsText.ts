@@ -1,31 +1,23 @@
 // What the statistics view writes and how it reads its settings, apart from
 // the drawing: goals, percentages, streak words and the comparison line.
 import { formatDecimal, roundPercent } from "../../model/decimalRounding";
-import { defaultStreakMinMinutes } from "../../model/defaults";
+import {
+  dailyGoalMinutes,
+  streakMinimumMinutes as streakMinimum,
+  weeklyGoalMinutes,
+} from "../../model/goalSettings";
 import { hourLabel } from "../../model/statistics/statisticsWork";
 
-export const defaultDailyGoalMin = 240;
-export const defaultWeeklyGoalMin = 1200;
-
-/**
- * A goal or minimum in minutes as the view uses it: a value that is missing,
- * not a finite number, 0 or negative reads as the default, so a damaged
- * setting never shows a goal met without work or a percentage of "NaN".
- */
-export function minutesSetting(value: unknown, fallback: number): number {
-  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : fallback;
-}
-
 export function dailyGoalSec(settings: { dailyGoalMin?: unknown }): number {
-  return minutesSetting(settings.dailyGoalMin, defaultDailyGoalMin) * 60;
+  return dailyGoalMinutes(settings.dailyGoalMin) * 60;
 }
 
 export function weeklyGoalSec(settings: { weeklyGoalMin?: unknown }): number {
-  return minutesSetting(settings.weeklyGoalMin, defaultWeeklyGoalMin) * 60;
+  return weeklyGoalMinutes(settings.weeklyGoalMin) * 60;
 }
 
 export function streakMinimumMinutes(settings: { streakMinMinutes?: unknown }): number {
-  return minutesSetting(settings.streakMinMinutes, defaultStreakMinMinutes);
+  return streakMinimum(settings.streakMinMinutes);
 }
 
 export interface GoalProgress {

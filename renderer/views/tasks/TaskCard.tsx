@@ -6,7 +6,7 @@ import type { TaskProgress } from "../../model/statistics/taskEstimation";
 import { textField } from "../../model/recordFields";
 import type { Project, Task } from "../../model/types";
 import { TaskEstimateProgress } from "./TaskEstimateProgress";
-import { extendedEstimate, hasEstimate, workLine } from "./taskList";
+import { hasEstimate, workLine } from "./taskList";
 
 const cardAction =
   "p-2 rounded-lg text-slate-400 hover:text-white hover:bg-white/10 transition-colors";
@@ -47,7 +47,6 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
   const archived = task.status === "archivada";
   const reachedNotice = progress.estimateReached && !completed;
   const title = textField(task, "title");
-  const canExtend = hasEstimate(task) && extendedEstimate(task.estimatedPomodoros) !== null;
   const moveHintId = useId();
 
   // The card itself takes the focus, so that it can be moved without a mouse;
@@ -184,8 +183,7 @@ export function TaskCard({ task, project, progress, actions, drag }: TaskCardPro
           </button>
           <button
             type="button"
-            className="underline font-semibold disabled:opacity-40 disabled:no-underline"
-            disabled={!canExtend}
+            className="underline font-semibold"
             onClick={() => actions.onExtend(task)}
           >
             Ampliar +1

@@ -190,12 +190,19 @@ describe("TasksView estimates", () => {
     expect(bar.style.backgroundColor).toBe("var(--accent-secondary)");
   });
 
-  it("Ampliar +1 never goes past 999, so the task can still be saved", async () => {
+  it("Ampliar +1 goes past 999; the form then saves the task only with an estimate it accepts", async () => {
     const user = userEvent.setup();
     await openWith([task("Enorme", 0, { estimatedPomodoros: 999 })], pomodoros("Enorme", 999));
-    expect(screen.getByRole("button", { name: "Ampliar +1" })).toBeDisabled();
+    await user.click(screen.getByRole("button", { name: "Ampliar +1" }));
+    await waitFor(() => expect(storedTask("Enorme")?.estimatedPomodoros).toBe(1000));
     await user.click(screen.getByRole("button", { name: "Editar tarea" }));
     await user.type(screen.getByRole("textbox", { name: "Editar tarea" }), "!");
+    await user.click(screen.getByRole("button", { name: "Guardar" }));
+    expect(storedTask("Enorme")?.title).toBe("Enorme");
+    const estimate = screen.getByRole("spinbutton", { name: "Pomodoros estimados" });
+    expect(estimate).toBeInvalid();
+    await user.clear(estimate);
+    await user.type(estimate, "999");
     await user.click(screen.getByRole("button", { name: "Guardar" }));
     await waitFor(() => expect(storedTask("Enorme")?.title).toBe("Enorme!"));
     expect(storedTask("Enorme")?.estimatedPomodoros).toBe(999);

@@ -137,8 +137,10 @@ export function TasksView() {
       change(task, { status: "pendiente", completedAt: null }, "Tarea reactivada");
     },
     onExtend: (task) => {
-      const next = hasEstimate(task) ? extendedEstimate(task.estimatedPomodoros) : null;
-      if (next !== null) updateTask(task.id, { estimatedPomodoros: next }).catch(ignore);
+      if (!hasEstimate(task)) return;
+      updateTask(task.id, { estimatedPomodoros: extendedEstimate(task.estimatedPomodoros) }).catch(
+        ignore,
+      );
     },
     onEdit: (task) => {
       setEditingId(task.id);

@@ -76,11 +76,11 @@ describe("the form's fields", () => {
     expect(estimateFromField(text)).toBe(expected);
   });
 
-  it.each<[number, number | null]>([
+  it.each<[number, number]>([
     [4, 5],
-    [998, 999],
-    [999, null],
-    [1200, null],
+    [999, 1000],
+    [1200, 1201],
+    [2.5, 3],
   ])("Ampliar +1 takes %s to %s", (estimate, expected) => {
     expect(extendedEstimate(estimate)).toBe(expected);
   });

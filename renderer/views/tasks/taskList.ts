@@ -15,7 +15,7 @@ import type { Project, Task } from "../../model/types";
 export type TaskFilter = "activas" | "completadas" | "archivadas";
 export const taskFilters: readonly TaskFilter[] = ["activas", "completadas", "archivadas"];
 
-/** The largest estimate the form accepts, and that "Ampliar +1" never goes past. */
+/** The largest estimate the form accepts. */
 export const maxEstimate = 999;
 export const maxTitleLength = 120;
 
@@ -109,9 +109,13 @@ export function estimateFromField(text: string): number | undefined {
   return Math.max(1, Math.trunc(value));
 }
 
-/** One more pomodoro, never past the form's limit; null when already there. */
-export function extendedEstimate(estimate: number): number | null {
-  return estimate < maxEstimate ? Math.min(maxEstimate, Math.floor(estimate) + 1) : null;
+/**
+ * One more pomodoro. The form's limit does not hold here: work that goes on
+ * past an estimate of 999 is still counted against it, and only the form
+ * asks for a figure it accepts before it saves the task again.
+ */
+export function extendedEstimate(estimate: number): number {
+  return Math.max(1, Math.floor(estimate) + 1);
 }
 
 /** Whole hours and minutes: "1 h 5 min", "2 h 0 min", "25 min", "0 min". */

@@ -87,6 +87,14 @@ describe("the projects editor", () => {
     await page!.flush();
     expect(storedProjects()[1]).toEqual({ ...archived, name: "Código", color: "#F43F5E" });
     expect(within(dialog).getByText("Nuevo Proyecto")).toBeInTheDocument();
+    // The colour chosen for the edit stays chosen for the next project.
+    expect(within(dialog).getByRole("radio", { name: "Rosa" })).toHaveAttribute(
+      "aria-checked",
+      "true",
+    );
+    await user.type(name, "Lectura{Enter}");
+    await page!.flush();
+    expect(storedProjects().at(-1)).toMatchObject({ name: "Lectura", color: "#F43F5E" });
   });
 
   it("marks no swatch for a colour outside the palette, keeps that colour, and never passes it on", async () => {

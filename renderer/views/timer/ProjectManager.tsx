@@ -59,17 +59,16 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
     event.preventDefault();
     const trimmed = submittedProjectName(name);
     if (trimmed === null || saving) return;
-    const wasEditing = editing;
     const saved = await editor.save(
       (id) => updateProject(id, { name: trimmed, color }),
       () => addProject({ name: trimmed, color }),
     );
     if (!saved) return;
     setName("");
-    // A new project's colour stays chosen for the next one; an edited
-    // project's colour belongs to it (it may lie outside the palette), so the
-    // form goes back to the first colour, as cancelling the edit does.
-    if (wasEditing) setColor(defaultProjectColor);
+    // The chosen colour stays for the next project. A colour from outside the
+    // palette (an imported project's) belongs to that project alone: a new
+    // one takes the palette's first instead.
+    setColor(chosenSwatch ?? defaultProjectColor);
   };
 
   const startEditing = (project: Project) => {

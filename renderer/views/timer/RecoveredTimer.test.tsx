@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { endPage, preparePage, pressKey, START_MS, type Page } from "../../root/rootTestKit";
 import type { ActiveTimer, Session } from "../../model/types";
@@ -67,6 +67,28 @@ describe("the recovery offer", () => {
     expect(summary()).toContain("Proyecto:Desarrollo & Código");
     expect(summary()).toContain("Nota:Informe trimestral");
     expect(button("Reanudar sesión en curso")).toHaveFocus();
+  });
+
+  it("offers a paused pomodoro of 90 s stored without its other fields, and resumes it with the defaults", async () => {
+    const restarted = await restartWith({
+      type: "pomodoro",
+      status: "paused",
+      accumulatedElapsedSec: 90,
+    } as ActiveTimer);
+    expect(summary()).toContain("Tiempo acumulado:2 minutos (90s)");
+    expect(summary()).toContain("Proyecto:General");
+    fireEvent.click(button("Reanudar sesión en curso"));
+    await restarted.flush();
+    expect(dialog()).toBeNull();
+    expect(restarted.useTimerStore.getState()).toMatchObject({
+      status: "paused",
+      elapsedSec: 90,
+      targetDurationSec: 1500,
+      currentCycle: 1,
+      selectedProjectId: "proj-deepwork",
+      selectedPresetId: "preset-classic",
+      note: "",
+    });
   });
 
   it("names a deleted project General in the default colour and leaves out an empty note", async () => {
@@ -169,44 +191,63 @@ describe("the recovery offer", () => {
 });
 
 describe("while the offer is open", () => {
-  it("blocks the page's shortcuts and the global shortcut, and leaves the stored timer alone", async () => {
+  it("leaves the page's shortcuts, the global shortcut and the mini window on; the answer still records the offered phase", async () => {
     const restarted = await restartWith(running);
-    // Keys keep their own meaning in the dialog (Space presses the focused
-    // button), and with the focus lost to the page they reach no shortcut.
-    for (const target of [button("Reanudar sesión en curso"), document.body]) {
-      for (const [code, modifiers] of [
-        ["Space", {}],
-        ["KeyN", { ctrl: true }],
-        ["KeyD", {}],
-        ["Digit2", { ctrl: true }],
-        ["KeyM", { ctrl: true }],
-      ] as const) {
-        expect(pressKey(code, modifiers, target).defaultPrevented).toBe(false);
-      }
-      pressKey("Escape", {}, target);
-    }
+    const timer = () => restarted.useTimerStore.getState();
+    // Space on the focused button is the button's.
+    expect(pressKey("Space", {}, button("Reanudar sesión en curso")).defaultPrevented).toBe(false);
+    expect(timer().status).toBe("idle");
+
+    // A fresh phase takes the offered one's place in the document.
+    pressKey("Space", {}, document.body);
+    expect(timer()).toMatchObject({ status: "running", type: "pomodoro" });
+    expect(restarted.storage.document().activeTimer).toMatchObject({
+      status: "running",
+      startedTimestamp: START_MS,
+      accumulatedElapsedSec: 0,
+    });
+    pressKey("KeyD", {}, document.body);
+    expect(timer().distractions).toHaveLength(1);
+    act(() => restarted.host.deliver("quillmet:global-shortcut"));
+    expect(timer().status).toBe("paused");
+    act(() => restarted.host.deliver("quillmet:mini-action", { type: "toggle" }));
+    expect(timer().status).toBe("running");
+
+    // Escape asks to reset the running phase, as on the page.
+    pressKey("Escape", {}, button("Reanudar sesión en curso"));
+    const question = screen.getByRole("dialog", { name: "¿Reiniciar temporizador?" });
+    fireEvent.click(within(question).getByRole("button", { name: "Continuar sesión" }));
     expect(dialog()).toBeInTheDocument();
-    restarted.host.deliver("quillmet:global-shortcut");
+    expect(button("Reanudar sesión en curso")).toBeDisabled();
+
+    fireEvent.click(button("Guardar en historial y reiniciar"));
     await restarted.flush();
-    expect(restarted.useTimerStore.getState()).toMatchObject({ status: "idle", type: "pomodoro" });
-    expect(screen.getByRole("button", { name: "Vista del temporizador" })).toBeInTheDocument();
-    expect(restarted.host.callsOf("toggle_mini_mode")).toEqual([]);
-    expect(restarted.storage.saves()).toEqual([]);
-    expect(restarted.storage.document().activeTimer).toEqual(running);
+    expect(dialog()).toBeNull();
+    expect(restarted.storage.document().sessions).toEqual([
+      expect.objectContaining({ durationSec: 1200, note: "[Recuperada] Informe trimestral" }),
+    ]);
+    // The phase under way stays the stored one.
+    expect(timer().status).toBe("running");
+    expect(restarted.storage.document().activeTimer).toMatchObject({
+      status: "running",
+      distractions: [expect.objectContaining({ category: "otra" })],
+    });
   });
 
-  it("keeps the engine from starting or storing a fresh phase over the offered one", async () => {
+  it("lets a skip under it store no timer over the offered one, which can still be discarded", async () => {
     const restarted = await restartWith(running);
-    act(() => {
-      const timer = restarted.useTimerStore.getState();
-      timer.start();
-      timer.skipPhase();
-      timer.setTimerType("stopwatch");
-    });
+    pressKey("KeyN", { ctrl: true }, document.body);
     await restarted.flush();
-    expect(restarted.useTimerStore.getState().status).toBe("idle");
-    expect(restarted.storage.saves()).toEqual([]);
-    expect(restarted.storage.document().activeTimer).toEqual(running);
+    expect(restarted.useTimerStore.getState()).toMatchObject({
+      type: "shortBreak",
+      status: "idle",
+    });
+    expect(restarted.storage.document().activeTimer).toBeNull();
+    expect(dialog()).toBeInTheDocument();
+    fireEvent.click(button("Descartar datos previos"));
+    await restarted.flush();
+    expect(dialog()).toBeNull();
+    expect(restarted.storage.document().sessions).toEqual([]);
   });
 
   it("takes the pointer with its backdrop", async () => {

@@ -1,7 +1,8 @@
 // Offers the timer that was running or paused when the program stopped: go
-// on with it, keep it in the history, or discard it. It is modal: until the
-// user answers, the window below and the timer's shortcuts are out of reach,
-// so nothing can replace the offered phase before it is dealt with.
+// on with it, keep it in the history, or discard it. It is modal to the
+// pointer and to Tab, but the timer's shortcuts stay on under it, as do the
+// mini window's actions: a phase started or skipped meanwhile replaces the
+// offered one in the document, and the offer still records or drops it.
 import { CircleCheck, History, Play, Trash } from "lucide-react";
 import { useId, useRef, useState } from "react";
 import { useDataStore } from "../../state/dataStore";
@@ -71,11 +72,10 @@ export function RecoveredTimer() {
   };
 
   return (
-    // Escape answers nothing here: each answer keeps or drops recorded time,
-    // so it takes one of the three buttons.
+    // Escape answers nothing here (each answer keeps or drops recorded time,
+    // so it takes one of the three buttons): it is the page's key.
     <ModalFrame
       labelledBy={titleId}
-      onEscape={() => undefined}
       initialFocus={resumeRef}
       inertPage
       // The offer comes with the page, before the focus was anywhere: the
