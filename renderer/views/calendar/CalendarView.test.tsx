@@ -326,7 +326,7 @@ describe("handing over between the modals", () => {
   it("edits from the day detail, and the toolbar proposes now", async () => {
     const user = await showCalendar({ sessions: [sessionFor("2025-03-05T09:00", 1500)] });
     await user.click(cell("5 Marzo: 25m"));
-    await user.click(screen.getByRole("button", { name: "Editar sesión" }));
+    await user.click(screen.getByRole("button", { name: /^Editar sesión / }));
     expect(screen.getByRole("dialog", { name: "Editar Sesión" })).toBeInTheDocument();
     expect(screen.getByLabelText("Hora de inicio:")).toHaveValue("09:00");
     await user.click(screen.getByRole("button", { name: "Cancelar" }));

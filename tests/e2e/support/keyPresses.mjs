@@ -1,0 +1,31 @@
+// Keys as a keyboard gives them: real key events from the X server to the
+// window that has the focus, not events made up in the page.
+import { execFileSync } from "node:child_process";
+import { desktopEnvironment, visibleWindows } from "./desktopTools.mjs";
+import { until } from "./waiting.mjs";
+
+export function xdotool(app, ...args) {
+  return execFileSync("xdotool", args, {
+    env: desktopEnvironment(app.work),
+    encoding: "utf8",
+  });
+}
+
+/** Presses one key or chord ("space", "ctrl+2", "shift+Tab") on the keyboard. */
+export function press(app, key) {
+  xdotool(app, "key", "--clearmodifiers", key);
+}
+
+/** Puts the desktop's focus on the main window, as a click on it would. */
+export async function activateMain(app) {
+  await until("the main window to take the focus", () => {
+    const ids = visibleWindows(desktopEnvironment(app.work), "^Quillmet$");
+    if (ids.length === 0) return false;
+    xdotool(app, "windowactivate", "--sync", ids[0]);
+    return xdotool(app, "getactivewindow").trim() === ids[0];
+  });
+}
+
+/** The ids of the program's visible windows titled "Quillmet": the main one, and a question's. */
+export const questionWindows = (app) =>
+  visibleWindows(desktopEnvironment(app.work), "^Quillmet$");
