@@ -472,7 +472,8 @@ test("keys press what has the focus, the focus is never lost, and each change is
         "Anterior (Flecha izquierda)",
         /^\p{Lu}\p{Ll}+ \d{4}$/u,
       ],
-      ["ctrl+1", "toggle button", "Pomodoro", null],
+      // Back on the timer, on the start: Space on the current mode would end the phase.
+      ["ctrl+1", "push button", "Iniciar", null],
     ];
     await focusFirst(app, "[data-timer-main-control]");
     for (const [key, role, name, told] of steps) {
@@ -755,12 +756,12 @@ test("the host's file dialogs, the shortcut's refusal, a reload and the mini win
     );
 
     // An import reloads the page 1.5 s after its notice; the focus goes to
-    // the first control of the page that comes back (its timer tab).
+    // the timer's start on the page that comes back (its timer tab).
     await clickText(app, "Datos & Respaldo", "tab");
     await focusButton(app, importButton);
     press(app, "Return");
     await answerFileDialog(app, importDialog, copy);
-    await focusedOn(app, "toggle button", "Pomodoro", "the reload");
+    await focusedOn(app, "push button", "Iniciar", "the reload");
 
     // The mini window takes the focus on its first control, and Tab goes
     // round its named controls.
@@ -895,7 +896,7 @@ test("the dialogs in the views keep Tab inside, a deletion in the day hands the 
     );
     await focusFirst(
       app,
-      '[role=dialog] li button[aria-label="Eliminar sesión"]',
+      '[role=dialog] li button[title="Eliminar sesión"]',
     );
     press(app, "space");
     await until(

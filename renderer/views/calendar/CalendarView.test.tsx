@@ -159,6 +159,33 @@ describe("moving in time", () => {
     expect(title()).toBe("Diciembre 2025");
   });
 
+  it("is one Tab stop in the month, whose days the keys move between, leaving the month keys alone", async () => {
+    await showCalendar({ now: "2025-03-07T12:00" });
+    const stops = () => screen.getAllByTitle(/^\d+ \p{L}+: /u).filter((day) => day.tabIndex === 0);
+    expect(stops()).toEqual([cellNamed("7 Marzo")]);
+
+    cellNamed("7 Marzo").focus();
+    fireEvent.keyDown(cellNamed("7 Marzo"), { key: "ArrowRight" });
+    expect(title()).toBe("Marzo 2025");
+    expect(cellNamed("8 Marzo")).toHaveFocus();
+    expect(stops()).toEqual([cellNamed("8 Marzo")]);
+
+    // Past the month's end the page follows the focus.
+    fireEvent.keyDown(cellNamed("8 Marzo"), { key: "PageDown" });
+    expect(title()).toBe("Abril 2025");
+    expect(cellNamed("8 Abril")).toHaveFocus();
+    fireEvent.keyDown(cellNamed("8 Abril"), { key: "End" });
+    expect(cellNamed("13 Abril")).toHaveFocus();
+
+    // The toolbar's month keys move the page, not the focus held on a day.
+    const previous = screen.getByRole("button", { name: "Anterior (Flecha izquierda)" });
+    previous.focus();
+    fireEvent.keyDown(previous, { key: "ArrowLeft" });
+    expect(title()).toBe("Marzo 2025");
+    expect(previous).toHaveFocus();
+    expect(stops()).toEqual([cellNamed("7 Marzo")]);
+  });
+
   it("leaves the arrows to the project filter and to open modals", async () => {
     const user = await showCalendar();
     const filter = screen.getByRole("combobox");
