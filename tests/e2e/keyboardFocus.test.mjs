@@ -5,7 +5,11 @@
 // the month's days as one Tab stop, and the way back into the rating.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { focusesHeard, listenOnBus } from "./support/accessibility.mjs";
+import {
+  accessibleNodes,
+  focusesHeard,
+  listenOnBus,
+} from "./support/accessibility.mjs";
 import {
   dataFiles,
   deepWorkProject,
@@ -38,6 +42,8 @@ const focusedScript = `
     (active.getAttribute("aria-label") ?? active.textContent.trim());`;
 
 const focused = (app) => app.script("main", focusedScript);
+
+const mainTitle = "(?!Quillmet Mini$).+";
 
 /** Whether a phase is under way (its reset is offered) and whether it runs (the pause icon shows). */
 const phaseScript = `
@@ -226,6 +232,129 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
     );
     heard = focusesHeard(bus.since(popupMark));
     t.diagnostic(`the popup closed: the bus heard ${JSON.stringify(heard)}`);
+  } finally {
+    bus.stop();
+    await app.stop();
+  }
+});
+
+/** What the page shows of the running phase: its project under the clock and its distractions. */
+const phaseShownScript = `
+  const distraction = [...document.querySelectorAll("button")].find((button) =>
+    button.textContent.trim().startsWith("Me he distraído"));
+  return {
+    project: document.querySelector("main select")?.selectedOptions[0]?.text ?? null,
+    shownProject: [...document.querySelectorAll("main span, main div")].some(
+      (element) => element.children.length === 0 && element.textContent.trim() === arguments[0]),
+    distractions: distraction ? distraction.textContent.replace(/\\D+/g, "") : null,
+  };`;
+
+test("the lists that act wait for Return, the month is one Tab stop moved through by keys, and F6 goes back into the rating", async (t) => {
+  const now = Date.now();
+  // A phase of 90 seconds that a skip ends and asks to rate.
+  const activeTimer = {
+    type: "pomodoro",
+    status: "paused",
+    startedTimestamp: null,
+    accumulatedElapsedSec: 90,
+    targetDurationSec: 1500,
+    projectId: deepWorkProject.id,
+    distractions: [],
+    blockerWarnings: 0,
+    presetId: "preset-classic",
+    currentCycle: 1,
+    lastHeartbeat: now - 60_000,
+  };
+  const { app, bus } = await startOnBus(
+    dataFiles(
+      storedDocumentWith({
+        projects: [deepWorkProject, reading],
+        activeTimer,
+      }),
+    ),
+  );
+  try {
+    // The recovered phase, going on.
+    await until(
+      "the focus on the offer to go on",
+      async () => (await focused(app)) === "button Reanudar sesión en curso",
+    );
+    press(app, "Return");
+    await phaseIs(app, "paused", "Reanudar sesión en curso");
+    await focusOn(app, "[data-timer-main-control]");
+    press(app, "space");
+    await phaseIs(app, "running", "space");
+
+    // The project list: Down shows the next project, Return makes it the phase's.
+    const shown = () => app.script("main", phaseShownScript, reading.name);
+    await focusOn(app, "main select");
+    press(app, "Down");
+    await until("the list to show Lectura", async () => (await shown()).project === reading.name);
+    assert.equal((await shown()).shownProject, false, "a bare Down changed the phase's project");
+    press(app, "Return");
+    await until("the phase's project to be Lectura", async () => (await shown()).shownProject);
+
+    // The category list: Down records nothing, Return records the category.
+    await focusOn(app, 'select[aria-label="Registrar distracción con categoría"]');
+    press(app, "Down");
+    press(app, "Down");
+    await until("the category list to show an entry", () =>
+      app.script("main", "return document.activeElement.value !== ''"),
+    );
+    assert.equal((await shown()).distractions, "0", "a bare Down recorded a distraction");
+    press(app, "Return");
+    await until("one distraction recorded", async () => (await shown()).distractions === "1");
+
+    // The month: one Tab stop, the arrows and PageDown move between the days.
+    // (A list takes the keys typed in it, the view's keys too.)
+    await focusOn(app, "[data-timer-main-control]");
+    press(app, "ctrl+2");
+    await shows(app, "[data-day]");
+    const stops = await app.script(
+      "main",
+      `return [...document.querySelectorAll("[data-day]")].filter((day) => day.tabIndex === 0).map((day) => day.dataset.day)`,
+    );
+    assert.equal(stops.length, 1, JSON.stringify(stops));
+    await focusOn(app, `[data-day="${stops[0]}"]`);
+    const key = (date) =>
+      `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
+    const [year, month, day] = stops[0].split("-").map(Number);
+    const lastOfNext = new Date(year, month + 1, 0).getDate();
+    // [key, the day it moves to]
+    const moves = [
+      ["Right", new Date(year, month - 1, day + 1)],
+      ["Left", new Date(year, month - 1, day)],
+      ["Down", new Date(year, month - 1, day + 7)],
+      ["Up", new Date(year, month - 1, day)],
+      ["Next", new Date(year, month, Math.min(day, lastOfNext))],
+    ];
+    for (const [pressed, to] of moves) {
+      const mark = bus.mark();
+      press(app, pressed);
+      const heard = await focusLands(app, bus, mark, `day ${key(to)}`, pressed);
+      t.diagnostic(`${pressed}: the bus heard ${JSON.stringify(heard)}`);
+    }
+
+    // The project filter tells its chosen entry.
+    await focusOn(app, 'select[aria-label="Filtrar por proyecto"]');
+    await until("the filter's chosen entry on the bus", async () => {
+      const nodes = await accessibleNodes(app, mainTitle);
+      const filter = nodes.find((node) => node.role === "combo box" && node.focused);
+      t.diagnostic(`the filter on the bus: ${JSON.stringify(filter)}`);
+      return filter && `${filter.name} ${filter.description}`.includes("Todos los proyectos");
+    });
+
+    // The rating asked by a skip: Tab may leave it, F6 comes back.
+    await focusOn(app, '[data-day][tabindex="0"]');
+    press(app, "ctrl+1");
+    await shows(app, "[data-timer-main-control]");
+    press(app, "ctrl+n");
+    await focusLands(app, bus, bus.mark(), "button Valoración 3 de 5", "the skip");
+    await focusOn(app, "nav button");
+    const mark = bus.mark();
+    press(app, "F6");
+    const heard = await focusLands(app, bus, mark, "button Valoración 3 de 5", "F6");
+    t.diagnostic(`F6: the bus heard ${JSON.stringify(heard)}`);
   } finally {
     bus.stop();
     await app.stop();
