@@ -19,6 +19,7 @@ import {
 import {
   dataFiles,
   deepWorkProject,
+  pausedPomodoro,
   storedDocumentWith,
   visibleWindows,
   desktopEnvironment,
@@ -274,25 +275,6 @@ test("a screen reader finds every shown text and a name for every control, on ev
     await app.stop();
   }
 });
-
-/** A pomodoro paused ten minutes in, its last heartbeat a minute ago: the
- * recovery offer's timer. */
-function pausedPomodoro(now, fields = {}) {
-  return {
-    type: "pomodoro",
-    status: "paused",
-    startedTimestamp: null,
-    accumulatedElapsedSec: 600,
-    targetDurationSec: 1500,
-    projectId: deepWorkProject.id,
-    distractions: [],
-    blockerWarnings: 0,
-    presetId: "preset-classic",
-    currentCycle: 1,
-    lastHeartbeat: now - 60_000,
-    ...fields,
-  };
-}
 
 test("a screen reader finds every text of the offer to recover a timer", async () => {
   const now = Date.now();
@@ -894,10 +876,7 @@ test("the dialogs in the views keep Tab inside, a deletion in the day hands the 
       "main",
       "return document.querySelectorAll('[role=dialog] li[aria-label]')[1].getAttribute('aria-label')",
     );
-    await focusFirst(
-      app,
-      '[role=dialog] li button[title="Eliminar sesión"]',
-    );
+    await focusFirst(app, '[role=dialog] li button[title="Eliminar sesión"]');
     press(app, "space");
     await until(
       "the question to show",

@@ -13,6 +13,7 @@ import {
 import {
   dataFiles,
   deepWorkProject,
+  pausedPomodoro,
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import {
@@ -22,7 +23,7 @@ import {
   xdotool,
 } from "./support/keyPresses.mjs";
 import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
-import { until } from "./support/waiting.mjs";
+import { sleep, until } from "./support/waiting.mjs";
 
 const reading = {
   id: "proj-reading",
@@ -65,15 +66,21 @@ async function phaseIs(app, expected, after) {
   }
 }
 
-/** Waits until the page's focus is on `where`; answers what the bus heard take the focus since `mark`. */
-async function focusLands(app, bus, mark, where, after) {
+/**
+ * Waits until the page's focus is on `where` and the last object the bus
+ * heard take the focus since `mark` is `heard` ("role: name", or a pattern
+ * of it); answers all that the bus heard take it since.
+ */
+async function focusLands(app, bus, mark, where, after, heard) {
   let seen = null;
+  const matches = (last) =>
+    typeof heard === "string" ? last === heard : heard.test(last ?? "");
   try {
     await until(
       `the focus on ${where} after ${after}, heard on the bus`,
       async () => {
         seen = await focused(app);
-        return seen === where && focusesHeard(bus.since(mark)).length > 0;
+        return seen === where && matches(focusesHeard(bus.since(mark)).at(-1));
       },
     );
   } catch (error) {
@@ -83,6 +90,9 @@ async function focusLands(app, bus, mark, where, after) {
   }
   return focusesHeard(bus.since(mark));
 }
+
+/** The timer's start as the bus names it, by what a press will do. */
+const timerStartHeard = /^(push|toggle) button: (Iniciar|Pausar|Reanudar)$/;
 
 async function focusOn(app, selector) {
   await until(`the focus on ${selector}`, () =>
@@ -98,7 +108,11 @@ async function focusOn(app, selector) {
 
 const shows = (app, selector) =>
   until(`the page to show ${selector}`, () =>
-    app.script("main", "return document.querySelector(arguments[0]) !== null", selector),
+    app.script(
+      "main",
+      "return document.querySelector(arguments[0]) !== null",
+      selector,
+    ),
   );
 
 async function startOnBus(files) {
@@ -123,8 +137,14 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
 
     // [keys, what shows once each has acted]
     const sequences = [
-      [["ctrl+2", "[data-day]"], ["ctrl+1", "[data-timer-main-control]"]],
-      [["F11", "main button:not([data-timer-main-control])"], ["Escape", "[data-timer-main-control]"]],
+      [
+        ["ctrl+2", '[aria-current="date"]'],
+        ["ctrl+1", "[data-timer-main-control]"],
+      ],
+      [
+        ["F11", "main button:not([data-timer-main-control])"],
+        ["Escape", "[data-timer-main-control]"],
+      ],
     ];
     let expected = "paused";
     for (const sequence of sequences) {
@@ -134,7 +154,14 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
         await shows(app, shown);
       }
       const keys = sequence.map(([key]) => key).join(", ");
-      const heard = await focusLands(app, bus, mark, "the timer's start", keys);
+      const heard = await focusLands(
+        app,
+        bus,
+        mark,
+        "the timer's start",
+        keys,
+        timerStartHeard,
+      );
       t.diagnostic(`${keys}: the bus heard ${JSON.stringify(heard)}`);
       press(app, "space");
       await phaseIs(app, expected, `${keys}, space`);
@@ -148,7 +175,14 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
     const mark = bus.mark();
     press(app, "Return");
     await phaseIs(app, "idle", "the reset");
-    const heard = await focusLands(app, bus, mark, "the timer's start", "the reset");
+    const heard = await focusLands(
+      app,
+      bus,
+      mark,
+      "the timer's start",
+      "the reset",
+      timerStartHeard,
+    );
     t.diagnostic(`the reset: the bus heard ${JSON.stringify(heard)}`);
     press(app, "space");
     await phaseIs(app, "running", "the reset, space");
@@ -174,23 +208,36 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
          (element.getAttribute("aria-label") ?? element.textContent.trim());
        return [name(stops[0]), name(stops[stops.length - 1])];`,
     );
-    // [key, where the focus lands]
+    // [key, where the focus lands]: Shift with Tab gives the keyboard's
+    // left tab, as a real keyboard's layout does.
     for (const [key, where] of [
-      ["shift+Tab", last],
+      ["shift+ISO_Left_Tab", last],
       ["Tab", first],
     ]) {
       const mark = bus.mark();
       press(app, key);
-      const heard = await focusLands(app, bus, mark, where, key);
+      const name = where.slice(where.indexOf(" ") + 1);
+      const heard = await focusLands(
+        app,
+        bus,
+        mark,
+        where,
+        key,
+        new RegExp(`^[a-z ]+: ${name}$`),
+      );
       t.diagnostic(`${key}: the bus heard ${JSON.stringify(heard)}`);
     }
 
     // "No" to a question: the focus stays on the button that asked, and
     // the bus names it once the window is back.
     press(app, "ctrl+4");
-    await app.script(
-      "main",
-      `[...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.trim() === "Datos & Respaldo").click()`,
+    await until("the settings' data tab", () =>
+      app.script(
+        "main",
+        `const tab = [...document.querySelectorAll('[role="tab"]')].find((one) => one.textContent.trim() === "Datos & Respaldo");
+         tab?.click();
+         return tab !== undefined;`,
+      ),
     );
     await until("the button Vaciar sesiones", () =>
       app.script(
@@ -208,11 +255,23 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
       const active = xdotool(app, "getactivewindow").trim();
       return ids.length === 2 && active !== mainId && ids.includes(active);
     });
+    // A person reads the question first, for longer than the page waits
+    // for a busy control to come back (1.5 s).
+    await sleep(2_000);
     const mark = bus.mark();
     press(app, "Escape");
-    await until("the question to close", () => questionWindows(app).length === 1);
-    let heard = await focusLands(app, bus, mark, "button Vaciar sesiones", "No");
-    assert.equal(heard.at(-1), "push button: Vaciar sesiones", JSON.stringify(heard));
+    await until(
+      "the question to close",
+      () => questionWindows(app).length === 1,
+    );
+    let heard = await focusLands(
+      app,
+      bus,
+      mark,
+      "button Vaciar sesiones",
+      "No",
+      "push button: Vaciar sesiones",
+    );
     t.diagnostic(`"No": the bus heard ${JSON.stringify(heard)}`);
 
     // A list's popup opened and closed.
@@ -224,11 +283,15 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
       "the list's popup to take the focus",
       () => focusesHeard(bus.since(openMark)).length > 0,
     );
-    t.diagnostic(`the popup opened: the bus heard ${JSON.stringify(focusesHeard(bus.since(openMark)))}`);
+    t.diagnostic(
+      `the popup opened: the bus heard ${JSON.stringify(focusesHeard(bus.since(openMark)))}`,
+    );
     const popupMark = bus.mark();
     press(app, "Escape");
-    await until("the bus to name the list again", () =>
-      focusesHeard(bus.since(popupMark)).at(-1) === "combo box: Proyecto:",
+    await until(
+      "the bus to name the list again",
+      () =>
+        focusesHeard(bus.since(popupMark)).at(-1) === "combo box: Proyecto:",
     );
     heard = focusesHeard(bus.since(popupMark));
     t.diagnostic(`the popup closed: the bus heard ${JSON.stringify(heard)}`);
@@ -250,21 +313,8 @@ const phaseShownScript = `
   };`;
 
 test("the lists that act wait for Return, the month is one Tab stop moved through by keys, and F6 goes back into the rating", async (t) => {
-  const now = Date.now();
   // A phase of 90 seconds that a skip ends and asks to rate.
-  const activeTimer = {
-    type: "pomodoro",
-    status: "paused",
-    startedTimestamp: null,
-    accumulatedElapsedSec: 90,
-    targetDurationSec: 1500,
-    projectId: deepWorkProject.id,
-    distractions: [],
-    blockerWarnings: 0,
-    presetId: "preset-classic",
-    currentCycle: 1,
-    lastHeartbeat: now - 60_000,
-  };
+  const activeTimer = pausedPomodoro(Date.now(), { accumulatedElapsedSec: 90 });
   const { app, bus } = await startOnBus(
     dataFiles(
       storedDocumentWith({
@@ -289,21 +339,41 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
     const shown = () => app.script("main", phaseShownScript, reading.name);
     await focusOn(app, "main select");
     press(app, "Down");
-    await until("the list to show Lectura", async () => (await shown()).project === reading.name);
-    assert.equal((await shown()).shownProject, false, "a bare Down changed the phase's project");
+    await until(
+      "the list to show Lectura",
+      async () => (await shown()).project === reading.name,
+    );
+    assert.equal(
+      (await shown()).shownProject,
+      false,
+      "a bare Down changed the phase's project",
+    );
     press(app, "Return");
-    await until("the phase's project to be Lectura", async () => (await shown()).shownProject);
+    await until(
+      "the phase's project to be Lectura",
+      async () => (await shown()).shownProject,
+    );
 
     // The category list: Down records nothing, Return records the category.
-    await focusOn(app, 'select[aria-label="Registrar distracción con categoría"]');
+    await focusOn(
+      app,
+      'select[aria-label="Registrar distracción con categoría"]',
+    );
     press(app, "Down");
     press(app, "Down");
     await until("the category list to show an entry", () =>
       app.script("main", "return document.activeElement.value !== ''"),
     );
-    assert.equal((await shown()).distractions, "0", "a bare Down recorded a distraction");
+    assert.equal(
+      (await shown()).distractions,
+      "0",
+      "a bare Down recorded a distraction",
+    );
     press(app, "Return");
-    await until("one distraction recorded", async () => (await shown()).distractions === "1");
+    await until(
+      "one distraction recorded",
+      async () => (await shown()).distractions === "1",
+    );
 
     // The month: one Tab stop, the arrows and PageDown move between the days.
     // (A list takes the keys typed in it, the view's keys too.)
@@ -331,7 +401,14 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
     for (const [pressed, to] of moves) {
       const mark = bus.mark();
       press(app, pressed);
-      const heard = await focusLands(app, bus, mark, `day ${key(to)}`, pressed);
+      const heard = await focusLands(
+        app,
+        bus,
+        mark,
+        `day ${key(to)}`,
+        pressed,
+        new RegExp(`^push button: \\p{L}+, ${to.getDate()} de `, "u"),
+      );
       t.diagnostic(`${pressed}: the bus heard ${JSON.stringify(heard)}`);
     }
 
@@ -339,9 +416,14 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
     await focusOn(app, 'select[aria-label="Filtrar por proyecto"]');
     await until("the filter's chosen entry on the bus", async () => {
       const nodes = await accessibleNodes(app, mainTitle);
-      const filter = nodes.find((node) => node.role === "combo box" && node.focused);
+      const filter = nodes.find(
+        (node) => node.role === "combo box" && node.focused,
+      );
       t.diagnostic(`the filter on the bus: ${JSON.stringify(filter)}`);
-      return filter && `${filter.name} ${filter.description}`.includes("Todos los proyectos");
+      return (
+        filter &&
+        `${filter.name} ${filter.description}`.includes("Todos los proyectos")
+      );
     });
 
     // The rating asked by a skip: Tab may leave it, F6 comes back.
@@ -349,11 +431,25 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
     press(app, "ctrl+1");
     await shows(app, "[data-timer-main-control]");
     press(app, "ctrl+n");
-    await focusLands(app, bus, bus.mark(), "button Valoración 3 de 5", "the skip");
+    await focusLands(
+      app,
+      bus,
+      bus.mark(),
+      "button Valoración 3 de 5",
+      "the skip",
+      "push button: Valoración 3 de 5",
+    );
     await focusOn(app, "nav button");
     const mark = bus.mark();
     press(app, "F6");
-    const heard = await focusLands(app, bus, mark, "button Valoración 3 de 5", "F6");
+    const heard = await focusLands(
+      app,
+      bus,
+      mark,
+      "button Valoración 3 de 5",
+      "F6",
+      "push button: Valoración 3 de 5",
+    );
     t.diagnostic(`F6: the bus heard ${JSON.stringify(heard)}`);
   } finally {
     bus.stop();

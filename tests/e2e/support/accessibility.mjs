@@ -257,10 +257,14 @@ const listenerScript = fileURLToPath(
  * events after a mark, and the end of the listener (the caller's `finally`).
  */
 export async function listenOnBus(app, types) {
-  const child = spawn("/usr/bin/python3", [listenerScript, "quillmet", ...types], {
-    env: desktopEnvironment(app.work),
-    stdio: ["ignore", "pipe", "inherit"],
-  });
+  const child = spawn(
+    "/usr/bin/python3",
+    [listenerScript, "quillmet", ...types],
+    {
+      env: desktopEnvironment(app.work),
+      stdio: ["ignore", "pipe", "inherit"],
+    },
+  );
   const events = [];
   let listening = false;
   let pending = "";
@@ -280,8 +284,12 @@ export async function listenOnBus(app, types) {
     if (child.exitCode === null && child.signalCode === null) child.kill();
   };
   try {
-    await until("the bus listener to register", () => listening || child.exitCode !== null);
-    if (!listening) throw new Error(`the bus listener ended (${child.exitCode})`);
+    await until(
+      "the bus listener to register",
+      () => listening || child.exitCode !== null,
+    );
+    if (!listening)
+      throw new Error(`the bus listener ended (${child.exitCode})`);
   } catch (error) {
     stop();
     throw error;
