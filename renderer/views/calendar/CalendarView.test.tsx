@@ -176,14 +176,19 @@ describe("moving in time", () => {
     expect(cellNamed("8 Abril")).toHaveFocus();
     fireEvent.keyDown(cellNamed("8 Abril"), { key: "End" });
     expect(cellNamed("13 Abril")).toHaveFocus();
+    // A day focused otherwise (a click) is where the keys go on from.
+    cellNamed("2 Abril").focus();
+    fireEvent.keyDown(cellNamed("2 Abril"), { key: "ArrowUp" });
+    expect(title()).toBe("Marzo 2025");
+    expect(cellNamed("26 Marzo")).toHaveFocus();
 
     // The toolbar's month keys move the page, not the focus held on a day.
     const previous = screen.getByRole("button", { name: "Anterior (Flecha izquierda)" });
     previous.focus();
     fireEvent.keyDown(previous, { key: "ArrowLeft" });
-    expect(title()).toBe("Marzo 2025");
+    expect(title()).toBe("Febrero 2025");
     expect(previous).toHaveFocus();
-    expect(stops()).toEqual([cellNamed("7 Marzo")]);
+    expect(stops()).toEqual([cellNamed("1 Febrero")]);
   });
 
   it("leaves the arrows to the project filter and to open modals", async () => {

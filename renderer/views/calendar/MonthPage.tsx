@@ -16,6 +16,11 @@ export interface MonthPageProps {
   onMoveTo: (day: Date) => void;
 }
 
+/** The date key of the day `target` is, or null for anything else. */
+function dayOf(target: EventTarget): string | null {
+  return target instanceof HTMLElement ? (target.dataset.day ?? null) : null;
+}
+
 /**
  * The grid is one Tab stop: the day that last had the focus, else today,
  * else the 1st, when that day is in the month shown.
@@ -56,7 +61,8 @@ export function MonthPage({
   // alone (the key is consumed); the grid keeps only the Tab stop.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
-    const from = days.find((date) => toDateKey(date) === tabStop);
+    const fromKey = dayOf(event.target);
+    const from = days.find((date) => toDateKey(date) === fromKey);
     const to = from ? dayAfterKey(from, event) : null;
     if (!to) return;
     event.preventDefault();
@@ -80,6 +86,8 @@ export function MonthPage({
       <div
         ref={gridRef}
         onKeyDown={onKeyDown}
+        // A day focused by a click or by Tab is where the keys go on from.
+        onFocus={(event) => setFocusedKey(dayOf(event.target) ?? focusedKey)}
         className="grid grid-cols-7 gap-2 flex-1 min-h-[16rem]"
         style={{
           gridTemplateRows: `repeat(${Math.max(1, days.length / 7)}, minmax(2.75rem, 1fr))`,
