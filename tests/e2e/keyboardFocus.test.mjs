@@ -18,9 +18,9 @@ import {
 } from "./support/desktopTools.mjs";
 import {
   activateMain,
+  activeWindow,
   press,
   questionWindows,
-  xdotool,
 } from "./support/keyPresses.mjs";
 import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
@@ -142,7 +142,7 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
         ["ctrl+1", "[data-timer-main-control]"],
       ],
       [
-        ["F11", "main button:not([data-timer-main-control])"],
+        ["F11", "button[title='Salir del modo foco (Esc)']"],
         ["Escape", "[data-timer-main-control]"],
       ],
     ];
@@ -252,7 +252,7 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
     press(app, "Return");
     await until("the question to take the keyboard", () => {
       const ids = questionWindows(app);
-      const active = xdotool(app, "getactivewindow").trim();
+      const active = activeWindow(app);
       return ids.length === 2 && active !== mainId && ids.includes(active);
     });
     // A person reads the question first, for longer than the page waits

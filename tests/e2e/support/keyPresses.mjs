@@ -22,10 +22,19 @@ export async function activateMain(app) {
     const ids = visibleWindows(desktopEnvironment(app.work), "^Quillmet$");
     if (ids.length === 0) return false;
     xdotool(app, "windowactivate", "--sync", ids[0]);
-    return xdotool(app, "getactivewindow").trim() === ids[0];
+    return activeWindow(app) === ids[0];
   });
 }
 
 /** The ids of the program's visible windows titled "Quillmet": the main one, and a question's. */
 export const questionWindows = (app) =>
   visibleWindows(desktopEnvironment(app.work), "^Quillmet$");
+
+/** The id of the window that has the desktop's focus, or null while none has it (one closing). */
+export function activeWindow(app) {
+  try {
+    return xdotool(app, "getactivewindow").trim();
+  } catch {
+    return null;
+  }
+}
