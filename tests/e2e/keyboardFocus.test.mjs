@@ -19,8 +19,9 @@ import {
 import {
   activateMain,
   activeWindow,
+  inFullscreen,
   press,
-  questionWindows,
+  quillmetWindows,
 } from "./support/keyPresses.mjs";
 import { startQuillmet, waitForPageReady } from "./support/quillmet.mjs";
 import { sleep, until } from "./support/waiting.mjs";
@@ -131,27 +132,36 @@ async function startOnBus(files) {
 test("Space after a view switch, the focus mode and a reset pauses or starts the phase, never ends it", async (t) => {
   const { app, bus } = await startOnBus(dataFiles(storedDocumentWith({})));
   try {
+    // Named so only while no phase runs: the title shows the clock then.
+    const [mainId] = quillmetWindows(app);
     await focusOn(app, "[data-timer-main-control]");
     press(app, "space");
     await phaseIs(app, "running", "space");
 
-    // [keys, what shows once each has acted]
+    // [keys, what shows once each has acted, and whether the window
+    // manager must hold the window in full screen first]
     const sequences = [
       [
-        ["ctrl+2", '[aria-current="date"]'],
-        ["ctrl+1", "[data-timer-main-control]"],
+        ["ctrl+2", '[aria-current="date"]', false],
+        ["ctrl+1", "[data-timer-main-control]", false],
       ],
       [
-        ["F11", "button[title='Salir del modo foco (Esc)']"],
-        ["Escape", "[data-timer-main-control]"],
+        ["F11", "button[title='Salir del modo foco (Esc)']", true],
+        ["Escape", "[data-timer-main-control]", false],
       ],
     ];
     let expected = "paused";
     for (const sequence of sequences) {
       const mark = bus.mark();
-      for (const [key, shown] of sequence) {
+      for (const [key, shown, fullscreen] of sequence) {
         press(app, key);
         await shows(app, shown);
+        // The page follows the host's answer, a moment before the window
+        // manager has made the window full screen.
+        if (fullscreen)
+          await until("the window in full screen", () =>
+            inFullscreen(app, mainId),
+          );
       }
       const keys = sequence.map(([key]) => key).join(", ");
       const heard = await focusLands(
@@ -248,10 +258,10 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
          return button !== undefined && document.activeElement === button;`,
       ),
     );
-    const [mainId] = questionWindows(app);
+    const [mainId] = quillmetWindows(app);
     press(app, "Return");
     await until("the question to take the keyboard", () => {
-      const ids = questionWindows(app);
+      const ids = quillmetWindows(app);
       const active = activeWindow(app);
       return ids.length === 2 && active !== mainId && ids.includes(active);
     });
@@ -262,7 +272,7 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
     press(app, "Escape");
     await until(
       "the question to close",
-      () => questionWindows(app).length === 1,
+      () => quillmetWindows(app).length === 1,
     );
     let heard = await focusLands(
       app,

@@ -26,8 +26,8 @@ export async function activateMain(app) {
   });
 }
 
-/** The ids of the program's visible windows titled "Quillmet": the main one, and a question's. */
-export const questionWindows = (app) =>
+/** The ids of the visible windows titled "Quillmet": the main one while no phase runs, and a question's. */
+export const quillmetWindows = (app) =>
   visibleWindows(desktopEnvironment(app.work), "^Quillmet$");
 
 /** The id of the window that has the desktop's focus, or null while none has it (one closing). */
@@ -37,4 +37,12 @@ export function activeWindow(app) {
   } catch {
     return null;
   }
+}
+
+/** Whether the window manager holds the window `id` in full screen. */
+export function inFullscreen(app, id) {
+  return execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], {
+    env: desktopEnvironment(app.work),
+    encoding: "utf8",
+  }).includes("_NET_WM_STATE_FULLSCREEN");
 }
