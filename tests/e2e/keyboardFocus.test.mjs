@@ -159,8 +159,15 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
         // The page follows the host's answer, a moment before the window
         // manager has made the window full screen.
         if (fullscreen)
-          await until("the window in full screen", () =>
-            inFullscreen(app, mainId),
+          await until(
+            "the window in full screen, with the keyboard in the focus mode",
+            async () =>
+              inFullscreen(app, mainId) &&
+              activeWindow(app) === mainId &&
+              (await app.script(
+                "main",
+                "return document.activeElement?.closest('main') !== null",
+              )),
           );
       }
       const keys = sequence.map(([key]) => key).join(", ");
@@ -289,9 +296,11 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
     await focusOn(app, "main select");
     const openMark = bus.mark();
     press(app, "space");
-    await until(
-      "the list's popup to take the focus",
-      () => focusesHeard(bus.since(openMark)).length > 0,
+    // The toolkit's popup holds the entries in a table of its own.
+    await until("the list's popup to take the focus", () =>
+      focusesHeard(bus.since(openMark)).some((heard) =>
+        heard.startsWith("tree table:"),
+      ),
     );
     t.diagnostic(
       `the popup opened: the bus heard ${JSON.stringify(focusesHeard(bus.since(openMark)))}`,
