@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useRef, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -69,6 +69,15 @@ describe("ModalFrame", () => {
     await user.tab();
     expect(screen.getByRole("button", { name: "Primero" })).toHaveFocus();
     await user.tab({ shift: true });
+    expect(screen.getByRole("button", { name: "Segundo" })).toHaveFocus();
+    // Shift+Tab as the engine gives it: the toolkit's left tab, with no key name.
+    await user.click(screen.getByRole("button", { name: "Primero" }));
+    fireEvent.keyDown(screen.getByRole("button", { name: "Primero" }), {
+      key: "Unidentified",
+      code: "Tab",
+      keyCode: 9,
+      shiftKey: true,
+    });
     expect(screen.getByRole("button", { name: "Segundo" })).toHaveFocus();
   });
 });

@@ -12,6 +12,7 @@ import { GlassCard } from "./GlassCard";
 import { focusableSelector } from "./focusLanding";
 import { focusWhenShown } from "./focusWhenShown";
 import { makeOutsideInert } from "./inertOutside";
+import { isTabKey } from "./tabKey";
 import { announcements } from "../model/announcements";
 
 export interface ModalFrameProps {
@@ -125,7 +126,7 @@ export function ModalFrame({
         return;
       }
     }
-    if (event.key !== "Tab" || !cardRef.current) return;
+    if (!isTabKey(event) || !cardRef.current) return;
     const focusable = [...cardRef.current.querySelectorAll<HTMLElement>(focusableSelector)];
     if (focusable.length === 0) return;
     const first = focusable[0];

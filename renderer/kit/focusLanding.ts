@@ -1,6 +1,6 @@
 // Where the keyboard focus goes when the control that held it is gone: the
-// first control of the open dialog, else of the page's main region, else
-// the navigation's current tab. Never nowhere: with the focus on the body,
+// first control of the open dialog, else the page's main region's landing
+// control, else the navigation's current tab. Never nowhere: with the focus on the body,
 // the next Return or Space does nothing and a screen reader says nothing.
 
 export const focusableSelector =
@@ -24,6 +24,20 @@ export function firstControlIn(region: Element | null): HTMLElement | null {
   return null;
 }
 
+/**
+ * Marks the control a region's focus lands on when the focus comes into it
+ * from nowhere (a view switched in, a reload, a dialog gone): the timer's
+ * start and pause, which Space then presses. The first control would be the
+ * timer's current mode, whose press throws the running phase away.
+ */
+export const focusLandingAttribute = "data-focus-landing";
+
+/** The region's marked landing control when it can take the focus, else its first control. */
+export function landingControlIn(region: Element | null): HTMLElement | null {
+  const marked = region?.querySelector<HTMLElement>(`[${focusLandingAttribute}]`);
+  return marked && canTakeFocus(marked) ? marked : firstControlIn(region);
+}
+
 /** True when no element of the page holds the focus. */
 export function focusIsNowhere(): boolean {
   const active = document.activeElement;
@@ -36,7 +50,7 @@ export function landFocus(): boolean {
   const nav = document.querySelector("nav");
   const targets = [
     dialogs.length > 0 ? firstControlIn(dialogs[dialogs.length - 1]) : null,
-    firstControlIn(document.querySelector("main")),
+    landingControlIn(document.querySelector("main")),
     nav?.querySelector<HTMLElement>('[aria-current="page"]') ?? null,
     firstControlIn(nav),
   ];
@@ -75,4 +89,29 @@ export function findMarked(mark: FocusMark): HTMLElement | null {
     if (nameOf(candidate) === mark.name && canTakeFocus(candidate)) return candidate;
   }
   return null;
+}
+
+/**
+ * Focuses what `find` gives as soon as it is drawn (a record just made is
+ * drawn in the render after its action), looked for at each frame for about
+ * a second; nothing is done once something else has taken the focus.
+ * Answers the cancel.
+ */
+export function focusWhenFound(find: () => HTMLElement | null, maxFrames = 60): () => void {
+  const start = document.activeElement;
+  let frames = 0;
+  let frame = 0;
+  const attempt = () => {
+    const moved = document.activeElement !== start && !focusIsNowhere();
+    if (moved) return;
+    const target = find();
+    if (target && canTakeFocus(target)) {
+      target.focus();
+      return;
+    }
+    frames += 1;
+    if (frames < maxFrames) frame = requestAnimationFrame(attempt);
+  };
+  attempt();
+  return () => cancelAnimationFrame(frame);
 }

@@ -39,6 +39,7 @@ import { useTimerTicks } from "./useTimerTicks";
 import { LiveRegion } from "./LiveRegion";
 import { useFocusRescue } from "./useFocusRescue";
 import { useFocusAcrossFocusMode } from "./useFocusAcrossFocusMode";
+import { useFocusRetold } from "./useFocusRetold";
 import { useTimerAnnouncements } from "./useTimerAnnouncements";
 import { useSaveFailureAnnouncements } from "./useSaveFailureAnnouncements";
 import { useSavesBeforeTheEnd } from "./useSavesBeforeTheEnd";
@@ -268,6 +269,7 @@ export function App() {
   useFocusRescue();
   useFocusAfterReload();
   useFocusAcrossFocusMode(fullscreen);
+  useFocusRetold();
 
   const { TitleBar, FocusMode, RecoveredTimer, FocusRating, ResetConfirm } = appParts;
   const ActiveView = appParts.views[activeTab];

@@ -64,9 +64,12 @@ describe("the live region", () => {
     await page.flush();
     expect(status()).toBe("idle");
     expect(liveRegion()).toHaveTextContent("Temporizador reiniciado.");
+    // Where Space starts the next phase, not on a mode whose press would end one.
+    const main = screen.getByRole("button", { name: "Iniciar" });
+    expect(main).toHaveFocus();
 
     fireEvent.click(screen.getByRole("button", { name: "Cronómetro" }));
-    pressKey("Space");
+    fireEvent.click(main);
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Cronómetro iniciado.");
     pressKey("KeyN", { ctrl: true });
@@ -90,7 +93,7 @@ describe("the live region", () => {
 });
 
 describe("the focus", () => {
-  it("goes to the new tab's first control when Ctrl+2 takes away the control that had it", async () => {
+  it("goes to the new tab's first control when Ctrl+2 takes away the control that had it, and to the timer's pause on Ctrl+1", async () => {
     page = await startPage({ loadAllViews: true });
     screen.getByRole("button", { name: "Pomodoro" }).focus();
     pressKey("Digit2", { ctrl: true });
@@ -99,6 +102,14 @@ describe("the focus", () => {
     await page.flush(100);
     const main = document.querySelector("main")!;
     expect(within(main).getByRole("button", { name: /Anterior/ })).toHaveFocus();
+
+    // Back on the timer the focus is where Space pauses: the current mode,
+    // its first control, would throw the running phase away.
+    page.useTimerStore.getState().start();
+    pressKey("Digit1", { ctrl: true });
+    await page.flush(100);
+    await page.flush(100);
+    expect(within(main).getByRole("button", { name: "Pausar" })).toHaveFocus();
   });
 
   it("goes back to the theme button once a theme is chosen in its list", async () => {
@@ -131,7 +142,7 @@ describe("the focus", () => {
   it.each([
     ["reloaded (after an import)", "reload", true],
     ["opened afresh", "navigate", false],
-  ])("goes to the first control of a page %s only after a reload", async (_how, type, lands) => {
+  ])("goes to the timer's start on a page %s only after a reload", async (_how, type, lands) => {
     const prepared = await preparePage();
     vi.spyOn(performance, "getEntriesByType").mockReturnValue([
       { type } as unknown as PerformanceEntry,
@@ -139,9 +150,8 @@ describe("the focus", () => {
     page = prepared;
     render(<prepared.App />);
     await prepared.flush(100);
-    const first = document.querySelector("main")!.querySelector<HTMLElement>("button");
-    expect(first).not.toBeNull();
-    if (lands) expect(first).toHaveFocus();
+    const start = screen.getByRole("button", { name: "Iniciar" });
+    if (lands) expect(start).toHaveFocus();
     else expect(document.body).toHaveFocus();
   });
 

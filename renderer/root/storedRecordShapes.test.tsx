@@ -241,7 +241,7 @@ const dialogsOf: Record<string, () => Promise<void>> = {
     fireEvent.click(screen.getByTitle(/^15 Diciembre: /));
     await page!.flush(100);
     const day = screen.getByRole("dialog", { name: /15 De Diciembre De 2026/ });
-    const edits = within(day).queryAllByRole("button", { name: "Editar sesión" });
+    const edits = within(day).queryAllByRole("button", { name: /^Editar sesión / });
     if (edits[0]) {
       await openAndClose(edits[0], "Editar Sesión");
     } else {

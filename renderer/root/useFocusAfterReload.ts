@@ -1,10 +1,11 @@
 // A page reloaded while the user works in it (the import reloads it to load
 // the new document) starts with the keyboard focus nowhere: the next key
 // does nothing and a screen reader says nothing of where it is. Once the
-// page shows, the focus goes to the first control of the tab's view, or,
-// when that never comes, wherever a control that went away hands it. A page opened afresh leaves the focus alone.
+// page shows, the focus goes to the landing control of the tab's view (the
+// timer's start and pause), or, when that never comes, wherever a control
+// that went away hands it. A page opened afresh leaves the focus alone.
 import { useEffect } from "react";
-import { firstControlIn, focusIsNowhere, landFocus } from "../kit/focusLanding";
+import { focusIsNowhere, landFocus, landingControlIn } from "../kit/focusLanding";
 
 /** Frames to wait for the page to show and its view to be drawn. */
 const maxFrames = 600;
@@ -23,7 +24,7 @@ export function useFocusAfterReload(): void {
       if (!focusIsNowhere()) return;
       // Hidden until the theme is applied, the page's controls take no
       // focus yet, and the tab's view comes a moment after the page.
-      const first = firstControlIn(document.querySelector("main"));
+      const first = landingControlIn(document.querySelector("main"));
       first?.focus();
       if (first && document.activeElement === first) return;
       frames += 1;

@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import { useTabWrap } from "./useTabWrap";
@@ -45,6 +45,16 @@ describe("useTabWrap", () => {
     await user.tab();
     expect(screen.getByRole("button", { name: "Primero" })).toHaveFocus();
     await user.tab({ shift: true });
+    expect(screen.getByRole("button", { name: "Último" })).toHaveFocus();
+  });
+
+  it("wraps Shift+Tab as the engine delivers it, with no key name of its own", () => {
+    withBoxes();
+    render(<Page />);
+    const first = screen.getByRole("button", { name: "Primero" });
+    first.focus();
+
+    fireEvent.keyDown(first, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
     expect(screen.getByRole("button", { name: "Último" })).toHaveFocus();
   });
 

@@ -1,4 +1,5 @@
 import { useEffect } from "react";
+import { isTabKey } from "../kit/tabKey";
 
 const tabbableSelector = [
   "a[href]",
@@ -24,7 +25,7 @@ function tabbables(): HTMLElement[] {
 export function useTabWrap(): void {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== "Tab" || event.defaultPrevented) return;
+      if (!isTabKey(event) || event.defaultPrevented) return;
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       const active = document.activeElement;
       if (active instanceof Element && active.closest('[aria-modal="true"]')) return;

@@ -19,6 +19,7 @@ import {
 import {
   dataFiles,
   deepWorkProject,
+  pausedPomodoro,
   storedDocumentWith,
   visibleWindows,
   desktopEnvironment,
@@ -275,25 +276,6 @@ test("a screen reader finds every shown text and a name for every control, on ev
   }
 });
 
-/** A pomodoro paused ten minutes in, its last heartbeat a minute ago: the
- * recovery offer's timer. */
-function pausedPomodoro(now, fields = {}) {
-  return {
-    type: "pomodoro",
-    status: "paused",
-    startedTimestamp: null,
-    accumulatedElapsedSec: 600,
-    targetDurationSec: 1500,
-    projectId: deepWorkProject.id,
-    distractions: [],
-    blockerWarnings: 0,
-    presetId: "preset-classic",
-    currentCycle: 1,
-    lastHeartbeat: now - 60_000,
-    ...fields,
-  };
-}
-
 test("a screen reader finds every text of the offer to recover a timer", async () => {
   const now = Date.now();
   const pausedTimer = pausedPomodoro(now, { note: "Repaso del capítulo" });
@@ -472,7 +454,8 @@ test("keys press what has the focus, the focus is never lost, and each change is
         "Anterior (Flecha izquierda)",
         /^\p{Lu}\p{Ll}+ \d{4}$/u,
       ],
-      ["ctrl+1", "toggle button", "Pomodoro", null],
+      // Back on the timer, on the start: Space on the current mode would end the phase.
+      ["ctrl+1", "push button", "Iniciar", null],
     ];
     await focusFirst(app, "[data-timer-main-control]");
     for (const [key, role, name, told] of steps) {
@@ -755,12 +738,12 @@ test("the host's file dialogs, the shortcut's refusal, a reload and the mini win
     );
 
     // An import reloads the page 1.5 s after its notice; the focus goes to
-    // the first control of the page that comes back (its timer tab).
+    // the timer's start on the page that comes back (its timer tab).
     await clickText(app, "Datos & Respaldo", "tab");
     await focusButton(app, importButton);
     press(app, "Return");
     await answerFileDialog(app, importDialog, copy);
-    await focusedOn(app, "toggle button", "Pomodoro", "the reload");
+    await focusedOn(app, "push button", "Iniciar", "the reload");
 
     // The mini window takes the focus on its first control, and Tab goes
     // round its named controls.
@@ -893,10 +876,7 @@ test("the dialogs in the views keep Tab inside, a deletion in the day hands the 
       "main",
       "return document.querySelectorAll('[role=dialog] li[aria-label]')[1].getAttribute('aria-label')",
     );
-    await focusFirst(
-      app,
-      '[role=dialog] li button[aria-label="Eliminar sesión"]',
-    );
+    await focusFirst(app, '[role=dialog] li button[title="Eliminar sesión"]');
     press(app, "space");
     await until(
       "the question to show",

@@ -159,6 +159,38 @@ describe("moving in time", () => {
     expect(title()).toBe("Diciembre 2025");
   });
 
+  it("is one Tab stop in the month, whose days the keys move between, leaving the month keys alone", async () => {
+    await showCalendar({ now: "2025-03-07T12:00" });
+    const stops = () => screen.getAllByTitle(/^\d+ \p{L}+: /u).filter((day) => day.tabIndex === 0);
+    expect(stops()).toEqual([cellNamed("7 Marzo")]);
+
+    cellNamed("7 Marzo").focus();
+    fireEvent.keyDown(cellNamed("7 Marzo"), { key: "ArrowRight" });
+    expect(title()).toBe("Marzo 2025");
+    expect(cellNamed("8 Marzo")).toHaveFocus();
+    expect(stops()).toEqual([cellNamed("8 Marzo")]);
+
+    // Past the month's end the page follows the focus.
+    fireEvent.keyDown(cellNamed("8 Marzo"), { key: "PageDown" });
+    expect(title()).toBe("Abril 2025");
+    expect(cellNamed("8 Abril")).toHaveFocus();
+    fireEvent.keyDown(cellNamed("8 Abril"), { key: "End" });
+    expect(cellNamed("13 Abril")).toHaveFocus();
+    // A day focused otherwise (a click) is where the keys go on from.
+    cellNamed("2 Abril").focus();
+    fireEvent.keyDown(cellNamed("2 Abril"), { key: "ArrowUp" });
+    expect(title()).toBe("Marzo 2025");
+    expect(cellNamed("26 Marzo")).toHaveFocus();
+
+    // The toolbar's month keys move the page, not the focus held on a day.
+    const previous = screen.getByRole("button", { name: "Anterior (Flecha izquierda)" });
+    previous.focus();
+    fireEvent.keyDown(previous, { key: "ArrowLeft" });
+    expect(title()).toBe("Febrero 2025");
+    expect(previous).toHaveFocus();
+    expect(stops()).toEqual([cellNamed("1 Febrero")]);
+  });
+
   it("leaves the arrows to the project filter and to open modals", async () => {
     const user = await showCalendar();
     const filter = screen.getByRole("combobox");
@@ -326,7 +358,7 @@ describe("handing over between the modals", () => {
   it("edits from the day detail, and the toolbar proposes now", async () => {
     const user = await showCalendar({ sessions: [sessionFor("2025-03-05T09:00", 1500)] });
     await user.click(cell("5 Marzo: 25m"));
-    await user.click(screen.getByRole("button", { name: "Editar sesión" }));
+    await user.click(screen.getByRole("button", { name: /^Editar sesión / }));
     expect(screen.getByRole("dialog", { name: "Editar Sesión" })).toBeInTheDocument();
     expect(screen.getByLabelText("Hora de inicio:")).toHaveValue("09:00");
     await user.click(screen.getByRole("button", { name: "Cancelar" }));

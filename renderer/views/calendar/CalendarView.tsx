@@ -59,11 +59,12 @@ export function CalendarView() {
 
   // The arrows step through time wherever the focus is, except while a
   // modal is open or the focus is in a field or list that uses the arrows
-  // itself. The key is not consumed.
+  // itself, or on a day of the month, where they move between the days
+  // (which consume the key). The key is not consumed here.
   useEffect(() => {
     if (modalOpen) return undefined;
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
       if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
       if (isEditableTarget(event.target)) return;
       const direction: StepDirection = event.key === "ArrowLeft" ? -1 : 1;
@@ -108,6 +109,7 @@ export function CalendarView() {
           totals={totals}
           dailyGoalMin={dailyGoalMin}
           onOpenDay={setSelectedDay}
+          onMoveTo={setReference}
         />
       ) : (
         <WeekPage

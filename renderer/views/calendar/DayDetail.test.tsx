@@ -158,11 +158,11 @@ describe("actions", () => {
     expect(onClose.mock.invocationCallOrder[0]).toBeLessThan(
       onAddSession.mock.invocationCallOrder[0],
     );
-    await user.click(screen.getByRole("button", { name: "Editar sesión" }));
+    await user.click(screen.getByRole("button", { name: /^Editar sesión / }));
     expect(onEditSession).toHaveBeenCalledWith(session);
     await user.click(screen.getByRole("button", { name: "Añadir sesión manual" }));
     expect(onAddSession).toHaveBeenCalledTimes(2);
-    expect(screen.getByRole("button", { name: "Eliminar sesión" })).toHaveAttribute(
+    expect(screen.getByRole("button", { name: /^Eliminar sesión / })).toHaveAttribute(
       "title",
       "Eliminar sesión",
     );
@@ -172,8 +172,13 @@ describe("actions", () => {
     const session = sessionFor("2025-03-07T09:00", 1500);
     const { user } = await showDay("2025-03-07", [session]);
     const savesBefore = calendarKit().storage.saves().length;
-    await user.click(screen.getByRole("button", { name: "Eliminar sesión" }));
-    await waitFor(() => expect(calendarKit().questions).toEqual([deleteSessionQuestion]));
+    const rowName = rows()[0].getAttribute("aria-label");
+    // The bin and the question name the session: every row has the same bin.
+    const bin = screen.getByRole("button", { name: `Eliminar sesión ${rowName}` });
+    await user.click(bin);
+    await waitFor(() =>
+      expect(calendarKit().questions).toEqual([`${deleteSessionQuestion}\n\n${rowName}`]),
+    );
     expect(rows()).toHaveLength(1);
     expect(calendarKit().storage.saves()).toHaveLength(savesBefore);
     expect(calendarKit().storedSessions()).toEqual([session]);
@@ -184,7 +189,7 @@ describe("actions", () => {
     const removed = sessionFor("2025-03-07T09:00", 1500);
     const { user, onClose } = await showDay("2025-03-07", [removed, kept]);
     calendarKit().answerQuestions(true);
-    await user.click(within(rows()[0]).getByRole("button", { name: "Eliminar sesión" }));
+    await user.click(within(rows()[0]).getByRole("button", { name: /^Eliminar sesión / }));
     await waitFor(() => expect(rows()).toHaveLength(1));
     expect(calendarKit().storedSessions()).toEqual([kept]);
     expect(screen.getByText("Total trabajado: 25m")).toBeInTheDocument();
@@ -205,7 +210,7 @@ describe("actions", () => {
         .map((hour) => sessionFor(`2025-03-07T${hour}:00`, 1500));
       const { user } = await showDay("2025-03-07", sessions);
       calendarKit().answerQuestions(true);
-      await user.click(within(rows()[deleted]).getByRole("button", { name: "Eliminar sesión" }));
+      await user.click(within(rows()[deleted]).getByRole("button", { name: /^Eliminar sesión / }));
       await waitFor(() => expect(rows()).toHaveLength(count - 1));
       const landing =
         focused === null

@@ -94,8 +94,9 @@ function DayDetailPanel({
     onClose();
     onEditSession(session);
   };
-  const removeSession = async (session: Session, index: number) => {
-    if (!(await confirmDialog(deleteSessionQuestion))) return;
+  const removeSession = async (session: Session, index: number, rowName: string) => {
+    // The question names the session below it: each row has the same bin.
+    if (!(await confirmDialog(`${deleteSessionQuestion}\n\n${rowName}`))) return;
     setLanding({ removedId: session.id, index });
     // A failed save is the store's to report; the list shows its current state.
     await announceSaved(() => deleteSession(session.id), "Sesión eliminada.");
@@ -169,7 +170,7 @@ function DayDetailPanel({
                 projects={projectMap}
                 tasks={tasks}
                 onEdit={() => editSession(entry.session)}
-                onDelete={() => void removeSession(entry.session, index)}
+                onDelete={(rowName) => void removeSession(entry.session, index, rowName)}
               />
             ))}
           </ul>

@@ -12,7 +12,8 @@ export interface DaySessionRowProps {
   projects: ReadonlyMap<string, Project>;
   tasks: readonly Task[];
   onEdit: () => void;
-  onDelete: () => void;
+  /** Asks to delete the session, named as its row is (the question says which). */
+  onDelete: (rowName: string) => void;
 }
 
 /** One session as the day detail lists it. */
@@ -27,12 +28,13 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
 
   const projectName = textField(project, "name", generalProjectName);
   const timeRange = sessionTimeRange(session);
+  const rowName = `${projectName}${taskTitle !== undefined ? ` · ${taskTitle}` : ""}, ${timeRange}`;
   return (
     // The row takes the focus when a deletion hands it on (not by Tab):
     // named by what sets it apart, its project, task and time.
     <li
       tabIndex={-1}
-      aria-label={`${projectName}${taskTitle !== undefined ? ` · ${taskTitle}` : ""}, ${timeRange}`}
+      aria-label={rowName}
       className="flex items-start gap-3 rounded-xl bg-white/5 border border-white/10 px-3 py-2.5 focus-visible:outline focus-visible:outline-2 focus-visible:outline-violet-400"
     >
       <div className="flex-1 min-w-0 space-y-1">
@@ -74,14 +76,17 @@ export function DaySessionRow({ entry, projects, tasks, onEdit, onDelete }: DayS
         </div>
         <IconButton
           icon={Pen}
-          label="Editar sesión"
+          title="Editar sesión"
+          // Every row has the same two buttons: the name says whose they are.
+          label={`Editar sesión ${rowName}`}
           onClick={onEdit}
           className="p-1.5 rounded-lg text-slate-400 hover:text-white hover:bg-white/5"
         />
         <IconButton
           icon={Trash}
-          label="Eliminar sesión"
-          onClick={onDelete}
+          title="Eliminar sesión"
+          label={`Eliminar sesión ${rowName}`}
+          onClick={() => onDelete(rowName)}
           className="p-1.5 rounded-lg text-slate-400 hover:text-rose-300 hover:bg-rose-500/10"
         />
       </div>

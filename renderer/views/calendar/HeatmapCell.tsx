@@ -3,6 +3,9 @@ import { formatDuration } from "../../model/calendar/calendar";
 import { cellTooltip, dayButtonName, heatCellStyle, type HeatLevel } from "./calendarViewModel";
 
 export interface HeatmapCellProps {
+  dateKey: string;
+  /** The one day of the grid that Tab stops at; the arrows move between the others. */
+  tabStop: boolean;
   date: Date;
   totalSec: number;
   level: HeatLevel;
@@ -12,10 +15,21 @@ export interface HeatmapCellProps {
 }
 
 /** One day of the month page, coloured by its heat level; a click opens the day. */
-export function HeatmapCell({ date, totalSec, level, inMonth, today, onOpen }: HeatmapCellProps) {
+export function HeatmapCell({
+  dateKey,
+  tabStop,
+  date,
+  totalSec,
+  level,
+  inMonth,
+  today,
+  onOpen,
+}: HeatmapCellProps) {
   return (
     <button
       type="button"
+      data-day={dateKey}
+      tabIndex={tabStop ? 0 : -1}
       title={cellTooltip(date, totalSec)}
       // The number alone does not say which month a cell of the next or last one is in.
       aria-label={dayButtonName(date, totalSec)}

@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { project, projectA, projectB, sessionAt } from "../../model/calendar/calendarFixtures";
-import { weekDays, startOfWeek } from "../../model/calendar/calendar";
+import { weekDays, startOfWeek, toDateKey } from "../../model/calendar/calendar";
 import {
   calendarTitle,
   capitalizeWords,
   cellTooltip,
+  dayAfterKey,
   dailyGoalText,
   effectiveDailyGoalMin,
   heatCellStyle,
@@ -166,5 +167,29 @@ describe("week columns", () => {
       "2025-03-06": ["broken"],
     });
     expect(listed([late, early, other], projectA.id)).toEqual({ "2025-03-05": ["early", "late"] });
+  });
+});
+
+describe("moving between the days of the month by keys", () => {
+  // [from, key, Shift held, to]
+  it.each<[string, string, boolean, string]>([
+    ["2025-03-31", "ArrowRight", false, "2025-04-01"],
+    ["2025-03-01", "ArrowLeft", false, "2025-02-28"],
+    ["2025-03-05", "ArrowUp", false, "2025-02-26"],
+    ["2025-03-26", "ArrowDown", false, "2025-04-02"],
+    // Wednesday 5 March: its week runs from Monday 3 to Sunday 9.
+    ["2025-03-05", "Home", false, "2025-03-03"],
+    ["2025-03-05", "End", false, "2025-03-09"],
+    ["2025-03-31", "PageUp", false, "2025-02-28"],
+    ["2025-01-31", "PageDown", false, "2025-02-28"],
+    ["2024-02-29", "PageDown", true, "2025-02-28"],
+    ["2025-12-15", "PageDown", false, "2026-01-15"],
+  ])("from %s, %s (Shift %s) goes to %s", (from, key, shiftKey, to) => {
+    const day = dayAfterKey(local(`${from}T00:00`), { key, shiftKey });
+    expect(day && toDateKey(day)).toBe(to);
+  });
+
+  it("takes no other key", () => {
+    expect(dayAfterKey(local("2025-03-05T00:00"), { key: "Enter", shiftKey: false })).toBeNull();
   });
 });

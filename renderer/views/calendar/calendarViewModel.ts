@@ -257,3 +257,46 @@ export function weekColumns(
     sessions: listed.sort((a, b) => a.sortMs - b.sortMs).map(({ session }) => session),
   }));
 }
+
+/** What a key press in the month grid asks for: the key and whether Shift is held. */
+export interface GridKey {
+  key: string;
+  shiftKey: boolean;
+}
+
+/**
+ * The day a key moves to from `day` in the month grid, as calendar grids
+ * do: the arrows by a day and a week, Home and End to the week's Monday and
+ * Sunday, PageUp and PageDown by a month (with Shift, a year) on the same
+ * day, or the month's last when it is shorter. Null for a key the grid does
+ * not take.
+ */
+export function dayAfterKey(day: Date, { key, shiftKey }: GridKey): Date | null {
+  switch (key) {
+    case "ArrowLeft":
+      return addDays(day, -1);
+    case "ArrowRight":
+      return addDays(day, 1);
+    case "ArrowUp":
+      return addDays(day, -7);
+    case "ArrowDown":
+      return addDays(day, 7);
+    case "Home":
+      return startOfWeek(day);
+    case "End":
+      return addDays(startOfWeek(day), 6);
+    case "PageUp":
+    case "PageDown": {
+      const direction = key === "PageUp" ? -1 : 1;
+      const months = shiftKey ? 12 * direction : direction;
+      const lastDay = localDate(day.getFullYear(), day.getMonth() + months + 1, 0).getDate();
+      return localDate(
+        day.getFullYear(),
+        day.getMonth() + months,
+        Math.min(day.getDate(), lastDay),
+      );
+    }
+    default:
+      return null;
+  }
+}

@@ -1,5 +1,6 @@
 import { Plus, Trash2, type LucideIcon } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { announce } from "../../state/announcer";
 import { withoutEntry, type EntryCheck } from "./avoidLists";
 import { SettingsCard } from "./SettingsCard";
 import type { SettingsNotices } from "./settingsNotices";
@@ -20,14 +21,40 @@ export interface AvoidListCardProps extends SettingsNotices {
   onChange: (entries: string[]) => void;
 }
 
+/** Where the focus goes once a removed entry's row is gone: the row now at `at`. */
+interface Landing {
+  at: number;
+  /** The list's length once the removal is drawn. */
+  length: number;
+}
+
 /**
  * One list of the distraction-warning tab: a field that adds a checked entry
  * and a row per entry with its remove button. A refused entry stays in the
- * field so it can be corrected.
+ * field so it can be corrected. Removing an entry hands the focus to the
+ * next row's button (the last row's, or the field when none is left).
  */
 export function AvoidListCard(props: AvoidListCardProps) {
   const { entries, check, onChange, showSuccess, showError } = props;
   const [typed, setTyped] = useState("");
+  const [landing, setLanding] = useState<Landing | null>(null);
+  const fieldRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLUListElement>(null);
+
+  useLayoutEffect(() => {
+    if (landing === null || entries.length !== landing.length) return;
+    setLanding(null);
+    const rows = listRef.current?.children;
+    const row = rows?.[Math.min(landing.at, rows.length - 1)];
+    (row?.querySelector("button") ?? fieldRef.current)?.focus();
+  }, [landing, entries]);
+
+  const remove = (entry: string, at: number) => {
+    const rest = withoutEntry(entries, entry);
+    setLanding({ at, length: rest.length });
+    onChange(rest);
+    announce(`Quitado de la lista: ${entry}.`);
+  };
 
   const add = () => {
     const result = check(typed, entries);
@@ -51,6 +78,7 @@ export function AvoidListCard(props: AvoidListCardProps) {
         }}
       >
         <input
+          ref={fieldRef}
           type="text"
           value={typed}
           aria-label={props.fieldLabel}
@@ -70,7 +98,7 @@ export function AvoidListCard(props: AvoidListCardProps) {
       {entries.length === 0 ? (
         <p className="text-sm text-slate-400">{props.emptyText}</p>
       ) : (
-        <ul className="flex flex-col gap-1.5">
+        <ul ref={listRef} className="flex flex-col gap-1.5">
           {entries.map((entry, index) => (
             <li
               key={`${index}:${entry}`}
@@ -85,7 +113,7 @@ export function AvoidListCard(props: AvoidListCardProps) {
                 type="button"
                 title={props.removeTitle}
                 aria-label={`Quitar ${entry}`}
-                onClick={() => onChange(withoutEntry(entries, entry))}
+                onClick={() => remove(entry, index)}
                 className="shrink-0 rounded-lg p-1.5 text-slate-400 hover:text-rose-400 hover:bg-white/10 transition-colors"
               >
                 <Trash2 aria-hidden="true" className="w-4 h-4" />

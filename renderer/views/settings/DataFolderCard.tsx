@@ -36,6 +36,7 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
   };
 
   const clearHistory = async () => {
+    if (clearing) return;
     setClearing(true);
     try {
       if (!(await confirmDialog(clearSessionsQuestion))) return;
@@ -98,9 +99,11 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
         </div>
         <button
           type="button"
-          disabled={clearing}
+          // Not disabled while the question is open: a disabled button
+          // loses the focus, which the answer would then find nowhere.
+          aria-disabled={clearing}
           onClick={() => void clearHistory()}
-          className="flex items-center gap-2 rounded-lg px-3.5 py-2 text-sm font-semibold text-white bg-rose-600 hover:bg-rose-500 disabled:opacity-50 transition-colors"
+          className="flex items-center gap-2 rounded-lg px-3.5 py-2 text-sm font-semibold text-white bg-rose-600 hover:bg-rose-500 aria-disabled:opacity-50 transition-colors"
         >
           <Trash2 aria-hidden="true" className="w-4 h-4" />
           Vaciar sesiones

@@ -73,6 +73,24 @@ describe("the applications to avoid", () => {
     await page.flush();
     expect(stored(page).avoidedApps).toEqual(["Slack"]);
   });
+
+  // [the list, the entry removed, where the focus goes: a remove button, or null for the field]
+  it.each<[string[], string, string | null]>([
+    [["slack", "discord", "steam"], "slack", "Quitar discord"],
+    [["slack", "discord", "steam"], "discord", "Quitar steam"],
+    [["slack", "discord", "steam"], "steam", "Quitar discord"],
+    [["slack"], "slack", null],
+  ])("hands the focus on from %j without %s", async (avoidedApps, removed, landing) => {
+    page = await startSettings({ settings: { avoidedApps } });
+    await page.openTab("Avisos de distracción");
+    const button = screen.getByRole("button", { name: `Quitar ${removed}` });
+    button.focus();
+    fireEvent.click(button);
+    await page.flush();
+    const expected =
+      landing === null ? processField() : screen.getByRole("button", { name: landing });
+    expect(expected).toHaveFocus();
+  });
 });
 
 describe("the website reminders", () => {

@@ -41,8 +41,8 @@ export function DistractionControls() {
         boxClassName={timerSelectBoxClass}
         className={timerSelectClass}
         value=""
-        onChange={(event) => {
-          if (event.target.value) recordDistraction(event.target.value);
+        onChoose={(category) => {
+          if (category) recordDistraction(category);
         }}
       >
         <option value="" disabled>

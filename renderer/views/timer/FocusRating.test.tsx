@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { ResetConfirmProps } from "./ResetConfirm";
 import { endPage, preparePage, type Page } from "../../root/rootTestKit";
 import type { Session } from "../../model/types";
+import { backKeyHint } from "./FocusRating";
 
 let page: Page | undefined;
 afterEach(() => {
@@ -85,6 +86,19 @@ describe("the rating dialog", () => {
     expect(ratings[2]).toHaveFocus();
     expect(note()).toHaveAttribute("maxLength", "500");
     expect(note()).toHaveAttribute("rows", "2");
+  });
+
+  it("takes the keyboard back with F6 from the window below, and says so", async () => {
+    const opened = await openPage();
+    const below = document.body.appendChild(document.createElement("button"));
+    askFor(opened, "sess_1");
+    expect(screen.getByText(backKeyHint)).toBeInTheDocument();
+    below.focus();
+    expect(typeKey(below, "F6")).toBe(false);
+    expect(screen.getByRole("button", { name: "Valoración 3 de 5" })).toHaveFocus();
+    // Inside the dialog the key is the engine's.
+    expect(typeKey(note(), "F6")).toBe(true);
+    below.remove();
   });
 
   it("rates with the typed digit while the focus is on the buttons", async () => {

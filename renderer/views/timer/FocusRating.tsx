@@ -9,6 +9,10 @@ import { announce } from "../../state/announcer";
 import { saveError } from "../../state/saveOutcome";
 import { NOTE_MAX_LENGTH, RATINGS, ratingChanges, ratingForKey } from "./focusRatingForm";
 
+/** The key that brings the focus back into the dialog, and the line that says so in it. */
+const backKey = "F6";
+export const backKeyHint = "F6 devuelve el teclado a esta valoración.";
+
 export function FocusRating() {
   const pendingId = useDataStore((state) => state.pendingRatingSessionId);
   const session = useDataStore((state) =>
@@ -45,6 +49,20 @@ export function FocusRating() {
       const focusLeftHere = active === null || active === document.body || dialog?.contains(active);
       if (focusLeftHere && previous?.isConnected) previous.focus();
     };
+  }, [sessionId]);
+
+  // The window below stays usable, so Tab may leave the dialog; F6 brings
+  // the keyboard back to it from anywhere in the window.
+  useEffect(() => {
+    if (!sessionId) return undefined;
+    const onWindowKey = (event: globalThis.KeyboardEvent) => {
+      if (event.code !== backKey || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (dialogRef.current?.contains(document.activeElement)) return;
+      event.preventDefault();
+      middleRef.current?.focus();
+    };
+    window.addEventListener("keydown", onWindowKey);
+    return () => window.removeEventListener("keydown", onWindowKey);
   }, [sessionId]);
 
   if (!session) return null;
@@ -128,6 +146,7 @@ export function FocusRating() {
               <p className="mt-1 text-sm text-slate-400">
                 Valora esta sesión del 1 al 5. Puedes responder con el teclado.
               </p>
+              <p className="mt-1 text-xs text-slate-400">{backKeyHint}</p>
             </div>
             <button
               type="button"

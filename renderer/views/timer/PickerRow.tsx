@@ -10,6 +10,7 @@ export interface PickerRowProps {
   label: string;
   value: string;
   entries: readonly PickerEntry[];
+  /** A deliberate choice: the arrows alone do not change the running phase. */
   onChange: (value: string) => void;
   /** The tooltip of the button that opens the list's editor, when it has one. */
   manageTitle?: string;
@@ -36,7 +37,7 @@ export function PickerRow({
       <SelectBox
         id={id}
         value={value}
-        onChange={(event) => onChange(event.target.value)}
+        onChoose={onChange}
         boxClassName={clsx(timerSelectBoxClass, "flex-1")}
         className={timerSelectClass}
       >

@@ -63,6 +63,13 @@ describe("the presets editor", () => {
       isCustom: true,
     });
     expect(formValues(dialog)).toEqual(["", "25", "5", "15", "4"]);
+    // The focus goes to the new row, and the creation is told.
+    expect(
+      within(dialog).getByRole("button", { name: "Editar preset Deep Focus 45/15" }),
+    ).toHaveFocus();
+    expect(within(dialog).getByRole("status")).toHaveTextContent(
+      "Preset creado: Deep Focus 45/15.",
+    );
   });
 
   it.each([
@@ -135,14 +142,25 @@ describe("the presets editor", () => {
       buttons: "yes-no",
     });
     expect(page!.storage.saves()).toEqual([]);
+    const bin = within(dialog).getByRole("button", {
+      name: "Eliminar preset Sprint Rápido (15/3)",
+    });
+    expect(bin).toHaveFocus();
 
-    answer = true;
-    await page!.user.click(
-      within(dialog).getByRole("button", { name: "Eliminar preset Sprint Rápido (15/3)" }),
+    // The focus goes to the row that takes the deleted one's place, else the one before it.
+    const row = bin.closest("li")!;
+    const neighbour = (row.nextElementSibling ?? row.previousElementSibling)!.querySelector(
+      "button",
     );
+    answer = true;
+    await page!.user.click(bin);
     await page!.flush();
     expect((page!.storage.document().presets as Preset[]).map((preset) => preset.id)).not.toContain(
       "preset-quick",
+    );
+    expect(neighbour).toHaveFocus();
+    expect(within(dialog).getByRole("status")).toHaveTextContent(
+      "Preset eliminado: Sprint Rápido (15/3).",
     );
 
     cleanup();

@@ -37,7 +37,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
   const addPreset = useDataStore((state) => state.addPreset);
   const updatePreset = useDataStore((state) => state.updatePreset);
   const deletePreset = useDataStore((state) => state.deletePreset);
-  const editor = useEntryEditor(presets, () => setForm(initialPresetForm));
+  const editor = useEntryEditor(presets, () => setForm(initialPresetForm), "Preset");
   const { editingId, editing, error, saving, nameRef, leaveEditing } = editor;
 
   const submit = async (event: FormEvent) => {
@@ -45,6 +45,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
     if (saving || !canSubmitPreset(form)) return;
     const values = presetValuesOf(form);
     const saved = await editor.save(
+      values.name,
       (id) => updatePreset(id, values),
       () => addPreset(values),
     );
@@ -57,7 +58,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
   };
 
   const remove = (preset: Preset) =>
-    editor.remove(preset.id, presetDeleteQuestion(preset), deletePreset);
+    editor.remove(preset.id, textField(preset, "name"), presetDeleteQuestion(preset), deletePreset);
 
   if (!isOpen) return null;
   return (
@@ -118,6 +119,7 @@ export function PresetManager({ isOpen, onClose }: PresetManagerProps) {
         {presets.map((preset, index) => (
           <li
             key={recordKey(preset, index)}
+            data-entry-id={recordId(preset) ?? undefined}
             className={clsx(
               "flex items-center justify-between gap-3 rounded-xl px-4 py-3 border",
               recordId(preset) === editingId && editing

@@ -43,10 +43,14 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
   // A stored colour outside the palette is kept (no swatch marked) until one is chosen.
   const [color, setColor] = useState<string>(defaultProjectColor);
   const [showArchived, setShowArchived] = useState(false);
-  const editor = useEntryEditor(projects, () => {
-    setName("");
-    setColor(defaultProjectColor);
-  });
+  const editor = useEntryEditor(
+    projects,
+    () => {
+      setName("");
+      setColor(defaultProjectColor);
+    },
+    "Proyecto",
+  );
   const { editing, error, setError, saving, nameRef } = editor;
 
   if (!isOpen) return null;
@@ -60,6 +64,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
     const trimmed = submittedProjectName(name);
     if (trimmed === null || saving) return;
     const saved = await editor.save(
+      trimmed,
       (id) => updateProject(id, { name: trimmed, color }),
       () => addProject({ name: trimmed, color }),
     );
@@ -82,7 +87,12 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
   };
 
   const remove = (project: Project) =>
-    editor.remove(project.id, projectDeleteQuestion(project), deleteProject);
+    editor.remove(
+      project.id,
+      textField(project, "name"),
+      projectDeleteQuestion(project),
+      deleteProject,
+    );
 
   return (
     <ManagerDialog
@@ -164,6 +174,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
           return (
             <li
               key={recordKey(project, index)}
+              data-entry-id={recordId(project) ?? undefined}
               className={clsx(
                 "flex items-center gap-3 rounded-xl px-3 py-2 bg-white/5 border border-slate-400/25",
                 archived && "opacity-50",

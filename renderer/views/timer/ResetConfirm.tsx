@@ -2,6 +2,7 @@ import { CircleAlert, RotateCcw } from "lucide-react";
 import clsx from "clsx";
 import { useId, useRef } from "react";
 import { ModalFrame } from "../../kit/ModalFrame";
+import { landingControlIn } from "../../kit/focusLanding";
 import { resetConfirmTexts } from "./resetConfirmTexts";
 import { useCloseWhenPhaseEnds } from "./useCloseWhenPhaseEnds";
 
@@ -28,6 +29,7 @@ export function ResetConfirm({ isOpen, elapsedSec, onConfirm, onCancel }: ResetC
 function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmProps, "isOpen">) {
   const titleId = useId();
   const continueRef = useRef<HTMLButtonElement>(null);
+  const confirmed = useRef(false);
   const texts = resetConfirmTexts(elapsedSec);
   return (
     <ModalFrame
@@ -35,6 +37,11 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
       labelledBy={titleId}
       onEscape={onCancel}
       initialFocus={continueRef}
+      // After a reset the phase is idle and the reset button that may have
+      // asked is disabled: the focus goes where Space starts the next phase.
+      returnFocus={() =>
+        confirmed.current ? landingControlIn(document.querySelector("main")) : null
+      }
       className="max-w-md"
     >
       <div className="flex items-start gap-3 mb-4">
@@ -69,7 +76,10 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
         </button>
         <button
           type="button"
-          onClick={onConfirm}
+          onClick={() => {
+            confirmed.current = true;
+            onConfirm();
+          }}
           className="px-4 py-2 rounded-xl text-sm font-semibold text-white bg-rose-600 hover:bg-rose-500 flex items-center gap-2 shadow-lg shadow-rose-900/30"
         >
           <RotateCcw aria-hidden="true" className="w-4 h-4" />

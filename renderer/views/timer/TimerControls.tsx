@@ -41,6 +41,7 @@ export function TimerControls({
         data-timer-main-control=""
         onClick={running ? onPause : onStart}
         className="w-20 h-20 rounded-full flex items-center justify-center text-white bg-gradient-to-br from-violet-500 to-cyan-500 shadow-lg shadow-violet-500/30 hover:scale-105 active:scale-95 transition-transform"
+        data-focus-landing=""
       >
         {running ? (
           <Pause aria-hidden="true" className="w-8 h-8" />

@@ -4,7 +4,6 @@
 // act; what changed comes back with the next snapshot.
 import clsx from "clsx";
 import { CircleAlert, Maximize2, Minus, Pause, Play, SkipForward, X } from "lucide-react";
-import type { ChangeEvent } from "react";
 import { SelectBox } from "../../kit/SelectBox";
 import type { MiniAction, MiniSnapshot } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
@@ -59,8 +58,7 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
   const toggleName = running ? "Pausar" : snapshot?.status === "paused" ? "Reanudar" : "Iniciar";
   const distractionCount = snapshot?.distractionCount ?? 0;
 
-  const onCategory = (event: ChangeEvent<HTMLSelectElement>) => {
-    const category = event.target.value;
+  const onCategory = (category: string) => {
     // The list is controlled and always shows "Categoría…" again.
     if (category) onAction({ type: "distraction", category });
   };
@@ -151,7 +149,7 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
             boxClassName="flex-1"
             className="mini-select h-7 rounded-lg pl-1.5 text-[11px]"
             value=""
-            onChange={onCategory}
+            onChoose={onCategory}
           >
             <option value="">Categoría…</option>
             {categoryOptions.map(({ value, label }) => (

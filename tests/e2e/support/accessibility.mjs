@@ -1,7 +1,7 @@
 // What a screen reader finds, beside what the page shows: the objects of one
 // window's accessibility tree, read over the AT-SPI bus by a small client
 // (accessible_texts.py), and the texts the page draws, read from its DOM.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { desktopEnvironment } from "./desktopTools.mjs";
 import { sleep, steadily, until } from "./waiting.mjs";
@@ -243,4 +243,71 @@ export function liveRegionText(nodes) {
     if (clean(nodes[at])) return clean(nodes[at]);
   }
   return "";
+}
+
+const listenerScript = fileURLToPath(
+  new URL("./accessible_events.py", import.meta.url),
+);
+
+/**
+ * Listens on the accessibility bus, as a screen reader does, for the events
+ * of `types` from the program's windows. Answers, once the listeners are
+ * registered, { events, mark(), since(mark), stop() }: the events heard so
+ * far ({type, role, name, detail1, text}), a mark of how many there are, the
+ * events after a mark, and the end of the listener (the caller's `finally`).
+ */
+export async function listenOnBus(app, types) {
+  const child = spawn(
+    "/usr/bin/python3",
+    [listenerScript, "quillmet", ...types],
+    {
+      env: desktopEnvironment(app.work),
+      stdio: ["ignore", "pipe", "inherit"],
+    },
+  );
+  const events = [];
+  let listening = false;
+  let pending = "";
+  child.stdout.setEncoding("utf8");
+  child.stdout.on("data", (chunk) => {
+    pending += chunk;
+    const lines = pending.split("\n");
+    pending = lines.pop();
+    for (const line of lines) {
+      if (!line.trim()) continue;
+      const event = JSON.parse(line);
+      if (event.listening) listening = true;
+      else events.push(event);
+    }
+  });
+  const stop = () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill();
+  };
+  try {
+    await until(
+      "the bus listener to register",
+      () => listening || child.exitCode !== null,
+    );
+    if (!listening)
+      throw new Error(`the bus listener ended (${child.exitCode})`);
+  } catch (error) {
+    stop();
+    throw error;
+  }
+  return {
+    events,
+    mark: () => events.length,
+    since: (mark) => events.slice(mark),
+    stop,
+  };
+}
+
+/** The objects that took the focus among `events`, in order: "role: name". */
+export function focusesHeard(events) {
+  return events
+    .filter(
+      (event) =>
+        event.type === "object:state-changed:focused" && event.detail1 === 1,
+    )
+    .map((event) => `${event.role}: ${event.name}`);
 }

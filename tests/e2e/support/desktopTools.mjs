@@ -108,6 +108,25 @@ export const deepWorkProject = {
   createdAt: "2026-01-01T00:00:00.000Z",
 };
 
+/** A pomodoro paused ten minutes in, its last heartbeat a minute ago: the
+ * recovery offer's timer. */
+export function pausedPomodoro(now, fields = {}) {
+  return {
+    type: "pomodoro",
+    status: "paused",
+    startedTimestamp: null,
+    accumulatedElapsedSec: 600,
+    targetDurationSec: 1500,
+    projectId: deepWorkProject.id,
+    distractions: [],
+    blockerWarnings: 0,
+    presetId: "preset-classic",
+    currentCycle: 1,
+    lastHeartbeat: now - 60_000,
+    ...fields,
+  };
+}
+
 /** A stored document with Deep Work as its one project and nothing else, but for `fields`. */
 export function storedDocumentWith(fields = {}) {
   return {
