@@ -2,6 +2,7 @@
 #include "shell/shell_texts.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -46,6 +47,27 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
+// Under Wayland the program runs through XWayland, where a key grab sees the
+// keys only while one of the session's X11 windows has the focus: from a
+// native window the shortcut would silently do nothing. The session type
+// says so, and so does a Wayland display beside the X one (a session
+// started without the type set).
+bool wayland_session() {
+    const char* type = g_getenv("XDG_SESSION_TYPE");
+    if (type && g_ascii_strcasecmp(type, "wayland") == 0) return true;
+    const char* wayland_display = g_getenv("WAYLAND_DISPLAY");
+    return wayland_display && *wayland_display;
+}
+
+// Why no shortcut can be had in this session at all, if that is so.
+std::optional<std::string> session_refusal() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || wayland_session()) {
+        return std::string(shell_texts().shortcuts_need_x11);
+    }
+    return std::nullopt;
+}
+
 Result<std::vector<std::string>> read_shortcuts(const json& args, std::string_view command) {
     const auto refuse = [&](std::string_view reason) {
         return fail("invalid args `shortcuts` for command `" + std::string(command) +
@@ -81,10 +103,8 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
     auto accelerator = parse_accelerator(text);
     if (!accelerator) return std::unexpected(accelerator.error());
 
+    if (auto refusal = session_refusal()) return fail(std::move(*refusal));
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) {
-        return fail(std::string(shell_texts().shortcuts_need_x11));
-    }
     const guint keyval = gdk_keyval_from_name(accelerator->key.c_str());
     if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
         return fail(fill(shell_texts().shortcut_key_unknown, {accelerator->key}));
@@ -213,6 +233,9 @@ void GlobalShortcutModule::handle(std::string_view operation, const nlohmann::js
             } else {
                 call.reply.error(done.error().message);
             }
+        } else if (operation == "unavailable_reason") {
+            auto refusal = session_refusal();
+            call.reply.value(refusal ? json(std::move(*refusal)) : json(nullptr));
         } else if (operation == "unregister_all") {
             unregister_all();
             call.reply.value(nullptr);

@@ -14,6 +14,11 @@ namespace quillmet::shell::gtk {
 // exactly the text that view sent. Holding a key gives one press: auto-repeat
 // presses are dropped until the key's release has been seen.
 //
+// Under a Wayland session every registration is refused with the shell's
+// text that says why: a grab through XWayland would only fire while an X11
+// window has the focus. `unavailable_reason` answers that text before any
+// registration (null where shortcuts can be had), for the page to tell.
+//
 // A text that is not an accelerator, a key missing from the keyboard layout,
 // a symbol typed only with Shift ("plus" on most layouts), a shortcut already
 // registered here, or one another program holds, is a failed registration.

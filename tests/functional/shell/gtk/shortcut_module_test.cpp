@@ -4,6 +4,12 @@
 #include "functional/shell/gtk/modules_support.hpp"
 #include "shell/gtk/global_shortcut_module.hpp"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+
 // After the test framework: Xlib defines macros (None, Bool) it also uses.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -140,6 +146,104 @@ TEST_F(ShortcutModuleTest, RefusesTextsThatAreNoUsableShortcut) {
     }
     EXPECT_EQ(call("is_registered", json::object()).error().message,
               "Command is_registered not found");
+}
+
+// A real Wayland display (weston, headless) beside the test's X display, as
+// under a Wayland session's XWayland; ended by its id.
+class WaylandDisplay {
+  public:
+    WaylandDisplay() {
+        const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+        m_name = "quillmet-test-" + std::to_string(getpid());
+        m_socket = std::string(runtime ? runtime : "") + "/" + m_name;
+        m_pid = start_program(
+            {"weston", "--backend=headless-backend.so", "--socket=" + m_name, "--idle-time=0"});
+    }
+    ~WaylandDisplay() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    WaylandDisplay(const WaylandDisplay&) = delete;
+    WaylandDisplay& operator=(const WaylandDisplay&) = delete;
+
+    // True once it takes connections.
+    bool ready() const {
+        return m_pid > 0 &&
+               run_until([&] { return g_file_test(m_socket.c_str(), G_FILE_TEST_EXISTS); },
+                         std::chrono::seconds(20));
+    }
+    const std::string& name() const { return m_name; }
+
+  private:
+    std::string m_name;
+    std::string m_socket;
+    GPid m_pid = 0;
+};
+
+// Sets an environment variable (or removes it, for null) for the scope.
+class EnvironmentValue {
+  public:
+    EnvironmentValue(const char* name, const char* value) : m_name(name) {
+        if (const char* before = g_getenv(name)) m_before = before;
+        if (value) {
+            g_setenv(name, value, TRUE);
+        } else {
+            g_unsetenv(name);
+        }
+    }
+    ~EnvironmentValue() {
+        if (m_before) {
+            g_setenv(m_name.c_str(), m_before->c_str(), TRUE);
+        } else {
+            g_unsetenv(m_name.c_str());
+        }
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+  private:
+    std::string m_name;
+    std::optional<std::string> m_before;
+};
+
+// Through XWayland a grab would fire only while an X11 window has the
+// focus: under a Wayland session the module says so instead of claiming a
+// shortcut it cannot deliver, and grabs nothing.
+TEST_F(ShortcutModuleTest, UnderAWaylandSessionRegistrationIsRefusedWithTheReason) {
+    WaylandDisplay wayland;
+    ASSERT_TRUE(wayland.ready());
+    struct Session {
+        const char* type;
+        const char* wayland_display;
+    };
+    const Session sessions[] = {
+        {"wayland", wayland.name().c_str()},
+        {"wayland", nullptr},
+        // A session started without its type, but with a Wayland display.
+        {nullptr, wayland.name().c_str()},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(std::string(session.type ? session.type : "(no type)") + ", " +
+                     (session.wayland_display ? session.wayland_display : "(no display)"));
+        const EnvironmentValue type("XDG_SESSION_TYPE", session.type);
+        const EnvironmentValue display("WAYLAND_DISPLAY", session.wayland_display);
+        const auto refused = call("register", json{{"shortcuts", {"Ctrl+Alt+W"}}});
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_TRUE(refused.error().message.starts_with(
+            "Los atajos globales necesitan una sesión X11: en una sesión Wayland"))
+            << refused.error().message;
+    }
+    // Nothing was grabbed on the way.
+    press("ctrl+alt+w");
+    EXPECT_TRUE(sent.empty());
+
+    // An X11 session with no Wayland display beside it grabs as before.
+    const EnvironmentValue type("XDG_SESSION_TYPE", "x11");
+    const EnvironmentValue display("WAYLAND_DISPLAY", nullptr);
+    ASSERT_EQ(call("register", json{{"shortcuts", {"Ctrl+Alt+W"}}}).value(), nullptr);
+    press("ctrl+alt+w");
+    EXPECT_EQ(states(), (std::vector<std::string>{"Pressed", "Released"}));
 }
 
 TEST_F(ShortcutModuleTest, AListRegistersWholeOrNotAtAll) {

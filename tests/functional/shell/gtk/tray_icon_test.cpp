@@ -99,26 +99,33 @@ constexpr TrayModel model{
     .title = "Quillmet",
     .tooltip = "Quillmet - Temporizadores & Productividad",
     .entries = entries,
+    .icon_name = "",
 };
 
 class TrayIconTest : public testing::Test {
   protected:
     void SetUp() override {
         ensure_gtk();
-        // A 2x1 default window icon with known pixels: the tray's image.
-        GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 1);
-        guchar* pixels = gdk_pixbuf_get_pixels(icon);
+        // Default window icons drawn at 16 and 64 px, the 16 px one with
+        // known first pixels: the tray's images come from them.
+        GdkPixbuf* small = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+        gdk_pixbuf_fill(small, 0x405060ff);
         const guchar data[] = {0x11, 0x22, 0x33, 0x80, 0xaa, 0xbb, 0xcc, 0xff};
-        std::copy(std::begin(data), std::end(data), pixels);
-        gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
+        std::copy(std::begin(data), std::end(data), gdk_pixbuf_get_pixels(small));
+        GdkPixbuf* large = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64);
+        gdk_pixbuf_fill(large, 0x405060ff);
+        GList* icons = g_list_append(g_list_append(nullptr, large), small);
+        gtk_window_set_default_icon_list(icons);
+        g_list_free(icons);
+        g_object_unref(small);
+        g_object_unref(large);
     }
 
     std::unique_ptr<TrayIcon> make_tray() {
-        return std::make_unique<TrayIcon>(
-            TrayIcon::Callbacks{[this](std::string_view id) { menu_entries.emplace_back(id); },
-                                [this](TrayIconEvent event) { icon_events.push_back(event); },
-                                [this](bool shown) { shown_reports.push_back(shown); }});
+        return std::make_unique<TrayIcon>(TrayIcon::Callbacks{
+            [this](std::string_view id, std::uint32_t) { menu_entries.emplace_back(id); },
+            [this](TrayIconEvent event) { icon_events.push_back(event); },
+            [this](bool shown) { shown_reports.push_back(shown); }});
     }
 
     std::vector<std::string> menu_entries;
@@ -191,22 +198,35 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     EXPECT_STREQ(tooltip_title, "Quillmet - Temporizadores & Productividad");
     g_variant_unref(tooltip);
 
+    // An image at each height panels draw at, so none scales a large one
+    // down itself: the drawn one where there is one (ARGB32 in network
+    // order, alpha first), the others made from the next larger one.
     GVariant* pixmaps = item_property(panel, *tray, "IconPixmap");
     ASSERT_NE(pixmaps, nullptr);
-    ASSERT_EQ(g_variant_n_children(pixmaps), 1u);
-    gint32 width = 0;
-    gint32 height = 0;
-    GVariant* bytes = nullptr;
-    g_variant_get_child(pixmaps, 0, "(ii@ay)", &width, &height, &bytes);
-    gsize length = 0;
-    const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 1);
-    // ARGB32 in network order: alpha first.
-    EXPECT_EQ(std::vector<guint8>(argb, argb + length),
-              (std::vector<guint8>{0x80, 0x11, 0x22, 0x33, 0xff, 0xaa, 0xbb, 0xcc}));
-    g_variant_unref(bytes);
+    std::vector<int> sizes;
+    for (gsize index = 0; index < g_variant_n_children(pixmaps); ++index) {
+        gint32 width = 0;
+        gint32 height = 0;
+        GVariant* bytes = nullptr;
+        g_variant_get_child(pixmaps, index, "(ii@ay)", &width, &height, &bytes);
+        gsize length = 0;
+        const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
+        EXPECT_EQ(width, height);
+        ASSERT_EQ(length, static_cast<gsize>(width) * height * 4);
+        sizes.push_back(width);
+        if (width == 16) {
+            EXPECT_EQ(std::vector<guint8>(argb, argb + 8),
+                      (std::vector<guint8>{0x80, 0x11, 0x22, 0x33, 0xff, 0xaa, 0xbb, 0xcc}));
+        }
+        g_variant_unref(bytes);
+    }
     g_variant_unref(pixmaps);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48}));
+    // The test's model names no theme icon.
+    GVariant* icon_name = item_property(panel, *tray, "IconName");
+    ASSERT_NE(icon_name, nullptr);
+    EXPECT_STREQ(g_variant_get_string(icon_name, nullptr), "");
+    g_variant_unref(icon_name);
 
     for (const char* name : {"ItemIsMenu", "Menu", "Status"}) {
         GVariant* value = item_property(panel, *tray, name);
