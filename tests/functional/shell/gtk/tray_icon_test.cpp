@@ -1,6 +1,7 @@
 // The tray icon against a test StatusNotifierWatcher on the session bus:
 // registration, properties, activation and the menu's entries.
 
+#include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,7 +100,8 @@ constexpr TrayModel model{
     .title = "Quillmet",
     .tooltip = "Quillmet - Temporizadores & Productividad",
     .entries = entries,
-    .icon_name = "",
+    // Not in the test desktop's icon theme, as for a program not installed.
+    .icon_name = "org.quillmet.test.NotInstalled",
 };
 
 class TrayIconTest : public testing::Test {
@@ -222,7 +224,7 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     }
     g_variant_unref(pixmaps);
     EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48}));
-    // The test's model names no theme icon.
+    // A panel told of an icon its theme lacks may draw a blank.
     GVariant* icon_name = item_property(panel, *tray, "IconName");
     ASSERT_NE(icon_name, nullptr);
     EXPECT_STREQ(g_variant_get_string(icon_name, nullptr), "");
@@ -256,6 +258,34 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     }
     ASSERT_TRUE(run_until([&] { return menu_entries.size() == 2; }));
     EXPECT_EQ(menu_entries, (std::vector<std::string>{"quit", "open"}));
+}
+
+// An installed program's icon is in the theme at the sizes drawn for it: the
+// item names it, and the panel picks the one drawn for its height.
+TEST_F(TrayIconTest, NamesTheThemesIconWhereTheThemeHasIt) {
+    const char* name = "org.quillmet.test.Installed";
+    const std::string folder = std::string(g_get_user_data_dir()) + "/icons/hicolor/16x16/apps";
+    const std::string file = folder + "/" + name + ".png";
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+    GdkPixbuf* drawn = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+    gdk_pixbuf_fill(drawn, 0x405060ff);
+    ASSERT_TRUE(gdk_pixbuf_save(drawn, file.c_str(), "png", nullptr, nullptr));
+    g_object_unref(drawn);
+    gtk_icon_theme_rescan_if_needed(gtk_icon_theme_get_default());
+
+    TestWatcher watcher;
+    auto tray = make_tray();
+    TrayModel installed = model;
+    installed.icon_name = name;
+    ASSERT_TRUE(tray->create_tray(installed).has_value());
+    ASSERT_TRUE(run_until([&] { return tray->registered(); }));
+    GVariant* icon_name = item_property(watcher.connection(), *tray, "IconName");
+    ASSERT_NE(icon_name, nullptr);
+    EXPECT_STREQ(g_variant_get_string(icon_name, nullptr), name);
+    g_variant_unref(icon_name);
+
+    g_remove(file.c_str());
+    gtk_icon_theme_rescan_if_needed(gtk_icon_theme_get_default());
 }
 
 TEST_F(TrayIconTest, WithoutAWatcherItSaysSoOnceAndRegistersWhenOneAppears) {
