@@ -9,9 +9,9 @@
 namespace quillmet::config {
 namespace {
 
-TEST(PermissionTable, HoldsTheSixtySixGrantsSortedByModule) {
+TEST(PermissionTable, HoldsTheSixtySevenGrantsSortedByModule) {
     auto grants = ui_grants();
-    ASSERT_EQ(grants.size(), 66u);
+    ASSERT_EQ(grants.size(), 67u);
     EXPECT_TRUE(std::ranges::is_sorted(grants));
     EXPECT_EQ(std::ranges::adjacent_find(grants), grants.end());
 
