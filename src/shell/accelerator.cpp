@@ -226,4 +226,14 @@ std::string keybinder_text(const Accelerator& accelerator) {
     return text;
 }
 
+std::string portal_trigger_text(const Accelerator& accelerator) {
+    std::string text;
+    if (accelerator.modifiers & modifier_control) text += "CTRL+";
+    if (accelerator.modifiers & modifier_alt) text += "ALT+";
+    if (accelerator.modifiers & modifier_shift) text += "SHIFT+";
+    if (accelerator.modifiers & modifier_super) text += "LOGO+";
+    text += accelerator.key;
+    return text;
+}
+
 }  // namespace quillmet::shell

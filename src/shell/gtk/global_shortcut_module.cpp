@@ -88,8 +88,27 @@ Result<std::vector<std::string>> read_shortcuts(const json& args, std::string_vi
 
 }  // namespace
 
-GlobalShortcutModule::GlobalShortcutModule(ViewEventSink send_event)
-    : m_send_event(std::move(send_event)) {}
+GlobalShortcutModule::GlobalShortcutModule(ViewEventSink send_event, std::string_view portal_name)
+    : m_send_event(std::move(send_event)),
+      m_portal(ShortcutPortal::Events{
+                   .activated =
+                       [this](const std::string& id) {
+                           for (auto& binding : m_bindings) {
+                               if (binding.through_portal && binding.keystring == id) {
+                                   key_pressed(binding);
+                               }
+                           }
+                       },
+                   .deactivated =
+                       [this](const std::string& id) {
+                           for (auto& binding : m_bindings) {
+                               if (binding.through_portal && binding.keystring == id) {
+                                   released(binding);
+                               }
+                           }
+                       },
+               },
+               portal_name) {}
 
 GlobalShortcutModule::~GlobalShortcutModule() {
     unregister_all();
@@ -141,6 +160,58 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
     return binding;
 }
 
+Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare_for_portal(
+    const std::string& text, std::string_view label) {
+    auto accelerator = parse_accelerator(text);
+    if (!accelerator) return std::unexpected(accelerator.error());
+    Binding binding;
+    binding.owner = this;
+    binding.text = text;
+    binding.keystring = keybinder_text(*accelerator);
+    binding.label = std::string(label);
+    binding.through_portal = true;
+    for (const auto& existing : m_bindings) {
+        if (existing.keystring == binding.keystring) {
+            return fail(fill(shell_texts().shortcut_taken_here, {text}));
+        }
+    }
+    return binding;
+}
+
+void GlobalShortcutModule::register_through_portal(std::shared_ptr<std::vector<std::string>> texts,
+                                                   std::size_t next, std::string label,
+                                                   std::shared_ptr<ModuleReply> reply) {
+    const auto undo = [this, texts, next] {
+        for (std::size_t index = 0; index < next; ++index) {
+            (void)unregister_shortcuts({(*texts)[index]});
+        }
+    };
+    if (next == texts->size()) {
+        reply->value(nullptr);
+        return;
+    }
+    const std::string& text = (*texts)[next];
+    auto binding = prepare_for_portal(text, label);
+    if (!binding) {
+        undo();
+        reply->error(binding.error().message);
+        return;
+    }
+    auto accelerator = parse_accelerator(text);
+    const std::string id = binding->keystring;
+    m_portal.bind(id, text, portal_trigger_text(*accelerator),
+                  [this, texts, next, label, reply, undo, text,
+                   prepared = std::move(*binding)](Result<void> bound) mutable {
+                      if (!bound) {
+                          undo();
+                          reply->error(fill(shell_texts().shortcut_portal_refused, {text}));
+                          return;
+                      }
+                      m_bindings.push_back(std::move(prepared));
+                      register_through_portal(texts, next + 1, label, reply);
+                  });
+}
+
 Result<void> GlobalShortcutModule::register_shortcuts(const std::vector<std::string>& texts,
                                                       std::string_view label) {
     ensure_keybinder();
@@ -170,7 +241,11 @@ Result<void> GlobalShortcutModule::register_shortcuts(const std::vector<std::str
 }
 
 void GlobalShortcutModule::unbind(std::list<Binding>::iterator binding) {
-    keybinder_unbind(binding->keystring.c_str(), on_key);
+    if (binding->through_portal) {
+        m_portal.release(binding->keystring);
+    } else {
+        keybinder_unbind(binding->keystring.c_str(), on_key);
+    }
     m_bindings.erase(binding);
 }
 
@@ -203,16 +278,19 @@ void GlobalShortcutModule::key_pressed(Binding& binding) {
 
 void GlobalShortcutModule::key_released(int keycode) {
     for (auto& binding : m_bindings) {
-        if (!binding.held) continue;
-        if (std::find(binding.keycodes.begin(), binding.keycodes.end(), keycode) ==
+        if (std::find(binding.keycodes.begin(), binding.keycodes.end(), keycode) !=
             binding.keycodes.end()) {
-            continue;
+            released(binding);
         }
-        binding.held = false;
-        if (m_send_event) {
-            m_send_event(binding.label, "global-shortcut:event",
-                         json{{"shortcut", binding.text}, {"state", "Released"}});
-        }
+    }
+}
+
+void GlobalShortcutModule::released(Binding& binding) {
+    if (!binding.held) return;
+    binding.held = false;
+    if (m_send_event) {
+        m_send_event(binding.label, "global-shortcut:event",
+                     json{{"shortcut", binding.text}, {"state", "Released"}});
     }
 }
 
@@ -226,6 +304,18 @@ void GlobalShortcutModule::handle(std::string_view operation, const nlohmann::js
                 call.reply.error(texts.error().message);
                 return;
             }
+            if (operation == "register" && wayland_session()) {
+                auto reply = std::make_shared<ModuleReply>(std::move(call.reply));
+                auto list = std::make_shared<std::vector<std::string>>(std::move(*texts));
+                m_portal.probe([this, list, label = call.label, reply](bool offered) {
+                    if (!offered) {
+                        reply->error(std::string(shell_texts().shortcuts_need_x11));
+                        return;
+                    }
+                    register_through_portal(list, 0, label, reply);
+                });
+                return;
+            }
             auto done = operation == "register" ? register_shortcuts(*texts, call.label)
                                                 : unregister_shortcuts(*texts);
             if (done) {
@@ -234,6 +324,14 @@ void GlobalShortcutModule::handle(std::string_view operation, const nlohmann::js
                 call.reply.error(done.error().message);
             }
         } else if (operation == "unavailable_reason") {
+            if (wayland_session()) {
+                auto reply = std::make_shared<ModuleReply>(std::move(call.reply));
+                m_portal.probe([reply](bool offered) {
+                    reply->value(offered ? json(nullptr)
+                                         : json(std::string(shell_texts().shortcuts_need_x11)));
+                });
+                return;
+            }
             auto refusal = session_refusal();
             call.reply.value(refusal ? json(std::move(*refusal)) : json(nullptr));
         } else if (operation == "unregister_all") {
