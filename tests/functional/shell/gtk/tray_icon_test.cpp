@@ -5,17 +5,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "functional/shell/gtk/modules_support.hpp"
+#include "shell/embedded_icon.hpp"
 #include "shell/gtk/tray_icon.hpp"
+#include "shell/gtk/window_creation.hpp"
 
 namespace quillmet::modules_test {
 namespace {
 
+using shell::embedded_small_icons;
+using shell::embedded_window_icon;
 using shell::TrayIconEvent;
 using shell::TrayMenuEntry;
 using shell::TrayModel;
+using shell::WindowIcon;
+using shell::gtk::set_default_icon;
 using shell::gtk::TrayIcon;
 
 constexpr const char* watcher_xml = R"xml(<node>
@@ -146,6 +153,34 @@ GVariant* item_property(GDBusConnection* connection, const TrayIcon& tray, const
     return value;
 }
 
+// The item's images as ARGB32 bytes by size; square ones only, as a panel
+// wants them.
+std::map<int, std::vector<guint8>> item_pixmaps(GDBusConnection* connection, const TrayIcon& tray) {
+    std::map<int, std::vector<guint8>> found;
+    GVariant* pixmaps = item_property(connection, tray, "IconPixmap");
+    if (!pixmaps) return found;
+    for (gsize index = 0; index < g_variant_n_children(pixmaps); ++index) {
+        gint32 width = 0;
+        gint32 height = 0;
+        GVariant* bytes = nullptr;
+        g_variant_get_child(pixmaps, index, "(ii@ay)", &width, &height, &bytes);
+        gsize length = 0;
+        const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
+        EXPECT_EQ(width, height);
+        EXPECT_EQ(length, static_cast<gsize>(width) * height * 4);
+        found[width] = std::vector<guint8>(argb, argb + length);
+        g_variant_unref(bytes);
+    }
+    g_variant_unref(pixmaps);
+    return found;
+}
+
+std::vector<int> sizes_of(const std::map<int, std::vector<guint8>>& pixmaps) {
+    std::vector<int> sizes;
+    for (const auto& [size, argb] : pixmaps) sizes.push_back(size);
+    return sizes;
+}
+
 // The menu's entries as (id, label), read with GetLayout.
 std::vector<std::pair<int, std::string>> menu_layout(GDBusConnection* connection,
                                                      const TrayIcon& tray) {
@@ -203,27 +238,11 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     // An image at each height panels draw at, so none scales a large one
     // down itself: the drawn one where there is one (ARGB32 in network
     // order, alpha first), the others made from the next larger one.
-    GVariant* pixmaps = item_property(panel, *tray, "IconPixmap");
-    ASSERT_NE(pixmaps, nullptr);
-    std::vector<int> sizes;
-    for (gsize index = 0; index < g_variant_n_children(pixmaps); ++index) {
-        gint32 width = 0;
-        gint32 height = 0;
-        GVariant* bytes = nullptr;
-        g_variant_get_child(pixmaps, index, "(ii@ay)", &width, &height, &bytes);
-        gsize length = 0;
-        const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
-        EXPECT_EQ(width, height);
-        ASSERT_EQ(length, static_cast<gsize>(width) * height * 4);
-        sizes.push_back(width);
-        if (width == 16) {
-            EXPECT_EQ(std::vector<guint8>(argb, argb + 8),
-                      (std::vector<guint8>{0x80, 0x11, 0x22, 0x33, 0xff, 0xaa, 0xbb, 0xcc}));
-        }
-        g_variant_unref(bytes);
-    }
-    g_variant_unref(pixmaps);
-    EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48}));
+    const auto pixmaps = item_pixmaps(panel, *tray);
+    EXPECT_EQ(sizes_of(pixmaps), (std::vector<int>{16, 22, 24, 32, 48}));
+    ASSERT_TRUE(pixmaps.contains(16));
+    EXPECT_EQ(std::vector<guint8>(pixmaps.at(16).begin(), pixmaps.at(16).begin() + 8),
+              (std::vector<guint8>{0x80, 0x11, 0x22, 0x33, 0xff, 0xaa, 0xbb, 0xcc}));
     // A panel told of an icon its theme lacks may draw a blank.
     GVariant* icon_name = item_property(panel, *tray, "IconName");
     ASSERT_NE(icon_name, nullptr);
@@ -258,6 +277,34 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     }
     ASSERT_TRUE(run_until([&] { return menu_entries.size() == 2; }));
     EXPECT_EQ(menu_entries, (std::vector<std::string>{"quit", "open"}));
+}
+
+// The program's own icon reaches the panel as drawn at each small size, not
+// scaled down from the large one: the 16 px image is the committed 16 px PNG.
+TEST_F(TrayIconTest, TheProgramsIconReachesThePanelAsDrawn) {
+    set_default_icon(WindowIcon{embedded_window_icon(), embedded_small_icons()});
+    TestWatcher watcher;
+    auto tray = make_tray();
+    ASSERT_TRUE(tray->create_tray(model).has_value());
+    ASSERT_TRUE(run_until([&] { return tray->registered(); }));
+    const auto pixmaps = item_pixmaps(watcher.connection(), *tray);
+    EXPECT_EQ(sizes_of(pixmaps), (std::vector<int>{16, 22, 24, 32, 48}));
+
+    const std::string drawn_file = QUILLMET_SOURCE_DIR "/resources/icons/16x16/quillmet.png";
+    GdkPixbuf* drawn = gdk_pixbuf_new_from_file(drawn_file.c_str(), nullptr);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_TRUE(gdk_pixbuf_get_has_alpha(drawn));
+    std::vector<guint8> expected;
+    for (int y = 0; y < 16; ++y) {
+        const guint8* row = gdk_pixbuf_read_pixels(drawn) + y * gdk_pixbuf_get_rowstride(drawn);
+        for (int x = 0; x < 16; ++x) {
+            const guint8* pixel = row + x * 4;
+            expected.insert(expected.end(), {pixel[3], pixel[0], pixel[1], pixel[2]});
+        }
+    }
+    g_object_unref(drawn);
+    ASSERT_TRUE(pixmaps.contains(16));
+    EXPECT_EQ(pixmaps.at(16), expected);
 }
 
 // An installed program's icon is in the theme at the sizes drawn for it: the
