@@ -116,30 +116,15 @@ XML
             rm -f "$work/xfwm4-bus"
             dbus-daemon --session --nofork --print-address=3 3>"$work/xfwm4-bus" 2>"$work/xfwm4-bus.log" &
             pids+=($!)
-            until [ -s "$work/xfwm4-bus" ]; do
-                if ! kill -0 "${pids[-1]}" 2>/dev/null; then
-                    echo "the window manager's bus did not start:" >&2
-                    tail -n 20 "$work/xfwm4-bus.log" >&2
-                    return 1
-                fi
-                # The caller's deadline.
-                ((SECONDS > deadline)) && return 2
-                sleep 0.05
-            done
+            wait_for_helper "the window manager's bus" "$work/xfwm4-bus.log" \
+                test -s "$work/xfwm4-bus" || return $?
             local bus
             bus=$(head -n 1 "$work/xfwm4-bus")
             DBUS_SESSION_BUS_ADDRESS=$bus XDG_CONFIG_HOME="$work/xfwm4-config" \
                 /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd >"$work/xfconfd.log" 2>&1 &
             pids+=($!)
-            until DBUS_SESSION_BUS_ADDRESS=$bus xfconf-query -c xfwm4 -p /general/prevent_focus_stealing 2>/dev/null | grep -q true; do
-                if ! kill -0 "${pids[-1]}" 2>/dev/null; then
-                    echo "the window manager's settings daemon did not start:" >&2
-                    tail -n 20 "$work/xfconfd.log" >&2
-                    return 1
-                fi
-                ((SECONDS > deadline)) && return 2
-                sleep 0.05
-            done
+            wait_for_helper "the window manager's settings daemon" "$work/xfconfd.log" \
+                settings_say_true "$bus" || return $?
             DBUS_SESSION_BUS_ADDRESS=$bus SESSION_MANAGER='' \
                 xfwm4 --compositor=off >"$work/xfwm4.log" 2>&1 &
             ;;
@@ -149,4 +134,26 @@ XML
             ;;
     esac
     pids+=($!)
+}
+
+# Waits until the command given after the name and log succeeds, while the
+# helper started last still runs and the caller's deadline has not passed;
+# answers as start_display_once does (1: it ended, 2: too long).
+wait_for_helper() {
+    local name=$1 log=$2
+    shift 2
+    until "$@"; do
+        if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+            echo "$name did not start:" >&2
+            tail -n 20 "$log" >&2
+            return 1
+        fi
+        ((SECONDS > deadline)) && return 2
+        sleep 0.05
+    done
+}
+
+settings_say_true() {
+    DBUS_SESSION_BUS_ADDRESS=$1 xfconf-query -c xfwm4 -p /general/prevent_focus_stealing 2>/dev/null |
+        grep -q true
 }
