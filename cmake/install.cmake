@@ -10,7 +10,7 @@ install(FILES ${CMAKE_BINARY_DIR}/generated/app.quillmet.Quillmet.metainfo.xml
 install(FILES renderer/public/quillmet-logo.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME app.quillmet.Quillmet.svg)
-foreach(size 16 32 48 64 128 256 512)
+foreach(size 16 22 24 32 48 64 128 256 512)
     install(FILES resources/icons/${size}x${size}/quillmet.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
         RENAME app.quillmet.Quillmet.png)

@@ -105,14 +105,20 @@ quillmet_library(quillmet_lib_gtk SOURCES ${CMAKE_SOURCE_DIR}/src/lib/gtk/*.cpp
     SEES base files shell config storage lib)
 target_link_libraries(quillmet_lib_gtk PUBLIC quillmet_lib quillmet_shell_gtk)
 
-# The window icon, embedded from the committed PNG.
+# The window icon, embedded from the committed PNGs: the large one and the
+# sizes drawn for panels and title bars.
 set(QUILLMET_ICON_PNG ${CMAKE_SOURCE_DIR}/resources/icons/256x256/quillmet.png)
+set(QUILLMET_SMALL_ICON_PNGS "")
+foreach(size 16 22 24 32 48)
+    list(APPEND QUILLMET_SMALL_ICON_PNGS ${CMAKE_SOURCE_DIR}/resources/icons/${size}x${size}/quillmet.png)
+endforeach()
+string(REPLACE ";" "|" QUILLMET_SMALL_ICON_ARGUMENT "${QUILLMET_SMALL_ICON_PNGS}")
 set(QUILLMET_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
 add_custom_command(
     OUTPUT ${QUILLMET_ICON_SOURCE}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${QUILLMET_ICON_PNG} -DOUTPUT=${QUILLMET_ICON_SOURCE}
-        -P ${CMAKE_SOURCE_DIR}/cmake/embed_icon.cmake
-    DEPENDS ${QUILLMET_ICON_PNG} ${CMAKE_SOURCE_DIR}/cmake/embed_icon.cmake
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${QUILLMET_ICON_PNG} -DSMALL=${QUILLMET_SMALL_ICON_ARGUMENT}
+        -DOUTPUT=${QUILLMET_ICON_SOURCE} -P ${CMAKE_SOURCE_DIR}/cmake/embed_icon.cmake
+    DEPENDS ${QUILLMET_ICON_PNG} ${QUILLMET_SMALL_ICON_PNGS} ${CMAKE_SOURCE_DIR}/cmake/embed_icon.cmake
     COMMENT "Embedding the window icon"
     VERBATIM)
 add_library(quillmet_window_icon STATIC ${QUILLMET_ICON_SOURCE})

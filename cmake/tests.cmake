@@ -72,6 +72,14 @@ quillmet_functional_tests(functional_shell_tests functional_shell "${QUILLMET_SH
     ${QUILLMET_SHELL_FUNCTIONAL_TEST_SOURCES})
 quillmet_functional_tests(functional_program_tests functional_program quillmet_lib_gtk
     ${QUILLMET_PROGRAM_FUNCTIONAL_TEST_SOURCES})
+# Which window comes to the front is seen only under a window manager that
+# prevents focus stealing: those cases run on a desktop with xfwm4 (and skip
+# on the others' openbox).
+add_test(NAME functional_in_front
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-desktop.sh
+        $<TARGET_FILE:functional_program_tests> --gtest_filter=ProgramInFront.*)
+set_tests_properties(functional_in_front PROPERTIES LABELS functional TIMEOUT 900
+    ENVIRONMENT QUILLMET_WINDOW_MANAGER=xfwm4)
 
 # What `cmake --install` puts in place, checked as a desktop reads it. No
 # display needed, so it runs with the unit tests.

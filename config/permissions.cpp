@@ -7,7 +7,7 @@ namespace quillmet::config {
 namespace {
 
 // Kept sorted so that the table reads in the order it is stored in.
-constexpr std::array<std::string_view, 66> granted_operations = {
+constexpr std::array<std::string_view, 67> granted_operations = {
     "autostart:disable",
     "autostart:enable",
     "autostart:is_enabled",
@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 66> granted_operations = {
     "event:listen",
     "event:unlisten",
     "global-shortcut:register",
+    "global-shortcut:unavailable_reason",
     "global-shortcut:unregister",
     "global-shortcut:unregister_all",
     "notification:batch",

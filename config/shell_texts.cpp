@@ -77,7 +77,12 @@ constexpr shell::ShellTexts texts{
     .shortcut_reserved =
         "El atajo \"{}\" está reservado por el sistema para cambiar de "
         "terminal; elige otra combinación",
-    .shortcuts_need_x11 = "Los atajos globales necesitan una sesión X11",
+    .shortcuts_need_x11 =
+        "Los atajos globales necesitan una sesión X11: esta sesión Wayland no ofrece "
+        "atajos globales a los programas, y Quillmet no recibe las teclas mientras otra "
+        "ventana tiene el foco. Inicia o pausa con Espacio en la ventana de Quillmet o "
+        "con los botones de la ventana mini",
+    .shortcut_portal_refused = "El escritorio no concedió el atajo \"{}\"",
     .shortcut_key_unknown = "\"{}\" no es una tecla conocida",
     .shortcut_key_not_on_layout = "La tecla de \"{}\" no está en la distribución de teclado actual",
     .shortcut_key_needs_shift =

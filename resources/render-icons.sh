@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 logo="$root/renderer/public/quillmet-logo.svg"
-for size in 16 32 48 64 128 256 512; do
+for size in 16 22 24 32 48 64 128 256 512; do
     mkdir -p "$root/resources/icons/${size}x${size}"
     rsvg-convert -w "$size" -h "$size" "$logo" -o "$root/resources/icons/${size}x${size}/quillmet.png"
 done

@@ -132,6 +132,7 @@ export async function preparePage(options: PageOptions = {}): Promise<Page> {
   host.handle("global-shortcut:register", () => null);
   host.handle("global-shortcut:unregister", () => null);
   host.handle("global-shortcut:unregister_all", () => null);
+  host.handle("global-shortcut:unavailable_reason", () => null);
 
   vi.resetModules();
   const modules = await loadModules();

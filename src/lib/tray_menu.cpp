@@ -21,6 +21,7 @@ TrayModel tray_model() {
         .title = "Quillmet",
         .tooltip = "Quillmet - Temporizadores & Productividad",
         .entries = tray_entries,
+        .icon_name = config::app_identity().identifier,
     };
 }
 

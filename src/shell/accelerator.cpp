@@ -216,14 +216,34 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     return accelerator;
 }
 
-std::string keybinder_text(const Accelerator& accelerator) {
+namespace {
+
+// The modifiers' words in one reader's form, in the fixed order.
+struct ModifierWords {
+    std::string_view control;
+    std::string_view alt;
+    std::string_view shift;
+    std::string_view super;
+};
+
+std::string text_with(const Accelerator& accelerator, const ModifierWords& words) {
     std::string text;
-    if (accelerator.modifiers & modifier_control) text += "<Ctrl>";
-    if (accelerator.modifiers & modifier_alt) text += "<Alt>";
-    if (accelerator.modifiers & modifier_shift) text += "<Shift>";
-    if (accelerator.modifiers & modifier_super) text += "<Super>";
+    if (accelerator.modifiers & modifier_control) text += words.control;
+    if (accelerator.modifiers & modifier_alt) text += words.alt;
+    if (accelerator.modifiers & modifier_shift) text += words.shift;
+    if (accelerator.modifiers & modifier_super) text += words.super;
     text += accelerator.key;
     return text;
+}
+
+}  // namespace
+
+std::string keybinder_text(const Accelerator& accelerator) {
+    return text_with(accelerator, {"<Ctrl>", "<Alt>", "<Shift>", "<Super>"});
+}
+
+std::string portal_trigger_text(const Accelerator& accelerator) {
+    return text_with(accelerator, {"CTRL+", "ALT+", "SHIFT+", "LOGO+"});
 }
 
 }  // namespace quillmet::shell

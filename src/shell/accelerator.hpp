@@ -34,4 +34,8 @@ Result<Accelerator> parse_accelerator(std::string_view text);
 // modifiers is fixed, so equal accelerators give equal texts.
 std::string keybinder_text(const Accelerator& accelerator);
 
+// The form a desktop's shortcuts portal reads as a preferred trigger:
+// "CTRL+ALT+space", modifiers in the same fixed order.
+std::string portal_trigger_text(const Accelerator& accelerator);
+
 }  // namespace quillmet::shell

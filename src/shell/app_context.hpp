@@ -99,9 +99,11 @@ struct NotificationSender {
 };
 
 // The window icon as PNG bytes (decoded by the desktop layer), or empty: a
-// missing or broken icon only leaves the windows without one.
+// missing or broken icon only leaves the windows without one. `small` holds
+// the same icon drawn at smaller sizes, given to the desktop beside it.
 struct WindowIcon {
     std::span<const unsigned char> png;
+    std::span<const std::span<const unsigned char>> small;
 };
 
 // Everything the shell needs before the first window exists. Built once,

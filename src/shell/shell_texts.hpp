@@ -92,6 +92,8 @@ struct ShellTexts {
     std::string_view shortcut_needs_modifier;
     std::string_view shortcut_reserved;
     std::string_view shortcuts_need_x11;
+    // The desktop's shortcuts portal did not grant the shortcut "{}".
+    std::string_view shortcut_portal_refused;
     std::string_view shortcut_key_unknown;  // the key name
     std::string_view shortcut_key_not_on_layout;
     std::string_view shortcut_key_needs_shift;

@@ -19,6 +19,10 @@ struct TrayModel {
     std::string_view title;
     std::string_view tooltip;
     std::span<const TrayMenuEntry> entries;
+    // The application's icon in the desktop's icon theme, named to the
+    // panel where the theme has it (an installed program), so the panel
+    // draws the size drawn for its height.
+    std::string_view icon_name;
 };
 
 // What happens to the icon itself; the menu's entries are reported by id.

@@ -29,7 +29,7 @@ expect_file "$share/icons/hicolor/scalable/apps/$id.svg"
 expect_file "$share/man/man1/quillmet.1.gz"
 expect_file "$share/doc/quillmet/copyright"
 expect_file "$share/doc/quillmet/changelog.gz"
-for size in 16 32 48 64 128 256 512; do
+for size in 16 22 24 32 48 64 128 256 512; do
     expect_file "$share/icons/hicolor/${size}x${size}/apps/$id.png"
 done
 [ "$failed" -eq 0 ] || exit 1

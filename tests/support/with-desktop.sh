@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command inside a private desktop: its own Xvfb display, openbox, and a
+# Runs a command inside a private desktop: its own Xvfb display, a window
+# manager (openbox, or the one QUILLMET_WINDOW_MANAGER names), and a
 # private session bus, with HOME and the XDG folders in a temporary folder.
 # Everything started here is ended by process id when the command returns.
 set -euo pipefail
@@ -33,6 +34,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # Animations off for the whole run: WebKit reports reduced motion to the page.
 printf '[Settings]\ngtk-enable-animations=false\n' > "$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LANG=C.UTF-8 LC_ALL=C.UTF-8
+# An X11 session, whatever session the tests were started from.
+export XDG_SESSION_TYPE=x11
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 source "$(dirname "$0")/display.sh"

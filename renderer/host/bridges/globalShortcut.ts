@@ -7,6 +7,8 @@
 // - `global-shortcut:register`       {shortcuts: string[]} -> null; refused with a text
 // - `global-shortcut:unregister`     {shortcuts: string[]} -> null
 // - `global-shortcut:unregister_all` {}                    -> null
+// - `global-shortcut:unavailable_reason` {}                -> null, or the text that says
+//   why this session gives no program a global shortcut (a Wayland session)
 // Key events arrive as `global-shortcut:event` {shortcut, state}, only in the
 // view that registered the shortcut, with `shortcut` the text it registered.
 import { emit, invoke, listen, type UnlistenFn } from "../host";
@@ -110,5 +112,10 @@ export function createGlobalShortcut() {
     unregisterGlobalShortcut: (): Promise<void> => enqueue(unregisterAll),
     /** The accelerator this page holds, or null. */
     registeredAccelerator: (): string | null => registeredAccelerator,
+    /** Why no global shortcut can be had in this session, or null where one can. */
+    unavailableReason: async (): Promise<string | null> => {
+      const reason = await invoke<unknown>("global-shortcut:unavailable_reason");
+      return typeof reason === "string" && reason !== "" ? reason : null;
+    },
   };
 }

@@ -70,6 +70,7 @@ export const systemBridge = {
   isLaunchOnStartupEnabled,
   registerGlobalShortcut: shortcut.registerGlobalShortcut,
   unregisterGlobalShortcut: shortcut.unregisterGlobalShortcut,
+  globalShortcutUnavailableReason: shortcut.unavailableReason,
   onGlobalShortcut,
   onThemeChanged,
   onTrayShown,

@@ -1,5 +1,5 @@
 import { Globe } from "lucide-react";
-import { useId, useState } from "react";
+import { useEffect, useId, useState } from "react";
 import { systemBridge } from "../../host/bridges/systemBridge";
 import { useDataStore } from "../../state/dataStore";
 import { defaultGlobalPlayPauseShortcut } from "../../model/defaults";
@@ -37,7 +37,23 @@ export function GlobalShortcutCard({ showSuccess, showError }: SettingsNotices) 
   const updateSettings = useDataStore((state) => state.updateSettings);
   const [accelerator, setAccelerator] = useState(() => initialAccelerator(stored));
   const [busy, setBusy] = useState(false);
+  const [unavailable, setUnavailable] = useState<string | null>(null);
   const fieldId = useId();
+
+  // A session that gives no program a global shortcut (Wayland) is told in
+  // the card, with what works instead, before the switch is even tried.
+  useEffect(() => {
+    let current = true;
+    systemBridge.globalShortcutUnavailableReason().then(
+      (reason) => {
+        if (current) setUnavailable(reason);
+      },
+      () => undefined,
+    );
+    return () => {
+      current = false;
+    };
+  }, []);
 
   const run = async (operation: () => Promise<void>) => {
     setBusy(true);
@@ -93,6 +109,11 @@ export function GlobalShortcutCard({ showSuccess, showError }: SettingsNotices) 
           run(checked ? switchOn : switchOff).catch(() => undefined);
         }}
       />
+      {unavailable !== null && (
+        <p role="note" className="text-xs text-amber-300">
+          {unavailable}
+        </p>
+      )}
       <form
         className="flex flex-col gap-2"
         onSubmit={(event) => {

@@ -97,6 +97,29 @@ describe("the global shortcut", () => {
     },
   );
 
+  it("tells in the card why a Wayland session gives no shortcut, and stays off", async () => {
+    const reason = "Los atajos globales necesitan una sesión X11: en una sesión Wayland …";
+    page = await startSettings({
+      prepare: ({ host }) => {
+        host.handle("global-shortcut:unavailable_reason", () => reason);
+        host.handle("global-shortcut:register", () => {
+          throw reason;
+        });
+      },
+    });
+    await page.openTab("Atajos de Teclado");
+    expect(screen.getByRole("note")).toHaveTextContent(reason);
+    await click(page, shortcutBox());
+    expect(shortcutBox()).not.toBeChecked();
+    expect(page.storage.saves()).toEqual([]);
+  });
+
+  it("says nothing of the session where shortcuts can be had", async () => {
+    page = await startSettings();
+    await page.openTab("Atajos de Teclado");
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+
   it("releases the shortcut when switched off and stores that", async () => {
     page = await startSettings({ settings: { enableGlobalShortcuts: true } });
     await page.openTab("Atajos de Teclado");

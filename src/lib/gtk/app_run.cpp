@@ -42,9 +42,9 @@ int run(int argc, char** argv) {
     const shell::DesktopOptions options = read_options(argc, argv);
 
     // Built on the main thread: nothing in it needs a larger stack.
-    const shell::AppContext context =
-        config::build_app_context(shell::PageAssetTable(shell::embedded_page_assets()),
-                                  shell::WindowIcon{shell::embedded_window_icon()});
+    const shell::AppContext context = config::build_app_context(
+        shell::PageAssetTable(shell::embedded_page_assets()),
+        shell::WindowIcon{shell::embedded_window_icon(), shell::embedded_small_icons()});
 
     shell::DesktopHooks hooks = gtk::program_hooks(context);
     hooks.permissions = permission_check(context);

@@ -8,11 +8,14 @@
 #include "lib/gtk/window_geometry.hpp"
 #include "lib/gtk/window_watch.hpp"
 #include "shell/gtk/desktop_shell.hpp"
+#include "shell/gtk/user_time.hpp"
 
 namespace quillmet::gtk {
 namespace {
 
 using Watched = GtkHostServices::Watched;
+using shell::gtk::present_for_user;
+using shell::gtk::show_for_user;
 
 std::string missing_window_text(std::string_view label) {
     return "No existe la ventana " + std::string(label);
@@ -91,7 +94,7 @@ Result<void> GtkHostServices::show(std::string_view label) {
         gtk_window_move(window, (*watched)->hidden_position->first,
                         (*watched)->hidden_position->second);
     }
-    gtk_widget_show(GTK_WIDGET(window));
+    show_for_user(window);
     return {};
 }
 
@@ -125,7 +128,7 @@ Result<void> GtkHostServices::focus(std::string_view label) {
     auto watched = require(label);
     if (!watched) return std::unexpected(watched.error());
     // Maps (if need be), raises and gives the keyboard focus.
-    gtk_window_present((*watched)->window);
+    present_for_user((*watched)->window);
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include "lib/window_control.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/process_launcher.hpp"
+#include "shell/gtk/user_time.hpp"
 #include "shell/permissions.hpp"
 
 namespace quillmet::gtk {
@@ -62,7 +63,13 @@ Result<void> set_up(Program& program, const std::shared_ptr<Program>& shared, De
         (void)handle_window_event(state, label, event);
     });
     program.tray = std::make_unique<GtkTrayHost>(shell::gtk::TrayIcon::Callbacks{
-        .on_menu_entry = [&state](std::string_view id) { handle_tray_menu_event(state, id); },
+        .on_menu_entry =
+            [&state](std::string_view id, std::uint32_t event_time) {
+                // The window the entry opens comes up at the time of the
+                // click, not of this program's own last input.
+                const shell::gtk::UserActionScope action(event_time);
+                handle_tray_menu_event(state, id);
+            },
         .on_icon_event = [&state](TrayIconEvent event) { handle_tray_icon_event(state, event); },
         // Reported only once setup has made the icon, which it tells first.
         .on_shown_changed = [&state](bool) { tell_tray_shown(state); },

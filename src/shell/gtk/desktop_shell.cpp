@@ -16,6 +16,7 @@
 #include "shell/gtk/own_environment.hpp"
 #include "shell/gtk/renderer_check.hpp"
 #include "shell/gtk/running_instance.hpp"
+#include "shell/gtk/user_time.hpp"
 #include "shell/gtk/window_creation.hpp"
 #include "shell/page_interface.hpp"
 #include "shell/shell_texts.hpp"
@@ -484,8 +485,8 @@ void DesktopShell::present_main_window() {
     GtkWindow* main = window(m_context.main_window);
     if (!main) return;
     gtk_window_deiconify(main);
-    gtk_widget_show_all(GTK_WIDGET(main));
-    gtk_window_present(main);
+    if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(main))) gtk_widget_show_all(view);
+    present_for_user(main);
 }
 
 gboolean DesktopShell::on_delete(GtkWidget*, GdkEvent*, gpointer user_data) {

@@ -2,6 +2,7 @@
 #include "shell/shell_texts.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -46,6 +47,27 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
     return GDK_FILTER_CONTINUE;
 }
 
+// Under Wayland the program runs through XWayland, where a key grab sees the
+// keys only while one of the session's X11 windows has the focus: from a
+// native window the shortcut would silently do nothing. The session type
+// says so, and so does a Wayland display beside the X one (a session
+// started without the type set).
+bool wayland_session() {
+    const char* type = g_getenv("XDG_SESSION_TYPE");
+    if (type && g_ascii_strcasecmp(type, "wayland") == 0) return true;
+    const char* wayland_display = g_getenv("WAYLAND_DISPLAY");
+    return wayland_display && *wayland_display;
+}
+
+// Why no shortcut can be had in this session at all, if that is so.
+std::optional<std::string> session_refusal() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || wayland_session()) {
+        return std::string(shell_texts().shortcuts_need_x11);
+    }
+    return std::nullopt;
+}
+
 Result<std::vector<std::string>> read_shortcuts(const json& args, std::string_view command) {
     const auto refuse = [&](std::string_view reason) {
         return fail("invalid args `shortcuts` for command `" + std::string(command) +
@@ -66,8 +88,27 @@ Result<std::vector<std::string>> read_shortcuts(const json& args, std::string_vi
 
 }  // namespace
 
-GlobalShortcutModule::GlobalShortcutModule(ViewEventSink send_event)
-    : m_send_event(std::move(send_event)) {}
+GlobalShortcutModule::GlobalShortcutModule(ViewEventSink send_event, std::string_view portal_name)
+    : m_send_event(std::move(send_event)),
+      m_portal(ShortcutPortal::Events{
+                   .activated =
+                       [this](const std::string& id) {
+                           for (auto& binding : m_bindings) {
+                               if (binding.through_portal && binding.keystring == id) {
+                                   key_pressed(binding);
+                               }
+                           }
+                       },
+                   .deactivated =
+                       [this](const std::string& id) {
+                           for (auto& binding : m_bindings) {
+                               if (binding.through_portal && binding.keystring == id) {
+                                   released(binding);
+                               }
+                           }
+                       },
+               },
+               portal_name) {}
 
 GlobalShortcutModule::~GlobalShortcutModule() {
     unregister_all();
@@ -81,10 +122,8 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
     auto accelerator = parse_accelerator(text);
     if (!accelerator) return std::unexpected(accelerator.error());
 
+    if (auto refusal = session_refusal()) return fail(std::move(*refusal));
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) {
-        return fail(std::string(shell_texts().shortcuts_need_x11));
-    }
     const guint keyval = gdk_keyval_from_name(accelerator->key.c_str());
     if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
         return fail(fill(shell_texts().shortcut_key_unknown, {accelerator->key}));
@@ -121,6 +160,58 @@ Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare(const std::s
     return binding;
 }
 
+Result<GlobalShortcutModule::Binding> GlobalShortcutModule::prepare_for_portal(
+    const std::string& text, std::string_view label) {
+    auto accelerator = parse_accelerator(text);
+    if (!accelerator) return std::unexpected(accelerator.error());
+    Binding binding;
+    binding.owner = this;
+    binding.text = text;
+    binding.keystring = keybinder_text(*accelerator);
+    binding.label = std::string(label);
+    binding.through_portal = true;
+    for (const auto& existing : m_bindings) {
+        if (existing.keystring == binding.keystring) {
+            return fail(fill(shell_texts().shortcut_taken_here, {text}));
+        }
+    }
+    return binding;
+}
+
+void GlobalShortcutModule::register_through_portal(std::shared_ptr<std::vector<std::string>> texts,
+                                                   std::size_t next, std::string label,
+                                                   std::shared_ptr<ModuleReply> reply) {
+    const auto undo = [this, texts, next] {
+        for (std::size_t index = 0; index < next; ++index) {
+            (void)unregister_shortcuts({(*texts)[index]});
+        }
+    };
+    if (next == texts->size()) {
+        reply->value(nullptr);
+        return;
+    }
+    const std::string& text = (*texts)[next];
+    auto binding = prepare_for_portal(text, label);
+    if (!binding) {
+        undo();
+        reply->error(binding.error().message);
+        return;
+    }
+    auto accelerator = parse_accelerator(text);
+    const std::string id = binding->keystring;
+    m_portal.bind(id, text, portal_trigger_text(*accelerator),
+                  [this, texts, next, label, reply, undo, text,
+                   prepared = std::move(*binding)](Result<void> bound) mutable {
+                      if (!bound) {
+                          undo();
+                          reply->error(fill(shell_texts().shortcut_portal_refused, {text}));
+                          return;
+                      }
+                      m_bindings.push_back(std::move(prepared));
+                      register_through_portal(texts, next + 1, label, reply);
+                  });
+}
+
 Result<void> GlobalShortcutModule::register_shortcuts(const std::vector<std::string>& texts,
                                                       std::string_view label) {
     ensure_keybinder();
@@ -150,7 +241,11 @@ Result<void> GlobalShortcutModule::register_shortcuts(const std::vector<std::str
 }
 
 void GlobalShortcutModule::unbind(std::list<Binding>::iterator binding) {
-    keybinder_unbind(binding->keystring.c_str(), on_key);
+    if (binding->through_portal) {
+        m_portal.release(binding->keystring);
+    } else {
+        keybinder_unbind(binding->keystring.c_str(), on_key);
+    }
     m_bindings.erase(binding);
 }
 
@@ -183,16 +278,19 @@ void GlobalShortcutModule::key_pressed(Binding& binding) {
 
 void GlobalShortcutModule::key_released(int keycode) {
     for (auto& binding : m_bindings) {
-        if (!binding.held) continue;
-        if (std::find(binding.keycodes.begin(), binding.keycodes.end(), keycode) ==
+        if (std::find(binding.keycodes.begin(), binding.keycodes.end(), keycode) !=
             binding.keycodes.end()) {
-            continue;
+            released(binding);
         }
-        binding.held = false;
-        if (m_send_event) {
-            m_send_event(binding.label, "global-shortcut:event",
-                         json{{"shortcut", binding.text}, {"state", "Released"}});
-        }
+    }
+}
+
+void GlobalShortcutModule::released(Binding& binding) {
+    if (!binding.held) return;
+    binding.held = false;
+    if (m_send_event) {
+        m_send_event(binding.label, "global-shortcut:event",
+                     json{{"shortcut", binding.text}, {"state", "Released"}});
     }
 }
 
@@ -206,6 +304,18 @@ void GlobalShortcutModule::handle(std::string_view operation, const nlohmann::js
                 call.reply.error(texts.error().message);
                 return;
             }
+            if (operation == "register" && wayland_session()) {
+                auto reply = std::make_shared<ModuleReply>(std::move(call.reply));
+                auto list = std::make_shared<std::vector<std::string>>(std::move(*texts));
+                m_portal.probe([this, list, label = call.label, reply](bool offered) {
+                    if (!offered) {
+                        reply->error(std::string(shell_texts().shortcuts_need_x11));
+                        return;
+                    }
+                    register_through_portal(list, 0, label, reply);
+                });
+                return;
+            }
             auto done = operation == "register" ? register_shortcuts(*texts, call.label)
                                                 : unregister_shortcuts(*texts);
             if (done) {
@@ -213,6 +323,17 @@ void GlobalShortcutModule::handle(std::string_view operation, const nlohmann::js
             } else {
                 call.reply.error(done.error().message);
             }
+        } else if (operation == "unavailable_reason") {
+            if (wayland_session()) {
+                auto reply = std::make_shared<ModuleReply>(std::move(call.reply));
+                m_portal.probe([reply](bool offered) {
+                    reply->value(offered ? json(nullptr)
+                                         : json(std::string(shell_texts().shortcuts_need_x11)));
+                });
+                return;
+            }
+            auto refusal = session_refusal();
+            call.reply.value(refusal ? json(std::move(*refusal)) : json(nullptr));
         } else if (operation == "unregister_all") {
             unregister_all();
             call.reply.value(nullptr);

@@ -83,6 +83,49 @@ Pixmap pixmap_from(GdkPixbuf* pixbuf) {
     return pixmap;
 }
 
+// The heights panels draw their items at: GNOME's top bar 16, Xfce's and
+// MATE's 22 or 24, Plasma's 22 to 48 with its panel's height. A panel
+// scales the nearest image it is given, and a 256 px image scaled down to 16
+// loses the clock's hands.
+constexpr int panel_sizes[] = {16, 22, 24, 32, 48};
+
+// The default window icons, at each panel size: the image of that size
+// where there is one, else the smallest larger one (or the largest) scaled
+// with the filter that keeps thin lines.
+std::vector<Pixmap> panel_pixmaps() {
+    GList* icons = gtk_window_get_default_icon_list();
+    std::vector<GdkPixbuf*> images;
+    for (GList* icon = icons; icon; icon = icon->next) images.push_back(GDK_PIXBUF(icon->data));
+    g_list_free(icons);
+    std::vector<Pixmap> pixmaps;
+    if (images.empty()) return pixmaps;
+    for (const int size : panel_sizes) {
+        GdkPixbuf* source = nullptr;
+        for (GdkPixbuf* image : images) {
+            const int width = gdk_pixbuf_get_width(image);
+            const bool fits = width >= size && gdk_pixbuf_get_height(image) == width;
+            if (fits && (!source || width < gdk_pixbuf_get_width(source))) source = image;
+        }
+        if (!source) {
+            for (GdkPixbuf* image : images) {
+                if (!source || gdk_pixbuf_get_width(image) > gdk_pixbuf_get_width(source)) {
+                    source = image;
+                }
+            }
+        }
+        Pixmap pixmap;
+        if (gdk_pixbuf_get_width(source) == size && gdk_pixbuf_get_height(source) == size) {
+            pixmap = pixmap_from(source);
+        } else {
+            GObjectPtr<GdkPixbuf> scaled(
+                gdk_pixbuf_scale_simple(source, size, size, GDK_INTERP_HYPER));
+            if (scaled) pixmap = pixmap_from(scaled.get());
+        }
+        if (!pixmap.argb.empty()) pixmaps.push_back(std::move(pixmap));
+    }
+    return pixmaps;
+}
+
 }  // namespace
 
 struct TrayIcon::State : std::enable_shared_from_this<TrayIcon::State> {
@@ -91,6 +134,7 @@ struct TrayIcon::State : std::enable_shared_from_this<TrayIcon::State> {
     std::string id;
     std::string title;
     std::string tooltip;
+    std::string icon_name;
     std::vector<std::string> entry_ids;
     std::vector<Pixmap> pixmaps;
     std::string bus_name;
@@ -192,8 +236,9 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
         return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
     }
-    if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
-        name == "AttentionMovieName" || name == "IconThemePath") {
+    if (name == "IconName") return g_variant_new_string(state->icon_name.c_str());
+    if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName" ||
+        name == "IconThemePath") {
         return g_variant_new_string("");
     }
     if (name == "ToolTip") {
@@ -290,7 +335,7 @@ void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
     state->tell_no_tray(shell_texts().tray_no_watcher);
 }
 
-void on_menu_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
+void on_menu_item_activated(DbusmenuMenuitem* item, guint timestamp, gpointer data) {
     auto* state = static_cast<State*>(data);
     const gint id = dbusmenu_menuitem_get_id(item);
     if (id < 1 || static_cast<std::size_t>(id) > state->entry_ids.size()) return;
@@ -298,7 +343,7 @@ void on_menu_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
     // Copied: the callback may end the program and tear the tray down.
     const std::string entry = state->entry_ids[static_cast<std::size_t>(id) - 1];
     try {
-        state->callbacks.on_menu_entry(entry);
+        state->callbacks.on_menu_entry(entry, timestamp);
     } catch (...) {
     }
 }
@@ -401,12 +446,14 @@ Result<void> TrayIcon::create_tray(const TrayModel& model) {
     state.title = std::string(model.title);
     state.tooltip = std::string(model.tooltip);
 
-    GList* icons = gtk_window_get_default_icon_list();
-    for (GList* icon = icons; icon; icon = icon->next) {
-        Pixmap pixmap = pixmap_from(GDK_PIXBUF(icon->data));
-        if (!pixmap.argb.empty()) state.pixmaps.push_back(std::move(pixmap));
+    state.pixmaps = panel_pixmaps();
+    // Named only where the theme has it: a panel that finds no such icon may
+    // draw a blank in its place instead of the images.
+    const std::string icon_name(model.icon_name);
+    if (!icon_name.empty() &&
+        gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon_name.c_str())) {
+        state.icon_name = icon_name;
     }
-    g_list_free(icons);
 
     GError* parse_error = nullptr;
     state.introspection = g_dbus_node_info_new_for_xml(item_introspection, &parse_error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ namespace quillmet::shell::gtk {
 class TrayIcon final {
   public:
     struct Callbacks {
-        std::function<void(std::string_view entry_id)> on_menu_entry;
+        // With the time of the panel's click (0 when it sent none).
+        std::function<void(std::string_view entry_id, std::uint32_t event_time)> on_menu_entry;
         std::function<void(TrayIconEvent)> on_icon_event;
         // Called with the new value whenever `is_shown()` changes.
         std::function<void(bool shown)> on_shown_changed;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/icon_image.hpp"
@@ -26,8 +27,21 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user_data) 
 }  // namespace
 
 void set_default_icon(const shell::WindowIcon& icon) {
-    // A broken icon leaves the windows without one; nothing to report.
-    if (GObjectPtr<GdkPixbuf> pixbuf = decode_icon(icon)) gtk_window_set_default_icon(pixbuf.get());
+    // A broken icon leaves the windows without one; nothing to report. The
+    // drawn small sizes go beside the large one, for the title bars, the
+    // task bars and the tray to pick from.
+    std::vector<GObjectPtr<GdkPixbuf>> images;
+    if (GObjectPtr<GdkPixbuf> pixbuf = decode_icon(icon)) images.push_back(std::move(pixbuf));
+    for (std::span<const unsigned char> png : icon.small) {
+        if (GObjectPtr<GdkPixbuf> pixbuf = decode_icon(shell::WindowIcon{png, {}})) {
+            images.push_back(std::move(pixbuf));
+        }
+    }
+    if (images.empty()) return;
+    GList* list = nullptr;
+    for (const auto& image : images) list = g_list_append(list, image.get());
+    gtk_window_set_default_icon_list(list);
+    g_list_free(list);
 }
 
 void DesktopShell::create_window(const shell::WindowDefinition& definition) {

@@ -308,8 +308,11 @@ using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 // under a resting pointer keeps the tooltip of a control that is gone,
 // covered or changed. A motion event at the pointer's place, handed to the
 // view, makes the engine look again, as a move of no distance would. Nothing
-// happens while the pointer is off the view. (Over another program's window
-// the engine may take a hover nobody sees; the toolkit shows no tooltip there.)
+// happens unless the pointer is over the view itself: within its bounds is
+// not enough, since another program's window may cover them, and under
+// XWayland the position an X client reads is where the pointer last was over
+// an X window, however far it has gone since over native ones. A motion
+// there would show a tooltip over whatever the user now works in.
 void refresh_hover(GtkWindow* window) {
     GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
     if (!view || !gtk_widget_get_mapped(view)) return;
@@ -317,6 +320,8 @@ void refresh_hover(GtkWindow* window) {
     GdkSeat* seat = target ? gdk_display_get_default_seat(gdk_window_get_display(target)) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer) return;
+    GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+    if (!under || gdk_window_get_toplevel(under) != gdk_window_get_toplevel(target)) return;
     double x = 0;
     double y = 0;
     GdkModifierType mask{};

@@ -9,9 +9,9 @@
 namespace quillmet::config {
 namespace {
 
-TEST(PermissionTable, HoldsTheSixtySixGrantsSortedByModule) {
+TEST(PermissionTable, HoldsTheSixtySevenGrantsSortedByModule) {
     auto grants = ui_grants();
-    ASSERT_EQ(grants.size(), 66u);
+    ASSERT_EQ(grants.size(), 67u);
     EXPECT_TRUE(std::ranges::is_sorted(grants));
     EXPECT_EQ(std::ranges::adjacent_find(grants), grants.end());
 
@@ -23,13 +23,13 @@ TEST(PermissionTable, HoldsTheSixtySixGrantsSortedByModule) {
     }
     std::map<std::string, int> expected{{"event", 4},           {"window", 36},
                                         {"autostart", 3},       {"dialog", 3},
-                                        {"global-shortcut", 3}, {"notification", 17}};
+                                        {"global-shortcut", 4}, {"notification", 17}};
     EXPECT_EQ(per_module, expected);
 }
 
 TEST(PermissionTable, EveryGrantNamesBothWindowsForLocalPagesOnly) {
     shell::PermissionTable table = build_permission_table();
-    EXPECT_EQ(table.grants.size(), 66u);
+    EXPECT_EQ(table.grants.size(), 67u);
     EXPECT_TRUE(table.denials.empty());
     EXPECT_FALSE(table.checks_own_commands);
     for (const auto& [name, list] : table.grants) {

@@ -135,26 +135,27 @@ nlohmann::json bounds_of(GtkWindow* window) {
             {"maximized", false}};
 }
 
-TrayWatcher::TrayWatcher() {
-    const std::string script = std::filesystem::path(QUILLMET_SOURCE_DIR) /
-                               "tests/support/peers/status_notifier_watcher.py";
-    // The system's interpreter: it has the GObject bindings the peer needs.
-    std::string interpreter = "/usr/bin/python3";
-    char* argv[] = {interpreter.data(), const_cast<char*>(script.c_str()), nullptr};
+PeerProcess::PeerProcess(std::string_view script, const std::vector<std::string>& arguments) {
+    const std::string path =
+        std::filesystem::path(QUILLMET_SOURCE_DIR) / "tests/support/peers" / script;
+    std::vector<std::string> words{"/usr/bin/python3", path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     GError* error = nullptr;
     GPid pid = 0;
-    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
                                   nullptr, &pid, &m_input, &m_output, nullptr, &error)) {
-        ADD_FAILURE() << "tray watcher: " << error->message;
+        ADD_FAILURE() << script << ": " << error->message;
         g_error_free(error);
         return;
     }
     m_pid = pid;
     fcntl(m_output, F_SETFL, fcntl(m_output, F_GETFL) | O_NONBLOCK);
-    EXPECT_TRUE(read_until("ready", 10000)) << "the tray watcher did not start";
 }
 
-TrayWatcher::~TrayWatcher() {
+PeerProcess::~PeerProcess() {
     if (m_input >= 0) close(m_input);
     if (m_output >= 0) close(m_output);
     if (m_pid > 0) {
@@ -163,11 +164,7 @@ TrayWatcher::~TrayWatcher() {
     }
 }
 
-bool TrayWatcher::wait_for_registration(int timeout_ms) {
-    return read_until("registered", timeout_ms);
-}
-
-bool TrayWatcher::read_until(std::string_view line, int timeout_ms) {
+bool PeerProcess::read_until(std::string_view text, int timeout_ms) {
     return shell_test::wait_until(
         [&] {
             char buffer[256];
@@ -175,9 +172,17 @@ bool TrayWatcher::read_until(std::string_view line, int timeout_ms) {
             while (m_output >= 0 && (count = read(m_output, buffer, sizeof buffer)) > 0) {
                 m_seen.append(buffer, static_cast<std::size_t>(count));
             }
-            return m_seen.find(line) != std::string::npos;
+            return m_seen.find(text) != std::string::npos;
         },
         timeout_ms);
+}
+
+TrayWatcher::TrayWatcher() {
+    EXPECT_TRUE(m_peer.read_until("ready")) << "the tray watcher did not start";
+}
+
+bool TrayWatcher::wait_for_registration(int timeout_ms) {
+    return m_peer.read_until("registered", timeout_ms);
 }
 
 }  // namespace quillmet::program_test

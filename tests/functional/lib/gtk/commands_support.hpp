@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -78,27 +79,40 @@ GdkRectangle frame_of(GtkWindow* window);
 // now and is not maximized.
 nlohmann::json bounds_of(GtkWindow* window);
 
-// A panel's tray host on the test bus (tests/support/peers), for the tests
-// in which closing or minimizing `main` must send it to the tray: without a
-// tray that shows its icon, the program minimizes the window instead.
-// Ready once constructed; ended by its id when destroyed.
+// A peer of tests/support/peers run by the system's Python, which has the
+// GObject bindings; what it prints is read as it comes. Ended by its id when
+// destroyed.
+class PeerProcess {
+  public:
+    explicit PeerProcess(std::string_view script, const std::vector<std::string>& arguments = {});
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // True once `text` is in what it printed (the main loop turns meanwhile).
+    bool read_until(std::string_view text, int timeout_ms = 10000);
+    // What it printed so far.
+    const std::string& output() const { return m_seen; }
+
+  private:
+    int m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    std::string m_seen;
+};
+
+// A panel's tray host on the test bus, for the tests in which closing or
+// minimizing `main` must send it to the tray: without a tray that shows its
+// icon, the program minimizes the window instead. Ready once constructed.
 class TrayWatcher {
   public:
     TrayWatcher();
-    ~TrayWatcher();
-    TrayWatcher(const TrayWatcher&) = delete;
-    TrayWatcher& operator=(const TrayWatcher&) = delete;
 
     // True once an item registered with it (the bus is served meanwhile).
     bool wait_for_registration(int timeout_ms = 10000);
 
   private:
-    bool read_until(std::string_view line, int timeout_ms);
-
-    int m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
-    std::string m_seen;
+    PeerProcess m_peer{"status_notifier_watcher.py"};
 };
 
 }  // namespace quillmet::program_test

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -225,6 +226,125 @@ TEST(ProgramTray, OpenBringsMainBackAndQuitEndsWithZeroWritingNothing) {
     EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
     EXPECT_EQ(functional_test::read_file_text(folder.bounds_file()), bounds);
     EXPECT_EQ(functional_test::read_file_text(folder.data_file()), data);
+}
+
+}  // namespace
+}  // namespace quillmet::program_test
+
+namespace quillmet::program_test {
+namespace {
+
+// The X window ids as numbers: each tool writes them its own way.
+unsigned long window_number(const std::string& text) { return std::stoul(text, nullptr, 0); }
+
+// The window the window manager calls active, and the one on top of its
+// stacking order, as numbers (0 when it lists none).
+unsigned long active_window() {
+    const std::string line = output_of("xprop -root -notype _NET_ACTIVE_WINDOW");
+    const auto hash = line.rfind('#');
+    return hash == std::string::npos ? 0 : window_number(line.substr(hash + 1));
+}
+unsigned long top_window() {
+    const std::string line = output_of("xprop -root -notype _NET_CLIENT_LIST_STACKING");
+    const auto comma = line.rfind(',');
+    const auto hash = line.rfind('#');
+    const auto last = comma == std::string::npos ? hash : comma;
+    return last == std::string::npos ? 0 : window_number(line.substr(last + 1));
+}
+// The window that gets what the user types.
+unsigned long keyboard_window() {
+    const std::string text = output_of("xdotool getwindowfocus");
+    return text.empty() ? 0 : window_number(text);
+}
+
+// Under a window manager that prevents focus stealing (xfwm4 with
+// prevent_focus_stealing on: this group has a desktop of its own), each way
+// back to the main window, taken after the user clicked and typed in another
+// program, brings it in front with the keyboard focus. With the time of the
+// program's own last input the window came back behind, or on top without
+// the keys, which went on to the window underneath.
+TEST(ProgramInFront, EveryWayBackBringsMainInFrontWithTheFocusAfterInputElsewhere) {
+    if (g_strcmp0(g_getenv("QUILLMET_WINDOW_MANAGER"), "xfwm4") != 0) {
+        GTEST_SKIP() << "needs the desktop of ctest's functional_in_front (xfwm4)";
+    }
+    ProgramFolder folder;
+    TrayWatcher tray;
+    RunningProgram program(folder);
+    ASSERT_TRUE(wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(tray.wait_for_registration());
+    // The user works in the program first, so it has a last input time of
+    // its own, older than all that follows.
+    const std::string main = program.main_window();
+    ASSERT_EQ(output_of("xdotool mousemove --window " + main + " 300 300 click 1"), "");
+
+    PeerProcess other("other_window.py", {"Otro programa"});
+    ASSERT_TRUE(other.read_until("ready"));
+    const unsigned long other_window =
+        window_number(other.output().substr(other.output().find("ready ") + 6));
+
+    const std::string second_launch = folder.executable().string();
+    struct Way {
+        const char* name;
+        std::function<bool()> bring_back;
+    };
+    const Way ways[] = {
+        {"a click on the tray icon",
+         [&] {
+             return call_tray(program.pid(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                              "Activate", g_variant_new("(ii)", 0, 0));
+         }},
+        {"\"Abrir Quillmet\" in the tray's menu, with no time",
+         [&] {
+             return call_tray(program.pid(), "/MenuBar", "com.canonical.dbusmenu", "Event",
+                              g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u));
+         }},
+        // A panel whose clock is not the X server's: its time is ahead.
+        {"\"Abrir Quillmet\" with a time from another clock",
+         [&] {
+             const guint32 ahead = static_cast<guint32>(g_get_monotonic_time() / 1000) + 3600000u;
+             return call_tray(program.pid(), "/MenuBar", "com.canonical.dbusmenu", "Event",
+                              g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), ahead));
+         }},
+        {"a second launch",
+         [&] {
+             gint status = -1;
+             gchar* argv[] = {const_cast<gchar*>(second_launch.c_str()), nullptr};
+             return g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                                 nullptr, &status, nullptr) &&
+                    g_spawn_check_wait_status(status, nullptr);
+         }},
+    };
+    std::string typed;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        program.close_main_window();
+        ASSERT_TRUE(
+            wait_for([&] { return program.main_window().empty(); }, std::chrono::seconds(10)));
+        // Input in the other program, which now has the focus.
+        output_of("xdotool mousemove --window " + std::to_string(other_window) +
+                  " 100 100 click 1");
+        ASSERT_TRUE(
+            wait_for([&] { return keyboard_window() == other_window; }, std::chrono::seconds(10)));
+        const std::string letter(1, static_cast<char>('a' + typed.size()));
+        output_of("xdotool type " + letter);
+        typed += letter;
+        ASSERT_TRUE(other.read_until("key " + letter + "\n"));
+
+        ASSERT_TRUE(way.bring_back());
+        ASSERT_TRUE(
+            wait_for([&] { return !program.main_window().empty(); }, std::chrono::seconds(10)));
+        const unsigned long shown = window_number(program.main_window());
+        EXPECT_TRUE(wait_for(
+            [&] {
+                return active_window() == shown && top_window() == shown &&
+                       keyboard_window() == shown;
+            },
+            std::chrono::seconds(10)))
+            << "active " << active_window() << ", on top " << top_window() << ", keys to "
+            << keyboard_window() << "; main is " << shown << ", the other program " << other_window;
+    }
+    program.terminate();
+    EXPECT_EQ(program.exit_code(std::chrono::seconds(10)), 0);
 }
 
 }  // namespace

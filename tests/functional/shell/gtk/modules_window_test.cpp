@@ -5,6 +5,8 @@
 #include "shell/gtk/system_theme.hpp"
 #include "shell/gtk/window_module.hpp"
 
+#include <X11/Xlib.h>
+
 namespace quillmet::modules_test {
 namespace {
 
@@ -281,6 +283,28 @@ TEST_F(WindowModuleTest, RefreshHoverHandsTheViewAMotionWhereThePointerRests) {
     EXPECT_EQ(seen.count, 1);
     EXPECT_EQ(seen.x, 120);
     EXPECT_EQ(seen.y, 45);
+
+    // Another program's window over the view where the pointer rests: the
+    // pointer is within the view's bounds but over that window, and a
+    // tooltip of the hidden page would float above it.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window cover =
+        XCreateWindow(other, DefaultRootWindow(other), left + 20, top + 10, 300, 100, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    ASSERT_EQ(call("refresh_hover").value(), nullptr);
+    EXPECT_EQ(seen.count, 1);
+
+    XUnmapWindow(other, cover);
+    XSync(other, False);
+    ASSERT_EQ(call("refresh_hover").value(), nullptr);
+    EXPECT_EQ(seen.count, 2);
+    XDestroyWindow(other, cover);
+    XCloseDisplay(other);
 }
 
 TEST_F(WindowModuleTest, TheThemeFollowsThePortalAndSetsGtkSettings) {

@@ -155,8 +155,9 @@ class NotificationModuleTest : public testing::Test {
   protected:
     void SetUp() override { ensure_gtk(); }
     // The program's sender, as start-up hands it to the module.
-    NotificationModule module{config::build_app_context({}, {}).notifications,
-                              shell::WindowIcon{shell::embedded_window_icon()}};
+    NotificationModule module{
+        config::build_app_context({}, {}).notifications,
+        shell::WindowIcon{shell::embedded_window_icon(), shell::embedded_small_icons()}};
 };
 
 // A PNG of one colour, as an icon's bytes.
@@ -262,7 +263,7 @@ TEST_F(NotificationModuleTest, TheIconTravelsAsPixelsWhereTheThemeHasNoneOfItsNa
         SCOPED_TRACE(test_case.what);
         const shell::NotificationSender sender{
             .app_name = "Quillmet", .app_icon = test_case.icon_name, .desktop_entry = "x"};
-        NotificationModule sending(sender, shell::WindowIcon{test_case.png});
+        NotificationModule sending(sender, shell::WindowIcon{test_case.png, {}});
         server.received.clear();
         // Twice: the decision made at the first notification holds for the next.
         for (int round = 0; round < 2; ++round) {

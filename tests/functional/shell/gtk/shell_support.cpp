@@ -104,8 +104,8 @@ shell::AppContext test_context(shell::PageAssetTable assets) {
     static std::vector<std::string> identifiers;
     identifiers.push_back("app.quillmet.ShellTest" + std::to_string(getpid()) + "x" +
                           std::to_string(++counter));
-    shell::AppContext context =
-        config::build_app_context(assets, shell::WindowIcon{shell::embedded_window_icon()});
+    shell::AppContext context = config::build_app_context(
+        assets, shell::WindowIcon{shell::embedded_window_icon(), shell::embedded_small_icons()});
     context.identity.identifier = identifiers.back();
     return context;
 }

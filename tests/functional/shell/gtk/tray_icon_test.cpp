@@ -1,20 +1,28 @@
 // The tray icon against a test StatusNotifierWatcher on the session bus:
 // registration, properties, activation and the menu's entries.
 
+#include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "functional/shell/gtk/modules_support.hpp"
+#include "shell/embedded_icon.hpp"
 #include "shell/gtk/tray_icon.hpp"
+#include "shell/gtk/window_creation.hpp"
 
 namespace quillmet::modules_test {
 namespace {
 
+using shell::embedded_small_icons;
+using shell::embedded_window_icon;
 using shell::TrayIconEvent;
 using shell::TrayMenuEntry;
 using shell::TrayModel;
+using shell::WindowIcon;
+using shell::gtk::set_default_icon;
 using shell::gtk::TrayIcon;
 
 constexpr const char* watcher_xml = R"xml(<node>
@@ -99,26 +107,34 @@ constexpr TrayModel model{
     .title = "Quillmet",
     .tooltip = "Quillmet - Temporizadores & Productividad",
     .entries = entries,
+    // Not in the test desktop's icon theme, as for a program not installed.
+    .icon_name = "org.quillmet.test.NotInstalled",
 };
 
 class TrayIconTest : public testing::Test {
   protected:
     void SetUp() override {
         ensure_gtk();
-        // A 2x1 default window icon with known pixels: the tray's image.
-        GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 1);
-        guchar* pixels = gdk_pixbuf_get_pixels(icon);
+        // Default window icons drawn at 16 and 64 px, the 16 px one with
+        // known first pixels: the tray's images come from them.
+        GdkPixbuf* small = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+        gdk_pixbuf_fill(small, 0x405060ff);
         const guchar data[] = {0x11, 0x22, 0x33, 0x80, 0xaa, 0xbb, 0xcc, 0xff};
-        std::copy(std::begin(data), std::end(data), pixels);
-        gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
+        std::copy(std::begin(data), std::end(data), gdk_pixbuf_get_pixels(small));
+        GdkPixbuf* large = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64);
+        gdk_pixbuf_fill(large, 0x405060ff);
+        GList* icons = g_list_append(g_list_append(nullptr, large), small);
+        gtk_window_set_default_icon_list(icons);
+        g_list_free(icons);
+        g_object_unref(small);
+        g_object_unref(large);
     }
 
     std::unique_ptr<TrayIcon> make_tray() {
-        return std::make_unique<TrayIcon>(
-            TrayIcon::Callbacks{[this](std::string_view id) { menu_entries.emplace_back(id); },
-                                [this](TrayIconEvent event) { icon_events.push_back(event); },
-                                [this](bool shown) { shown_reports.push_back(shown); }});
+        return std::make_unique<TrayIcon>(TrayIcon::Callbacks{
+            [this](std::string_view id, std::uint32_t) { menu_entries.emplace_back(id); },
+            [this](TrayIconEvent event) { icon_events.push_back(event); },
+            [this](bool shown) { shown_reports.push_back(shown); }});
     }
 
     std::vector<std::string> menu_entries;
@@ -135,6 +151,34 @@ GVariant* item_property(GDBusConnection* connection, const TrayIcon& tray, const
     g_variant_get(answer, "(v)", &value);
     g_variant_unref(answer);
     return value;
+}
+
+// The item's images as ARGB32 bytes by size; square ones only, as a panel
+// wants them.
+std::map<int, std::vector<guint8>> item_pixmaps(GDBusConnection* connection, const TrayIcon& tray) {
+    std::map<int, std::vector<guint8>> found;
+    GVariant* pixmaps = item_property(connection, tray, "IconPixmap");
+    if (!pixmaps) return found;
+    for (gsize index = 0; index < g_variant_n_children(pixmaps); ++index) {
+        gint32 width = 0;
+        gint32 height = 0;
+        GVariant* bytes = nullptr;
+        g_variant_get_child(pixmaps, index, "(ii@ay)", &width, &height, &bytes);
+        gsize length = 0;
+        const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
+        EXPECT_EQ(width, height);
+        EXPECT_EQ(length, static_cast<gsize>(width) * height * 4);
+        found[width] = std::vector<guint8>(argb, argb + length);
+        g_variant_unref(bytes);
+    }
+    g_variant_unref(pixmaps);
+    return found;
+}
+
+std::vector<int> sizes_of(const std::map<int, std::vector<guint8>>& pixmaps) {
+    std::vector<int> sizes;
+    for (const auto& [size, argb] : pixmaps) sizes.push_back(size);
+    return sizes;
 }
 
 // The menu's entries as (id, label), read with GetLayout.
@@ -191,22 +235,19 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     EXPECT_STREQ(tooltip_title, "Quillmet - Temporizadores & Productividad");
     g_variant_unref(tooltip);
 
-    GVariant* pixmaps = item_property(panel, *tray, "IconPixmap");
-    ASSERT_NE(pixmaps, nullptr);
-    ASSERT_EQ(g_variant_n_children(pixmaps), 1u);
-    gint32 width = 0;
-    gint32 height = 0;
-    GVariant* bytes = nullptr;
-    g_variant_get_child(pixmaps, 0, "(ii@ay)", &width, &height, &bytes);
-    gsize length = 0;
-    const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 1);
-    // ARGB32 in network order: alpha first.
-    EXPECT_EQ(std::vector<guint8>(argb, argb + length),
+    // An image at each height panels draw at, so none scales a large one
+    // down itself: the drawn one where there is one (ARGB32 in network
+    // order, alpha first), the others made from the next larger one.
+    const auto pixmaps = item_pixmaps(panel, *tray);
+    EXPECT_EQ(sizes_of(pixmaps), (std::vector<int>{16, 22, 24, 32, 48}));
+    ASSERT_TRUE(pixmaps.contains(16));
+    EXPECT_EQ(std::vector<guint8>(pixmaps.at(16).begin(), pixmaps.at(16).begin() + 8),
               (std::vector<guint8>{0x80, 0x11, 0x22, 0x33, 0xff, 0xaa, 0xbb, 0xcc}));
-    g_variant_unref(bytes);
-    g_variant_unref(pixmaps);
+    // A panel told of an icon its theme lacks may draw a blank.
+    GVariant* icon_name = item_property(panel, *tray, "IconName");
+    ASSERT_NE(icon_name, nullptr);
+    EXPECT_STREQ(g_variant_get_string(icon_name, nullptr), "");
+    g_variant_unref(icon_name);
 
     for (const char* name : {"ItemIsMenu", "Menu", "Status"}) {
         GVariant* value = item_property(panel, *tray, name);
@@ -236,6 +277,62 @@ TEST_F(TrayIconTest, RegistersWithTheWatcherAndServesTheItemAndItsMenu) {
     }
     ASSERT_TRUE(run_until([&] { return menu_entries.size() == 2; }));
     EXPECT_EQ(menu_entries, (std::vector<std::string>{"quit", "open"}));
+}
+
+// The program's own icon reaches the panel as drawn at each small size, not
+// scaled down from the large one: the 16 px image is the committed 16 px PNG.
+TEST_F(TrayIconTest, TheProgramsIconReachesThePanelAsDrawn) {
+    set_default_icon(WindowIcon{embedded_window_icon(), embedded_small_icons()});
+    TestWatcher watcher;
+    auto tray = make_tray();
+    ASSERT_TRUE(tray->create_tray(model).has_value());
+    ASSERT_TRUE(run_until([&] { return tray->registered(); }));
+    const auto pixmaps = item_pixmaps(watcher.connection(), *tray);
+    EXPECT_EQ(sizes_of(pixmaps), (std::vector<int>{16, 22, 24, 32, 48}));
+
+    const std::string drawn_file = QUILLMET_SOURCE_DIR "/resources/icons/16x16/quillmet.png";
+    GdkPixbuf* drawn = gdk_pixbuf_new_from_file(drawn_file.c_str(), nullptr);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_TRUE(gdk_pixbuf_get_has_alpha(drawn));
+    std::vector<guint8> expected;
+    for (int y = 0; y < 16; ++y) {
+        const guint8* row = gdk_pixbuf_read_pixels(drawn) + y * gdk_pixbuf_get_rowstride(drawn);
+        for (int x = 0; x < 16; ++x) {
+            const guint8* pixel = row + x * 4;
+            expected.insert(expected.end(), {pixel[3], pixel[0], pixel[1], pixel[2]});
+        }
+    }
+    g_object_unref(drawn);
+    ASSERT_TRUE(pixmaps.contains(16));
+    EXPECT_EQ(pixmaps.at(16), expected);
+}
+
+// An installed program's icon is in the theme at the sizes drawn for it: the
+// item names it, and the panel picks the one drawn for its height.
+TEST_F(TrayIconTest, NamesTheThemesIconWhereTheThemeHasIt) {
+    const char* name = "org.quillmet.test.Installed";
+    const std::string folder = std::string(g_get_user_data_dir()) + "/icons/hicolor/16x16/apps";
+    const std::string file = folder + "/" + name + ".png";
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+    GdkPixbuf* drawn = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+    gdk_pixbuf_fill(drawn, 0x405060ff);
+    ASSERT_TRUE(gdk_pixbuf_save(drawn, file.c_str(), "png", nullptr, nullptr));
+    g_object_unref(drawn);
+    gtk_icon_theme_rescan_if_needed(gtk_icon_theme_get_default());
+
+    TestWatcher watcher;
+    auto tray = make_tray();
+    TrayModel installed = model;
+    installed.icon_name = name;
+    ASSERT_TRUE(tray->create_tray(installed).has_value());
+    ASSERT_TRUE(run_until([&] { return tray->registered(); }));
+    GVariant* icon_name = item_property(watcher.connection(), *tray, "IconName");
+    ASSERT_NE(icon_name, nullptr);
+    EXPECT_STREQ(g_variant_get_string(icon_name, nullptr), name);
+    g_variant_unref(icon_name);
+
+    g_remove(file.c_str());
+    gtk_icon_theme_rescan_if_needed(gtk_icon_theme_get_default());
 }
 
 TEST_F(TrayIconTest, WithoutAWatcherItSaysSoOnceAndRegistersWhenOneAppears) {
