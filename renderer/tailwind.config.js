@@ -12,11 +12,6 @@ export default {
         // lone generic, which the engine sizes at its smaller fixed size.
         mono: ['"DejaVu Sans Mono"', "monospace"],
       },
-      screens: {
-        // A window near its smallest height (640 px): the timer's card
-        // draws its ring smaller to keep its controls in sight.
-        short: { raw: "(max-height: 760px)" },
-      },
       borderRadius: {
         glass: "20px",
         "glass-sm": "14px",

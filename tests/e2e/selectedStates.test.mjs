@@ -1,10 +1,11 @@
 // What each theme shows of a state, as the X server draws it: the selected
 // mode tab and the sidebar's active view stand out at least 3:1 from their
-// bars, today's ring shows on a full day of the month grid, and the daily
-// goal's row keeps each of its parts on one line, at the default and at the
-// smallest window size, where the mode tabs keep to one row and the timer's
-// controls stay in sight. The screenshots are kept in $QUILLMET_SCREENS when
-// that is set, for a person to look at.
+// bars, today's ring shows on a full day of the month grid, the settings
+// tabs keep to one row, and the daily goal's row keeps each of its parts on
+// one line, at the default and at the smallest window size, where the mode
+// tabs keep to one row and the timer's controls stay in sight. The
+// screenshots are kept in $QUILLMET_SCREENS when that is set, for a person
+// to look at.
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -69,6 +70,11 @@ const layoutScript = `
     tabRows: new Set(tabs.map((tab) => Math.round(tab.getBoundingClientRect().top))).size,
     playInSight: Boolean(play) && play.getBoundingClientRect().bottom <= window.innerHeight,
   };`;
+
+// The rows of the settings tab bar, none while it is not shown.
+const tabRowsScript = `
+  const tabs = [...document.querySelectorAll('[role="tab"]')];
+  return tabs.length && new Set(tabs.map((tab) => Math.round(tab.getBoundingClientRect().top))).size;`;
 
 const clickTextScript = `
   const button = [...document.querySelectorAll("button")].find((candidate) => candidate.textContent.trim() === arguments[0]);
@@ -207,6 +213,12 @@ for (const [theme, mode] of [
         contrast(ring, card) >= 3,
         `today's ring on a full day stands out ${contrast(ring, card).toFixed(2)}:1`,
       );
+
+      await app.script("main", clickTextScript, "Ajustes");
+      const settingsRows = await until("the settings tabs", () =>
+        app.script("main", tabRowsScript),
+      );
+      expect(settingsRows === 1, `the settings tabs take ${settingsRows} rows`);
 
       await app.script("main", clickTextScript, "Temporizador");
       const id = xdotool(

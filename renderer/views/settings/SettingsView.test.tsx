@@ -1,10 +1,9 @@
-import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
 import { endSettings, shownNotice, startSettings, type SettingsPage } from "./settingsTestKit";
 
 let page: SettingsPage | undefined;
 afterEach(() => {
-  vi.unstubAllGlobals();
   endSettings(page);
   page = undefined;
 });
