@@ -87,6 +87,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 # The page draws its clocks and other figures in DejaVu Sans Mono: without it
 # fontconfig may stand a typewriter face in for the monospace family. A font
-# is no library either, so it is named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+# is no library either, so it is named here, with the face of the signs the
+# page and the window title show (the daily goal's U+2728, the paused
+# clock's U+23F8), which no face installed by default draws.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-noto-color-emoji")
 include(CPack)

@@ -269,8 +269,13 @@ export function applyTheme(themeId: string, mode: ColorMode): void {
   for (const token of themeTokenNames) {
     root.style.setProperty(tokenPropertyName(token), tokens[token]);
   }
+  // The open lists' colours are opaque: the page's notices are drawn in
+  // them too, so that nothing under one shows through it.
+  const popup = popupListStyleFor(tokens);
+  root.style.setProperty("--popup-background", popup.background);
+  root.style.setProperty("--popup-text", popup.text);
   root.style.visibility = "visible";
   // The open list of a drop-down is the toolkit's, drawn by the host; a host
   // that cannot style it leaves it as it was, which is no reason to fail here.
-  windowBridge.setPopupStyle(popupListStyleFor(tokens)).catch(() => undefined);
+  windowBridge.setPopupStyle(popup).catch(() => undefined);
 }

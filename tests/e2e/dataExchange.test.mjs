@@ -143,8 +143,8 @@ async function answerYes(environment, before) {
 /**
  * Clicks an element once it is on the page, and only where it stays: a
  * scroll into view can make a view re-render and shift what it shows a
- * frame later. The notice is not such a thing (a test below clicks past it
- * as a person would).
+ * frame later. The notice is not such a thing (a test below clicks right
+ * after it, as a person would).
  */
 const click = (driver, xpath) => clickWhereSteady(driver, By.xpath(xpath));
 
@@ -269,14 +269,13 @@ test("a CSV export, written through the save dialog, imports back in merge mode 
   }
 });
 
-test("the notice lies over the cards: a click right after scrolling down lands on its button", async () => {
+test("a notice on screen moves nothing: a click right after scrolling down lands on its button", async () => {
   const app = await startQuillmet({ files: dataFiles(storedDocument) });
   try {
     const environment = desktopEnvironment(app.work);
     await app.inWindow("main", async (driver) => {
       await openDataTab(driver);
-      // The export is made from the top of the tab, the heading in sight,
-      // so the notice first shows beside the heading.
+      // The export is made from the top of the tab, the heading in sight.
       await driver.executeScript(
         'document.querySelector(".settings-view").scrollTop = 0',
       );
@@ -291,10 +290,10 @@ test("the notice lies over the cards: a click right after scrolling down lands o
       );
       await until("the export notice", () => noticeText(driver));
 
-      // Scrolled to the bottom card, the heading leaves sight and the
-      // notice starts to float. The pointer goes where the button was seen
-      // when the scroll ended and presses as soon as a person's hand gets
-      // there, without waiting for the page to settle.
+      // Scrolled to the bottom card, with the notice below the panel. The
+      // pointer goes where the button was seen when the scroll ended and
+      // presses as soon as a person's hand gets there, without waiting for
+      // the page to settle.
       const { x, y } = await steadily("the place of Vaciar sesiones", async () =>
         driver.executeScript(
           `const target = arguments[0];

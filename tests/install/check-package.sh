@@ -115,6 +115,10 @@ case "$depends_names" in
 *" fonts-dejavu-core "*) ;;
 *) fail "Depends does not name fonts-dejavu-core, the face of the page's figures: $depends" ;;
 esac
+case "$depends_names" in
+*" fonts-noto-color-emoji "*) ;;
+*) fail "Depends does not name fonts-noto-color-emoji, the face of the goal's and the title's signs: $depends" ;;
+esac
 [ "$(field Recommends)" = xdg-utils ] || fail "Recommends is '$(field Recommends)', not xdg-utils"
 [ "$failed" -eq 0 ] || exit 1
 

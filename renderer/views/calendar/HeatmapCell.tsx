@@ -35,25 +35,34 @@ export function HeatmapCell({
       aria-label={dayButtonName(date, totalSec)}
       aria-current={today ? "date" : undefined}
       onClick={onOpen}
-      style={heatCellStyle(level)}
+      style={heatCellStyle(level, today)}
       className={clsx(
         "heatmap-cell relative flex flex-col justify-between min-h-0 rounded-xl border p-2 text-left",
         level === 4 && "heatmap-cell-full",
         !inMonth && "opacity-30",
-        today && "ring-2 ring-cyan-400",
       )}
     >
       <span className="flex items-center gap-1">
         <span
           className={clsx(
             "heatmap-cell-text text-sm leading-none",
-            today ? "font-bold text-cyan-400" : "font-medium",
-            !today && level < 4 && "text-slate-200",
+            today ? "font-bold" : "font-medium",
+            // On a full day's solid fill the number takes the fill's own
+            // text colour, today's too: the ring marks it there.
+            level < 4 && (today ? "text-cyan-400" : "text-slate-200"),
           )}
         >
           {date.getDate()}
         </span>
-        {today && <span aria-hidden="true" className="w-1.5 h-1.5 rounded-full bg-cyan-400" />}
+        {today && (
+          <span
+            aria-hidden="true"
+            className={clsx(
+              "w-1.5 h-1.5 rounded-full",
+              level < 4 ? "bg-cyan-400" : "heatmap-cell-text bg-current",
+            )}
+          />
+        )}
       </span>
       {totalSec > 0 && (
         <span

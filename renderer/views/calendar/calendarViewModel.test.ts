@@ -93,6 +93,13 @@ describe("cells", () => {
     );
     expect(heatCellStyle(4).boxShadow).toContain("inset 0 1px 0 var(--glass-glow)");
   });
+
+  // The ring was a utility's shadow, which a full day's own shadow replaced.
+  it.each([0, 2, 4] as const)("keeps today's ring on a day of level %s", (level) => {
+    const shadow = heatCellStyle(level, true).boxShadow;
+    expect(shadow).toContain("0 0 0 4px var(--today-ring)");
+    expect(shadow?.includes("var(--heat-4)")).toBe(level === 4);
+  });
 });
 
 describe("week cards", () => {

@@ -124,16 +124,25 @@ export function legendTooltip(level: HeatLevel): string {
  * line. The fill is written as `var(--heat-N)` so theme rules can tell the
  * level from the inline style.
  */
-export function heatCellStyle(level: HeatLevel): CSSProperties {
+export function heatCellStyle(level: HeatLevel, today = false): CSSProperties {
   const fill = `var(--heat-${level})`;
   const style: CSSProperties = {
     background: fill,
     borderColor: `color-mix(in srgb, ${fill}, var(--glass-border) 35%)`,
   };
+  const shadows: string[] = [];
+  // Today's ring stands apart from any fill, its own colour included (OLED's
+  // full day is the ring's cyan): a band of the page's background lies
+  // between them. It is one of the cell's shadows, as the full day's glow
+  // is, so that neither replaces the other.
+  if (today) shadows.push("0 0 0 2px var(--background), 0 0 0 4px var(--today-ring)");
   if (level === 4) {
-    style.boxShadow =
-      "0 0 14px color-mix(in srgb, var(--heat-4), transparent 55%), inset 0 1px 0 var(--glass-glow)";
+    shadows.push(
+      "0 0 14px color-mix(in srgb, var(--heat-4), transparent 55%)",
+      "inset 0 1px 0 var(--glass-glow)",
+    );
   }
+  if (shadows.length > 0) style.boxShadow = shadows.join(", ");
   return style;
 }
 

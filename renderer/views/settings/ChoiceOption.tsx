@@ -26,9 +26,7 @@ export function ChoiceOption({
       htmlFor={id}
       className={clsx(
         "flex items-start gap-3 rounded-xl px-3.5 py-2.5 border cursor-pointer transition-colors",
-        checked
-          ? "bg-violet-500/15 border-violet-400/40"
-          : "bg-white/5 border-white/10 hover:bg-white/10",
+        checked ? "choice-option-checked" : "bg-white/5 border-white/10 hover:bg-white/10",
       )}
     >
       <input
@@ -39,7 +37,7 @@ export function ChoiceOption({
         disabled={disabled}
         aria-describedby={help ? `${id}-help` : undefined}
         onChange={onSelect}
-        className="mt-0.5 w-4 h-4 shrink-0 cursor-pointer accent-violet-500"
+        className="mt-0.5"
       />
       <span className="min-w-0">
         <span className="block text-sm font-medium text-white">{title}</span>

@@ -56,7 +56,7 @@ export function DataFolderCard({ showSuccess, showError }: SettingsNotices) {
         <button
           type="button"
           onClick={() => void openFolder()}
-          className="flex items-center gap-2 rounded-lg px-3 py-1.5 text-xs font-medium text-slate-200 bg-white/5 border border-white/10 hover:bg-white/10 transition-colors"
+          className="glass-btn flex items-center gap-2 rounded-lg px-3 py-1.5 text-xs font-medium text-slate-200"
         >
           <ExternalLink aria-hidden="true" className="w-3.5 h-3.5" />
           Abrir carpeta en el gestor de archivos

@@ -28,10 +28,11 @@ const fieldClass =
 
 /**
  * An empty date field shows today's date in the engine's placeholder grey,
- * which on light panels reads as a chosen date: the export would seem
- * limited to today. An empty filter is drawn faint instead.
+ * which even faint reads as a chosen date: the export would seem limited to
+ * today. An empty filter shows nothing until it is being typed in.
  */
-const emptyDateClass = "date-field-empty [&::-webkit-datetime-edit]:opacity-40";
+const emptyDateClass =
+  "date-field-empty [&:not(:focus)::-webkit-datetime-edit]:opacity-0 [&::-webkit-datetime-edit]:opacity-40";
 
 /** The card "Exportación de Datos": format, optional filters and the export button. */
 export function ExportCard({ showSuccess, showError }: SettingsNotices) {

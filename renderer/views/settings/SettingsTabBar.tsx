@@ -27,7 +27,7 @@ export function tabForKey(key: string, current: SettingsTabId): SettingsTabId | 
   return target === null ? null : settingsTabs[target].id;
 }
 
-/** The row of the seven settings tabs; the active one is highlighted. */
+/** The row of the seven settings tabs, never wrapped; the active one is highlighted. */
 export function SettingsTabBar({ activeTab, onSelect }: SettingsTabBarProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLButtonElement>, tab: SettingsTabId) => {
     const next = tabForKey(event.key, tab);
@@ -41,7 +41,7 @@ export function SettingsTabBar({ activeTab, onSelect }: SettingsTabBarProps) {
     <div
       role="tablist"
       aria-label="Secciones de ajustes"
-      className="glass-subtle rounded-2xl p-1.5 flex flex-wrap gap-1"
+      className="glass-subtle rounded-2xl p-1.5 flex gap-1"
     >
       {settingsTabs.map(({ id, label, icon: Icon }) => {
         const active = id === activeTab;
@@ -55,8 +55,11 @@ export function SettingsTabBar({ activeTab, onSelect }: SettingsTabBarProps) {
             aria-controls={tabPanelId(id)}
             onClick={() => onSelect(id)}
             onKeyDown={(event) => onKeyDown(event, id)}
+            // The seven names fit one row only in a wide window: below that
+            // the others show their icon, their name in the tooltip.
+            title={active ? undefined : label}
             className={clsx(
-              "flex items-center gap-2 rounded-xl px-3.5 py-2 text-sm font-medium transition-all duration-200",
+              "flex items-center gap-2 rounded-xl px-3.5 py-2 text-sm font-medium whitespace-nowrap transition-all duration-200",
               active
                 ? "text-white bg-white/15 border border-white/20 shadow-lg shadow-violet-500/10"
                 : "text-slate-300 border border-transparent hover:text-white hover:bg-white/5",
@@ -66,7 +69,7 @@ export function SettingsTabBar({ activeTab, onSelect }: SettingsTabBarProps) {
               aria-hidden="true"
               className={clsx("w-4 h-4", active ? "text-violet-400" : "text-slate-400")}
             />
-            {label}
+            <span className={active ? undefined : "sr-only min-[1440px]:not-sr-only"}>{label}</span>
           </button>
         );
       })}

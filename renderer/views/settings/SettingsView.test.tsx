@@ -1,10 +1,9 @@
-import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { fireEvent, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
 import { endSettings, shownNotice, startSettings, type SettingsPage } from "./settingsTestKit";
 
 let page: SettingsPage | undefined;
 afterEach(() => {
-  vi.unstubAllGlobals();
   endSettings(page);
   page = undefined;
 });
@@ -101,29 +100,17 @@ describe("the notice area", () => {
     expect(shownNotice()).toEqual({ kind: "success", text: "Proceso añadido a la lista." });
   });
 
-  it("still shows the notice once the heading is scrolled out of view", async () => {
-    const watchers: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
-    vi.stubGlobal(
-      "IntersectionObserver",
-      class {
-        constructor(callback: (entries: { isIntersecting: boolean }[]) => void) {
-          watchers.push(callback);
-        }
-        observe() {}
-        disconnect() {}
-      },
-    );
+  it("stands below the scrolling panel, over none of its cards, wherever it is scrolled", async () => {
     page = await startSettings();
     await page.openTab("Avisos de distracción");
-    const heading = screen.getByRole("heading", { name: "Ajustes & Preferencias" });
-    act(() => watchers.forEach((report) => report([{ isIntersecting: false }])));
     await addProcess(page, "mi app");
-    expect(shownNotice()).toEqual({
-      kind: "error",
-      text: "Escribe un nombre de proceso válido, por ejemplo discord.exe.",
-    });
-    expect(heading.closest("header")).not.toContainElement(screen.getByRole("alert"));
-    act(() => watchers.forEach((report) => report([{ isIntersecting: true }])));
-    expect(heading.closest("header")).toContainElement(screen.getByRole("alert"));
+    const alert = screen.getByRole("alert");
+    expect(alert).toHaveTextContent(
+      "Escribe un nombre de proceso válido, por ejemplo discord.exe.",
+    );
+    const panel = document.querySelector(".settings-view");
+    expect(panel).not.toContainElement(alert);
+    // It follows the panel, so the panel gives it room instead of lying under it.
+    expect(panel?.compareDocumentPosition(alert)).toBe(Node.DOCUMENT_POSITION_FOLLOWING);
   });
 });

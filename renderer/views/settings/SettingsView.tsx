@@ -10,7 +10,6 @@ import { SettingsTabBar, tabButtonId, tabPanelId } from "./SettingsTabBar";
 import { initialSettingsTab, settingsTabs, type SettingsTabId } from "./settingsTabs";
 import { ShortcutsTab } from "./ShortcutsTab";
 import { TimerTab } from "./TimerTab";
-import { useInView } from "./useInView";
 import { useSettingsNotices } from "./useSettingsNotices";
 
 const tabContents: Record<SettingsTabId, ComponentType<SettingsTabProps>> = {
@@ -36,8 +35,6 @@ export function SettingsView() {
   );
 
   const scroller = useRef<HTMLDivElement>(null);
-  const header = useRef<HTMLElement>(null);
-  const headerInView = useInView(header, scroller);
 
   const selectTab = (tab: SettingsTabId) => {
     // Each tab starts at its top: the tabs share one scrolling panel, and a
@@ -48,48 +45,36 @@ export function SettingsView() {
   };
 
   return (
-    <div ref={scroller} className="settings-view flex-1 min-h-0 min-w-0 overflow-y-auto p-6 lg:p-8">
-      {/* The notice takes no room wherever it is: it lies over the heading
-          or the cards, and lets clicks through to them, so nothing moves
-          under the pointer when it appears, goes, or starts to float. */}
-      {!headerInView && (
-        // Scrolled past the heading, the notice floats at the panel's top so
-        // the outcome of an action further down is still seen.
-        <div className="sticky top-3 z-30 h-0 max-w-6xl mx-auto flex justify-end pointer-events-none">
-          <SettingsNoticeBanner notice={notice} />
-        </div>
-      )}
-      <div className="max-w-6xl mx-auto flex flex-col gap-6">
-        <header ref={header} className="relative flex items-start justify-between gap-4 flex-wrap">
-          <div className="min-w-0">
+    <div className="flex-1 min-h-0 min-w-0 flex flex-col">
+      {/* Scrolled always, so the tabs that fit keep the scrollbar's room
+          and the page does not jump sideways between them and the others. */}
+      <div ref={scroller} className="settings-view flex-1 min-h-0 overflow-y-scroll p-6 lg:p-8">
+        <div className="max-w-6xl mx-auto flex flex-col gap-6">
+          <header className="min-w-0">
             <h2 className="text-2xl font-bold tracking-tight text-white">Ajustes & Preferencias</h2>
             <p className="mt-1 text-sm text-slate-400">
               Configuración global, apariencia, atajos y gestión de copias de seguridad.
             </p>
-          </div>
-          {headerInView && (
-            <div className="absolute top-0 right-0 z-30 flex justify-end pointer-events-none">
-              <SettingsNoticeBanner notice={notice} />
-            </div>
-          )}
-        </header>
-        <SettingsTabBar activeTab={activeTab} onSelect={selectTab} />
-        {settingsTabs.map(({ id }) => {
-          if (!opened.has(id)) return null;
-          const Content = tabContents[id];
-          return (
-            <div
-              key={id}
-              id={tabPanelId(id)}
-              role="tabpanel"
-              aria-labelledby={tabButtonId(id)}
-              hidden={id !== activeTab}
-            >
-              <Content {...notices} />
-            </div>
-          );
-        })}
+          </header>
+          <SettingsTabBar activeTab={activeTab} onSelect={selectTab} />
+          {settingsTabs.map(({ id }) => {
+            if (!opened.has(id)) return null;
+            const Content = tabContents[id];
+            return (
+              <div
+                key={id}
+                id={tabPanelId(id)}
+                role="tabpanel"
+                aria-labelledby={tabButtonId(id)}
+                hidden={id !== activeTab}
+              >
+                <Content {...notices} />
+              </div>
+            );
+          })}
+        </div>
       </div>
+      <SettingsNoticeBanner notice={notice} />
     </div>
   );
 }

@@ -180,6 +180,8 @@ function DailyPlot({ points, colors, fillId, width = 0, height = 0 }: DailyPlotP
         itemStyle={tooltipTextStyle}
         cursor={{ fill: "rgba(255, 255, 255, 0.05)" }}
         labelFormatter={(day) => (typeof day === "number" ? (points[day]?.label ?? "") : "")}
+        // The chart library's own separator is " : ", spaced on both sides.
+        separator=": "
         formatter={(value) => [`${String(value)} horas`, "Productividad"]}
       />
       <Bar dataKey="hours" fill={`url(#${fillId})`} hide isAnimationActive={false} />

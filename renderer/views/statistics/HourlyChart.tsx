@@ -72,6 +72,7 @@ export const HourlyChart = memo(function HourlyChart({ profile, colors }: Hourly
                   contentStyle={tooltipBoxStyle}
                   labelStyle={tooltipTextStyle}
                   itemStyle={tooltipTextStyle}
+                  separator=": "
                   formatter={(value) => [`${String(value)} horas acumuladas`, "Tiempo"]}
                 />
                 <Area

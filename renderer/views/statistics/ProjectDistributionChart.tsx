@@ -53,6 +53,7 @@ export const ProjectDistributionChart = memo(function ProjectDistributionChart({
                   contentStyle={tooltipBoxStyle}
                   labelStyle={tooltipTextStyle}
                   itemStyle={tooltipTextStyle}
+                  separator=": "
                   formatter={(value, name) => [formatDuration(Number(value)), String(name)]}
                 />
               </PieChart>

@@ -253,7 +253,7 @@ describe("StatsView charts", () => {
     fireEvent.mouseMove(chart.querySelector(".recharts-wrapper")!, { clientX: x, clientY: 100 });
     const tooltip = chart.querySelector<HTMLElement>(".recharts-tooltip-wrapper")!;
     expect(within(tooltip).getByText("5 Dic")).toBeInTheDocument();
-    expect(tooltip).toHaveTextContent("Productividad : 2.5 horas");
+    expect(tooltip).toHaveTextContent("Productividad: 2.5 horas");
   });
 
   it("centres the project ring in the plotting area the margins of all three charts leave", () => {

@@ -49,7 +49,7 @@ export function TaskForm({
   return (
     <form
       onSubmit={submit}
-      className="glass rounded-glass p-5 grid grid-cols-1 md:grid-cols-[minmax(0,2fr)_minmax(0,1fr)_minmax(0,10rem)_auto] gap-4 items-end"
+      className="glass rounded-glass p-5 grid grid-cols-1 md:grid-cols-2 xl:grid-cols-[minmax(0,2fr)_minmax(0,1fr)_minmax(0,10rem)_auto] gap-4 items-end"
     >
       <label className="flex flex-col gap-1.5 text-xs font-medium text-slate-400">
         {editing ? "Editar tarea" : "Nueva tarea"}

@@ -17,8 +17,10 @@ export function DailyGoal() {
 
   return (
     <div className="flex flex-col gap-2">
-      <div className="flex items-center justify-between gap-3 text-sm">
-        <div className="flex items-center gap-2">
+      {/* Each part keeps to one line; where the card is too narrow for the
+          three, the figures go to a line of their own. */}
+      <div className="flex flex-wrap items-center justify-between gap-x-3 gap-y-1 text-sm">
+        <div className="flex items-center gap-2 whitespace-nowrap">
           <div className="font-semibold text-white">Meta Diaria</div>
           {progress.reached && !historyPending && (
             <div className="animate-pulse-glow text-xs font-semibold text-emerald-300 bg-emerald-500/15 border border-emerald-400/30 rounded-full px-2 py-0.5">
@@ -26,7 +28,12 @@ export function DailyGoal() {
             </div>
           )}
         </div>
-        <div className={clsx("text-slate-300 tabular-nums", historyPending && "invisible")}>
+        <div
+          className={clsx(
+            "text-slate-300 tabular-nums whitespace-nowrap",
+            historyPending && "invisible",
+          )}
+        >
           {progress.text}
         </div>
       </div>

@@ -18,7 +18,9 @@ export function TimerHeader() {
 
   return (
     <div className="flex items-center justify-between gap-3">
-      <div className="glass-subtle rounded-2xl p-1 flex flex-wrap gap-1">
+      {/* One row down to the smallest window: narrower, the tabs draw closer
+          and the focus-mode button keeps its icon alone. */}
+      <div className="glass-subtle rounded-2xl p-1 flex gap-1">
         {phaseTabs.map((tab) => {
           const active = tab.type === type;
           return (
@@ -28,7 +30,7 @@ export function TimerHeader() {
               aria-pressed={active}
               onClick={() => setTimerType(tab.type)}
               className={clsx(
-                "px-3.5 py-2 rounded-xl text-sm font-medium transition-all duration-200 border",
+                "px-2 min-[1060px]:px-3.5 py-2 rounded-xl text-[13px] min-[1060px]:text-sm font-medium whitespace-nowrap transition-all duration-200 border",
                 active
                   ? "text-white bg-white/15 border-white/20 shadow-lg shadow-violet-500/10"
                   : "text-slate-400 border-transparent hover:text-white hover:bg-white/5",
@@ -47,7 +49,7 @@ export function TimerHeader() {
         className="glass-btn shrink-0 px-3.5 py-2 rounded-xl text-sm font-medium text-slate-200 flex items-center gap-2"
       >
         <Maximize aria-hidden="true" className="w-4 h-4" />
-        <span className="hidden sm:inline">Modo foco</span>
+        <span className="hidden min-[1060px]:inline">Modo foco</span>
       </button>
     </div>
   );

@@ -46,7 +46,7 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
   const cycles = followsCycle(timer.type);
 
   return (
-    <GlassCard className="flex flex-col items-center gap-6 py-8">
+    <GlassCard className="flex flex-col items-center gap-6 py-8 [@media(max-height:700px)]:gap-4 [@media(max-height:700px)]:py-6">
       {cycles && (
         <CycleIndicator
           row={cycleRow(timer.currentCycle, shownPreset(presets, timer.selectedPresetId))}

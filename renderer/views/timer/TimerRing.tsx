@@ -29,7 +29,7 @@ export function TimerRing({
 }: TimerRingProps) {
   const gradientId = useId();
   return (
-    <div className="relative flex items-center justify-center w-[270px] h-[270px] max-w-full">
+    <div className="relative flex items-center justify-center w-[270px] h-[270px] [@media(max-height:700px)]:w-[220px] [@media(max-height:700px)]:h-[220px] max-w-full">
       <div
         aria-hidden="true"
         className="timer-backglow absolute inset-8 rounded-full blur-3xl opacity-30 pointer-events-none"
@@ -74,7 +74,7 @@ export function TimerRing({
         <div
           role="timer"
           aria-live="off"
-          className="font-mono text-6xl font-bold tracking-tight tabular-nums text-white"
+          className="font-mono text-6xl [@media(max-height:700px)]:text-5xl font-bold tracking-tight tabular-nums text-white"
         >
           {formatRingClock(clockSec)}
         </div>

@@ -19,9 +19,10 @@ export function TimerView() {
 
   return (
     <div className="h-full overflow-y-auto">
-      <div className="max-w-5xl mx-auto p-6 flex flex-col gap-5">
+      {/* A maximised window gives the details column room for whole names. */}
+      <div className="max-w-5xl min-[1400px]:max-w-6xl mx-auto p-6 flex flex-col gap-5">
         <TimerHeader />
-        <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,24rem)] items-start">
+        <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,24rem)] min-[1400px]:grid-cols-[minmax(0,1fr)_minmax(0,30rem)] items-start">
           <TimerMainCard onAskReset={() => setResetConfirmOpen(true)} />
           <TimerDetailsCard
             onManageProjects={() => setProjectManagerOpen(true)}
