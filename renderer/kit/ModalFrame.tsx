@@ -12,11 +12,18 @@ import { GlassCard } from "./GlassCard";
 import { focusableSelector } from "./focusLanding";
 import { focusWhenShown } from "./focusWhenShown";
 import { makeOutsideInert } from "./inertOutside";
+import { PoliteRegion } from "./PoliteRegion";
 import { announcements } from "../model/announcements";
 
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
   labelledBy: string;
+  /**
+   * The ids of the body texts a screen reader reads out as the dialog
+   * opens, after its name: what the user decides on (the minutes a reset
+   * keeps or throws away, the project of the timer to recover).
+   */
+  describedBy?: string;
   /** Escape asks for this, as the dialog's own "close" or "cancel". */
   onEscape: () => void;
   /** Takes the keyboard focus when the dialog opens; else the first control does. */
@@ -59,11 +66,7 @@ export interface ModalFrameProps {
 function DialogLiveRegion() {
   const [openedAt] = useState(() => announcements.getState().serial);
   const { text, serial } = useSyncExternalStore(announcements.subscribe, announcements.getState);
-  return (
-    <div role="status" aria-live="polite" aria-atomic="true" className="sr-only">
-      {serial > openedAt && <span key={serial}>{text}</span>}
-    </div>
-  );
+  return <PoliteRegion text={text} serial={serial} after={openedAt} />;
 }
 
 /**
@@ -78,6 +81,7 @@ function DialogLiveRegion() {
  */
 export function ModalFrame({
   labelledBy,
+  describedBy,
   onEscape,
   initialFocus,
   returnFocus,
@@ -142,6 +146,7 @@ export function ModalFrame({
         role="dialog"
         aria-modal="true"
         aria-labelledby={labelledBy}
+        aria-describedby={describedBy}
         className={clsx("relative w-full", column && "flex flex-col min-h-0", className)}
       >
         {/* Where the backdrop blur is not drawn (software rendering), a

@@ -6,7 +6,11 @@ import { useEffect } from "react";
 import { announce } from "../state/announcer";
 import { timerResetUnderWay } from "../state/timerReset";
 import { useTimerStore } from "../state/useTimerStore";
-import { distractionText, timerChangeText, type TimerMoment } from "./timerAnnouncements";
+import {
+  distractionText,
+  timerChangeText,
+  type TimerMoment,
+} from "../model/timer/timerAnnouncements";
 
 export function useTimerAnnouncements(): void {
   useEffect(() => {

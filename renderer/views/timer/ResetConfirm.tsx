@@ -27,12 +27,15 @@ export function ResetConfirm({ isOpen, elapsedSec, onConfirm, onCancel }: ResetC
 
 function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmProps, "isOpen">) {
   const titleId = useId();
+  const bodyId = useId();
+  const noteId = useId();
   const continueRef = useRef<HTMLButtonElement>(null);
   const texts = resetConfirmTexts(elapsedSec);
   return (
     <ModalFrame
       inertPage
       labelledBy={titleId}
+      describedBy={`${bodyId} ${noteId}`}
       onEscape={onCancel}
       initialFocus={continueRef}
       className="max-w-md"
@@ -45,10 +48,13 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
           <h2 id={titleId} className="text-lg font-semibold text-white">
             ¿Reiniciar temporizador?
           </h2>
-          <p className="text-sm text-slate-300">La sesión actual se detendrá.</p>
+          <p id={bodyId} className="text-sm text-slate-300">
+            La sesión actual se detendrá.
+          </p>
         </div>
       </div>
       <p
+        id={noteId}
         className={clsx(
           "text-sm rounded-xl px-4 py-3 mb-5 border",
           texts.keepsTime

@@ -1,7 +1,7 @@
 // What a screen reader finds, beside what the page shows: the objects of one
 // window's accessibility tree, read over the AT-SPI bus by a small client
 // (accessible_texts.py), and the texts the page draws, read from its DOM.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { desktopEnvironment } from "./desktopTools.mjs";
 import { sleep, steadily, until } from "./waiting.mjs";
@@ -243,4 +243,51 @@ export function liveRegionText(nodes) {
     if (clean(nodes[at])) return clean(nodes[at]);
   }
   return "";
+}
+
+const eventClient = fileURLToPath(
+  new URL("./accessible_events.py", import.meta.url),
+);
+
+/**
+ * Listens to what the program tells a screen reader over the bus, from the
+ * moment this answers: `events` holds every event heard so far (see
+ * accessible_events.py), `heard(test, what)` waits for one that passes
+ * `test`, and `stop()` ends the listener.
+ */
+export async function listenToBus(app) {
+  const child = spawn("/usr/bin/python3", [eventClient, "quillmet"], {
+    env: desktopEnvironment(app.work),
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const events = [];
+  let listening = false;
+  let buffer = "";
+  child.stdout.on("data", (chunk) => {
+    buffer += chunk;
+    let newline;
+    while ((newline = buffer.indexOf("\n")) >= 0) {
+      const line = JSON.parse(buffer.slice(0, newline));
+      buffer = buffer.slice(newline + 1);
+      if (line.listening) listening = true;
+      else events.push(line);
+    }
+  });
+  const ended = new Promise((resolve) => child.once("exit", resolve));
+  const stop = async () => {
+    child.stdin.end();
+    await ended;
+  };
+  try {
+    await until("the bus listener to be ready", () => listening, 20_000);
+  } catch (error) {
+    child.kill("SIGTERM");
+    throw error;
+  }
+  return {
+    events,
+    stop,
+    heard: (test, what, timeoutMs = 20_000) =>
+      until(`the bus to tell ${what}`, () => events.find(test) ?? null, timeoutMs),
+  };
 }
