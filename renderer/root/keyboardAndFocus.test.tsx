@@ -4,7 +4,14 @@
 // page's live region.
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
+import {
+  endPage,
+  mainTimerButton,
+  preparePage,
+  pressKey,
+  startPage,
+  type Page,
+} from "./rootTestKit";
 import { hideControlsDelayMs } from "./useHideControls";
 
 let page: Page | undefined;
@@ -45,7 +52,7 @@ describe("the live region", () => {
     pressKey("Space");
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
-    expect(screen.getByRole("button", { name: "Reanudar" })).toBeInTheDocument();
+    expect(mainTimerButton(false)).toHaveAttribute("title", "Iniciar (Espacio)");
     pressKey("Space");
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque reanudado.");
