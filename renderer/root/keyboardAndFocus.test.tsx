@@ -61,6 +61,20 @@ describe("the live region", () => {
     expect(liveRegion()).toHaveTextContent("Enfoque terminado. Siguiente: descanso corto.");
   });
 
+  it("tells the timer's steps nothing while the window is hidden: the mini window tells them", async () => {
+    page = await startPage();
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    page.useTimerStore.getState().start();
+    await page.flush();
+    page.useTimerStore.getState().recordDistraction("otra");
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("");
+    visibility.mockReturnValue("visible");
+    page.useTimerStore.getState().pause();
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
+  });
+
   it("tells a reset apart from the end of a stopwatch", async () => {
     page = await startPage();
     pressKey("Space");
