@@ -13,7 +13,7 @@ import { focusableSelector } from "./focusLanding";
 import { focusWhenShown } from "./focusWhenShown";
 import { makeOutsideInert } from "./inertOutside";
 import { PoliteRegion } from "./PoliteRegion";
-import { announcements } from "../model/announcements";
+import { announcements, renewLiveRegion } from "../model/announcements";
 
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
@@ -106,6 +106,7 @@ export function ModalFrame({
     return () => {
       stopFocusing();
       releasePage();
+      renewLiveRegion();
       const back = returnFocus?.() ?? previous;
       if (back?.isConnected) back.focus();
     };

@@ -108,6 +108,27 @@ describe("the live region", () => {
     await page.flush(100);
     expect(liveRegion()).toHaveTextContent("No queda espacio en el disco.");
   });
+
+  it("is laid anew, empty, when a modal dialog closes, and tells what follows", async () => {
+    page = await startPage();
+    pressKey("Space");
+    await page.flush();
+    const before = liveRegion();
+    expect(before).toHaveTextContent("Enfoque iniciado.");
+    pressKey("Escape");
+    await page.flush();
+    fireEvent.click(
+      within(screen.getByRole("dialog")).getByRole("button", { name: "Continuar sesión" }),
+    );
+    await page.flush();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    // A node of its own, which the engine tells the bus of with its messages.
+    expect(liveRegion()).not.toBe(before);
+    expect(liveRegion()).toHaveTextContent("");
+    pressKey("Space");
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
+  });
 });
 
 describe("the focus", () => {

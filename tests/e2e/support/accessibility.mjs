@@ -252,8 +252,7 @@ const eventClient = fileURLToPath(
 /**
  * Listens to what the program tells a screen reader over the bus, from the
  * moment this answers: `events` holds every event heard so far (see
- * accessible_events.py), `heard(test, what)` waits for one that passes
- * `test`, and `stop()` ends the listener.
+ * accessible_events.py), and `stop()` ends the listener.
  */
 export async function listenToBus(app) {
   const child = spawn("/usr/bin/python3", [eventClient, "quillmet"], {
@@ -284,10 +283,5 @@ export async function listenToBus(app) {
     child.kill("SIGTERM");
     throw error;
   }
-  return {
-    events,
-    stop,
-    heard: (test, what, timeoutMs = 20_000) =>
-      until(`the bus to tell ${what}`, () => events.find(test) ?? null, timeoutMs),
-  };
+  return { events, stop };
 }

@@ -8,12 +8,12 @@ A screen reader hears a change only through an event: a node added to a
 live region, a text inserted, a name or a state changed. Objects that
 change without one are not read again (and a client's cached name or
 state of them stays the old one). Each line is
-{"type", "role", "name", "text", "detail1", "any"}: the event's type, the
-role and name of its source, the source's text, and the event's own
-details (`any` is the added child's text, or the inserted text, or the
-new name). The first line is {"listening": true}, printed once every
-listener is registered, so that a caller acts only from then on. It runs
-until its standard input closes or it is ended.
+{"type", "window", "role", "name", "text", "detail1", "any"}: the event's
+type, the title of the window it comes from, the role, name and text of
+its source, and the event's own details (`any` is the added child's text,
+or the inserted text, or the new name). The first line is
+{"listening": true}, printed once every listener is registered, so that a
+caller acts only from then on. It runs until its standard input closes.
 """
 import json
 import sys
@@ -23,6 +23,10 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# A page rebuilt while it is read leaves objects that no longer answer; a
+# chain of parents this long is a loop.
+DEEPEST = 200
 
 EVENTS = [
     "object:children-changed",
@@ -69,6 +73,18 @@ def whole_text(accessible, depth=0):
     return joined
 
 
+def window_of(accessible):
+    """The title of the top-level window that holds the object."""
+    for _ in range(DEEPEST):
+        parent = safely(accessible.get_parent, None)
+        if parent is None:
+            return ""
+        if safely(parent.get_role_name) == "application":
+            return safely(accessible.get_name)
+        accessible = parent
+    return ""
+
+
 def detail_of(event):
     value = event.any_data
     if isinstance(value, Atspi.Accessible):
@@ -89,6 +105,7 @@ def main():
             return
         line = {
             "type": event.type,
+            "window": window_of(source),
             "role": safely(source.get_role_name),
             "name": safely(source.get_name),
             "text": whole_text(source),
