@@ -13,11 +13,18 @@ import { focusableSelector } from "./focusLanding";
 import { focusWhenShown } from "./focusWhenShown";
 import { makeOutsideInert } from "./inertOutside";
 import { isTabKey } from "./tabKey";
-import { announcements } from "../model/announcements";
+import { PoliteRegion } from "./PoliteRegion";
+import { announcements, renewLiveRegion } from "../model/announcements";
 
 export interface ModalFrameProps {
   /** The id of the element that names the dialog. */
   labelledBy: string;
+  /**
+   * The ids of the body texts a screen reader reads out as the dialog
+   * opens, after its name: what the user decides on (the minutes a reset
+   * keeps or throws away, the project of the timer to recover).
+   */
+  describedBy?: string;
   /**
    * Escape asks for this, as the dialog's own "close" or "cancel". Without
    * it the page's keyboard shortcuts stay on under the dialog: its keys go
@@ -65,11 +72,7 @@ export interface ModalFrameProps {
 function DialogLiveRegion() {
   const [openedAt] = useState(() => announcements.getState().serial);
   const { text, serial } = useSyncExternalStore(announcements.subscribe, announcements.getState);
-  return (
-    <div role="status" aria-live="polite" aria-atomic="true" className="sr-only">
-      {serial > openedAt && <span key={serial}>{text}</span>}
-    </div>
-  );
+  return <PoliteRegion text={text} serial={serial} after={openedAt} />;
 }
 
 /**
@@ -85,6 +88,7 @@ function DialogLiveRegion() {
  */
 export function ModalFrame({
   labelledBy,
+  describedBy,
   onEscape,
   initialFocus,
   returnFocus,
@@ -109,6 +113,7 @@ export function ModalFrame({
     return () => {
       stopFocusing();
       releasePage();
+      renewLiveRegion();
       const back = returnFocus?.() ?? previous;
       if (back?.isConnected) back.focus();
     };
@@ -151,6 +156,7 @@ export function ModalFrame({
         role="dialog"
         aria-modal="true"
         aria-labelledby={labelledBy}
+        aria-describedby={describedBy}
         className={clsx("relative w-full", column && "flex flex-col min-h-0", className)}
       >
         {/* Where the backdrop blur is not drawn (software rendering), a

@@ -37,6 +37,7 @@ import { requestDocument } from "./requestDocument";
 import { useSessionTimeIndexUpkeep } from "./useSessionTimeIndexUpkeep";
 import { useTimerTicks } from "./useTimerTicks";
 import { LiveRegion } from "./LiveRegion";
+import { announceSaved } from "../state/saveOutcome";
 import { useFocusRescue } from "./useFocusRescue";
 import { useFocusAcrossFocusMode } from "./useFocusAcrossFocusMode";
 import { useFocusRetold } from "./useFocusRetold";
@@ -291,8 +292,12 @@ export function App() {
                     onExit={() => changeFullscreen(setFullscreen, false)}
                     hideAll={hideAll}
                     controlsVisible={hideAll ? controlsVisible : true}
+                    // The button's words turn over, which the bus does not carry.
                     onToggleHideAll={() => {
-                      updateSettings({ focusModeHideAll: !hideAll }).catch(() => undefined);
+                      void announceSaved(
+                        () => updateSettings({ focusModeHideAll: !hideAll }),
+                        hideAll ? "Interfaz visible." : "Interfaz oculta.",
+                      );
                     }}
                   />
                 </ViewBoundary>

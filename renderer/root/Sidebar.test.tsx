@@ -5,6 +5,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useDataStore } from "../state/dataStore";
 import { defaultStorageData } from "../model/defaults";
+import { announcements } from "../model/announcements";
 import type { ColorThemeId } from "../model/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../test/fakeStorage";
@@ -168,6 +169,8 @@ describe("Sidebar theme picker", () => {
     expect(pickerButton()).toHaveAccessibleName("Tema de color: OLED");
     await waitFor(() => expect(storage.saves()).toHaveLength(1));
     expect(storage.document().settings).toMatchObject({ colorTheme: "oled" });
+    // The new name is not told by the bus: the saved choice is.
+    await waitFor(() => expect(announcements.getState().text).toBe("Tema de color: OLED."));
     expect(JSON.parse(window.localStorage.getItem("quillmet.appearance")!)).toEqual({
       theme: "system",
       colorTheme: "oled",

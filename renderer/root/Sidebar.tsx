@@ -12,6 +12,7 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { useDataStore } from "../state/dataStore";
+import { announceSaved } from "../state/saveOutcome";
 import { isThemeId, themeIds, themeTable, type ThemeId } from "../kit/themes";
 
 export type TabId = "timer" | "tasks" | "calendar" | "stats" | "settings";
@@ -97,7 +98,11 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
   const chooseTheme = (themeId: ThemeId) => {
     setThemeMenuOpen(false);
     // A failed save is reported by the store itself; the theme stays on screen.
-    updateSettings({ colorTheme: themeId }).catch(() => undefined);
+    // The picker's name says the new theme, a change the bus does not carry.
+    void announceSaved(
+      () => updateSettings({ colorTheme: themeId }),
+      `Tema de color: ${themeTable[themeId].name}.`,
+    );
   };
 
   return (

@@ -4,7 +4,14 @@
 // page's live region.
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { endPage, preparePage, pressKey, startPage, type Page } from "./rootTestKit";
+import {
+  endPage,
+  mainTimerButton,
+  preparePage,
+  pressKey,
+  startPage,
+  type Page,
+} from "./rootTestKit";
 import { hideControlsDelayMs } from "./useHideControls";
 
 let page: Page | undefined;
@@ -45,13 +52,27 @@ describe("the live region", () => {
     pressKey("Space");
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
-    expect(screen.getByRole("button", { name: "Reanudar" })).toBeInTheDocument();
+    expect(mainTimerButton(false)).toHaveAttribute("title", "Iniciar (Espacio)");
     pressKey("Space");
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque reanudado.");
     pressKey("KeyN", { ctrl: true });
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque terminado. Siguiente: descanso corto.");
+  });
+
+  it("tells the timer's steps nothing while the window is hidden: the mini window tells them", async () => {
+    page = await startPage();
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    page.useTimerStore.getState().start();
+    await page.flush();
+    page.useTimerStore.getState().recordDistraction("otra");
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("");
+    visibility.mockReturnValue("visible");
+    page.useTimerStore.getState().pause();
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
   });
 
   it("tells a reset apart from the end of a stopwatch", async () => {
@@ -89,6 +110,27 @@ describe("the live region", () => {
     pressKey("Space");
     await page.flush(100);
     expect(liveRegion()).toHaveTextContent("No queda espacio en el disco.");
+  });
+
+  it("is laid anew, empty, when a modal dialog closes, and tells what follows", async () => {
+    page = await startPage();
+    pressKey("Space");
+    await page.flush();
+    const before = liveRegion();
+    expect(before).toHaveTextContent("Enfoque iniciado.");
+    pressKey("Escape");
+    await page.flush();
+    fireEvent.click(
+      within(screen.getByRole("dialog")).getByRole("button", { name: "Continuar sesión" }),
+    );
+    await page.flush();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    // A node of its own, which the engine tells the bus of with its messages.
+    expect(liveRegion()).not.toBe(before);
+    expect(liveRegion()).toHaveTextContent("");
+    pressKey("Space");
+    await page.flush();
+    expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
   });
 });
 

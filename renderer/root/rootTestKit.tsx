@@ -1,9 +1,10 @@
 // A fresh main page for each test: new stores and bridges (the modules are
 // loaded anew), the fake host with the shell operations the root uses, fake
 // timers and a chosen system preference. `flush` lets the host's answers in.
-import { act, render, type RenderResult } from "@testing-library/react";
+import { act, render, screen, type RenderResult } from "@testing-library/react";
 import { afterEach, beforeAll, vi } from "vitest";
 import { defaultStorageData } from "../model/defaults";
+import { timerToggleName } from "../model/timer/timerToggle";
 import type { Settings, StorageData } from "../model/types";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import { installFakeStorage, type FakeStorage } from "../test/fakeStorage";
@@ -189,4 +190,15 @@ export function pressKey(
     target.dispatchEvent(event);
   });
   return event;
+}
+
+/**
+ * The timer view's start and pause button, by its name and, when asked,
+ * by its pressed state: pressed while the timer runs.
+ */
+export function mainTimerButton(pressed?: boolean): HTMLElement {
+  return screen.getByRole("button", {
+    name: timerToggleName,
+    ...(pressed === undefined ? {} : { pressed }),
+  });
 }

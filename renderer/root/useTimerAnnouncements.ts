@@ -6,7 +6,15 @@ import { useEffect } from "react";
 import { announce } from "../state/announcer";
 import { timerResetUnderWay } from "../state/timerReset";
 import { useTimerStore } from "../state/useTimerStore";
-import { distractionText, timerChangeText, type TimerMoment } from "./timerAnnouncements";
+import {
+  distractionText,
+  timerChangeText,
+  type TimerMoment,
+} from "../model/timer/timerAnnouncements";
+
+// While the window is hidden (the mini window shown in its place) the mini
+// window tells the steps: told in both, a screen reader would hear each twice.
+const hidden = () => document.visibilityState === "hidden";
 
 export function useTimerAnnouncements(): void {
   useEffect(() => {
@@ -16,7 +24,7 @@ export function useTimerAnnouncements(): void {
     const stop = useTimerStore.subscribe((state, previous) => {
       const noted = state.distractions.length;
       if (noted > previous.distractions.length && state.status === previous.status) {
-        announce(distractionText(noted));
+        if (!hidden()) announce(distractionText(noted));
       }
       if (state.status === previous.status && state.type === previous.type) return;
       if (pendingFrom !== null) return;
@@ -28,7 +36,7 @@ export function useTimerAnnouncements(): void {
         if (!active || from === null) return;
         const { status, type } = useTimerStore.getState();
         const text = timerChangeText(from, { status, type }, byReset);
-        if (text !== null) announce(text);
+        if (text !== null && !hidden()) announce(text);
       });
     });
     return () => {

@@ -3,7 +3,15 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { dialogFailedText, retryText, viewFailedText } from "../kit/ViewBoundary";
-import { endPage, preparePage, pressKey, START_MS, startPage, type Page } from "./rootTestKit";
+import {
+  endPage,
+  mainTimerButton,
+  preparePage,
+  pressKey,
+  START_MS,
+  startPage,
+  type Page,
+} from "./rootTestKit";
 
 let page: Page | undefined;
 afterEach(() => {
@@ -26,11 +34,11 @@ const tab = (label: string) =>
 describe("a pause after ticks that fell behind", () => {
   it("shows the same second in the title, the mini window and the view", async () => {
     page = await startPage();
-    fireEvent.click(screen.getByRole("button", { name: "Iniciar" }));
+    fireEvent.click(mainTimerButton(false));
     await page.flush();
     // The clock moves on 2.4 s while no tick runs, as on a hidden page.
     vi.setSystemTime(START_MS + 2400);
-    fireEvent.click(screen.getByRole("button", { name: "Pausar" }));
+    fireEvent.click(mainTimerButton(true));
     await page.flush();
 
     expect(lastTitle(page)).toBe("⏸ 24:58 - Deep Work | Quillmet");
@@ -66,7 +74,7 @@ describe("a part of the page that throws", () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     render(<page.App />);
     await page.flush();
-    fireEvent.click(screen.getByRole("button", { name: "Iniciar" }));
+    fireEvent.click(mainTimerButton(false));
     await page.flush(1000);
     const savesBefore = page.storage.saves().length;
 
@@ -105,7 +113,7 @@ describe("a part of the page that throws", () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     render(<page.App />);
     await page.flush();
-    fireEvent.click(screen.getByRole("button", { name: "Iniciar" }));
+    fireEvent.click(mainTimerButton(false));
     await page.flush(1000);
 
     pressKey("Escape", {}, document.body);

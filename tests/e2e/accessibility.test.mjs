@@ -12,6 +12,7 @@ import { join } from "node:path";
 import {
   accessibleNodes,
   focusedObject,
+  listenToBus,
   liveRegionText,
   screenAsRead,
   shownTextsScript,
@@ -241,8 +242,8 @@ test("a screen reader finds every shown text and a name for every control, on ev
     // A paused phase: the reset asks first, and the clocks stand still
     // while the focus mode and the mini window are read.
     await click(app, 'nav button[title="Temporizador"]');
-    await click(app, 'button[aria-label="Iniciar"]');
-    await click(app, 'button[aria-label="Pausar"]');
+    await click(app, '[data-timer-main-control][aria-pressed="false"]');
+    await click(app, '[data-timer-main-control][aria-pressed="true"]');
     await click(app, 'button[aria-label="Reiniciar temporizador"]');
     await dialogShown(app);
     await checkScreen(app, "the reset question");
@@ -300,6 +301,10 @@ test("a screen reader finds every text of the offer to recover a timer", async (
 
 const mainTitle = "(?!Quillmet Mini$).+";
 
+// The name of the timer's start and pause button, in both windows: it
+// stays, and its pressed state says whether the timer runs.
+const timerToggle = "Iniciar / Pausar temporizador";
+
 function xdotool(app, ...args) {
   return execFileSync("xdotool", args, {
     env: desktopEnvironment(app.work),
@@ -344,27 +349,88 @@ async function focusedOn(app, role, name, after, title = mainTitle) {
   }
 }
 
-/** Waits until the live region reads `expected` (a text, a pattern or a test of the text). */
-async function liveRegionSays(app, expected, after) {
-  let seen = null;
+// The bus listener of each running program, started by `listen`.
+const buses = new WeakMap();
+
+/** Starts listening to what `app` tells a screen reader over the bus. */
+async function listen(app) {
+  const bus = await listenToBus(app);
+  buses.set(app, { bus, next: 0 });
+  return bus;
+}
+
+/** Ends the listener of `app`, when there is one. */
+async function stopListening(app) {
+  await buses.get(app)?.bus.stop();
+  buses.delete(app);
+}
+
+/**
+ * Waits until the bus tells a message of a live region that matches
+ * `expected` (a text, a pattern or a test of the text), among those told
+ * since the last one awaited so: a message is heard only from the event
+ * that adds it to its region, as a screen reader hears it, never from the
+ * tree read afterwards. `window` is the title of the window that must tell
+ * it.
+ */
+async function liveRegionSays(app, expected, after, window = null) {
+  const listening = buses.get(app);
+  if (!listening) throw new Error("liveRegionSays needs listen(app) first");
   const matches = (text) =>
     typeof expected === "string"
       ? text === expected
       : typeof expected === "function"
-        ? expected(text ?? "")
-        : expected.test(text ?? "");
+        ? expected(text)
+        : expected.test(text);
+  const told = (event) =>
+    event.type === "object:children-changed:add" &&
+    event.role === "status bar" &&
+    (window === null || new RegExp(`^(?:${window})$`).test(event.window));
   try {
     return await until(
       `the live region to say ${expected} after ${after}`,
-      async () => {
-        seen = liveRegionText(await accessibleNodes(app, mainTitle));
-        return matches(seen) ? seen : null;
+      () => {
+        const { events } = listening.bus;
+        for (let at = listening.next; at < events.length; at += 1) {
+          if (told(events[at]) && matches(events[at].any.trim())) {
+            listening.next = at + 1;
+            return events[at].any.trim();
+          }
+        }
+        return null;
       },
       20_000,
     );
   } catch (error) {
-    throw new Error(`${error.message}; it said ${JSON.stringify(seen)}`);
+    const heard = listening.bus.events
+      .slice(listening.next)
+      .filter(told)
+      .map((event) => event.any);
+    throw new Error(`${error.message}; it said ${JSON.stringify(heard)}`);
   }
+}
+
+/** Where the events told from now on begin, for `pressedState`. */
+const busMark = (app) => buses.get(app).bus.events.length;
+
+/**
+ * Waits until the bus tells, after `mark`, that the button named `name`
+ * is pressed (or no longer).
+ */
+async function pressedState(app, name, pressed, after, mark) {
+  const { bus } = buses.get(app);
+  await until(
+    `the bus to tell "${name}" ${pressed ? "pressed" : "not pressed"} after ${after}`,
+    () =>
+      bus.events
+        .slice(mark)
+        .some(
+          (event) =>
+            event.type === "object:state-changed:pressed" &&
+            event.name === name &&
+            event.detail1 === (pressed ? 1 : 0),
+        ),
+  );
 }
 
 /** Gives the keyboard focus to the element at `selector`, the starting point of a key sequence. */
@@ -408,6 +474,7 @@ test("keys press what has the focus, the focus is never lost, and each change is
   try {
     await waitForPageReady(app);
     await activateMain(app);
+    await listen(app);
 
     // Space on a focused button presses it: the countdown's set-up shows
     // and the timer does not start.
@@ -429,38 +496,46 @@ test("keys press what has the focus, the focus is never lost, and each change is
     assert.equal(
       await app.script(
         "main",
-        "return document.querySelector('[data-timer-main-control]').getAttribute('aria-label')",
+        "return document.querySelector('[data-timer-main-control]').getAttribute('aria-pressed')",
       ),
-      "Iniciar",
+      "false",
       "Space on the button started the timer",
     );
     await clickText(app, "Pomodoro");
 
-    // [keys, role and name of the focused object after them, the live region's text]
+    // [keys, role and name of the focused object after them, whether the
+    // bus tells it pressed or not (null: nothing to tell), the live
+    // region's text heard from the bus]
     const steps = [
-      ["space", "push button", "Pausar", "Enfoque iniciado."],
-      ["space", "push button", "Reanudar", "Enfoque en pausa."],
-      ["space", "push button", "Pausar", "Enfoque reanudado."],
+      ["space", "toggle button", timerToggle, true, "Enfoque iniciado."],
+      ["space", "toggle button", timerToggle, false, "Enfoque en pausa."],
+      ["space", "toggle button", timerToggle, true, "Enfoque reanudado."],
       [
         "ctrl+n",
-        "push button",
-        "Iniciar",
+        "toggle button",
+        timerToggle,
+        false,
         "Enfoque terminado. Siguiente: descanso corto.",
       ],
-      ["ctrl+2", "push button", "Anterior (Flecha izquierda)", null],
+      ["ctrl+2", "push button", "Anterior (Flecha izquierda)", null, null],
       [
         "Right",
         "push button",
         "Anterior (Flecha izquierda)",
+        null,
         /^\p{Lu}\p{Ll}+ \d{4}$/u,
       ],
       // Back on the timer, on the start: Space on the current mode would end the phase.
-      ["ctrl+1", "push button", "Iniciar", null],
+      ["ctrl+1", "toggle button", timerToggle, null, null],
     ];
     await focusFirst(app, "[data-timer-main-control]");
-    for (const [key, role, name, told] of steps) {
+    // The button's object on the bus from here on, as for a screen reader.
+    await focusedOn(app, "toggle button", timerToggle, "the first focus");
+    for (const [key, role, name, pressed, told] of steps) {
+      const mark = busMark(app);
       press(app, key);
       await focusedOn(app, role, name, key);
+      if (pressed !== null) await pressedState(app, name, pressed, key, mark);
       if (told !== null) await liveRegionSays(app, told, key);
     }
 
@@ -472,6 +547,8 @@ test("keys press what has the focus, the focus is never lost, and each change is
     await focusedOn(app, "push button", "Ocultar todo", "F11");
     press(app, "Return");
     await focusedOn(app, "push button", "Mostrar interfaz", "Ocultar todo");
+    // The button's new words are not told by the bus: the change is.
+    await liveRegionSays(app, "Interfaz oculta.", "Ocultar todo");
     await until(
       "the controls to hide",
       async () =>
@@ -486,8 +563,9 @@ test("keys press what has the focus, the focus is never lost, and each change is
     await focusedOn(app, "push button", "Mostrar interfaz", "a key");
     press(app, "Return");
     await focusedOn(app, "push button", "Ocultar todo", "Mostrar interfaz");
+    await liveRegionSays(app, "Interfaz visible.", "Mostrar interfaz");
     press(app, "Escape");
-    await focusedOn(app, "push button", "Iniciar", "Escape");
+    await focusedOn(app, "toggle button", timerToggle, "Escape");
 
     // The tasks move by keys, the move is told, and the order is the one
     // a drag gives.
@@ -547,6 +625,7 @@ test("keys press what has the focus, the focus is never lost, and each change is
     );
     assert.match(failure, /\(os error \d+\)|No se pud/, failure);
   } finally {
+    await stopListening(app);
     await app.stop();
   }
 });
@@ -589,7 +668,12 @@ test("the offer to recover a timer takes the focus, keeps Tab inside and gives t
       "shift+Tab twice",
     );
     press(app, "Return");
-    await focusedOn(app, "push button", "Reanudar", "Reanudar sesión en curso");
+    await focusedOn(
+      app,
+      "toggle button",
+      timerToggle,
+      "Reanudar sesión en curso",
+    );
   } finally {
     await app.stop();
   }
@@ -743,7 +827,7 @@ test("the host's file dialogs, the shortcut's refusal, a reload and the mini win
     await focusButton(app, importButton);
     press(app, "Return");
     await answerFileDialog(app, importDialog, copy);
-    await focusedOn(app, "push button", "Iniciar", "the reload");
+    await focusedOn(app, "toggle button", timerToggle, "the reload");
 
     // The mini window takes the focus on its first control, and Tab goes
     // round its named controls.
@@ -753,16 +837,35 @@ test("the host's file dialogs, the shortcut's refusal, a reload and the mini win
       "Minimizar Quillmet",
       "Restaurar Quillmet",
       "Cerrar modo mini y volver a Quillmet",
-      "Iniciar",
+      timerToggle,
       "Saltar fase",
       "Minimizar Quillmet",
     ];
     await focusedOn(app, "push button", miniControls[0], "ctrl+m", miniTitle);
     for (const name of miniControls.slice(1)) {
       press(app, "Tab");
-      await focusedOn(app, "push button", name, "Tab", miniTitle);
+      const role = name === timerToggle ? "toggle button" : "push button";
+      await focusedOn(app, role, name, "Tab", miniTitle);
     }
+
+    // Space on its start button starts the timer: the button says it is
+    // pressed, and the mini window tells the step in a region of its own
+    // (the main window is hidden).
+    await listen(app);
+    for (let tab = 0; tab < 3; tab += 1) press(app, "Tab");
+    await focusedOn(app, "toggle button", timerToggle, "Tab", miniTitle);
+    const mark = busMark(app);
+    press(app, "space");
+    await pressedState(
+      app,
+      timerToggle,
+      true,
+      "space in the mini window",
+      mark,
+    );
+    await liveRegionSays(app, "Enfoque iniciado.", "space", miniTitle);
   } finally {
+    await stopListening(app);
     await app.stop();
   }
 });
@@ -854,6 +957,7 @@ test("the dialogs in the views keep Tab inside, a deletion in the day hands the 
   try {
     await waitForPageReady(app);
     await activateMain(app);
+    await listen(app);
     const environment = desktopEnvironment(app.work);
 
     await click(app, 'button[aria-label="Gestionar proyectos"]');
@@ -901,15 +1005,25 @@ test("the dialogs in the views keep Tab inside, a deletion in the day hands the 
     await click(app, 'nav button[title="Temporizador"]');
     await focusFirst(app, "[data-timer-main-control]");
     const steps = [
-      ["space", "push button", "Pausar", "Enfoque iniciado."],
+      ["space", "toggle button", timerToggle, "Enfoque iniciado."],
       ["Escape", "push button", "Continuar sesión", null],
       ["Tab", "push button", "Reiniciar", null],
-      ["Return", "push button", "Iniciar", "Temporizador reiniciado."],
+      ["Return", "toggle button", timerToggle, "Temporizador reiniciado."],
     ];
     for (const [key, role, name, told] of steps) {
       press(app, key);
       await focusedOn(app, role, name, key);
       if (told !== null) await liveRegionSays(app, told, key);
+      // The question is described by what it keeps or throws away.
+      if (name === "Continuar sesión") {
+        const nodes = await accessibleNodes(app, mainTitle);
+        const question = nodes.find((node) => node.role === "dialog");
+        assert.match(
+          question?.description ?? "",
+          /^La sesión actual se detendrá\. \S/,
+          JSON.stringify(question),
+        );
+      }
     }
     await focusButton(app, "Cronómetro");
     press(app, "space");
@@ -919,6 +1033,7 @@ test("the dialogs in the views keep Tab inside, a deletion in the day hands the 
     press(app, "ctrl+n");
     await liveRegionSays(app, "Cronómetro detenido.", "ctrl+n");
   } finally {
+    await stopListening(app);
     await app.stop();
   }
 });

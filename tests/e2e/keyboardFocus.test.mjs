@@ -8,7 +8,7 @@ import { test } from "node:test";
 import {
   accessibleNodes,
   focusesHeard,
-  listenOnBus,
+  listenToBus,
 } from "./support/accessibility.mjs";
 import {
   dataFiles,
@@ -93,7 +93,7 @@ async function focusLands(app, bus, mark, where, after, heard) {
 }
 
 /** The timer's start as the bus names it, by what a press will do. */
-const timerStartHeard = /^(push|toggle) button: (Iniciar|Pausar|Reanudar)$/;
+const timerStartHeard = /^toggle button: Iniciar \/ Pausar temporizador$/;
 
 async function focusOn(app, selector) {
   await until(`the focus on ${selector}`, () =>
@@ -121,7 +121,7 @@ async function startOnBus(files) {
   try {
     await waitForPageReady(app);
     await activateMain(app);
-    const bus = await listenOnBus(app, ["object:state-changed:focused"]);
+    const bus = await listenToBus(app);
     return { app, bus };
   } catch (error) {
     await app.stop();
@@ -207,7 +207,7 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
     const sessions = app.readStoredDocument()?.sessions ?? [];
     assert.deepEqual(sessions, [], "a phase was recorded as ended");
   } finally {
-    bus.stop();
+    await bus.stop();
     await app.stop();
   }
 });
@@ -315,7 +315,7 @@ test("Shift+Tab goes round as Tab does, and the window's focus back from a quest
     heard = focusesHeard(bus.since(popupMark));
     t.diagnostic(`the popup closed: the bus heard ${JSON.stringify(heard)}`);
   } finally {
-    bus.stop();
+    await bus.stop();
     await app.stop();
   }
 });
@@ -471,7 +471,7 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
     );
     t.diagnostic(`F6: the bus heard ${JSON.stringify(heard)}`);
   } finally {
-    bus.stop();
+    await bus.stop();
     await app.stop();
   }
 });

@@ -116,7 +116,7 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
       "the mini window to show the pause",
       async () => {
         const mini = await readMini();
-        return mini.toggle === "Reanudar" ? mini : null;
+        return mini.toggle === "Iniciar" ? mini : null;
       },
       1_000 + 5_000,
     );

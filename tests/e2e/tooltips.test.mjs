@@ -221,7 +221,7 @@ test("a tooltip goes when its control is covered, moved or changed under a resti
     );
     const before = join(app.work, "start-tooltip.png");
     screen(environment, "shot", before, ...boxArgs(start));
-    await press(app, "main", named("Iniciar"));
+    await press(app, "main", titled("Iniciar (Espacio)"));
     await until("the mini window's button to become the pause", () =>
       app.script("mini", `${titled("Pausar")} return true;`),
     );

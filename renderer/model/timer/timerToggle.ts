@@ -10,3 +10,9 @@ export function toggleTimer(timer: Toggleable): void {
   else if (timer.status === "paused") timer.resume();
   else timer.start();
 }
+
+/**
+ * The name of the buttons that follow this rule, whatever the timer's
+ * state: their pressed state tells whether it runs.
+ */
+export const timerToggleName = "Iniciar / Pausar temporizador";

@@ -107,6 +107,7 @@ function DayDetailPanel({
   return (
     <ModalFrame
       labelledBy="day-detail-title"
+      describedBy="day-detail-total"
       onEscape={onClose}
       scroll="content"
       className="max-w-[36rem] max-h-[85vh]"
@@ -119,7 +120,7 @@ function DayDetailPanel({
           <h2 id="day-detail-title" className="text-lg font-semibold text-white">
             {capitalizeWords(dayTitle(dateKey))}
           </h2>
-          <p className="text-sm text-slate-400">
+          <p id="day-detail-total" className="text-sm text-slate-400">
             Total trabajado: {formatDuration(summary.totalDurationSec)}
           </p>
         </div>

@@ -112,6 +112,8 @@ describe("TasksView form", () => {
     expect(screen.getByRole("textbox", { name: "Editar tarea" })).toHaveValue("Diseño");
     // The form is at the top of the page: the focus goes there, not left on the list.
     expect(screen.getByRole("textbox", { name: "Editar tarea" })).toHaveFocus();
+    // The field's new name is not told by the bus: the edit is.
+    expect(useAnnouncement.getState().text).toBe("Editando tarea: Diseño.");
     expect(screen.getByLabelText("Pomodoros estimados")).toHaveValue(4);
     await user.clear(screen.getByLabelText("Pomodoros estimados"));
     await user.selectOptions(screen.getByLabelText("Proyecto (opcional)"), "Sin proyecto");

@@ -6,6 +6,7 @@ import clsx from "clsx";
 import { ListTodo } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { announceSaved } from "../../state/saveOutcome";
+import { announce } from "../../state/announcer";
 import { confirmDialog } from "../../kit/nativeDialogs";
 import { useTimerStore } from "../../state/useTimerStore";
 import { useDataStore } from "../../state/dataStore";
@@ -151,6 +152,8 @@ export function TasksView() {
       });
       // The form is at the top of the page, out of view from a long list.
       setFocusedTaskId(formFocus);
+      // Its field is named "Editar tarea" now, a change the bus does not carry.
+      announce(`Editando tarea: ${textField(task, "title")}.`);
     },
     onDelete: (task) => {
       void (async () => {

@@ -214,13 +214,19 @@ describe("in the root", () => {
     expect(screen.getByRole("button", { name: /Modo foco/ })).toBeInTheDocument();
   });
 
-  it("keeps the chrome with hide-all off, and its button turns the option on", async () => {
+  it("keeps the chrome with hide-all off, and its button turns the option on and off, told", async () => {
     page = await startPage({ fullscreen: true });
     await page.flush(5000);
     fireEvent.click(screen.getByRole("button", { name: "Ocultar todo" }));
     await page.flush();
     expect(page.storage.document().settings).toMatchObject({ focusModeHideAll: true });
     expect(screen.getByRole("button", { name: "Mostrar interfaz" })).toBeInTheDocument();
+    // The button's words turn over unheard: the choice is told once saved.
+    expect(screen.getByRole("status")).toHaveTextContent("Interfaz oculta.");
+    fireEvent.click(screen.getByRole("button", { name: "Mostrar interfaz" }));
+    await page.flush();
+    expect(page.storage.document().settings).toMatchObject({ focusModeHideAll: false });
+    expect(screen.getByRole("status")).toHaveTextContent("Interfaz visible.");
     fireEvent.click(screen.getByRole("button", { name: "Salir del modo foco (Esc)" }));
     await page.flush();
     expect(page.shell.fullscreen).toBe(false);

@@ -19,6 +19,7 @@ export function FocusRating() {
     pendingId === null ? undefined : findRecord(state.sessions, pendingId),
   );
   const titleId = useId();
+  const bodyId = useId();
   const noteRef = useRef<HTMLTextAreaElement>(null);
   const middleRef = useRef<HTMLButtonElement>(null);
   const dialogRef = useRef<HTMLDivElement>(null);
@@ -126,6 +127,7 @@ export function FocusRating() {
         ref={dialogRef}
         role="dialog"
         aria-labelledby={titleId}
+        aria-describedby={bodyId}
         tabIndex={-1}
         onKeyDown={onKeyDown}
         className="relative pointer-events-auto w-full max-w-md outline-none"
@@ -143,7 +145,7 @@ export function FocusRating() {
               <h2 id={titleId} className="text-lg font-semibold text-white">
                 ¿Cómo fue tu concentración?
               </h2>
-              <p className="mt-1 text-sm text-slate-400">
+              <p id={bodyId} className="mt-1 text-sm text-slate-400">
                 Valora esta sesión del 1 al 5. Puedes responder con el teclado.
               </p>
               <p className="mt-1 text-xs text-slate-400">{backKeyHint}</p>

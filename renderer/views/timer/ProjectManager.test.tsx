@@ -141,6 +141,8 @@ describe("the projects editor", () => {
     await user.click(within(dialog).getByRole("button", { name: "Archivar proyecto Deep Work" }));
     await page!.flush();
     expect(storedProjects()[0].isArchived).toBe(true);
+    // The button's name turns over unheard: the change itself is told.
+    expect(within(dialog).getByRole("status")).toHaveTextContent("Proyecto archivado: Deep Work.");
     expect(page!.host.callsOf("dialog:message")).toEqual([]);
     expect(within(dialog).getByText("Proyectos existentes (0)")).toBeInTheDocument();
 
@@ -151,6 +153,9 @@ describe("the projects editor", () => {
     await user.click(restore);
     await page!.flush();
     expect(storedProjects()[0].isArchived).toBe(false);
+    expect(within(dialog).getByRole("status")).toHaveTextContent(
+      "Proyecto desarchivado: Deep Work.",
+    );
   });
 
   it("offers delete only while two projects exist, archived ones counted, and deletes only on yes", async () => {

@@ -17,6 +17,7 @@ import {
   submittedProjectName,
 } from "./projectForm";
 import { saveError } from "../../state/saveOutcome";
+import { announce } from "../../state/announcer";
 import { useEntryEditor } from "./useEntryEditor";
 import { flagField, recordId, recordKey, textField } from "../../model/recordFields";
 import type { Project } from "../../model/types";
@@ -82,8 +83,15 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
     setColor(textField(project, "color", defaultProjectColor));
   };
 
+  // The button's name turns over with the state, and the bus tells no
+  // change of a name: the change is told once it is saved.
   const toggleArchived = async (project: Project) => {
-    setError(await saveError(() => archiveProject(project.id, !flagField(project, "isArchived"))));
+    const archiving = !flagField(project, "isArchived");
+    const failure = await saveError(() => archiveProject(project.id, archiving));
+    setError(failure);
+    if (failure !== null) return;
+    const name = textField(project, "name");
+    announce(archiving ? `Proyecto archivado: ${name}.` : `Proyecto desarchivado: ${name}.`);
   };
 
   const remove = (project: Project) =>

@@ -94,6 +94,10 @@ describe("the recovery offer", () => {
   it("names a deleted project General in the default colour and leaves out an empty note", async () => {
     await restartWith(paused(90, { projectId: "proj_gone", note: "" }));
     expect(summary()).toBe("Proyecto:GeneralTiempo acumulado:2 minutos (90s)");
+    // Read out as the offer opens: what the user decides on.
+    expect(dialog()).toHaveAccessibleDescription(
+      "La aplicación se cerró con un temporizador en curso. Proyecto: General Tiempo acumulado: 2 minutos (90s)",
+    );
     const dot = dialog()!.querySelector("dd span");
     expect(dot).toHaveStyle({ backgroundColor: "#8B5CF6" });
   });

@@ -21,6 +21,8 @@ export function RecoveredTimer() {
   const projects = useDataStore((state) => state.projects);
   const engineIdle = useTimerStore((state) => state.status === "idle");
   const titleId = useId();
+  const bodyId = useId();
+  const detailsId = useId();
   const resumeRef = useRef<HTMLButtonElement>(null);
   const [busy, setBusy] = useState(false);
 
@@ -76,6 +78,7 @@ export function RecoveredTimer() {
     // so it takes one of the three buttons): it is the page's key.
     <ModalFrame
       labelledBy={titleId}
+      describedBy={`${bodyId} ${detailsId}`}
       initialFocus={resumeRef}
       inertPage
       // The offer comes with the page, before the focus was anywhere: the
@@ -91,13 +94,16 @@ export function RecoveredTimer() {
           <h2 id={titleId} className="text-lg font-semibold text-white">
             Sesión previa detectada
           </h2>
-          <p className="mt-1 text-sm text-slate-400">
+          <p id={bodyId} className="mt-1 text-sm text-slate-400">
             La aplicación se cerró con un temporizador en curso.
           </p>
         </div>
       </div>
 
-      <dl className="glass-subtle mt-5 grid grid-cols-[auto_minmax(0,1fr)] items-center gap-x-2 gap-y-2 rounded-glass-sm p-4 text-sm">
+      <dl
+        id={detailsId}
+        className="glass-subtle mt-5 grid grid-cols-[auto_minmax(0,1fr)] items-center gap-x-2 gap-y-2 rounded-glass-sm p-4 text-sm"
+      >
         <dt className="text-slate-400">Proyecto:</dt>
         <dd className="flex min-w-0 items-center gap-2 text-white">
           <span

@@ -28,6 +28,8 @@ export function ResetConfirm({ isOpen, elapsedSec, onConfirm, onCancel }: ResetC
 
 function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmProps, "isOpen">) {
   const titleId = useId();
+  const bodyId = useId();
+  const noteId = useId();
   const continueRef = useRef<HTMLButtonElement>(null);
   const confirmed = useRef(false);
   const texts = resetConfirmTexts(elapsedSec);
@@ -35,6 +37,7 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
     <ModalFrame
       inertPage
       labelledBy={titleId}
+      describedBy={`${bodyId} ${noteId}`}
       onEscape={onCancel}
       initialFocus={continueRef}
       // After a reset the phase is idle and the reset button that may have
@@ -52,10 +55,13 @@ function ResetQuestion({ elapsedSec, onConfirm, onCancel }: Omit<ResetConfirmPro
           <h2 id={titleId} className="text-lg font-semibold text-white">
             ¿Reiniciar temporizador?
           </h2>
-          <p className="text-sm text-slate-300">La sesión actual se detendrá.</p>
+          <p id={bodyId} className="text-sm text-slate-300">
+            La sesión actual se detendrá.
+          </p>
         </div>
       </div>
       <p
+        id={noteId}
         className={clsx(
           "text-sm rounded-xl px-4 py-3 mb-5 border",
           texts.keepsTime

@@ -1,5 +1,6 @@
 import { FastForward, Pause, Play, RotateCcw } from "lucide-react";
 import type { TimerStatus } from "../../model/types";
+import { timerToggleName } from "../../model/timer/timerToggle";
 
 export interface TimerControlsProps {
   status: TimerStatus;
@@ -20,8 +21,6 @@ export function TimerControls({
   onSkip,
 }: TimerControlsProps) {
   const running = status === "running";
-  // Named by what a press will do: a paused phase goes on, it does not start over.
-  const mainName = running ? "Pausar" : status === "paused" ? "Reanudar" : "Iniciar";
   return (
     <div className="flex items-center justify-center gap-5">
       <button
@@ -36,8 +35,13 @@ export function TimerControls({
       </button>
       <button
         type="button"
-        title={`${mainName} (Espacio)`}
-        aria-label={mainName}
+        title={running ? "Pausar (Espacio)" : "Iniciar (Espacio)"}
+        // The engine tells the bus of no change of a name, so a screen
+        // reader would go on reading the first one: the name stays, the
+        // pressed state (which the bus carries) tells whether it runs, and
+        // the live region tells each step, a pause among them.
+        aria-label={timerToggleName}
+        aria-pressed={running}
         data-timer-main-control=""
         onClick={running ? onPause : onStart}
         className="w-20 h-20 rounded-full flex items-center justify-center text-white bg-gradient-to-br from-violet-500 to-cyan-500 shadow-lg shadow-violet-500/30 hover:scale-105 active:scale-95 transition-transform"

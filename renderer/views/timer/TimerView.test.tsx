@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { builtInPresets, builtInProjects } from "../../model/defaults";
 import type { PhaseType, Task } from "../../model/types";
 import { pressKey } from "../../root/rootTestKit";
-import { endPage } from "../../root/rootTestKit";
+import { endPage, mainTimerButton } from "../../root/rootTestKit";
 import { openTimerTab, setTimer, START_MS, workSession, type TimerPage } from "./timerViewTestKit";
 
 let page: TimerPage | undefined;
@@ -28,16 +28,17 @@ describe("the controls", () => {
     expect(screen.getByRole("button", { name: "Reiniciar temporizador" })).toBeDisabled();
     expect(screen.queryByRole("group", { name: "Registro de distracciones" })).toBeNull();
 
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    await page.user.click(mainTimerButton(false));
     expect(page.useTimerStore.getState().status).toBe("running");
     expect(screen.getByRole("button", { name: "Reiniciar temporizador" })).toBeEnabled();
     expect(screen.getByRole("group", { name: "Registro de distracciones" })).toBeInTheDocument();
 
-    await page.user.click(screen.getByRole("button", { name: "Pausar" }));
+    expect(mainTimerButton()).toHaveAttribute("title", "Pausar (Espacio)");
+    await page.user.click(mainTimerButton(true));
     expect(page.useTimerStore.getState().status).toBe("paused");
-    // Named by what it will do: the paused phase goes on.
-    expect(screen.queryByRole("button", { name: "Iniciar" })).toBeNull();
-    await page.user.click(screen.getByRole("button", { name: "Reanudar" }));
+    // The start button, which goes on with the paused phase.
+    expect(mainTimerButton()).toHaveAttribute("title", "Iniciar (Espacio)");
+    await page.user.click(mainTimerButton(false));
     expect(page.useTimerStore.getState().status).toBe("running");
   });
 
@@ -123,7 +124,7 @@ describe("the ring", () => {
     };
     try {
       page = await openTimerTab();
-      await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+      await page.user.click(mainTimerButton(false));
       await page.flush(3_100);
       expect(screen.getByRole("timer")).toHaveTextContent("24:57");
       setVisibility("hidden");
@@ -194,7 +195,7 @@ describe("the countdown set-up", () => {
     setTimer(page, { targetDurationSec: 3600, remainingSec: 3600 });
     expect(screen.getByText("60 min")).toBeInTheDocument();
 
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    await page.user.click(mainTimerButton(false));
     expect(screen.queryByRole("slider")).toBeNull();
   });
 });
@@ -260,7 +261,7 @@ describe("the lists", () => {
 describe("the distraction controls", () => {
   it("records one distraction per click and per choice, the same category twice included", async () => {
     page = await openTimerTab();
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    await page.user.click(mainTimerButton(false));
     const group = screen.getByRole("group", { name: "Registro de distracciones" });
     const button = within(group).getByRole("button", { name: "Me he distraído 0" });
     expect(button).toHaveAttribute("title", "Registrar una distracción (D)");
@@ -288,7 +289,7 @@ describe("the distraction controls", () => {
   it("is hidden during a running break", async () => {
     page = await openTimerTab();
     act(() => page?.useTimerStore.getState().setTimerType("shortBreak"));
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    await page.user.click(mainTimerButton(false));
     expect(screen.queryByRole("group", { name: "Registro de distracciones" })).toBeNull();
   });
 });
@@ -369,7 +370,7 @@ describe("the daily goal", () => {
   it("counts a phase once it is recorded", async () => {
     page = await openTimerTab({ settings: { dailyGoalMin: 1 } as never });
     act(() => page?.useTimerStore.getState().setCustomCountdownDuration(1));
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    await page.user.click(mainTimerButton(false));
     expect(screen.getByText("0.0h / 0.0h (0%)")).toBeInTheDocument();
     await page.flush(61_000);
     expect(screen.getByText("✨ ¡Alcanzada!")).toBeInTheDocument();
@@ -379,7 +380,7 @@ describe("the daily goal", () => {
 describe("the reset question", () => {
   async function runFor(seconds: number) {
     if (!page) throw new Error("no page");
-    await page.user.click(screen.getByRole("button", { name: "Iniciar" }));
+    await page.user.click(mainTimerButton(false));
     await page.flush(seconds * 1000);
   }
 
@@ -391,10 +392,16 @@ describe("the reset question", () => {
     expect(dialog).toHaveTextContent(
       "Llevas menos de un minuto trabajado, por lo que este tramo no se registrará en el historial.",
     );
+    expect(dialog).toHaveAccessibleDescription(
+      "La sesión actual se detendrá. Llevas menos de un minuto trabajado, por lo que este tramo no se registrará en el historial.",
+    );
     // The timer keeps running under the question and the text follows it.
     await page.flush(2000);
     expect(dialog).toHaveTextContent(
       "Has trabajado 1 min. Este tiempo se guardará automáticamente",
+    );
+    expect(dialog).toHaveAccessibleDescription(
+      /^La sesión actual se detendrá\. Has trabajado 1 min\. Este tiempo se guardará automáticamente/,
     );
     within(dialog).getByRole("button", { name: "Guardar y reiniciar" });
   });

@@ -7,6 +7,7 @@ import { CircleAlert, Maximize2, Minus, Pause, Play, SkipForward, X } from "luci
 import { SelectBox } from "../../kit/SelectBox";
 import type { MiniAction, MiniSnapshot } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
+import { timerToggleName } from "../../model/timer/timerToggle";
 import { createDragRegionHandler } from "./dragRegion";
 import { readMiniClock, showsDistractionRow } from "./miniClock";
 import { useMiniClockNow } from "./useMiniClockNow";
@@ -54,8 +55,6 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
   const now = useMiniClockNow(snapshot);
   const clock = readMiniClock(snapshot, now);
   const running = snapshot?.status === "running";
-  // The button is named by what it will do: a paused phase goes on, it does not start over.
-  const toggleName = running ? "Pausar" : snapshot?.status === "paused" ? "Reanudar" : "Iniciar";
   const distractionCount = snapshot?.distractionCount ?? 0;
 
   const onCategory = (category: string) => {
@@ -164,8 +163,11 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
       <div className="mini-row flex items-center justify-center gap-3 mt-2 shrink-0">
         <button
           type="button"
-          title={toggleName}
-          aria-label={toggleName}
+          title={running ? "Pausar" : "Iniciar"}
+          // As the main window's button: a fixed name and the pressed state,
+          // which the bus carries, where a changed name is never told.
+          aria-label={timerToggleName}
+          aria-pressed={running}
           className={clsx(
             "mini-toggle w-9 h-9 rounded-full flex items-center justify-center text-white",
             running ? "mini-toggle-pause bg-amber-500" : "mini-toggle-play bg-violet-600",

@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MiniSnapshot } from "../../model/messages";
 import { installFakeHost, type FakeHost } from "../../test/fakeHost";
 import { TICK_MARGIN_MS } from "../../model/timer/clock";
+import { timerToggleName } from "../../model/timer/timerToggle";
 import { MiniWindowApp } from "./MiniWindowApp";
 
 const NOW = Date.UTC(2026, 11, 15, 9, 0, 0);
@@ -68,6 +69,9 @@ async function receive(fields: Partial<MiniSnapshot> = {}) {
 const emitted = (event: string) =>
   host.callsOf("event:emit_to").filter((args) => args.event === event);
 const requests = () => emitted("quillmet:mini-request");
+// The card's own notice; the window's live region sits beside the card.
+const card = () => within(screen.getByRole("region", { name: "Quillmet mini" }));
+const toggle = (pressed: boolean) => screen.getByRole("button", { name: timerToggleName, pressed });
 const actions = () => emitted("quillmet:mini-action").map((args) => args.payload);
 
 describe("connecting to the main window", () => {
@@ -77,7 +81,7 @@ describe("connecting to the main window", () => {
     expect(root.classList.contains("mini-window")).toBe(true);
     expect(root.style.visibility).toBe("visible");
     expect(screen.getByRole("timer")).toHaveTextContent("--:--");
-    expect(screen.getByRole("status")).toHaveTextContent("Conectando con Quillmet…");
+    expect(card().getByRole("status")).toHaveTextContent("Conectando con Quillmet…");
     expect(requests()).toEqual([{ target: "main", event: "quillmet:mini-request", payload: null }]);
 
     await flush(1000);
@@ -85,7 +89,7 @@ describe("connecting to the main window", () => {
 
     await receive({ elapsedSec: 100, updatedAt: Date.now() - 2600 });
     expect(screen.getByRole("timer")).toHaveTextContent("23:18");
-    expect(screen.queryByRole("status")).toBeNull();
+    expect(card().queryByRole("status")).toBeNull();
     await flush(2000);
     expect(requests()).toHaveLength(3);
 
@@ -97,9 +101,9 @@ describe("connecting to the main window", () => {
   it("reports silence after five seconds, goes on asking, and a late snapshot clears it", async () => {
     await openMini();
     await flush(4999);
-    expect(screen.getByRole("status")).toHaveTextContent("Conectando con Quillmet…");
+    expect(card().getByRole("status")).toHaveTextContent("Conectando con Quillmet…");
     await flush(1);
-    expect(screen.getByRole("status")).toHaveTextContent(
+    expect(card().getByRole("status")).toHaveTextContent(
       "No se pudo conectar con el temporizador principal.",
     );
     const asked = requests().length;
@@ -107,7 +111,7 @@ describe("connecting to the main window", () => {
     expect(requests().length).toBe(asked + 2);
 
     await receive();
-    expect(screen.queryByRole("status")).toBeNull();
+    expect(card().queryByRole("status")).toBeNull();
     expect(screen.getByRole("timer")).toHaveTextContent("23:20");
   });
 
@@ -116,7 +120,7 @@ describe("connecting to the main window", () => {
       throw "El anfitrión no responde";
     });
     await openMini();
-    expect(screen.getByRole("status")).toHaveTextContent("El anfitrión no responde");
+    expect(card().getByRole("status")).toHaveTextContent("El anfitrión no responde");
   });
 
   it("keeps counting a running clock between snapshots and freezes a paused one", async () => {
@@ -247,7 +251,7 @@ describe("the card's controls", () => {
     await openMini();
     await receive();
     expect(screen.getByText("Deep Work")).toBeInTheDocument();
-    fireEvent.click(screen.getByRole("button", { name: "Pausar" }));
+    fireEvent.click(toggle(true));
     fireEvent.click(screen.getByRole("button", { name: "Saltar fase" }));
     fireEvent.click(screen.getByTitle("Registrar distracción"));
     const categories = screen.getByRole("combobox", { name: "Categoría de distracción" });
@@ -276,7 +280,7 @@ describe("the card's controls", () => {
       act(shown);
       expect(screen.getByRole("button", { name: "Minimizar Quillmet" })).toHaveFocus();
       // A control the user already chose keeps the focus.
-      const pause = screen.getByRole("button", { name: "Pausar" });
+      const pause = toggle(true);
       pause.focus();
       act(shown);
       expect(pause).toHaveFocus();
@@ -292,13 +296,14 @@ describe("the card's controls", () => {
 
   it("offers play and skip before any snapshot, and the play button follows the status", async () => {
     await openMini();
-    fireEvent.click(screen.getByRole("button", { name: "Iniciar" }));
+    fireEvent.click(toggle(false));
     expect(screen.getByRole("button", { name: "Saltar fase" })).toBeInTheDocument();
     expect(screen.queryByRole("combobox")).toBeNull();
     await receive({ status: "running" });
-    expect(screen.getByRole("button", { name: "Pausar" })).toBeInTheDocument();
+    expect(toggle(true)).toHaveAttribute("title", "Pausar");
     await receive({ status: "paused" });
-    expect(screen.getByRole("button", { name: "Reanudar" })).toBeInTheDocument();
+    // A paused phase goes on with the start button.
+    expect(toggle(false)).toHaveAttribute("title", "Iniciar");
     await receive({ status: "idle" });
     expect(screen.queryByTitle("Registrar distracción")).toBeNull();
     await flush();
@@ -370,8 +375,45 @@ describe("the card's controls", () => {
       detail: 1,
     });
     fireEvent.mouseDown(screen.getByRole("timer"), { button: 0, detail: 1 });
-    fireEvent.mouseDown(screen.getByRole("button", { name: "Pausar" }), { button: 0, detail: 1 });
+    fireEvent.mouseDown(toggle(true), { button: 0, detail: 1 });
     expect(moves()).toBe(1);
     expect(host.callsOf("toggle_maximize_window")).toHaveLength(0);
+  });
+});
+
+describe("the timer's steps", () => {
+  // Once a snapshot is in, the card's notice is gone: the one status left
+  // is the window's live region, and each message is a node of its own.
+  const message = () => screen.getByRole("status").querySelector("p");
+
+  it("tells each step and each distraction its snapshots show, and nothing while hidden", async () => {
+    await openMini();
+    const steps: [Partial<MiniSnapshot>, string | null][] = [
+      [{ status: "idle", distractionCount: 0 }, null],
+      [{ status: "running", distractionCount: 0 }, "Enfoque iniciado."],
+      [{ status: "running", distractionCount: 0, elapsedSec: 130 }, null],
+      [{ status: "running", distractionCount: 1 }, "Distracción anotada: 1 en esta sesión."],
+      [{ status: "paused", distractionCount: 1 }, "Enfoque en pausa."],
+      [{ status: "running", distractionCount: 1 }, "Enfoque reanudado."],
+      [
+        { status: "idle", type: "shortBreak", distractionCount: 0 },
+        "Enfoque terminado. Siguiente: descanso corto.",
+      ],
+    ];
+    await receive(steps[0][0]);
+    for (const [fields, text] of steps.slice(1)) {
+      const before = message();
+      await receive(fields);
+      if (text === null) expect(message()).toBe(before);
+      else {
+        expect(message()).not.toBe(before);
+        expect(message()).toHaveTextContent(text);
+      }
+    }
+
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    const before = message();
+    await receive({ status: "running", type: "shortBreak" });
+    expect(message()).toBe(before);
   });
 });

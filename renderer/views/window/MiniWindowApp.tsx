@@ -13,9 +13,19 @@ import { MiniTimerCard } from "./MiniTimerCard";
 import { useMiniConnection } from "./useMiniConnection";
 import { useRepaintWhenShown } from "./useRepaintWhenShown";
 import { useScreenCompositing } from "./useScreenCompositing";
+import { useMiniStepAnnouncements } from "./useMiniStepAnnouncements";
+import { PoliteRegion } from "../../kit/PoliteRegion";
+import { useAnnouncement } from "../../state/announcer";
+
+/** The mini window's own live region: what `useMiniStepAnnouncements` tells. */
+function MiniLiveRegion() {
+  const { text, serial } = useAnnouncement();
+  return <PoliteRegion text={text} serial={serial} />;
+}
 
 export function MiniWindowApp() {
   const { snapshot, connectionError } = useMiniConnection();
+  useMiniStepAnnouncements(snapshot);
   const composited = useScreenCompositing();
   useRepaintWhenShown();
 
@@ -78,6 +88,7 @@ export function MiniWindowApp() {
   return (
     <div className="mini-mode w-full h-full overflow-hidden">
       <MiniTimerCard snapshot={snapshot} connectionError={connectionError} onAction={onAction} />
+      <MiniLiveRegion />
     </div>
   );
 }

@@ -245,53 +245,43 @@ export function liveRegionText(nodes) {
   return "";
 }
 
-const listenerScript = fileURLToPath(
+const eventClient = fileURLToPath(
   new URL("./accessible_events.py", import.meta.url),
 );
 
 /**
- * Listens on the accessibility bus, as a screen reader does, for the events
- * of `types` from the program's windows. Answers, once the listeners are
- * registered, { events, mark(), since(mark), stop() }: the events heard so
- * far ({type, role, name, detail1, text}), a mark of how many there are, the
- * events after a mark, and the end of the listener (the caller's `finally`).
+ * Listens to what the program tells a screen reader over the bus, from the
+ * moment this answers: `events` holds every event heard so far (see
+ * accessible_events.py), `mark()` how many there are, `since(mark)` the
+ * events after a mark, and `stop()` ends the listener.
  */
-export async function listenOnBus(app, types) {
-  const child = spawn(
-    "/usr/bin/python3",
-    [listenerScript, "quillmet", ...types],
-    {
-      env: desktopEnvironment(app.work),
-      stdio: ["ignore", "pipe", "inherit"],
-    },
-  );
+export async function listenToBus(app) {
+  const child = spawn("/usr/bin/python3", [eventClient, "quillmet"], {
+    env: desktopEnvironment(app.work),
+    stdio: ["pipe", "pipe", "inherit"],
+  });
   const events = [];
   let listening = false;
-  let pending = "";
-  child.stdout.setEncoding("utf8");
+  let buffer = "";
   child.stdout.on("data", (chunk) => {
-    pending += chunk;
-    const lines = pending.split("\n");
-    pending = lines.pop();
-    for (const line of lines) {
-      if (!line.trim()) continue;
-      const event = JSON.parse(line);
-      if (event.listening) listening = true;
-      else events.push(event);
+    buffer += chunk;
+    let newline;
+    while ((newline = buffer.indexOf("\n")) >= 0) {
+      const line = JSON.parse(buffer.slice(0, newline));
+      buffer = buffer.slice(newline + 1);
+      if (line.listening) listening = true;
+      else events.push(line);
     }
   });
-  const stop = () => {
-    if (child.exitCode === null && child.signalCode === null) child.kill();
+  const ended = new Promise((resolve) => child.once("exit", resolve));
+  const stop = async () => {
+    child.stdin.end();
+    await ended;
   };
   try {
-    await until(
-      "the bus listener to register",
-      () => listening || child.exitCode !== null,
-    );
-    if (!listening)
-      throw new Error(`the bus listener ended (${child.exitCode})`);
+    await until("the bus listener to be ready", () => listening, 20_000);
   } catch (error) {
-    stop();
+    child.kill("SIGTERM");
     throw error;
   }
   return {

@@ -1,61 +1,130 @@
 #!/usr/bin/python3
-"""What a screen reader hears from a program: listens on the AT-SPI bus for
-the named event types and prints each event of the program's windows as one
-line of JSON, until it is ended.
+"""What a screen reader is told while it listens: the AT-SPI events one
+program raises, printed as they come, one JSON object a line.
 
-    accessible_events.py PROGRAM EVENT_TYPE...
+    accessible_events.py PROGRAM
 
-Each line is {"type", "role", "name", "detail1", "text"}: the event's type
-("object:state-changed:focused"), the role and name of the object it
-concerns, its first detail (1 for a state set, 0 for one cleared) and the
-text it carries (a child added to a live region brings its own). A first
-line {"listening": true} says that the listeners are registered.
+A screen reader hears a change only through an event: a node added to a
+live region, a text inserted, a name or a state changed. Objects that
+change without one are not read again (and a client's cached name or
+state of them stays the old one). Each line is
+{"type", "window", "role", "name", "text", "detail1", "any"}: the event's
+type, the title of the window it comes from, the role, name and text of
+its source, and the event's own details (`any` is the added child's text,
+or the inserted text, or the new name). The first line is
+{"listening": true}, printed once every listener is registered, so that a
+caller acts only from then on. It runs until its standard input closes.
 """
 import json
 import sys
+import threading
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# A page rebuilt while it is read leaves objects that no longer answer; a
+# chain of parents this long is a loop.
+DEEPEST = 200
+
+EVENTS = [
+    "object:children-changed",
+    "object:text-changed:insert",
+    "object:property-change:accessible-name",
+    "object:property-change:accessible-description",
+    "object:state-changed:pressed",
+    "object:state-changed:checked",
+    "object:state-changed:expanded",
+    "object:announcement",
+    "object:state-changed:focused",
+]
+
+
+def safely(read, fallback=""):
+    try:
+        return read()
+    except GLib.Error:
+        return fallback
+
 
 def text_of(accessible):
-    try:
-        if accessible is None or "Text" not in accessible.get_interfaces():
-            return None
-        count = Atspi.Text.get_character_count(accessible)
-        return Atspi.Text.get_text(accessible, 0, count)
-    except GLib.Error:
-        return None
+    if accessible is None or "Text" not in safely(accessible.get_interfaces, []):
+        return ""
+    count = safely(lambda: Atspi.Text.get_character_count(accessible), 0)
+    return safely(lambda: Atspi.Text.get_text(accessible, 0, count))
+
+
+def whole_text(accessible, depth=0):
+    """An object's text with its children's in place of U+FFFC, as a
+    screen reader reads an added node."""
+    own = text_of(accessible)
+    if depth > 20 or "\ufffc" not in own:
+        return own
+    parts = own.split("\ufffc")
+    children = [
+        safely(lambda index=index: accessible.get_child_at_index(index), None)
+        for index in range(safely(accessible.get_child_count, 0))
+    ]
+    texts = [whole_text(child, depth + 1) if child else "" for child in children]
+    joined = parts[0]
+    for index, part in enumerate(parts[1:]):
+        joined += (texts[index] if index < len(texts) else "") + part
+    return joined
+
+
+def window_of(accessible):
+    """The title of the top-level window that holds the object."""
+    for _ in range(DEEPEST):
+        parent = safely(accessible.get_parent, None)
+        if parent is None:
+            return ""
+        if safely(parent.get_role_name) == "application":
+            return safely(accessible.get_name)
+        accessible = parent
+    return ""
+
+
+def detail_of(event):
+    value = event.any_data
+    if isinstance(value, Atspi.Accessible):
+        return whole_text(value) or safely(value.get_name)
+    if isinstance(value, str):
+        return value
+    return ""
 
 
 def main():
-    program, types = sys.argv[1], sys.argv[2:]
+    program = sys.argv[1]
+    Atspi.init()
 
-    def on_event(event):
-        try:
-            source = event.source
-            application = source.get_application()
-            if application is None or application.get_name() != program:
-                return
-            carried = event.any_data if isinstance(event.any_data, Atspi.Accessible) else None
-            line = {
-                "type": event.type,
-                "role": source.get_role_name(),
-                "name": source.get_name() or "",
-                "detail1": event.detail1,
-                "text": text_of(carried) or text_of(source),
-            }
-        except GLib.Error:
-            # The object was gone before it could be asked.
+    def heard(event):
+        source = event.source
+        application = safely(lambda: source.get_application(), None)
+        if application is None or safely(application.get_name) != program:
             return
+        line = {
+            "type": event.type,
+            "window": window_of(source),
+            "role": safely(source.get_role_name),
+            "name": safely(source.get_name),
+            "text": whole_text(source),
+            "detail1": event.detail1,
+            "any": detail_of(event),
+        }
         print(json.dumps(line, ensure_ascii=False), flush=True)
 
-    listener = Atspi.EventListener.new(on_event)
-    for event_type in types:
-        listener.register(event_type)
+    listener = Atspi.EventListener.new(heard)
+    for kind in EVENTS:
+        listener.register(kind)
     print(json.dumps({"listening": True}), flush=True)
+
+    # The caller ends the listener by closing its input.
+    def wait_for_input_end():
+        sys.stdin.read()
+        GLib.idle_add(Atspi.event_quit)
+
+    threading.Thread(target=wait_for_input_end, daemon=True).start()
     Atspi.event_main()
 
 

@@ -1,7 +1,7 @@
 // What a change of the timer is called when it is told to a screen reader.
 // Only the phase's steps are told (started, paused, resumed, ended and what
 // comes next), never the clock, which changes every second.
-import type { PhaseType, TimerStatus } from "../model/types";
+import type { PhaseType, TimerStatus } from "../types";
 
 export interface TimerMoment {
   type: PhaseType;

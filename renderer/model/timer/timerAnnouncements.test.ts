@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PhaseType, TimerStatus } from "../model/types";
+import type { PhaseType, TimerStatus } from "../types";
 import { timerChangeText } from "./timerAnnouncements";
 
 const at = (type: PhaseType, status: TimerStatus) => ({ type, status });
