@@ -194,6 +194,9 @@ export async function startQuillmet(options = {}) {
       XDG_RUNTIME_DIR: join(work, "runtime"),
       NO_AT_BRIDGE: "1",
       GDK_BACKEND: "x11",
+      // The test desktop is an X11 session whatever session runs the tests:
+      // under a Wayland one the program refuses the global shortcut.
+      XDG_SESSION_TYPE: "x11",
       LANG: "C.UTF-8",
       LC_ALL: "C.UTF-8",
     };
