@@ -86,7 +86,7 @@ describe("the live region", () => {
     expect(status()).toBe("idle");
     expect(liveRegion()).toHaveTextContent("Temporizador reiniciado.");
     // Where Space starts the next phase, not on a mode whose press would end one.
-    const main = screen.getByRole("button", { name: "Iniciar" });
+    const main = mainTimerButton(false);
     expect(main).toHaveFocus();
 
     fireEvent.click(screen.getByRole("button", { name: "Cronómetro" }));
@@ -151,7 +151,7 @@ describe("the focus", () => {
     pressKey("Digit1", { ctrl: true });
     await page.flush(100);
     await page.flush(100);
-    expect(within(main).getByRole("button", { name: "Pausar" })).toHaveFocus();
+    expect(mainTimerButton(true)).toHaveFocus();
   });
 
   it("goes back to the theme button once a theme is chosen in its list", async () => {
@@ -192,7 +192,7 @@ describe("the focus", () => {
     page = prepared;
     render(<prepared.App />);
     await prepared.flush(100);
-    const start = screen.getByRole("button", { name: "Iniciar" });
+    const start = mainTimerButton(false);
     if (lands) expect(start).toHaveFocus();
     else expect(document.body).toHaveFocus();
   });
