@@ -324,7 +324,7 @@ async function phaseEnd(app, context) {
   await pageUntil(
     app,
     `a ${clock} pomodoro`,
-    `return document.querySelector('button[aria-label="Iniciar"]') !== null &&
+    `return document.querySelector('button[data-timer-main-control][aria-pressed="false"]') !== null &&
        document.body.innerText.includes(${JSON.stringify(clock)});`,
   );
   execFileSync("sync");
@@ -332,7 +332,7 @@ async function phaseEnd(app, context) {
   const startedAt = await pageUntil(
     app,
     "the start",
-    `const start = document.querySelector('button[aria-label="Iniciar"]');
+    `const start = document.querySelector('button[data-timer-main-control][aria-pressed="false"]');
      if (!start) return 0;
      const at = Date.now();
      start.click();
@@ -341,13 +341,13 @@ async function phaseEnd(app, context) {
   await pageUntil(
     app,
     "the running phase",
-    `return document.querySelector('button[aria-label="Pausar"]') !== null;`,
+    `return document.querySelector('button[data-timer-main-control][aria-pressed="true"]') !== null;`,
   );
   await app.script(
     "main",
     markWhenShown(
-      `return document.querySelector('button[aria-label="Iniciar"]') !== null &&
-         document.querySelector('button[aria-label="Pausar"]') === null;`,
+      `return document.querySelector('button[data-timer-main-control][aria-pressed="false"]') !== null &&
+         document.querySelector('button[data-timer-main-control][aria-pressed="true"]') === null;`,
       "",
     ),
   );

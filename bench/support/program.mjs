@@ -65,16 +65,16 @@ export function processTree(root) {
 
 /**
  * Starts the timer through the main page's start button. A click before the
- * document has loaded starts nothing, so it clicks until the button has
- * turned into "Pausar". `runScript` runs a script in the main page and
+ * document has loaded starts nothing, so it clicks until the button is
+ * pressed (the timer runs). `runScript` runs a script in the main page and
  * answers its result.
  */
 export async function startTimer(runScript) {
   const deadline = Date.now() + 30_000;
   for (;;) {
     const started = await runScript(
-      `if (document.querySelector('button[aria-label="Pausar"]')) return true;
-       document.querySelector('button[aria-label="Iniciar"]')?.click();
+      `if (document.querySelector('button[data-timer-main-control][aria-pressed="true"]')) return true;
+       document.querySelector('button[data-timer-main-control][aria-pressed="false"]')?.click();
        return false;`,
     );
     if (started) return;

@@ -62,7 +62,7 @@ const layoutScript = `
   const badge = document.querySelector(".animate-pulse-glow");
   const figures = goal?.parentElement?.nextElementSibling;
   const tabs = [...document.querySelectorAll("main [aria-pressed]")].filter((button) => button.closest(".glass-subtle"));
-  const play = document.querySelector('main button[aria-label="Iniciar"], main button[aria-label="Pausar"]');
+  const play = document.querySelector("main [data-timer-main-control]");
   return {
     goalLines: goal && lines(goal),
     badgeLines: badge && lines(badge),
