@@ -93,7 +93,10 @@ test("a countdown that ends while the window is in the tray is recorded and noti
           ).length > 0,
         5_000,
       );
-      await clickWhenReady(driver, By.css("button[aria-label='Iniciar']"));
+      await clickWhenReady(
+        driver,
+        By.css("button[data-timer-main-control][aria-pressed='false']"),
+      );
     });
     const [mainWindow] = await until("the countdown in the title", () => {
       const ids = programWindows(environment);
