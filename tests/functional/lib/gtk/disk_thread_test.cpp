@@ -139,9 +139,9 @@ TEST(ProgramDiskThread, TheWindowAnswersWhileASaveWaitsAndTheLoadAfterItReadsIt)
     EXPECT_EQ(stored["settings"]["theme"], "forest");
 }
 
-// The files through which the test below and the program it starts in a
-// process of its own meet: the save has reached the disk, the disk is free.
-constexpr const char* display_loss_root = "QUILLMET_DISPLAY_LOSS_ROOT";
+// The files through which the tests below and the programs they start in a
+// process of their own meet: the save has reached the disk, the disk is free.
+constexpr const char* held_save_root = "QUILLMET_HELD_SAVE_ROOT";
 constexpr const char* save_held_mark = "save-held";
 constexpr const char* disk_free_mark = "disk-free";
 
@@ -162,11 +162,15 @@ class MarkGatedStorage : public GatedStorage {
     std::filesystem::path m_root;
 };
 
-// The program of the test below, run only as its child, on a display that
-// the test ends while a save waits for the disk.
-TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
-    const char* root = std::getenv(display_loss_root);
-    ASSERT_NE(root, nullptr);
+// The program of a test below, run only as its child, over the folder the
+// test names: a save is queued once its pages have loaded, held at the disk
+// until the test frees it, and `then` runs. Answers its exit code.
+int run_program_with_a_held_save(const std::function<void()>& then, shell_test::AfterBody after) {
+    const char* root = std::getenv(held_save_root);
+    if (!root) {
+        ADD_FAILURE() << "run only as a test's child";
+        return -1;
+    }
     ProgramFolder unused;
     gtk::ProgramSeams seams;
     seams.executable_path = std::filesystem::path(root) / "bin" / "quillmet";
@@ -174,17 +178,24 @@ TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
         [root = std::filesystem::path(root)](std::unique_ptr<StorageService> storage) {
             return std::make_unique<MarkGatedStorage>(std::move(storage), root);
         };
-    run_program(
+    return run_program(
         unused,
         [&](shell::gtk::DesktopShell& shell) {
             ASSERT_TRUE(run_script(shell.view("main"), R"(
                 window.call("save_storage_data",
                     { data: { settings: { theme: "ocean" } }, includeData: false });
                 return true;)"));
-            // Runs the loop until the display goes, which ends the process.
-            wait_until([] { return false; }, 60000);
+            then();
         },
-        std::move(seams));
+        std::move(seams), {}, after);
+}
+
+// The program of the test below, on a display that the test ends while the
+// save waits for the disk.
+TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
+    // Runs the loop until the display goes, which ends the process.
+    run_program_with_a_held_save([] { wait_until([] { return false; }, 60000); },
+                                 shell_test::AfterBody::end);
     ADD_FAILURE() << "the program outlived its display";
 }
 
@@ -209,7 +220,7 @@ TEST(ProgramDiskThread, ALostDisplayWritesTheQueuedSaveBeforeTheProgramEnds) {
                 "/proc/self/exe", "--gtest_also_run_disabled_tests",
                 "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
             TestProcess::Environment{{"DISPLAY", ":" + number},
-                                     {display_loss_root, folder.root().string()}},
+                                     {held_save_root, folder.root().string()}},
             TestProcess::Errors::merged);
         ASSERT_TRUE(wait_until(
             [&] {
@@ -291,6 +302,7 @@ class XfceSession {
         wait_until([] { return name_has_owner("org.xfce.Xfconf"); });
         m_manager = std::make_unique<TestProcess>(std::vector<std::string>{"xfce4-session"},
                                                   environment, TestProcess::Errors::dropped);
+        m_socket = std::filesystem::path("/tmp/.ICE-unix") / m_manager->id();
     }
     XfceSession(const XfceSession&) = delete;
     XfceSession& operator=(const XfceSession&) = delete;
@@ -298,6 +310,9 @@ class XfceSession {
         m_manager.reset();
         m_settings.reset();
         std::filesystem::remove_all(m_folder);
+        // The manager leaves its listening socket behind when it ends.
+        std::error_code none;
+        if (std::filesystem::is_socket(m_socket, none)) std::filesystem::remove(m_socket, none);
     }
 
     bool ready() const { return name_has_owner("org.xfce.SessionManager") && !address().empty(); }
@@ -388,33 +403,15 @@ class XfceSession {
     }
 
     std::filesystem::path m_folder;
+    std::filesystem::path m_socket;
     std::unique_ptr<TestProcess> m_settings;
     std::unique_ptr<TestProcess> m_manager;
 };
 
-// The program of the test below, run only as its child, in a session that
-// the test ends while a save waits for the disk.
+// The program of the test below, in a session that the test ends while the
+// save waits for the disk; it runs on until the session ends it.
 TEST(ProgramDiskThread, DISABLED_ProgramInASessionThatEnds) {
-    const char* root = std::getenv(display_loss_root);
-    ASSERT_NE(root, nullptr);
-    ProgramFolder unused;
-    gtk::ProgramSeams seams;
-    seams.executable_path = std::filesystem::path(root) / "bin" / "quillmet";
-    seams.wrap_storage =
-        [root = std::filesystem::path(root)](std::unique_ptr<StorageService> storage) {
-            return std::make_unique<MarkGatedStorage>(std::move(storage), root);
-        };
-    // Runs on after the save is queued, until the session ends it.
-    EXPECT_EQ(run_program(
-                  unused,
-                  [&](shell::gtk::DesktopShell& shell) {
-                      ASSERT_TRUE(run_script(shell.view("main"), R"(
-                window.call("save_storage_data",
-                    { data: { settings: { theme: "ocean" } }, includeData: false });
-                return true;)"));
-                  },
-                  std::move(seams), {}, shell_test::AfterBody::run_on),
-              0);
+    EXPECT_EQ(run_program_with_a_held_save([] {}, shell_test::AfterBody::run_on), 0);
 }
 
 // At an Xfce logout the program is a client of the session and ends in
@@ -430,7 +427,7 @@ TEST(ProgramDiskThread, AnXsmpLogoutEndsTheProgramWithItsQueuedSaveWritten) {
             "--gtest_filter=ProgramDiskThread.DISABLED_ProgramInASessionThatEnds"},
         TestProcess::Environment{{"SESSION_MANAGER", session.address()},
                                  {"ICEAUTHORITY", session.ice_authority()},
-                                 {display_loss_root, folder.root().string()}},
+                                 {held_save_root, folder.root().string()}},
         TestProcess::Errors::merged);
     ASSERT_TRUE(
         wait_until([&] { return std::filesystem::exists(folder.root() / save_held_mark); }, 60000));
