@@ -96,7 +96,7 @@ quillmet_library(quillmet_shell_gtk SOURCES ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.
     SEES base files shell)
 target_link_libraries(quillmet_shell_gtk PUBLIC quillmet_shell
     PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO PkgConfig::DBUSMENU
-    PkgConfig::KEYBINDER PkgConfig::X11 PkgConfig::EPOXY Threads::Threads)
+    PkgConfig::KEYBINDER PkgConfig::X11 PkgConfig::SM PkgConfig::EPOXY Threads::Threads)
 if(QUILLMET_AUTOMATION)
     target_compile_definitions(quillmet_shell_gtk PUBLIC QUILLMET_AUTOMATION=1)
 endif()

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -170,6 +171,7 @@ int DesktopShell::run() {
 
     if (m_end_wait) g_source_remove(std::exchange(m_end_wait, 0));
     if (m_hooks.exiting) guarded(shell_texts().at_exit, [&] { m_hooks.exiting(*this); });
+    m_session_client.reset();
     for (guint source : m_signal_sources) g_source_remove(source);
     m_signal_sources.clear();
     stop_deferred_loads();
@@ -317,6 +319,7 @@ void DesktopShell::start() {
         }
     }
 
+    join_session();
     start_page_loads();
     for (auto& entry : m_windows) {
         if (!entry->definition->visible) continue;
@@ -460,6 +463,60 @@ void DesktopShell::on_query_end(GtkApplication*, gpointer user_data) {
         &over);
     while (!*told && !over) g_main_context_iteration(nullptr, TRUE);
     if (!over) g_source_remove(limit);
+}
+
+void DesktopShell::join_session() {
+    // Under GNOME's session manager GTK is its client already
+    // (`register-session`); that manager speaks XSMP too, for older
+    // programs, and must not count this one twice.
+    if (m_session_bus) {
+        GVariant* owned = g_dbus_connection_call_sync(
+            m_session_bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", "org.gnome.SessionManager"), G_VARIANT_TYPE("(b)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        gboolean gnome = FALSE;
+        if (owned) {
+            g_variant_get(owned, "(b)", &gnome);
+            g_variant_unref(owned);
+        }
+        if (gnome) return;
+    }
+    std::error_code no_path;
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe", no_path);
+    SessionClient::Handlers handlers;
+    handlers.session_ending = [this](std::move_only_function<void()> done) {
+        tell_pages_of_end(std::move(done));
+    };
+    // Ends as a close does: the pages told, the queued saves written, 0.
+    handlers.die = [this] { exit(exit_success); };
+    m_session_client =
+        SessionClient::connect(m_context.identity.product_name, executable, std::move(handlers));
+}
+
+void DesktopShell::tell_pages_of_end(std::move_only_function<void()> then) {
+    // Whichever comes first, the pages' answer or the limit, runs `then`.
+    struct Wait {
+        std::move_only_function<void()> then;
+        guint limit = 0;
+        void over() {
+            if (limit) g_source_remove(std::exchange(limit, 0));
+            if (then) std::exchange(then, {})();
+        }
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->then = std::move(then);
+    wait->limit = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, page_end_limit_ms,
+        [](gpointer data) {
+            auto& shared = *static_cast<std::shared_ptr<Wait>*>(data);
+            shared->limit = 0;
+            shared->over();
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Wait>(wait),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Wait>*>(data); });
+    m_bridge.emit_and_then(program_ending_event, nullptr, [wait] { wait->over(); });
 }
 
 int DesktopShell::on_display_lost(::_XDisplay* display) {

@@ -12,6 +12,7 @@
 
 #include "shell/desktop.hpp"
 #include "shell/gtk/module_handles.hpp"
+#include "shell/gtk/session_client.hpp"
 #include "shell/gtk/system_theme.hpp"
 #include "shell/gtk/web_bridge.hpp"
 
@@ -122,6 +123,11 @@ class DesktopShell final : public Desktop {
 
     // Ends the loop now.
     void quit_loop();
+    // Joins an XSMP session manager's session, where GTK joins none.
+    void join_session();
+    // Tells the pages of the end; `then` runs once they have taken it, or
+    // once they had as long as an end waits for them.
+    void tell_pages_of_end(std::move_only_function<void()> then);
 
     const shell::AppContext& m_context;
     DesktopHooks m_hooks;
@@ -147,6 +153,9 @@ class DesktopShell final : public Desktop {
     guint m_end_wait = 0;
     // Tells the callbacks that may come after the shell went that it did.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The program's part in an XSMP session, when it has one; it leaves
+    // the session once the queued saves are written.
+    std::unique_ptr<SessionClient> m_session_client;
     // The dialog of a start that cannot go on, while it is shown.
     GtkDialog* m_fatal_dialog = nullptr;
     bool m_started = false;

@@ -89,7 +89,7 @@ nlohmann::json received(WebKitWebView* view, std::string_view event) {
 
 int run_program(const ProgramFolder& folder,
                 const std::function<void(shell::gtk::DesktopShell&)>& body, gtk::ProgramSeams seams,
-                shell::DesktopOptions options) {
+                shell::DesktopOptions options, shell_test::AfterBody after) {
     static std::vector<std::unique_ptr<shell::AppContext>> contexts;
     // The shell keeps a reference to its context; it lives for the process.
     contexts.push_back(
@@ -103,7 +103,7 @@ int run_program(const ProgramFolder& folder,
             ASSERT_TRUE(shell_test::wait_for_page(shell.view("mini")));
             body(shell);
         },
-        options);
+        options, after);
 }
 
 std::optional<nlohmann::json> bounds_record(std::string_view text, std::string_view label) {

@@ -64,7 +64,8 @@ nlohmann::json received(WebKitWebView* view, std::string_view event);
 // Answers the exit code.
 int run_program(const ProgramFolder& folder,
                 const std::function<void(shell::gtk::DesktopShell&)>& body,
-                gtk::ProgramSeams seams = {}, shell::DesktopOptions options = {});
+                gtk::ProgramSeams seams = {}, shell::DesktopOptions options = {},
+                shell_test::AfterBody after = shell_test::AfterBody::end);
 
 // The record of a window in a text of window-bounds.json, if it has one.
 std::optional<nlohmann::json> bounds_record(std::string_view text, std::string_view label);

@@ -1,8 +1,8 @@
 // The program's storage commands on its disk thread, called from a real page
 // through the real bridge: while a save waits on the disk the window answers
 // every other call, the calls behind the save wait for it in order, and the
-// load after the save reads what it stored; and a display that goes away
-// leaves the saves queued then written.
+// load after the save reads what it stored; and a display that goes away,
+// or a session that ends, leaves the saves queued then written.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -139,9 +139,9 @@ TEST(ProgramDiskThread, TheWindowAnswersWhileASaveWaitsAndTheLoadAfterItReadsIt)
     EXPECT_EQ(stored["settings"]["theme"], "forest");
 }
 
-// The files through which the test below and the program it starts in a
-// process of its own meet: the save has reached the disk, the disk is free.
-constexpr const char* display_loss_root = "QUILLMET_DISPLAY_LOSS_ROOT";
+// The files through which the tests below and the programs they start in a
+// process of their own meet: the save has reached the disk, the disk is free.
+constexpr const char* held_save_root = "QUILLMET_HELD_SAVE_ROOT";
 constexpr const char* save_held_mark = "save-held";
 constexpr const char* disk_free_mark = "disk-free";
 
@@ -162,11 +162,15 @@ class MarkGatedStorage : public GatedStorage {
     std::filesystem::path m_root;
 };
 
-// The program of the test below, run only as its child, on a display that
-// the test ends while a save waits for the disk.
-TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
-    const char* root = std::getenv(display_loss_root);
-    ASSERT_NE(root, nullptr);
+// The program of a test below, run only as its child, over the folder the
+// test names: a save is queued once its pages have loaded, held at the disk
+// until the test frees it, and `then` runs. Answers its exit code.
+int run_program_with_a_held_save(const std::function<void()>& then, shell_test::AfterBody after) {
+    const char* root = std::getenv(held_save_root);
+    if (!root) {
+        ADD_FAILURE() << "run only as a test's child";
+        return -1;
+    }
     ProgramFolder unused;
     gtk::ProgramSeams seams;
     seams.executable_path = std::filesystem::path(root) / "bin" / "quillmet";
@@ -174,17 +178,24 @@ TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
         [root = std::filesystem::path(root)](std::unique_ptr<StorageService> storage) {
             return std::make_unique<MarkGatedStorage>(std::move(storage), root);
         };
-    run_program(
+    return run_program(
         unused,
         [&](shell::gtk::DesktopShell& shell) {
             ASSERT_TRUE(run_script(shell.view("main"), R"(
                 window.call("save_storage_data",
                     { data: { settings: { theme: "ocean" } }, includeData: false });
                 return true;)"));
-            // Runs the loop until the display goes, which ends the process.
-            wait_until([] { return false; }, 60000);
+            then();
         },
-        std::move(seams));
+        std::move(seams), {}, after);
+}
+
+// The program of the test below, on a display that the test ends while the
+// save waits for the disk.
+TEST(ProgramDiskThread, DISABLED_ProgramWhoseDisplayGoes) {
+    // Runs the loop until the display goes, which ends the process.
+    run_program_with_a_held_save([] { wait_until([] { return false; }, 60000); },
+                                 shell_test::AfterBody::end);
     ADD_FAILURE() << "the program outlived its display";
 }
 
@@ -209,7 +220,7 @@ TEST(ProgramDiskThread, ALostDisplayWritesTheQueuedSaveBeforeTheProgramEnds) {
                 "/proc/self/exe", "--gtest_also_run_disabled_tests",
                 "--gtest_filter=ProgramDiskThread.DISABLED_ProgramWhoseDisplayGoes"},
             TestProcess::Environment{{"DISPLAY", ":" + number},
-                                     {display_loss_root, folder.root().string()}},
+                                     {held_save_root, folder.root().string()}},
             TestProcess::Errors::merged);
         ASSERT_TRUE(wait_until(
             [&] {
@@ -234,6 +245,205 @@ TEST(ProgramDiskThread, ALostDisplayWritesTheQueuedSaveBeforeTheProgramEnds) {
         << output;
     auto stored = json::parse(functional_test::read_file_text(folder.data_file()).value_or("{}"));
     EXPECT_EQ(stored["settings"]["theme"], "ocean") << output;
+}
+
+// Xfce's session manager, the real one, on the test's display: a session
+// whose one program of its own starts and ends at once, with a settings
+// store and ICE authority of its own. It speaks XSMP, as the X11 desktops
+// other than GNOME do.
+class XfceSession {
+  public:
+    XfceSession() {
+        char pattern[] = "/tmp/quillmet-xfce-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        const std::filesystem::path channels =
+            m_folder / "config-dirs" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+        std::filesystem::create_directories(channels);
+        std::ofstream(channels / "xfce4-session.xml") << R"(<?xml version="1.0"?>
+<channel name="xfce4-session" version="1.0">
+  <property name="general" type="empty">
+    <property name="FailsafeSessionName" type="string" value="Failsafe"/>
+    <property name="SaveOnExit" type="bool" value="false"/>
+  </property>
+  <property name="startup" type="empty">
+    <property name="gpg-agent" type="empty"><property name="enabled" type="bool" value="false"/></property>
+    <property name="ssh-agent" type="empty"><property name="enabled" type="bool" value="false"/></property>
+  </property>
+  <property name="sessions" type="empty">
+    <property name="Failsafe" type="empty">
+      <property name="IsFailsafe" type="bool" value="true"/>
+      <property name="Count" type="int" value="1"/>
+      <property name="Client0_Command" type="array"><value type="string" value="true"/></property>
+      <property name="Client0_Priority" type="int" value="15"/>
+      <property name="Client0_PerScreen" type="bool" value="false"/>
+    </property>
+  </property>
+</channel>
+)";
+        // The system's autostart programs (a settings daemon, a screen saver)
+        // are no part of it: each is hidden by an entry of the user's.
+        std::filesystem::create_directories(m_folder / "config" / "autostart");
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator("/etc/xdg/autostart", none)) {
+            std::ofstream(m_folder / "config" / "autostart" / entry.path().filename())
+                << "[Desktop Entry]\nHidden=true\n";
+        }
+        const TestProcess::Environment environment = {
+            {"XDG_CONFIG_DIRS", (m_folder / "config-dirs").string()},
+            {"XDG_CONFIG_HOME", (m_folder / "config").string()},
+            {"XDG_CACHE_HOME", (m_folder / "cache").string()},
+            {"XDG_DATA_HOME", (m_folder / "data").string()},
+            {"ICEAUTHORITY", ice_authority()},
+            {"NO_AT_BRIDGE", "1"}};
+        // The test's bus starts no services: the settings store is started here.
+        m_settings = std::make_unique<TestProcess>(
+            std::vector<std::string>{"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"}, environment,
+            TestProcess::Errors::dropped);
+        wait_until([] { return name_has_owner("org.xfce.Xfconf"); });
+        m_manager = std::make_unique<TestProcess>(std::vector<std::string>{"xfce4-session"},
+                                                  environment, TestProcess::Errors::dropped);
+        m_socket = std::filesystem::path("/tmp/.ICE-unix") / m_manager->id();
+    }
+    XfceSession(const XfceSession&) = delete;
+    XfceSession& operator=(const XfceSession&) = delete;
+    ~XfceSession() {
+        m_manager.reset();
+        m_settings.reset();
+        std::filesystem::remove_all(m_folder);
+        // The manager leaves its listening socket behind when it ends.
+        std::error_code none;
+        if (std::filesystem::is_socket(m_socket, none)) std::filesystem::remove(m_socket, none);
+    }
+
+    bool ready() const { return name_has_owner("org.xfce.SessionManager") && !address().empty(); }
+    bool running() const { return m_manager->running(); }
+    // Where a client finds the manager, as the manager writes it to the
+    // session's own programs: the addresses it keeps a key for in the ICE
+    // authority file (entries of five fields, each its length in two bytes,
+    // big-endian, then its bytes; the third is the address).
+    std::string address() const {
+        const std::string file =
+            functional_test::read_file_text(ice_authority()).value_or(std::string());
+        std::string addresses;
+        std::size_t at = 0;
+        const auto field = [&](std::string& out) {
+            if (at + 2 > file.size()) return false;
+            const std::size_t size = (static_cast<unsigned char>(file[at]) << 8) |
+                                     static_cast<unsigned char>(file[at + 1]);
+            if (at + 2 + size > file.size()) return false;
+            out = file.substr(at + 2, size);
+            at += 2 + size;
+            return true;
+        };
+        std::string protocol, data, address, method, key;
+        while (field(protocol) && field(data) && field(address) && field(method) && field(key)) {
+            if (protocol != "XSMP" || addresses.find(address) != std::string::npos) continue;
+            addresses += (addresses.empty() ? "" : ",") + address;
+        }
+        return addresses;
+    }
+    std::string ice_authority() const { return (m_folder / "ice-authority").string(); }
+    // Whether a client that names itself `program` is registered.
+    bool has_client(std::string_view program) const {
+        GVariant* clients = call("/org/xfce/SessionManager", "org.xfce.Session.Manager",
+                                 "ListClients", nullptr, "(ao)");
+        if (!clients) return false;
+        bool found = false;
+        GVariantIter* paths = nullptr;
+        g_variant_get(clients, "(ao)", &paths);
+        const char* path = nullptr;
+        while (!found && g_variant_iter_next(paths, "&o", &path)) {
+            GVariant* properties =
+                call(path, "org.xfce.Session.Client", "GetAllSmProperties", nullptr, "(a{sv})");
+            if (!properties) continue;
+            GVariant* all = g_variant_get_child_value(properties, 0);
+            const char* name = nullptr;
+            found = g_variant_lookup(all, "Program", "&s", &name) && name == program;
+            g_variant_unref(all);
+            g_variant_unref(properties);
+        }
+        g_variant_iter_free(paths);
+        g_variant_unref(clients);
+        return found;
+    }
+    // A logout without asking and without saving the session, as the
+    // user's "Log Out" once confirmed.
+    bool log_out() const {
+        GVariant* done = call("/org/xfce/SessionManager", "org.xfce.Session.Manager", "Logout",
+                              g_variant_new("(bb)", FALSE, FALSE), "()");
+        if (done) g_variant_unref(done);
+        return done != nullptr;
+    }
+
+  private:
+    static bool name_has_owner(const char* name) {
+        GVariant* owned =
+            call_on("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                    "NameHasOwner", g_variant_new("(s)", name), "(b)");
+        gboolean has = FALSE;
+        if (owned) {
+            g_variant_get(owned, "(b)", &has);
+            g_variant_unref(owned);
+        }
+        return has != FALSE;
+    }
+    static GVariant* call(const char* path, const char* interface, const char* method,
+                          GVariant* arguments, const char* reply_type) {
+        return call_on("org.xfce.SessionManager", path, interface, method, arguments, reply_type);
+    }
+    static GVariant* call_on(const char* peer, const char* path, const char* interface,
+                             const char* method, GVariant* arguments, const char* reply_type) {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) return nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, peer, path, interface, method, arguments, G_VARIANT_TYPE(reply_type),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        g_object_unref(bus);
+        return reply;
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_socket;
+    std::unique_ptr<TestProcess> m_settings;
+    std::unique_ptr<TestProcess> m_manager;
+};
+
+// The program of the test below, in a session that the test ends while the
+// save waits for the disk; it runs on until the session ends it.
+TEST(ProgramDiskThread, DISABLED_ProgramInASessionThatEnds) {
+    EXPECT_EQ(run_program_with_a_held_save([] {}, shell_test::AfterBody::run_on), 0);
+}
+
+// At an Xfce logout the program is a client of the session and ends in
+// order, with 0, once the save queued then is on disk; without a client of
+// its own it stayed until its display went.
+TEST(ProgramDiskThread, AnXsmpLogoutEndsTheProgramWithItsQueuedSaveWritten) {
+    XfceSession session;
+    ASSERT_TRUE(wait_until([&] { return session.ready(); }, 30000));
+    ProgramFolder folder;
+    TestProcess program(
+        std::vector<std::string>{
+            "/proc/self/exe", "--gtest_also_run_disabled_tests",
+            "--gtest_filter=ProgramDiskThread.DISABLED_ProgramInASessionThatEnds"},
+        TestProcess::Environment{{"SESSION_MANAGER", session.address()},
+                                 {"ICEAUTHORITY", session.ice_authority()},
+                                 {held_save_root, folder.root().string()}},
+        TestProcess::Errors::merged);
+    ASSERT_TRUE(
+        wait_until([&] { return std::filesystem::exists(folder.root() / save_held_mark); }, 60000));
+    ASSERT_TRUE(wait_until([&] { return session.has_client("Quillmet"); }))
+        << "the program is no client of the session";
+
+    ASSERT_TRUE(session.log_out());
+    std::ofstream(folder.root() / disk_free_mark) << "1";
+
+    ASSERT_TRUE(wait_until([&] { return !program.running(); }, 30000))
+        << "the program outlived the session";
+    const std::string output = program.output();
+    EXPECT_EQ(program.exit_status(), 0) << output;
+    auto stored = json::parse(functional_test::read_file_text(folder.data_file()).value_or("{}"));
+    EXPECT_EQ(stored["settings"]["theme"], "ocean") << output;
+    EXPECT_TRUE(wait_until([&] { return !session.running(); }));
 }
 
 }  // namespace

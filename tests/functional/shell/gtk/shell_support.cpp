@@ -112,23 +112,25 @@ shell::AppContext test_context(shell::PageAssetTable assets) {
 
 int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
               const std::function<void(shell::gtk::DesktopShell&)>& body,
-              shell::DesktopOptions options) {
+              shell::DesktopOptions options, AfterBody after) {
     struct Scheduled {
         shell::gtk::DesktopShell* shell;
         const std::function<void(shell::gtk::DesktopShell&)>* body;
+        AfterBody after;
     };
     auto setup = std::move(hooks.setup);
-    hooks.setup = [setup, &body](shell::Desktop& desktop) -> Result<void> {
+    hooks.setup = [setup, &body, after](shell::Desktop& desktop) -> Result<void> {
         if (setup) {
             if (auto prepared = setup(desktop); !prepared) return prepared;
         }
-        auto* scheduled = new Scheduled{dynamic_cast<shell::gtk::DesktopShell*>(&desktop), &body};
+        auto* scheduled =
+            new Scheduled{dynamic_cast<shell::gtk::DesktopShell*>(&desktop), &body, after};
         g_idle_add_full(
             G_PRIORITY_DEFAULT_IDLE,
             [](gpointer data) -> gboolean {
                 auto* run = static_cast<Scheduled*>(data);
                 (*run->body)(*run->shell);
-                run->shell->exit(0);
+                if (run->after == AfterBody::end) run->shell->exit(0);
                 return G_SOURCE_REMOVE;
             },
             scheduled, [](gpointer data) { delete static_cast<Scheduled*>(data); });
@@ -216,6 +218,11 @@ TestProcess::~TestProcess() {
 
 bool TestProcess::running() const {
     return m_process && g_subprocess_get_identifier(m_process) != nullptr;
+}
+
+std::string TestProcess::id() const {
+    const char* id = m_process ? g_subprocess_get_identifier(m_process) : nullptr;
+    return id ? id : "";
 }
 
 void TestProcess::terminate() {

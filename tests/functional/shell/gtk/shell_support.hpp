@@ -51,10 +51,12 @@ shell::AppContext test_context(shell::PageAssetTable assets);
 
 // Runs a shell with the context and hooks; `body` runs on the main loop once
 // the windows exist and their pages started loading, and the shell ends when
-// it returns. Answers the shell's exit code.
+// it returns, unless it is to run on until something else ends it. Answers
+// the shell's exit code.
+enum class AfterBody { end, run_on };
 int run_shell(const shell::AppContext& context, shell::DesktopHooks hooks,
               const std::function<void(shell::gtk::DesktopShell&)>& body,
-              shell::DesktopOptions options = {});
+              shell::DesktopOptions options = {}, AfterBody after = AfterBody::end);
 
 // A process a test starts (a display, a bus, a session manager, the test
 // binary itself), its standard output in a pipe; ended by its id when it is
@@ -72,6 +74,8 @@ class TestProcess {
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool running() const;
+    // Its process id, while it runs.
+    std::string id() const;
     void terminate();
     // The next line of its output, without the line's end.
     std::string line();
