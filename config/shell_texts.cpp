@@ -30,7 +30,6 @@ constexpr shell::ShellTexts texts{
     .display_lost =
         "Quillmet: se perdió la conexión con la pantalla {}; se guardó lo pendiente antes de "
         "terminar",
-    .session_end_waits = "Guardando los datos de Quillmet",
 
     .tray_refused = "el panel no aceptó el icono",
     .tray_no_watcher = "no hay ningún panel con bandeja (StatusNotifierWatcher) en la sesión",

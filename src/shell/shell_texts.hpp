@@ -40,9 +40,6 @@ struct ShellTexts {
     std::string_view no_tray;
     // The X connection broke; "{}" is the display's name.
     std::string_view display_lost;
-    // What the session manager shows while the end of the session waits for
-    // the program's saves.
-    std::string_view session_end_waits;
 
     // Why the tray has no icon.
     std::string_view tray_refused;
