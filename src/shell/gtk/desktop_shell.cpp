@@ -74,7 +74,6 @@ DesktopShell::DesktopShell(const shell::AppContext& context, DesktopHooks hooks,
 
 DesktopShell::~DesktopShell() {
     if (g_display_owner == this) g_display_owner = nullptr;
-    if (m_end_wait) g_source_remove(m_end_wait);
     for (guint source : m_signal_sources) g_source_remove(source);
     stop_deferred_loads();
     for (auto& entry : m_windows) {
@@ -169,7 +168,6 @@ int DesktopShell::run() {
     // A launch that handed over, or could not register, started nothing.
     if (!m_started) return status;
 
-    if (m_end_wait) g_source_remove(std::exchange(m_end_wait, 0));
     if (m_hooks.exiting) guarded(shell_texts().at_exit, [&] { m_hooks.exiting(*this); });
     m_session_client.reset();
     for (guint source : m_signal_sources) g_source_remove(source);
@@ -425,23 +423,13 @@ void DesktopShell::exit(int exit_code) {
     // timer's, behind a save under way) goes out, and reaches the disk
     // queue before the loop ends.
     m_ending = true;
-    m_end_wait = g_timeout_add(page_end_limit_ms, on_end_wait_over, this);
-    m_bridge.emit_and_then(program_ending_event, nullptr,
-                           [this, alive = std::weak_ptr<bool>(m_alive)] {
-                               if (alive.lock()) quit_loop();
-                           });
+    tell_pages_of_end([this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.lock()) quit_loop();
+    });
 }
 
 void DesktopShell::quit_loop() {
-    if (m_end_wait) g_source_remove(std::exchange(m_end_wait, 0));
     if (m_application) g_application_quit(G_APPLICATION(application()));
-}
-
-gboolean DesktopShell::on_end_wait_over(gpointer user_data) {
-    auto* shell = static_cast<DesktopShell*>(user_data);
-    shell->m_end_wait = 0;
-    shell->quit_loop();
-    return G_SOURCE_REMOVE;
 }
 
 void DesktopShell::on_query_end(GtkApplication*, gpointer user_data) {
@@ -451,18 +439,10 @@ void DesktopShell::on_query_end(GtkApplication*, gpointer user_data) {
     // pages hold back must reach the bridge before this returns. Their
     // answer takes milliseconds; the wait runs the loop for it, at most as
     // long as any end waits for them.
-    auto told = std::make_shared<bool>(false);
-    shell->m_bridge.emit_and_then(program_ending_event, nullptr, [told] { *told = true; });
-    bool over = false;
-    const guint limit = g_timeout_add(
-        page_end_limit_ms,
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &over);
-    while (!*told && !over) g_main_context_iteration(nullptr, TRUE);
-    if (!over) g_source_remove(limit);
+    // `told` outlives the wait: the step runs once, and this returns only after it.
+    bool told = false;
+    shell->tell_pages_of_end([&told] { told = true; });
+    while (!told) g_main_context_iteration(nullptr, TRUE);
 }
 
 void DesktopShell::join_session() {

@@ -104,7 +104,6 @@ class DesktopShell final : public Desktop {
     static void on_activate(GApplication* application, gpointer user_data);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer user_data);
     static gboolean on_terminate_signal(gpointer user_data);
-    static gboolean on_end_wait_over(gpointer user_data);
     static void on_query_end(GtkApplication* application, gpointer user_data);
     static int on_display_lost(::_XDisplay* display);
     static void on_window_destroyed(GtkWidget* widget, gpointer user_data);
@@ -150,7 +149,6 @@ class DesktopShell final : public Desktop {
     // Set while an end waits for the pages (`exit`), with the source that
     // ends the wait.
     bool m_ending = false;
-    guint m_end_wait = 0;
     // Tells the callbacks that may come after the shell went that it did.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The program's part in an XSMP session, when it has one; it leaves
