@@ -45,6 +45,8 @@ LC_ALL=C sort >"$scratch/expected-files" <<'EOF'
 -rw-r--r-- root/root ./usr/share/doc/quillmet/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/app.quillmet.Quillmet.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/16x16/apps/app.quillmet.Quillmet.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/22x22/apps/app.quillmet.Quillmet.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/24x24/apps/app.quillmet.Quillmet.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/app.quillmet.Quillmet.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/app.quillmet.Quillmet.png
 -rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/app.quillmet.Quillmet.png
