@@ -446,6 +446,9 @@ void DesktopShell::on_query_end(GtkApplication*, gpointer user_data) {
 }
 
 void DesktopShell::join_session() {
+    // No session manager named: no client to make, and no reason to ask the
+    // bus (a blocking round trip) at every start.
+    if (!g_getenv("SESSION_MANAGER")) return;
     // Under GNOME's session manager GTK is its client already
     // (`register-session`); that manager speaks XSMP too, for older
     // programs, and must not count this one twice.
