@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { GlassCard, type GlassCardVariant } from "./GlassCard";
 
-const sharedClasses = "rounded-glass p-6 transition-all duration-300 relative overflow-hidden";
+const sharedClasses = "rounded-glass p-6 relative overflow-hidden";
 
 describe("GlassCard", () => {
   it.each([

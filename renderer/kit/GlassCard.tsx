@@ -25,7 +25,7 @@ export function GlassCard({ variant = "default", className, children, ...rest }:
       {...rest}
       className={clsx(
         variantClass[variant] ?? variantClass.default,
-        "rounded-glass p-6 transition-all duration-300 relative overflow-hidden",
+        "rounded-glass p-6 relative overflow-hidden",
         className,
       )}
     >

@@ -1,7 +1,13 @@
 import { useEffect, type CSSProperties } from "react";
 import { startBackgroundCanvas } from "./backgroundCanvas";
 import { watchBackgroundMotion } from "./backgroundMotion";
-import { backgroundStepsPerSecond, stepBackgroundMotion } from "./backgroundSteps";
+import {
+  backgroundStepsPerSecond,
+  smallLayerTargets,
+  softLayerStepsPerSecond,
+  softLayerTargets,
+  stepBackgroundMotion,
+} from "./backgroundSteps";
 import { windowBridge } from "../host/bridges";
 
 export const bubbleCount = 12;
@@ -31,12 +37,19 @@ const grainStyle: CSSProperties = {
 export function MeshBackground() {
   useEffect(() => {
     const stopWatching = watchBackgroundMotion();
-    // Drawn in software, the motion moves in a few steps a second, and the
-    // soft layers are drawn on the canvas at a fraction of the pixels.
+    // Drawn in software, the motion moves in steps, and the soft layers are
+    // drawn on the canvas at a fraction of the pixels after each of theirs.
     const software = windowBridge.isSoftwareRendering();
     const canvas = software ? startBackgroundCanvas() : null;
     const stopStepping = software
-      ? stepBackgroundMotion(window, backgroundStepsPerSecond, canvas?.paint)
+      ? stepBackgroundMotion(window, [
+          {
+            targets: softLayerTargets,
+            stepsPerSecond: softLayerStepsPerSecond,
+            afterStep: canvas?.paint,
+          },
+          { targets: smallLayerTargets, stepsPerSecond: backgroundStepsPerSecond },
+        ])
       : undefined;
     return () => {
       stopStepping?.();

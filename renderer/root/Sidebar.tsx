@@ -121,7 +121,7 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
               aria-current={active ? "page" : undefined}
               onClick={() => onSelectTab(id)}
               className={clsx(
-                "nav-button relative flex items-center space-x-3 px-3.5 py-2.5 rounded-xl text-sm font-medium transition-all duration-200 text-left group",
+                "nav-button relative flex items-center space-x-3 px-3.5 py-2.5 rounded-xl text-sm font-medium transition-colors duration-200 text-left group",
                 active
                   ? "text-white bg-white/15 shadow-lg shadow-violet-500/10 border border-white/20"
                   : "text-slate-300 hover:text-white hover:bg-white/5",

@@ -158,18 +158,51 @@ export function startBackgroundCanvas(win: Window = window): BackgroundCanvas | 
   if (!canvas || !base || !grain || !context || !softContext || !pattern) return null;
   const drawing = softContext;
 
+  // What the last drawing was made from: a canvas drawn again repaints the
+  // whole window under everything on it, so a step that moved nothing (the
+  // blobs hidden by the theme, a theme's class set again) draws nothing.
+  let drawn = "";
+
   const paint = () => {
-    const layers = parseBaseGradient(
-      win.getComputedStyle(root).getPropertyValue("--mesh-gradient"),
-    );
+    const gradient = win.getComputedStyle(root).getPropertyValue("--mesh-gradient");
+    const layers = parseBaseGradient(gradient);
     if (layers === null) {
       // A base the canvas cannot draw: the stylesheet draws everything.
       root.removeAttribute(backgroundCanvasAttribute);
+      drawn = "";
       return;
     }
     const width = win.innerWidth;
     const height = win.innerHeight;
     const pixelRatio = win.devicePixelRatio > 0 ? win.devicePixelRatio : 1;
+    const baseStyle = win.getComputedStyle(base);
+    const grainStyle = win.getComputedStyle(grain);
+    const blobs = [...doc.querySelectorAll<HTMLElement>(".mesh-blob")];
+    const inputs = [
+      gradient,
+      width,
+      height,
+      pixelRatio,
+      baseStyle.display,
+      baseStyle.opacity,
+      grainStyle.display,
+      grainStyle.opacity,
+      grainStyle.mixBlendMode,
+      ...blobs.map((blob) => {
+        const style = win.getComputedStyle(blob);
+        if (style.display === "none") return "none";
+        return [
+          blob.offsetLeft,
+          blob.offsetTop,
+          blob.offsetWidth,
+          blob.offsetHeight,
+          style.transform,
+          style.getPropertyValue("--blob-colour"),
+        ].join(" ");
+      }),
+    ].join("|");
+    if (inputs === drawn && root.hasAttribute(backgroundCanvasAttribute)) return;
+    drawn = inputs;
     const fullWidth = Math.max(1, Math.round(width * pixelRatio));
     const fullHeight = Math.max(1, Math.round(height * pixelRatio));
     if (canvas.width !== fullWidth) canvas.width = fullWidth;
@@ -182,14 +215,11 @@ export function startBackgroundCanvas(win: Window = window): BackgroundCanvas | 
     drawing.clearRect(0, 0, softWidth, softHeight);
     drawing.setTransform(1 / backgroundCanvasScale, 0, 0, 1 / backgroundCanvasScale, 0, 0);
 
-    const baseStyle = win.getComputedStyle(base);
     const opacity = Number(baseStyle.opacity);
     if (baseStyle.display !== "none" && opacity > 0) {
       paintBase(drawing, layers, Math.min(1, opacity), width, height);
     }
-    for (const blob of doc.querySelectorAll<HTMLElement>(".mesh-blob")) {
-      paintBlob(drawing, blob, win);
-    }
+    for (const blob of blobs) paintBlob(drawing, blob, win);
 
     // The soft layers scaled up to the window, the grain over them.
     context.setTransform(1, 0, 0, 1, 0, 0);
@@ -197,7 +227,7 @@ export function startBackgroundCanvas(win: Window = window): BackgroundCanvas | 
     context.imageSmoothingEnabled = true;
     context.drawImage(soft, 0, 0, softWidth, softHeight, 0, 0, fullWidth, fullHeight);
     context.setTransform(pixelRatio, 0, 0, pixelRatio, 0, 0);
-    paintGrain(context, pattern, win.getComputedStyle(grain), width, height);
+    paintGrain(context, pattern, grainStyle, width, height);
     if (!root.hasAttribute(backgroundCanvasAttribute)) {
       root.setAttribute(backgroundCanvasAttribute, "");
     }

@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backgroundMotionAttribute } from "./backgroundMotion";
 import {
   advanceAnimations,
+  smallLayerTargets,
+  softLayerTargets,
   softwareRenderingAttribute,
   stepBackgroundMotion,
 } from "./backgroundSteps";
@@ -51,7 +53,9 @@ describe("stepBackgroundMotion", () => {
 
   it("moves only the background, by the time that passed while it may move", async () => {
     setMotion("running");
-    const stop = stepBackgroundMotion(window, 4);
+    const stop = stepBackgroundMotion(window, [
+      { targets: ".mesh-background *", stepsPerSecond: 4 },
+    ]);
     expect(document.documentElement.hasAttribute(softwareRenderingAttribute)).toBe(true);
 
     vi.advanceTimersByTime(1000);
@@ -71,6 +75,27 @@ describe("stepBackgroundMotion", () => {
     expect(document.documentElement.hasAttribute(softwareRenderingAttribute)).toBe(false);
     vi.advanceTimersByTime(1000);
     expect(times()).toEqual([2500, 1000]);
+  });
+
+  it("moves the soft layers and the small ones each at its own rate, each once", () => {
+    const bubble = document.createElement("i");
+    document.querySelector(".mesh-background")!.append(bubble);
+    animations.push({ currentTime: 1000, effect: { target: bubble } });
+    const drawn: number[] = [];
+    setMotion("running");
+    const stop = stepBackgroundMotion(window, [
+      { targets: softLayerTargets, stepsPerSecond: 1, afterStep: () => drawn.push(times()[0]) },
+      { targets: smallLayerTargets, stepsPerSecond: 4 },
+    ]);
+
+    vi.advanceTimersByTime(500);
+    expect(times()).toEqual([1000, 1000, 1500]);
+    expect(drawn).toEqual([]);
+
+    vi.advanceTimersByTime(500);
+    expect(times()).toEqual([2000, 1000, 2000]);
+    expect(drawn).toEqual([2000]);
+    stop();
   });
 
   it("wakes nobody while the background may not move", () => {

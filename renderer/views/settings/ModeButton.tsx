@@ -22,7 +22,7 @@ export function ModeButton({ choice, selected, disabled, onSelect }: ModeButtonP
       disabled={disabled}
       onClick={() => onSelect(choice.id)}
       className={clsx(
-        "min-w-0 flex flex-col items-center gap-1.5 rounded-2xl px-3 py-3.5 border text-center transition-all duration-200",
+        "min-w-0 flex flex-col items-center gap-1.5 rounded-2xl px-3 py-3.5 border text-center transition-colors duration-200",
         selected
           ? "bg-white/15 border-white/30 shadow-lg shadow-violet-500/10"
           : "bg-white/5 border-slate-400/20 hover:bg-white/10",

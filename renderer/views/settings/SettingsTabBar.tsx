@@ -59,7 +59,7 @@ export function SettingsTabBar({ activeTab, onSelect }: SettingsTabBarProps) {
             // the others show their icon, their name in the tooltip.
             title={active ? undefined : label}
             className={clsx(
-              "flex items-center gap-2 rounded-xl px-3.5 py-2 text-sm font-medium whitespace-nowrap transition-all duration-200",
+              "flex items-center gap-2 rounded-xl px-3.5 py-2 text-sm font-medium whitespace-nowrap transition-colors duration-200",
               active
                 ? "text-white bg-white/15 border border-white/20 shadow-lg shadow-violet-500/10"
                 : "text-slate-300 border border-transparent hover:text-white hover:bg-white/5",

@@ -18,7 +18,7 @@ export function ThemeCard({ themeId, selected, onSelect }: ThemeCardProps) {
       aria-pressed={selected}
       onClick={() => onSelect(themeId)}
       className={clsx(
-        "theme-card w-full min-w-0 text-left rounded-2xl p-3 border flex flex-col gap-3 transition-all duration-200",
+        "theme-card w-full min-w-0 text-left rounded-2xl p-3 border flex flex-col gap-3 transition-colors duration-200",
         selected ? "theme-card-selected" : "glass-subtle hover:border-white/30",
       )}
     >

@@ -55,7 +55,7 @@ export const GoalCard = memo(function GoalCard({
       >
         <div
           className={clsx(
-            "h-full rounded-full bg-gradient-to-r transition-all duration-500",
+            "h-full rounded-full bg-gradient-to-r transition-[width] duration-500",
             met
               ? "from-emerald-400 to-cyan-400 shadow-[0_0_12px_rgba(16,185,129,0.6)]"
               : pendingGradient,

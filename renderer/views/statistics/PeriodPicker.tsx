@@ -29,7 +29,7 @@ export function PeriodPicker({ selected, onSelect }: PeriodPickerProps) {
           aria-pressed={kind === selected}
           onClick={() => onSelect(kind)}
           className={clsx(
-            "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-all duration-200",
+            "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-colors duration-200",
             kind === selected
               ? "bg-[var(--accent-primary)] text-white shadow-lg"
               : "text-slate-300 hover:text-white hover:bg-white/10",

@@ -210,7 +210,7 @@ export function TasksView() {
                 aria-pressed={choice === filter}
                 onClick={() => setFilter(choice)}
                 className={clsx(
-                  "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-all duration-200",
+                  "px-3.5 py-1.5 rounded-xl text-sm font-medium transition-colors duration-200",
                   choice === filter
                     ? "bg-[var(--accent-primary)] text-white shadow-lg"
                     : "text-slate-300 hover:text-white hover:bg-white/10",

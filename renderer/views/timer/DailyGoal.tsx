@@ -48,7 +48,7 @@ export function DailyGoal() {
       >
         <div
           className={clsx(
-            "h-full rounded-full bg-gradient-to-r transition-all duration-500",
+            "h-full rounded-full bg-gradient-to-r transition-[width] duration-500",
             progress.reached ? "from-emerald-400 to-cyan-400" : "from-violet-500 to-cyan-400",
           )}
           style={{ width: historyPending ? 0 : `${progress.percent}%` }}

@@ -148,7 +148,7 @@ export function ProjectManager({ isOpen, onClose }: ProjectManagerProps) {
                   aria-label={paletteColorNames[swatch] ?? swatch}
                   onClick={() => setColor(swatch)}
                   className={clsx(
-                    "w-6 h-6 rounded-full flex items-center justify-center transition-all",
+                    "w-6 h-6 rounded-full flex items-center justify-center transition",
                     chosen ? "scale-125 ring-2 ring-white" : "opacity-60 hover:opacity-100",
                   )}
                   style={{ background: swatch }}

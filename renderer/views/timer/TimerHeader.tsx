@@ -30,7 +30,7 @@ export function TimerHeader() {
               aria-pressed={active}
               onClick={() => setTimerType(tab.type)}
               className={clsx(
-                "px-2 min-[1060px]:px-3.5 py-2 rounded-xl text-[13px] min-[1060px]:text-sm font-medium whitespace-nowrap transition-all duration-200 border",
+                "timer-phase-tab px-2 min-[1060px]:px-3.5 py-2 rounded-xl text-[13px] min-[1060px]:text-sm font-medium whitespace-nowrap transition-colors duration-200 border",
                 active
                   ? "text-white bg-white/15 border-white/20 shadow-lg shadow-violet-500/10"
                   : "text-slate-400 border-transparent hover:text-white hover:bg-white/5",
