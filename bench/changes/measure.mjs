@@ -42,7 +42,13 @@
 // after an edit's click; an edit's form closes when its save is answered,
 // after the write, so it must be drawn within 100 ms of the data file's
 // replacement; the host's RSS after the fifth change within twice the file;
-// adding a session at 25,000 answered within 1.1 times the same at 2,000.
+// adding a session at 25,000 answered within 1.1 times the same at 2,000;
+// at 0 and 100,000 sessions, after a phase's end and after an edit, the
+// page's main thread busy at most 50 ms in all (its sampled busy time over
+// the stretch) and the change drawn within 50 ms (of the end; for an edit, of
+// the data file's replacement), printed beside the floor page
+// (bench/support/floor_page.py), a minimal WebKitGTK window drawing the same
+// change.
 //
 // Nothing here depends on how the page and the host talk: only the page's
 // buttons, its drawn frames and the files on disk are looked at.
@@ -65,6 +71,7 @@ import {
   writeSync,
 } from "node:fs";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { pageReadyScript, programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { until } from "../../tests/e2e/support/waiting.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
@@ -242,7 +249,8 @@ function figures(context, from, bytes, extra) {
   const after = (list) => list.filter((sample) => sample.at >= from);
   const host = after(samples.host);
   const page = samples.page ? after(samples.page) : [];
-  const step = host.length > 1 ? (host.at(-1).at - host[0].at) / (host.length - 1) : 0;
+  const stepOf = (list) => (list.length > 1 ? (list.at(-1).at - list[0].at) / (list.length - 1) : 0);
+  const step = stepOf(host);
   const long = [...stretches(host, (s) => s.stalled), ...stretches(page, (s) => s.stalled)]
     .filter(([begin, end]) => end - begin >= longStallMs)
     .map(([, end]) => end);
@@ -256,6 +264,7 @@ function figures(context, from, bytes, extra) {
     hostCpu: host.length > 1 ? (host.at(-1).cpu - host[0].cpu) / 1e6 : NaN,
     pageStall: pageLongest.length,
     pageStallCpu: pageLongest.cpu,
+    pageBusy: page.length ? page.filter((s) => s.stalled).length * stepOf(page) : NaN,
     stillUntil: long.length ? Math.max(...long) - from : 0,
     written: written === undefined ? NaN : written - from,
     megabytes: bytes / 1e6,
@@ -593,6 +602,7 @@ for (const [list, title, first] of [
   lines.push(["  host stalled in all", list, "hostBusy"]);
   lines.push(["  page longest stall", list, "pageStall"]);
   lines.push(["    of it on a CPU", list, "pageStallCpu"]);
+  lines.push(["  page busy in all", list, "pageBusy"]);
   if (list === "phaseEnds") lines.push(["  still until", list, "stillUntil"]);
   lines.push(["  data file replaced after", list, "written"]);
   lines.push(["  MB written", list, "megabytes", 2]);
@@ -662,11 +672,58 @@ const check = (what, figure, values, met) => [
   values.every((value) => Number.isFinite(value)) ? met : null,
 ];
 const verdict = (met) => (met === null ? "not measured" : met ? "met" : "NOT met");
+// The floor: a minimal WebKitGTK window drawing the same change (the
+// digits, the ring and the button's label) on a desktop of its own.
+const floorChange = (() => {
+  try {
+    const output = execFileSync(
+      fileURLToPath(new URL("../../tests/support/with-desktop.sh", import.meta.url)),
+      ["/usr/bin/python3", fileURLToPath(new URL("../support/floor_page.py", import.meta.url)), "change", "5"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+    );
+    const match = /busy ([\d.]+) drawn ([\d.]+)/.exec(output);
+    return match ? { busy: Number(match[1]), drawn: Number(match[2]) } : null;
+  } catch {
+    return null;
+  }
+})();
+console.log("");
+console.log(
+  floorChange
+    ? `floor page, the same change drawn: its page's main thread busy ${shown(floorChange.busy, 1)} ms,` +
+        ` drawn ${shown(floorChange.drawn, 1)} ms after the change (medians of 5)`
+    : "floor page: not measured",
+);
 console.log("");
 console.log("targets");
 for (const [name] of builds) {
   const big = at(name, 100000);
   const checks = [];
+  // What a change costs the page, at no history and at a long one.
+  for (const size of [0, 100000]) {
+    const run = at(name, size);
+    if (!run?.pageFound) {
+      checks.push([`${size.toLocaleString("en")}: the page's cost of a change`, "not measured", null]);
+      continue;
+    }
+    const phase = (key) => mediansOf(run, "phaseEnds", key);
+    const edit = (key) => mediansOf(run, "edits", key);
+    const editDrawn = edit("drawn") - edit("written");
+    checks.push(
+      check(
+        `${size.toLocaleString("en")}: phase end, page busy within 50 ms in all and drawn within 50 ms of the end`,
+        `${shown(phase("pageBusy"))} ms busy, drawn ${shown(phase("drawn"))} ms`,
+        [phase("pageBusy"), phase("drawn")],
+        phase("pageBusy") <= 50 && phase("drawn") <= 50,
+      ),
+      check(
+        `${size.toLocaleString("en")}: edit, page busy within 50 ms in all and drawn within 50 ms of the data file replaced`,
+        `${shown(edit("pageBusy"))} ms busy, drawn ${shown(editDrawn)} ms`,
+        [edit("pageBusy"), editDrawn],
+        edit("pageBusy") <= 50 && editDrawn <= 50,
+      ),
+    );
+  }
   if (big) {
     const floor2 = 2 * big.floor;
     const phase = (key) => mediansOf(big, "phaseEnds", key);

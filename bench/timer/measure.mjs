@@ -6,7 +6,13 @@
 // exact, the heartbeat save comes every 5 s and the title keeps counting
 // meanwhile.
 //
-//   node measure.mjs <automation build>
+//   node measure.mjs <automation build> [<baseline automation build>]
+//     with a baseline: side by side, in interleaved rounds, the floor page
+//     (bench/support/floor_page.py: a minimal WebKitGTK window drawing the
+//     same clock), the baseline and the build, focused only, at each size of
+//     QUILLMET_BENCH_SIZES (default 0,100000 sessions), QUILLMET_BENCH_ROUNDS
+//     rounds (default 3); medians, and the target: the whole program at most
+//     3 % of a core
 //     QUILLMET_BENCH_SECONDS    seconds per state (default 60)
 //     QUILLMET_BENCH_SETTLE     seconds to wait in a state before measuring
 //                               it (default 3)
@@ -23,7 +29,7 @@ import { programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs"
 import { documentWithSessions } from "../support/documents.mjs";
 import { cpuTicks, processTree, startTimer } from "../support/program.mjs";
 
-const [binary] = process.argv.slice(2);
+const [binary, baseline] = process.argv.slice(2);
 const seconds = Number(process.env.QUILLMET_BENCH_SECONDS ?? 60);
 const settleSeconds = Number(process.env.QUILLMET_BENCH_SETTLE ?? 3);
 const ticksPerSecond = 100;
@@ -311,6 +317,80 @@ async function run(label, files) {
   } finally {
     await app.stop();
   }
+}
+
+const floorPage = fileURLToPath(new URL("../support/floor_page.py", import.meta.url));
+const withDesktop = fileURLToPath(new URL("../../tests/support/with-desktop.sh", import.meta.url));
+
+/** CPU of the floor page's whole tree while its clock runs, on a desktop of its own. */
+function floorRow() {
+  const output = execFileSync(
+    withDesktop,
+    ["/usr/bin/python3", floorPage, "clock", String(seconds), String(settleSeconds)],
+    { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+  );
+  const match = /cores ([\d.]+) page ([\d.]+)/.exec(output);
+  if (!match) throw new Error(`the floor page answered ${JSON.stringify(output)}`);
+  return { cores: Number(match[1]), pageMsPerSecond: Number(match[2]) };
+}
+
+/** One program, focused with its timer running, at `size` sessions. */
+async function focusedRow(program, size) {
+  const files = size > 0 ? { "bin/data/quillmet.json": documentWithSessions(size) } : {};
+  const app = await startQuillmet({ binary: program, files, reducedMotion: false });
+  try {
+    const pid = programPid(app.work);
+    await app.inWindow("main", (driver) => startTimer((source) => driver.executeScript(source)));
+    const dataFile = join(app.dataFolder, "quillmet.json");
+    return await measureState(app, pid, dataFile, named("focused", async () => {}));
+  } finally {
+    await app.stop();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+async function sideBySide() {
+  const sizes = (process.env.QUILLMET_BENCH_SIZES ?? "0,100000").split(",").map(Number);
+  const rounds = Number(process.env.QUILLMET_BENCH_ROUNDS ?? 3);
+  const target = 0.03;
+  console.log(
+    `a running pomodoro, focused, ${seconds} s a round, ${rounds} interleaved rounds; medians` +
+      " (CPU of the whole program: host, web and network processes)",
+  );
+  const verdicts = [];
+  for (const size of sizes) {
+    const rows = { floor: [], before: [], after: [] };
+    for (let round = 0; round < rounds; round++) {
+      rows.floor.push(floorRow());
+      rows.before.push(await focusedRow(baseline, size));
+      rows.after.push(await focusedRow(binary, size));
+    }
+    const label = `${size.toLocaleString("en")} sessions`;
+    for (const [name, list] of Object.entries(rows)) {
+      console.log(
+        `${label.padEnd(18)} ${name.padEnd(7)} CPU ${median(list.map((row) => row.cores)).toFixed(4)} cores` +
+          `  page thread ${median(list.map((row) => row.pageMsPerSecond)).toFixed(2)} ms/s` +
+          `  (rounds: ${list.map((row) => row.cores.toFixed(4)).join(" / ")})`,
+      );
+    }
+    const after = median(rows.after.map((row) => row.cores));
+    verdicts.push(
+      `${after <= target ? "met    " : "not met"} ${label}: focused running timer within 3 % of a core:` +
+        ` ${(100 * after).toFixed(1)} % (before ${(100 * median(rows.before.map((row) => row.cores))).toFixed(1)} %,` +
+        ` floor ${(100 * median(rows.floor.map((row) => row.cores))).toFixed(1)} %)`,
+    );
+  }
+  console.log(verdicts.join("\n"));
+}
+
+if (baseline) {
+  await sideBySide();
+  process.exit(0);
 }
 
 console.log(`a running pomodoro, ${seconds} s per window state`);
