@@ -105,7 +105,10 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
       const drift = Math.abs(seconds(main) - seconds(mini.clock));
       assert.ok(drift <= 1, `main ${main}, mini ${mini.clock}`);
       seen.add(mini.clock);
-      await sleep(1_100);
+      await until(
+        "the mini clock to move on",
+        async () => (await readMini()).clock !== mini.clock,
+      );
     }
     assert.ok(seen.size >= 2, `the mini clock did not move: ${[...seen]}`);
 
