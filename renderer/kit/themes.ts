@@ -269,11 +269,14 @@ export function applyTheme(themeId: string, mode: ColorMode): void {
   for (const token of themeTokenNames) {
     root.style.setProperty(tokenPropertyName(token), tokens[token]);
   }
-  // The open lists' colours are opaque: the page's notices are drawn in
-  // them too, so that nothing under one shows through it.
+  // The open lists' colours are opaque: the page's notices and its own open
+  // lists are drawn in them too, so that nothing under one shows through it.
   const popup = popupListStyleFor(tokens);
   root.style.setProperty("--popup-background", popup.background);
   root.style.setProperty("--popup-text", popup.text);
+  root.style.setProperty("--popup-selected-background", popup.selectedBackground);
+  root.style.setProperty("--popup-selected-text", popup.selectedText);
+  root.style.setProperty("--popup-border", popup.border);
   root.style.visibility = "visible";
   // The open list of a drop-down is the toolkit's, drawn by the host; a host
   // that cannot style it leaves it as it was, which is no reason to fail here.

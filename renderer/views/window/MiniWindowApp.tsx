@@ -53,13 +53,18 @@ export function MiniWindowApp() {
   // does not always tell the page when the window takes it, so both moments
   // count. Its controls stay hidden until the shown window draws its first
   // frames (their visibility eases in): the focus is asked for again at each
-  // frame until one takes it.
+  // frame until one takes it. The keys did not move it there, and the window
+  // may have been opened with the pointer: the engine would ring a control
+  // focused by a page no one has touched yet, so it is asked for no ring,
+  // which it then draws at the first key pressed.
   useEffect(() => {
     let stopFocusing = () => {};
     const focusFirstControl = () => {
       if (document.visibilityState !== "visible" || !focusIsNowhere()) return;
       stopFocusing();
-      stopFocusing = focusWhenShown(firstControlIn(document.querySelector(".mini-mode")));
+      stopFocusing = focusWhenShown(firstControlIn(document.querySelector(".mini-mode")), {
+        focusVisible: false,
+      });
     };
     window.addEventListener("focus", focusFirstControl);
     document.addEventListener("visibilitychange", focusFirstControl);

@@ -8,9 +8,9 @@ A screen reader hears a change only through an event: a node added to a
 live region, a text inserted, a name or a state changed. Objects that
 change without one are not read again (and a client's cached name or
 state of them stays the old one). Each line is
-{"type", "window", "role", "name", "text", "detail1", "any"}: the event's
-type, the title of the window it comes from, the role, name and text of
-its source, and the event's own details (`any` is the added child's text,
+{"type", "window", "role", "name", "description", "text", "detail1", "any"}:
+the event's type, the title of the window it comes from, the role, name,
+description and text of its source, and the event's own details (`any` is the added child's text,
 or the inserted text, or the new name). The first line is
 {"listening": true}, printed once every listener is registered, so that a
 caller acts only from then on. It runs until its standard input closes.
@@ -38,6 +38,10 @@ EVENTS = [
     "object:state-changed:expanded",
     "object:announcement",
     "object:state-changed:focused",
+    # Where a table or list moves its cursor without moving the focus (the
+    # toolkit's popups, a page's active descendant).
+    "object:active-descendant-changed",
+    "object:state-changed:selected",
 ]
 
 
@@ -108,6 +112,7 @@ def main():
             "window": window_of(source),
             "role": safely(source.get_role_name),
             "name": safely(source.get_name),
+            "description": safely(source.get_description),
             "text": whole_text(source),
             "detail1": event.detail1,
             "any": detail_of(event),
