@@ -1,4 +1,4 @@
-import { useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 
 export interface ListPopupOption {
@@ -66,7 +66,6 @@ export function GroupedListPopup({
   onChoose,
   onClose,
 }: GroupedListPopupProps) {
-  const id = useId();
   const list = useRef<HTMLDivElement>(null);
   const [place] = useState(() => placeUnder(anchor));
   const values = groups.flatMap((group) => group.options.map((option) => option.value));
@@ -133,9 +132,11 @@ export function GroupedListPopup({
         if (!list.current?.contains(event.relatedTarget as Node | null)) onClose(true);
       }}
     >
-      {groups.map((group, groupIndex) => (
-        <div key={group.label} role="group" aria-labelledby={`${id}-${groupIndex}`}>
-          <div id={`${id}-${groupIndex}`} role="presentation" className="list-popup-header">
+      {groups.map((group) => (
+        // The group is named by its header's words, which a screen reader
+        // says as the keys enter it; the header itself is only drawn.
+        <div key={group.label} role="group" aria-label={group.label}>
+          <div aria-hidden="true" className="list-popup-header">
             {group.label}
           </div>
           {group.options.map((option) => (

@@ -128,9 +128,10 @@ describe("SelectBox with groups", () => {
         within(popup)
           .getAllByRole("group")
           .map((group) => [
-            group.getAttribute("aria-labelledby") &&
-              document.getElementById(group.getAttribute("aria-labelledby")!)?.textContent,
-            ...[...group.querySelectorAll('[role="option"]')].map((entry) => entry.textContent),
+            group.getAttribute("aria-label"),
+            ...within(group)
+              .getAllByRole("option")
+              .map((entry) => entry.textContent),
           ]),
       ).toEqual([
         ["Internas", "Pensamientos"],
@@ -203,18 +204,7 @@ describe("SelectBox with groups", () => {
 
 describe("SelectBox's tooltip", () => {
   it("shows the chosen entry over the box, not as the list's own description", () => {
-    function Shown() {
-      const [value, setValue] = useState("a");
-      return (
-        <SelectBox
-          aria-label="Lista"
-          value={value}
-          options={options}
-          onChange={(event) => setValue(event.target.value)}
-        />
-      );
-    }
-    render(<Shown />);
+    render(<ActionList onChoose={() => {}} />);
     const list = screen.getByRole("combobox", { name: "Lista" });
     fireEvent.change(list, { target: { value: "c" } });
     expect(list.closest("[title]")).toHaveAttribute("title", "Tercero");
