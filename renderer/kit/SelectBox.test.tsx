@@ -177,6 +177,11 @@ describe("SelectBox with groups", () => {
 
   // [what closes it]
   it.each<[string, () => void, string]>([
+    [
+      "a press on the list",
+      () => fireEvent.mouseDown(screen.getByRole("combobox", { name: "Categoría" }), { button: 0 }),
+      "Categoría",
+    ],
     ["Escape", () => press("Escape"), "Categoría"],
     ["Tab", () => press("Tab"), "Categoría"],
     ["the focus going elsewhere", () => act(() => screen.getByRole("button").focus()), "Después"],

@@ -123,8 +123,11 @@ function useDrawnPopup(
       onMouseDown(event: MouseEvent<HTMLSelectElement>) {
         if (event.button !== 0) return;
         event.preventDefault();
+        // A press on the list while it is open closes it: taking the focus
+        // back closes it first, and it is not opened again.
+        const wasOpen = open;
         select.current?.focus();
-        setOpen((wasOpen) => !wasOpen);
+        setOpen(!wasOpen);
       },
       onKeyDown(event: KeyboardEvent<HTMLSelectElement>) {
         // Return chooses what the arrows moved to, if anything; else it opens.
