@@ -75,7 +75,7 @@ export function GroupedListPopup({
   useLayoutEffect(() => {
     const start = Math.max(values.indexOf(value), 0);
     entries()[start]?.focus();
-    // Opened once; a new value while it is open is the caller's closing it.
+    // The keyboard is placed once, as the list opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
