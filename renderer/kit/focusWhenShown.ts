@@ -11,8 +11,8 @@ const focusIsNowhere = () =>
   document.activeElement === null || document.activeElement === document.body;
 
 /**
- * How the focus is given: `focusVisible: false` asks the engine for no
- * focus ring until a key is pressed, for focus the user's keys did not move.
+ * How the focus is given: `focusVisible` asks the engine for a focus ring
+ * or for none until a key is pressed, where it cannot tell by itself.
  */
 export type ShownFocusOptions = FocusOptions & { focusVisible?: boolean };
 

@@ -13,7 +13,7 @@ import {
   storedDocumentWith,
   windowTitles,
 } from "./support/desktopTools.mjs";
-import { activeWindow } from "./support/keyPresses.mjs";
+import { activateMain, activeWindow, press } from "./support/keyPresses.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import {
   boxArgs,
@@ -177,6 +177,56 @@ test("mini mode from the title bar follows the main timer and pauses it", async 
   }
 });
 
+/**
+ * Waits for the mini window to show with the keyboard on "Minimizar", and
+ * answers the box around the button (room for a ring included) and a shot
+ * of it once it is drawn steady (the controls ease in as the window shows).
+ */
+async function minimizeDrawn(app, environment) {
+  await until("the mini window to show", () =>
+    app.script("mini", pageReadyScript),
+  );
+  // Off the window, so that no control is drawn as under the pointer.
+  xdotool(environment, "mousemove", "0", "0");
+  await until("the mini window to have the keyboard", () => {
+    const [id] = searchWindows(environment, "^Quillmet Mini$");
+    return id !== undefined && activeWindow(app) === id;
+  });
+  const minimize = await until("the focus on Minimizar", () =>
+    app.script(
+      "mini",
+      `const active = document.activeElement;
+       if (active?.getAttribute("aria-label") !== "Minimizar Quillmet") return null;
+       const box = active.getBoundingClientRect();
+       return { x: box.left, y: box.top, width: box.width, height: box.height };`,
+    ),
+  );
+  const mini = await until("the mini window on screen", () =>
+    windowBox(environment, "^Quillmet Mini$"),
+  );
+  const box = boxArgs({
+    x: Math.round(mini.x + minimize.x) - 6,
+    y: Math.round(mini.y + minimize.y) - 6,
+    width: Math.round(minimize.width) + 12,
+    height: Math.round(minimize.height) + 12,
+  });
+  const shot = join(app.work, "minimize.png");
+  const again = join(app.work, "minimize-again.png");
+  screen(environment, "shot", shot, ...box);
+  await until("the button drawn steady", () => {
+    const same = screen(environment, "changed", shot, again, ...box) === "same";
+    if (!same) screen(environment, "shot", shot, ...box);
+    return same;
+  });
+  /** Waits until the button is drawn otherwise than in the shot. */
+  const redrawn = (what) =>
+    until(
+      what,
+      () => screen(environment, "changed", shot, again, ...box) === "different",
+    );
+  return { redrawn };
+}
+
 test("the mini window opened with the pointer rings no control until a key is pressed", async () => {
   const app = await startQuillmet({ files: dataFiles(storedDocument) });
   try {
@@ -203,53 +253,28 @@ test("the mini window opened with the pointer rings no control until a key is pr
       String(Math.round(main.y + button.y)),
     );
     xdotool(environment, "click", "1");
-    await until("the mini window to show", () =>
-      app.script("mini", pageReadyScript),
-    );
-    // Off the window, so that no control is drawn as under the pointer.
-    xdotool(environment, "mousemove", "0", "0");
-    await until("the mini window to have the keyboard", () => {
-      const [id] = searchWindows(environment, "^Quillmet Mini$");
-      return id !== undefined && activeWindow(app) === id;
-    });
-    const minimize = await until("the focus on Minimizar", () =>
-      app.script(
-        "mini",
-        `const active = document.activeElement;
-         if (active?.getAttribute("aria-label") !== "Minimizar Quillmet") return null;
-         const box = active.getBoundingClientRect();
-         return { x: box.left, y: box.top, width: box.width, height: box.height };`,
-      ),
-    );
-    const mini = await until("the mini window on screen", () =>
-      windowBox(environment, "^Quillmet Mini$"),
-    );
-    // The button with room for a ring around it.
-    const ringBox = {
-      x: Math.round(mini.x + minimize.x) - 6,
-      y: Math.round(mini.y + minimize.y) - 6,
-      width: Math.round(minimize.width) + 12,
-      height: Math.round(minimize.height) + 12,
-    };
-    const unringed = join(app.work, "minimize-unringed.png");
-    const again = join(app.work, "minimize-again.png");
-    // The controls ease in as the window shows: the button drawn steady first.
-    screen(environment, "shot", unringed, ...boxArgs(ringBox));
-    await until("the button drawn steady", () => {
-      const same =
-        screen(environment, "changed", unringed, again, ...boxArgs(ringBox)) ===
-        "same";
-      if (!same) screen(environment, "shot", unringed, ...boxArgs(ringBox));
-      return same;
-    });
+    const { redrawn } = await minimizeDrawn(app, environment);
     // A key the button ignores: the keyboard is in use, so the ring shows.
     xdotool(environment, "key", "Right");
-    await until(
-      "the ring drawn at the key press",
-      () =>
-        screen(environment, "changed", unringed, again, ...boxArgs(ringBox)) ===
-        "different",
+    await redrawn("the ring drawn at the key press");
+  } finally {
+    await app.stop();
+  }
+});
+
+test("the mini window opened by its key rings the control it gives the keyboard to", async () => {
+  const app = await startQuillmet({ files: dataFiles(storedDocument) });
+  try {
+    const environment = desktopEnvironment(app.work);
+    await until("the main page to show", () =>
+      app.script("main", pageReadyScript),
     );
+    await activateMain(app);
+    press(app, "ctrl+m");
+    const { redrawn } = await minimizeDrawn(app, environment);
+    // The ring goes with the focus: it was there.
+    await app.script("mini", "document.activeElement.blur();");
+    await redrawn("the ring to go with the focus");
   } finally {
     await app.stop();
   }
