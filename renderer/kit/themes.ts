@@ -171,7 +171,8 @@ const aeroDark: ThemeTokens = {
   meshGradient: "radial-gradient(circle at 15% 20%, rgba(79,209,245,.18), transparent 48%)",
   textPrimary: "#F4FCFF",
   textSecondary: "#D2F0FA",
-  textMuted: "#A8D4E5",
+  // #A8D4E5 read 3.9:1 on the accent-tinted chosen options of the panels.
+  textMuted: "#C6E7F3",
   // At .55 the bright clouds behind a panel lifted it so far that the muted
   // text read 3.3:1 and the secondary 4.0:1 on it; more opaque, the panel
   // keeps its colour and its texts 4.5:1 over every part of the sky.
