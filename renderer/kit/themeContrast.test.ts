@@ -112,10 +112,11 @@ const ruleInks: readonly {
 ];
 
 // The selected item of every segmented control and list is filled and
-// inked by root/styles/selected.css: Aurora's dark violet is lifted there.
+// inked by root/styles/selected.css: Aurora's dark violet is lifted there,
+// Aero's light blue deepened.
 const selectedInks: Record<ThemeId, Record<ColorMode, { fill?: string; ink: string }>> = {
   aurora: { dark: { fill: "#a78bfa", ink: "#1e1538" }, light: { ink: "#ffffff" } },
-  "lumivale-aero": { dark: { ink: "#042236" }, light: { ink: "#ffffff" } },
+  "lumivale-aero": { dark: { ink: "#042236" }, light: { fill: "#066b94", ink: "#ffffff" } },
   oled: { dark: { ink: "#000000" }, light: { ink: "#000000" } },
 };
 

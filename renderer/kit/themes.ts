@@ -173,10 +173,11 @@ const aeroDark: ThemeTokens = {
   textSecondary: "#D2F0FA",
   // #A8D4E5 read 3.9:1 on the accent-tinted chosen options of the panels.
   textMuted: "#C6E7F3",
-  // At .55 the bright clouds behind a panel lifted it so far that the muted
-  // text read 3.3:1 and the secondary 4.0:1 on it; more opaque, the panel
+  // At .55 the bright clouds and the sun behind a panel lifted it so far
+  // that the muted text read 3.3:1 and the secondary 4.0:1 on it (at .75
+  // still 4.3:1 under a maximised window's sun); more opaque, the panel
   // keeps its colour and its texts 4.5:1 over every part of the sky.
-  glassBg: "rgba(7,48,76,.75)",
+  glassBg: "rgba(7,48,76,.82)",
   glassBorder: "rgba(202,246,255,.48)",
   glassGlow: "rgba(220,250,255,.44)",
   glassShadow: "rgba(0,9,24,.38)",
