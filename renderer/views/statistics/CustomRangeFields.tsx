@@ -1,3 +1,5 @@
+import { DateField } from "../../kit/DateField";
+
 export interface CustomRangeFieldsProps {
   start: string;
   end: string;
@@ -18,22 +20,22 @@ export function CustomRangeFields({
     <div className="flex flex-wrap items-center gap-4 text-sm text-slate-300">
       <label className="flex items-center gap-2">
         Desde:
-        <input
+        <DateField
           aria-label="Desde:"
-          type="date"
+          boxClassName="w-40"
           className={fieldClass}
           value={start}
-          onChange={(event) => onStartChange(event.target.value)}
+          onChange={onStartChange}
         />
       </label>
       <label className="flex items-center gap-2">
         Hasta:
-        <input
+        <DateField
           aria-label="Hasta:"
-          type="date"
+          boxClassName="w-40"
           className={fieldClass}
           value={end}
-          onChange={(event) => onEndChange(event.target.value)}
+          onChange={onEndChange}
         />
       </label>
     </div>
