@@ -84,7 +84,7 @@ export function TimeField({ id, value, onChange, className }: TimeFieldProps) {
           // "9:5" stays as typed; "930" is written as it will be read.
           if (reading.kind === "value") setText(reading.value);
         }}
-        className={clsx(className, "w-full")}
+        className={clsx(className, "time-field-input w-full")}
       />
       {message !== null && (
         <p id={messageId} className="field-message mt-1 text-xs">
