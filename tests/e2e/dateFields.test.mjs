@@ -307,10 +307,14 @@ for (const [theme, mode, darkDesktop] of [
           ...boxArgs(inset(onScreen(window, chosen.selected), 3)),
         ),
       );
-      expect(chosenText >= 4.5, `the chosen day's number reads ${chosenText}:1`);
+      expect(
+        chosenText >= 4.5,
+        `the chosen day's number reads ${chosenText}:1`,
+      );
       pressKey(environment, "Escape");
-      await until("the month to close", async () =>
-        !(await app.script("main", monthScript)),
+      await until(
+        "the month to close",
+        async () => !(await app.script("main", monthScript)),
       );
     } finally {
       await app.stop();
@@ -367,8 +371,9 @@ test("the session form's date is chosen with the keyboard alone, and the bus nam
       mark = bus.mark();
       pressKey(environment, "Return");
       await heard("the field again", "entry: Fecha:", mark);
-      await until("the chosen day in the field", async () =>
-        (await valueOf()) === written(-6),
+      await until(
+        "the chosen day in the field",
+        async () => (await valueOf()) === written(-6),
       );
 
       // Tomorrow may not be chosen; Escape then closes the month, not the form.
@@ -386,7 +391,7 @@ test("the session form's date is chosen with the keyboard alone, and the bus nam
       assert.equal(
         await app.script(
           "main",
-          "return document.querySelector('[role=\"dialog\"][aria-modal=\"true\"]') !== null",
+          'return document.querySelector(\'[role="dialog"][aria-modal="true"]\') !== null',
         ),
         true,
         "Escape in the month closed the session form",
