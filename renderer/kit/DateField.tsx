@@ -3,8 +3,10 @@ import { CalendarDays } from "lucide-react";
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { toDateKey } from "../model/calendar/calendar";
 import { dateTextOf, readDateText } from "./dateText";
+import { FieldMessage } from "./FieldMessage";
 import { FieldPopup } from "./FieldPopup";
 import { MonthPicker } from "./MonthPicker";
+import { formattedInputProps, useFormattedText } from "./useFormattedText";
 
 export interface DateFieldProps {
   id?: string;
@@ -47,18 +49,13 @@ export function DateField({
   const box = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const opener = useRef<HTMLElement | null>(null);
-  const [text, setText] = useState(() => dateTextOf(value));
   const [open, setOpen] = useState(false);
-  const [left, setLeft] = useState(false);
-
-  const reading = readDateText(text);
-  const typedValue = reading.kind === "value" ? reading.value : "";
-  // A value set from outside (a form loaded again) replaces the text.
-  useEffect(() => {
-    if (value !== typedValue) setText(dateTextOf(value));
-    // Only the value from outside: the text's own changes hand it on.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [value]);
+  const { text, reading, typedValue, type, left, leave } = useFormattedText(
+    value,
+    onChange,
+    readDateText,
+    dateTextOf,
+  );
 
   const afterMax = reading.kind === "value" && max !== undefined && reading.value > max;
   const message =
@@ -66,14 +63,6 @@ export function DateField({
   useEffect(() => {
     input.current?.setCustomValidity(afterMax ? afterMaxText(max) : "");
   }, [afterMax, max]);
-
-  const type = (next: string) => {
-    setText(next);
-    setLeft(false);
-    const nextReading = readDateText(next);
-    const nextValue = nextReading.kind === "value" ? nextReading.value : "";
-    if (nextValue !== value) onChange(nextValue);
-  };
 
   const openPicker = (from: HTMLElement) => {
     opener.current = from;
@@ -113,18 +102,13 @@ export function DateField({
         <input
           ref={input}
           id={id}
-          type="text"
-          inputMode="numeric"
-          autoComplete="off"
-          spellCheck={false}
+          {...formattedInputProps(message, messageId)}
           aria-label={ariaLabel}
-          aria-invalid={message !== null}
-          aria-describedby={message !== null ? messageId : undefined}
           placeholder={dateFormatHint}
           value={text}
           onChange={(event) => type(event.target.value)}
           onKeyDown={onInputKey}
-          onBlur={() => setLeft(true)}
+          onBlur={() => leave()}
           className={clsx(className, "date-field-input w-full pr-9")}
         />
         <button
@@ -153,11 +137,7 @@ export function DateField({
           />
         </FieldPopup>
       )}
-      {message !== null && (
-        <p id={messageId} className="field-message mt-1 text-xs">
-          {message}
-        </p>
-      )}
+      <FieldMessage id={messageId} message={message} />
     </div>
   );
 }

@@ -1,6 +1,8 @@
 import clsx from "clsx";
-import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useId, useLayoutEffect, useRef, type KeyboardEvent } from "react";
 import { readTimeText, shiftedTime, timeTextOf } from "./dateText";
+import { FieldMessage } from "./FieldMessage";
+import { formattedInputProps, useFormattedText } from "./useFormattedText";
 
 export interface TimeFieldProps {
   id?: string;
@@ -23,8 +25,12 @@ const notATimeText = `Hora no válida: escríbela como ${timeFormatHint}.`;
  */
 export function TimeField({ id, value, onChange, className }: TimeFieldProps) {
   const messageId = `${useId()}-message`;
-  const [text, setText] = useState(() => timeTextOf(value));
-  const [left, setLeft] = useState(false);
+  const { text, reading, type, left, leave } = useFormattedText(
+    value,
+    onChange,
+    readTimeText,
+    timeTextOf,
+  );
   const input = useRef<HTMLInputElement>(null);
   // Where the caret goes back to once an arrow key's time is drawn.
   const caretAfterStep = useRef<number | null>(null);
@@ -34,23 +40,6 @@ export function TimeField({ id, value, onChange, className }: TimeFieldProps) {
     caretAfterStep.current = null;
     input.current?.setSelectionRange(caret, caret);
   });
-  const reading = readTimeText(text);
-  const typedValue = reading.kind === "value" ? reading.value : "";
-
-  // A value set from outside (a form loaded again) replaces the text.
-  useEffect(() => {
-    if (value !== typedValue) setText(timeTextOf(value));
-    // Only the value from outside: the text's own changes hand it on.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [value]);
-
-  const type = (next: string) => {
-    setText(next);
-    setLeft(false);
-    const nextReading = readTimeText(next);
-    const nextValue = nextReading.kind === "value" ? nextReading.value : "";
-    if (nextValue !== value) onChange(nextValue);
-  };
 
   const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
@@ -69,28 +58,16 @@ export function TimeField({ id, value, onChange, className }: TimeFieldProps) {
       <input
         ref={input}
         id={id}
-        type="text"
-        inputMode="numeric"
-        autoComplete="off"
-        spellCheck={false}
-        aria-invalid={message !== null}
-        aria-describedby={message !== null ? messageId : undefined}
+        {...formattedInputProps(message, messageId)}
         placeholder={timeFormatHint}
         value={text}
         onChange={(event) => type(event.target.value)}
         onKeyDown={onKey}
-        onBlur={() => {
-          setLeft(true);
-          // "9:5" stays as typed; "930" is written as it will be read.
-          if (reading.kind === "value") setText(reading.value);
-        }}
+        // "9:5" stays as typed; "930" is written as it will be read.
+        onBlur={() => leave(true)}
         className={clsx(className, "time-field-input w-full")}
       />
-      {message !== null && (
-        <p id={messageId} className="field-message mt-1 text-xs">
-          {message}
-        </p>
-      )}
+      <FieldMessage id={messageId} message={message} />
     </div>
   );
 }

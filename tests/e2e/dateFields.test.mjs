@@ -8,7 +8,6 @@
 // bus names the field and each day as the focus reaches them. The
 // screenshots are kept in $QUILLMET_SCREENS when that is set.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { focusesHeard, listenToBus } from "./support/accessibility.mjs";
@@ -20,7 +19,10 @@ import {
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import {
   boxArgs,
+  contrastOf,
   inset,
+  keepShot,
+  onScreen,
   screen,
   windowBox,
   xdotool,
@@ -82,20 +84,18 @@ const monthScript = `
     focused: document.activeElement?.getAttribute("aria-label") ?? null,
   };`;
 
+// The place of the message a field names as its description, once it says its text is wrong.
+const messageScript = `
+  const field = document.querySelector(arguments[0]);
+  const message = field.getAttribute("aria-invalid") === "true" && document.getElementById(field.getAttribute("aria-describedby"));
+  if (!message) return null;
+  const range = document.createRange();
+  range.selectNodeContents(message);
+  const box = range.getBoundingClientRect();
+  return { x: Math.round(box.left) - 2, y: Math.round(box.top), width: Math.round(box.width) + 4, height: Math.round(box.height) };`;
+
 const frameScript =
   "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));";
-
-function keep(shot, name) {
-  const folder = process.env.QUILLMET_SCREENS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  copyFileSync(shot, join(folder, name));
-}
-
-function contrast(first, second) {
-  const [light, dark] = [first, second].sort((a, b) => b - a);
-  return (light + 0.05) / (dark + 0.05);
-}
 
 function luminanceOfCss(colour) {
   const [r, g, b] = colour.match(/[\d.]+/g).map(Number);
@@ -105,12 +105,6 @@ function luminanceOfCss(colour) {
   };
   return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
-
-const onScreen = (window, box) => ({
-  ...box,
-  x: window.x + box.x,
-  y: window.y + box.y,
-});
 
 function pressKey(environment, key) {
   xdotool(environment, "key", "--clearmodifiers", key);
@@ -130,7 +124,7 @@ async function shotOf(app, environment, name) {
   await app.script("main", frameScript);
   const shot = join(app.work, `${name}.png`);
   screen(environment, "shot", shot);
-  keep(shot, `${name}.png`);
+  keepShot(shot, `${name}.png`);
   return shot;
 }
 
@@ -231,7 +225,7 @@ for (const [theme, mode, darkDesktop] of [
         ),
       );
       expect(
-        contrast(drawn, ground) < 1.15,
+        contrastOf(drawn, ground) < 1.15,
         `the month is drawn at luminance ${drawn}, the page's popup colour is ${ground.toFixed(5)}`,
       );
       for (const [what, box] of [
@@ -267,8 +261,8 @@ for (const [theme, mode, darkDesktop] of [
         ),
       );
       expect(
-        contrast(ring, ground) >= 3,
-        `today's ring stands out ${contrast(ring, ground).toFixed(2)}:1`,
+        contrastOf(ring, ground) >= 3,
+        `today's ring stands out ${contrastOf(ring, ground).toFixed(2)}:1`,
       );
 
       pressKey(environment, "Right");
@@ -296,8 +290,8 @@ for (const [theme, mode, darkDesktop] of [
         ),
       );
       expect(
-        contrast(fill, ground) >= 3,
-        `the chosen day stands out ${contrast(fill, ground).toFixed(2)}:1`,
+        contrastOf(fill, ground) >= 3,
+        `the chosen day stands out ${contrastOf(fill, ground).toFixed(2)}:1`,
       );
       const chosenText = Number(
         screen(
@@ -315,6 +309,27 @@ for (const [theme, mode, darkDesktop] of [
       await until(
         "the month to close",
         async () => !(await app.script("main", monthScript)),
+      );
+
+      // A text that is not a date is said so under the field, readably.
+      pressKey(environment, "ctrl+a");
+      xdotool(environment, "type", "--delay", "20", "31/02/2026");
+      pressKey(environment, "Tab");
+      const message = await until("the field to say its text is no date", () =>
+        app.script("main", messageScript, filter),
+      );
+      const wrong = await shotOf(app, environment, `${name}-not-a-date`);
+      const messageInk = Number(
+        screen(
+          environment,
+          "ink",
+          wrong,
+          ...boxArgs(onScreen(window, message)),
+        ),
+      );
+      expect(
+        messageInk >= 4.5,
+        `the message under a text that is no date reads ${messageInk}:1`,
       );
     } finally {
       await app.stop();
@@ -395,6 +410,21 @@ test("the session form's date is chosen with the keyboard alone, and the bus nam
         ),
         true,
         "Escape in the month closed the session form",
+      );
+
+      // A text that is not a date: the message under the field is told as it appears.
+      mark = bus.mark();
+      pressKey(environment, "ctrl+a");
+      xdotool(environment, "type", "--delay", "20", "32/01/2026");
+      pressKey(environment, "Tab");
+      await until("the bus to hear what is wrong with the date", () =>
+        bus
+          .since(mark)
+          .some(
+            (event) =>
+              event.type.startsWith("object:children-changed:add") &&
+              event.any === "Fecha no válida: escríbela como dd/mm/aaaa.",
+          ),
       );
     } finally {
       await bus.stop();
