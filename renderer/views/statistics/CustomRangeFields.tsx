@@ -16,10 +16,12 @@ export function CustomRangeFields({
 }: CustomRangeFieldsProps) {
   const fieldClass =
     "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-slate-100 focus:outline-none focus:border-violet-400";
+  // A field that says its text is wrong grows downwards; the names stay
+  // level with the fields' texts.
   return (
-    <div className="flex flex-wrap items-center gap-4 text-sm text-slate-300">
-      <label className="flex items-center gap-2">
-        Desde:
+    <div className="flex flex-wrap items-start gap-4 text-sm text-slate-300">
+      <label className="flex items-start gap-2">
+        <span className="mt-[7px]">Desde:</span>
         <DateField
           aria-label="Desde:"
           boxClassName="w-40"
@@ -28,8 +30,8 @@ export function CustomRangeFields({
           onChange={onStartChange}
         />
       </label>
-      <label className="flex items-center gap-2">
-        Hasta:
+      <label className="flex items-start gap-2">
+        <span className="mt-[7px]">Hasta:</span>
         <DateField
           aria-label="Hasta:"
           boxClassName="w-40"
