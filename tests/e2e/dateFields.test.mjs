@@ -90,7 +90,8 @@ const messageScript = `
   const message = field.getAttribute("aria-invalid") === "true" && document.getElementById(field.getAttribute("aria-describedby"));
   if (!message) return null;
   const range = document.createRange();
-  range.selectNodeContents(message);
+  // The words alone, without the sign before them.
+  range.selectNodeContents(message.lastChild);
   const box = range.getBoundingClientRect();
   return { x: Math.round(box.left) - 2, y: Math.round(box.top), width: Math.round(box.width) + 4, height: Math.round(box.height) };`;
 
