@@ -11,6 +11,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
 import { focusesHeard, listenToBus } from "./support/accessibility.mjs";
+import { activateMain } from "./support/keyPresses.mjs";
 import {
   dataFiles,
   desktopEnvironment,
@@ -94,6 +95,14 @@ const messageScript = `
   range.selectNodeContents(message.lastChild);
   const box = range.getBoundingClientRect();
   return { x: Math.round(box.left) - 2, y: Math.round(box.top), width: Math.round(box.width) + 4, height: Math.round(box.height) };`;
+
+const focusedScript =
+  "return document.activeElement === document.querySelector(arguments[0]);";
+
+// Which element has the focus, told apart from its neighbours.
+const focusNameScript = `
+  const element = document.activeElement;
+  return element ? [element.tagName, element.id, element.getAttribute("aria-label"), element.textContent.slice(0, 40)].join("|") : "";`;
 
 const frameScript =
   "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));";
@@ -201,11 +210,7 @@ for (const [theme, mode, darkDesktop] of [
 
       clickAt(environment, window, field, 40);
       await until("the filter to take the focus", () =>
-        app.script(
-          "main",
-          "return document.activeElement === document.querySelector(arguments[0])",
-          filter,
-        ),
+        app.script("main", focusedScript, filter),
       );
       pressKey(environment, "Down");
       const month = await until("the month to open", () =>
@@ -355,7 +360,7 @@ test("the session form's date is chosen with the keyboard alone, and the bus nam
       app.script("main", clickTextScript, "Añadir sesión"),
     );
     const dateField = "[role='dialog'] input[placeholder='dd/mm/aaaa']";
-    const field = await until("the date field", () =>
+    await until("the date field", () =>
       app.script("main", boxScript, dateField),
     );
     const valueOf = () =>
@@ -370,9 +375,25 @@ test("the session form's date is chosen with the keyboard alone, and the bus nam
       const heard = (what, expected, mark) =>
         until(`the bus to hear ${what}`, () =>
           focusesHeard(bus.since(mark)).includes(expected),
-        );
+        ).catch((error) => {
+          throw new Error(
+            `${error.message}; heard ${JSON.stringify(focusesHeard(bus.since(mark)))}`,
+          );
+        });
+      // Tab from where the form put the focus, until the date field has it.
+      await activateMain(app);
       let mark = bus.mark();
-      clickAt(environment, windowBox(environment, "^Quillmet$"), field, 40);
+      for (let presses = 0; ; presses += 1) {
+        const focused = await app.script("main", focusedScript, dateField);
+        if (focused) break;
+        assert.ok(presses < 6, "Tab does not reach the date field");
+        const before = await app.script("main", focusNameScript);
+        pressKey(environment, "Tab");
+        await until(
+          "the focus to move on",
+          async () => (await app.script("main", focusNameScript)) !== before,
+        );
+      }
       await heard("the field", "entry: Fecha:", mark);
 
       mark = bus.mark();
