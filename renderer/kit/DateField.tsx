@@ -118,7 +118,7 @@ export function DateField({
           aria-haspopup="dialog"
           aria-expanded={open}
           onClick={(event) => (open ? setOpen(false) : openPicker(event.currentTarget))}
-          className="date-field-button"
+          className="date-field-button text-slate-400"
         >
           <CalendarDays aria-hidden="true" className="w-4 h-4" />
         </button>

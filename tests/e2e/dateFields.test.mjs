@@ -207,6 +207,20 @@ for (const [theme, mode, darkDesktop] of [
         ),
       );
       expect(hint >= 4.5, `the empty filter's format reads ${hint}:1`);
+      const button = await app.script(
+        "main",
+        boxScript,
+        'input[aria-label="Desde:"] + .date-field-button',
+      );
+      const icon = Number(
+        screen(
+          environment,
+          "ink",
+          empty,
+          ...boxArgs(inset(onScreen(window, button), 2)),
+        ),
+      );
+      expect(icon >= 3, `the filter's calendar button shows ${icon}:1`);
 
       clickAt(environment, window, field, 40);
       await until("the filter to take the focus", () =>
