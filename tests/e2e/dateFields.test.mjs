@@ -55,11 +55,12 @@ const clickTextScript = `
   target.click();
   return true;`;
 
-// The box of an element in the page, brought into sight first.
+// The box of an element in the page, brought into sight first unless the
+// second argument is false.
 const boxScript = `
   const element = document.querySelector(arguments[0]);
   if (!element) return null;
-  element.scrollIntoView({ block: "center" });
+  if (arguments[1] !== false) element.scrollIntoView({ block: "center" });
   const box = element.getBoundingClientRect();
   return { x: Math.round(box.left), y: Math.round(box.top), width: Math.round(box.width), height: Math.round(box.height) };`;
 
@@ -138,6 +139,14 @@ async function shotOf(app, environment, name) {
   return shot;
 }
 
+/** The contrast of a box's text to its ground, in a shot of the screen. */
+const inkOf = (environment, shot, box) =>
+  Number(screen(environment, "ink", shot, ...boxArgs(box)));
+
+/** The median relative luminance of a box, in a shot of the screen. */
+const luminanceOf = (environment, shot, box) =>
+  Number(screen(environment, "luminance", shot, ...boxArgs(box)));
+
 const desktopIni = (dark) => ({
   "home/.config/gtk-3.0/settings.ini": `[Settings]\ngtk-enable-animations=false\ngtk-application-prefer-dark-theme=${dark}\n`,
 });
@@ -191,34 +200,27 @@ for (const [theme, mode, darkDesktop] of [
       const window = windowBox(environment, "^Quillmet$");
       const empty = await shotOf(app, environment, `${name}-empty-filter`);
       // The text's part of the field, clear of its edge and its button.
-      const hint = Number(
-        screen(
-          environment,
-          "ink",
-          empty,
-          ...boxArgs(
-            onScreen(window, {
-              x: field.x + 10,
-              y: field.y + 5,
-              width: 76,
-              height: field.height - 10,
-            }),
-          ),
-        ),
+      const hint = inkOf(
+        environment,
+        empty,
+        onScreen(window, {
+          x: field.x + 10,
+          y: field.y + 5,
+          width: 76,
+          height: field.height - 10,
+        }),
       );
       expect(hint >= 4.5, `the empty filter's format reads ${hint}:1`);
       const button = await app.script(
         "main",
         boxScript,
         'input[aria-label="Desde:"] + .date-field-button',
+        false,
       );
-      const icon = Number(
-        screen(
-          environment,
-          "ink",
-          empty,
-          ...boxArgs(inset(onScreen(window, button), 2)),
-        ),
+      const icon = inkOf(
+        environment,
+        empty,
+        inset(onScreen(window, button), 2),
       );
       expect(icon >= 3, `the filter's calendar button shows ${icon}:1`);
 
@@ -236,13 +238,10 @@ for (const [theme, mode, darkDesktop] of [
       );
       const opened = await shotOf(app, environment, `${name}-month`);
       const ground = luminanceOfCss(month.background);
-      const drawn = Number(
-        screen(
-          environment,
-          "luminance",
-          opened,
-          ...boxArgs(inset(onScreen(window, month.popup), 4)),
-        ),
+      const drawn = luminanceOf(
+        environment,
+        opened,
+        inset(onScreen(window, month.popup), 4),
       );
       expect(
         contrastOf(drawn, ground) < 1.15,
@@ -254,31 +253,23 @@ for (const [theme, mode, darkDesktop] of [
         ["a day of the month around", month.outside],
       ]) {
         if (!box) continue;
-        const ratio = Number(
-          screen(
-            environment,
-            "ink",
-            opened,
-            ...boxArgs(inset(onScreen(window, box), 3)),
-          ),
+        const ratio = inkOf(
+          environment,
+          opened,
+          inset(onScreen(window, box), 3),
         );
         expect(ratio >= 4.5, `${what} reads ${ratio}:1`);
       }
       // Today's ring lies along the inside of its cell's edge.
-      const ring = Number(
-        screen(
-          environment,
-          "luminance",
-          opened,
-          ...boxArgs(
-            onScreen(window, {
-              x: month.today.x,
-              y: month.today.y + Math.round(month.today.height / 3),
-              width: 2,
-              height: Math.round(month.today.height / 3),
-            }),
-          ),
-        ),
+      const ring = luminanceOf(
+        environment,
+        opened,
+        onScreen(window, {
+          x: month.today.x,
+          y: month.today.y + Math.round(month.today.height / 3),
+          width: 2,
+          height: Math.round(month.today.height / 3),
+        }),
       );
       expect(
         contrastOf(ring, ground) >= 3,
@@ -301,25 +292,19 @@ for (const [theme, mode, darkDesktop] of [
         app.script("main", monthScript),
       );
       const again = await shotOf(app, environment, `${name}-chosen`);
-      const fill = Number(
-        screen(
-          environment,
-          "luminance",
-          again,
-          ...boxArgs(inset(onScreen(window, chosen.selected), 2)),
-        ),
+      const fill = luminanceOf(
+        environment,
+        again,
+        inset(onScreen(window, chosen.selected), 2),
       );
       expect(
         contrastOf(fill, ground) >= 3,
         `the chosen day stands out ${contrastOf(fill, ground).toFixed(2)}:1`,
       );
-      const chosenText = Number(
-        screen(
-          environment,
-          "ink",
-          again,
-          ...boxArgs(inset(onScreen(window, chosen.selected), 3)),
-        ),
+      const chosenText = inkOf(
+        environment,
+        again,
+        inset(onScreen(window, chosen.selected), 3),
       );
       expect(
         chosenText >= 4.5,
@@ -339,14 +324,7 @@ for (const [theme, mode, darkDesktop] of [
         app.script("main", messageScript, filter),
       );
       const wrong = await shotOf(app, environment, `${name}-not-a-date`);
-      const messageInk = Number(
-        screen(
-          environment,
-          "ink",
-          wrong,
-          ...boxArgs(onScreen(window, message)),
-        ),
-      );
+      const messageInk = inkOf(environment, wrong, onScreen(window, message));
       expect(
         messageInk >= 4.5,
         `the message under a text that is no date reads ${messageInk}:1`,
