@@ -23,7 +23,7 @@ export interface DateFieldProps {
   boxClassName?: string;
 }
 
-export const dateFormatHint = "dd/mm/aaaa";
+const dateFormatHint = "dd/mm/aaaa";
 const notADateText = `Fecha no válida: escríbela como ${dateFormatHint}.`;
 const afterMaxText = (max: string) => `La fecha no puede ser posterior al ${dateTextOf(max)}.`;
 
