@@ -105,7 +105,7 @@ function storedSessionIds(): string[] {
 describe("export", () => {
   it("writes the JSON of the store to the chosen file with only the filled filters", async () => {
     const shell = await openDataTab();
-    fireEvent.change(screen.getByLabelText("Desde:"), { target: { value: "2026-12-05" } });
+    fireEvent.change(screen.getByLabelText("Desde:"), { target: { value: "05/12/2026" } });
     await click("Exportar JSON");
     const [saveCall] = page!.host.callsOf("dialog:save");
     expect(saveCall).toEqual({

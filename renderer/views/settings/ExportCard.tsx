@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { Download, Filter } from "lucide-react";
 import { useId, useRef, useState } from "react";
+import { DateField } from "../../kit/DateField";
 import { SelectBox } from "../../kit/SelectBox";
 import { useDataStore } from "../../state/dataStore";
 import { loadFailedText } from "../../model/dataStore";
@@ -25,14 +26,6 @@ const formats: { id: ExportFormat; title: string }[] = [
 
 const fieldClass =
   "w-full min-w-0 rounded-lg bg-slate-900/60 [color-scheme:dark] border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
-
-/**
- * An empty date field shows today's date in the engine's placeholder grey,
- * which even faint reads as a chosen date: the export would seem limited to
- * today. An empty filter shows nothing until it is being typed in.
- */
-const emptyDateClass =
-  "date-field-empty [&:not(:focus)::-webkit-datetime-edit]:opacity-0 [&::-webkit-datetime-edit]:opacity-40";
 
 /** The card "Exportación de Datos": format, optional filters and the export button. */
 export function ExportCard({ showSuccess, showError }: SettingsNotices) {
@@ -96,22 +89,20 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
         <div className="grid grid-cols-2 gap-3">
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Desde:
-            <input
+            <DateField
               aria-label="Desde:"
-              type="date"
               value={startDate}
-              onChange={(event) => setStartDate(event.target.value)}
-              className={clsx(fieldClass, startDate === "" && emptyDateClass)}
+              onChange={setStartDate}
+              className={fieldClass}
             />
           </label>
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Hasta:
-            <input
+            <DateField
               aria-label="Hasta:"
-              type="date"
               value={endDate}
-              onChange={(event) => setEndDate(event.target.value)}
-              className={clsx(fieldClass, endDate === "" && emptyDateClass)}
+              onChange={setEndDate}
+              className={fieldClass}
             />
           </label>
         </div>
