@@ -18,6 +18,8 @@ export interface DateFieldProps {
   onChange: (value: string) => void;
   /** The last day that may be chosen; a later one typed makes the field invalid for its form. */
   max?: string;
+  /** Told whether the text is one that reads as no date (not empty, not a date). */
+  onTextInvalid?: (invalid: boolean) => void;
   /** Look of the text box (the button sits inside its right end). */
   className: string;
   boxClassName?: string;
@@ -41,6 +43,7 @@ export function DateField({
   value,
   onChange,
   max,
+  onTextInvalid,
   className,
   boxClassName,
 }: DateFieldProps) {
@@ -57,6 +60,10 @@ export function DateField({
     dateTextOf,
   );
 
+  const textInvalid = reading.kind === "invalid";
+  useEffect(() => {
+    onTextInvalid?.(textInvalid);
+  }, [onTextInvalid, textInvalid]);
   const afterMax = reading.kind === "value" && max !== undefined && reading.value > max;
   const message =
     left && reading.kind === "invalid" ? notADateText : afterMax ? afterMaxText(max) : null;

@@ -130,6 +130,20 @@ describe("export", () => {
     });
   });
 
+  it.each(["31/02/2026", "5/12", "ayer"])(
+    "asks for no file while a filter's text %s is no date",
+    async (text) => {
+      await openDataTab();
+      fireEvent.change(screen.getByLabelText("Hasta:"), { target: { value: text } });
+      await click("Exportar JSON");
+      expect(page!.host.callsOf("dialog:save")).toEqual([]);
+      expect(shownNotice()).toEqual({
+        kind: "error",
+        text: "Error al exportar: una fecha de los filtros no es válida (dd/mm/aaaa).",
+      });
+    },
+  );
+
   it("names the file after the local day", async () => {
     await openDataTab();
     // 00:30 in Madrid is still the day before in UTC.

@@ -13,6 +13,7 @@ import {
   exportFailedText,
   exportFilterOf,
   exportedText,
+  invalidFilterDateText,
 } from "./dataTabTexts";
 import type { ExportFormat } from "../../model/exchange/exchangeTypes";
 import { importExportService } from "./importExportService";
@@ -33,6 +34,10 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
   const [format, setFormat] = useState<ExportFormat>("json");
   const [startDate, setStartDate] = useState("");
   const [endDate, setEndDate] = useState("");
+  // A filter whose text is no date hands on "", which reads as no filter: the
+  // export would take every day while the field says its text is wrong.
+  const [startInvalid, setStartInvalid] = useState(false);
+  const [endInvalid, setEndInvalid] = useState(false);
   const [projectId, setProjectId] = useState(allProjects);
   const [exporting, setExporting] = useState(false);
   // A second press before the busy state is drawn must not open a second dialog.
@@ -41,6 +46,10 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
 
   const runExport = async () => {
     if (running.current) return;
+    if (startInvalid || endInvalid) {
+      showError(exportFailedText(invalidFilterDateText));
+      return;
+    }
     running.current = true;
     setExporting(true);
     try {
@@ -93,6 +102,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
               aria-label="Desde:"
               value={startDate}
               onChange={setStartDate}
+              onTextInvalid={setStartInvalid}
               className={fieldClass}
             />
           </label>
@@ -102,6 +112,7 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
               aria-label="Hasta:"
               value={endDate}
               onChange={setEndDate}
+              onTextInvalid={setEndInvalid}
               className={fieldClass}
             />
           </label>
