@@ -155,6 +155,28 @@ TEST(DataFileText, HasTheFileLayout) {
               "{\n  \"bad\": \"\xEF\xBF\xBD\"\n}");
 }
 
+// Timer files of every version hold the data file's digest as zlib's
+// CRC-32 made it: the digest stays that very function, however the bytes
+// are split.
+TEST(DocumentDigest, IsTheCrc32TimerFilesHoldWhateverThePieces) {
+    struct Case {
+        std::vector<std::string_view> pieces;
+        DocumentDigest expected;
+    };
+    const Case cases[] = {
+        {{}, {0, 0}},
+        {{"123456789"}, {9, 0xCBF43926u}},
+        {{"1", "", "2345", "6789"}, {9, 0xCBF43926u}},
+        {{"{}"}, {2, 0xA3A6BF43u}},
+    };
+    for (const Case& test_case : cases) {
+        EXPECT_EQ(digest_of(test_case.pieces), test_case.expected);
+        std::string joined;
+        for (const std::string_view piece : test_case.pieces) joined += piece;
+        EXPECT_EQ(digest_of(joined), test_case.expected);
+    }
+}
+
 TEST(WriteDataFile, BacksUpOnlyAValidDataFile) {
     TemporaryFolder folder;
     const auto data = folder.path() / "quillmet.json";
