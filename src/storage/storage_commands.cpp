@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/freed_memory.hpp"
 #include "files/atomic_write.hpp"
 #include "storage/data_file.hpp"
 #include "storage/document.hpp"
@@ -157,6 +158,10 @@ Result<Held> store(Contents& contents, StoredDocument document) {
     if (beside.valid()) {
         digest = beside.get();
     }
+    // The save's passing blocks (the new list, the pieces of its text) may
+    // have been made of pages the allocator held already, which would stay
+    // with the process.
+    give_back_freed_memory();
     if (!written) {
         return std::unexpected(written.error());
     }
