@@ -285,6 +285,38 @@ TEST(WriteDataFile, AFailedBackupEndsTheWriteBeforeTheDataFile) {
     }
 }
 
+// The backup a write would replace is moved aside before the new one takes
+// its name: when no new backup can be made it is back under its name, as it
+// was, and nothing else is left in the folder; once one is made it is gone.
+TEST(WriteDataFile, ABackupThatCannotBeReplacedStaysAsItWas) {
+    struct Case {
+        const char* what;
+        bool links;
+        bool fails;
+    };
+    for (const Case& test_case : {Case{"link fails", true, true}, Case{"copy fails", false, true},
+                                  Case{"linked", true, false}, Case{"copied", false, false}}) {
+        SCOPED_TRACE(test_case.what);
+        TemporaryFolder folder;
+        testing::FaultyFileOperations files;
+        const auto data = folder.path() / "quillmet.json";
+        const auto backup = folder.path() / "quillmet.bak.json";
+        write_text(data, "{\"current\": 1}");
+        write_text(backup, "{\"older\": 1}");
+        if (test_case.fails) {
+            files.fail_at(testing::Step::link, test_case.links ? ENOSPC : EPERM);
+            files.fail_at(testing::Step::write_all, ENOSPC);
+        } else if (!test_case.links) {
+            files.fail_at(testing::Step::link, EPERM, 1, true);
+        }
+        Result<WrittenDataFile> written = write_document(files, folder.path(), {{"new", 1u}});
+        EXPECT_EQ(written.has_value(), !test_case.fails);
+        EXPECT_EQ(read_text(backup), test_case.fails ? "{\"older\": 1}" : "{\"current\": 1}");
+        EXPECT_EQ(folder_entries(folder.path()),
+                  (std::vector<std::string>{"quillmet.bak.json", "quillmet.json"}));
+    }
+}
+
 TEST(WriteDataFile, NewFilesArePrivateAndRewrittenOnesKeepTheirMode) {
     TemporaryFolder folder;
     FileOperations& files = system_file_operations();
