@@ -4,7 +4,8 @@
 # bench/startup/compare.mjs.
 #   startup-compare.sh <before: a quillmet binary> <after: a quillmet binary>
 # QUILLMET_BENCH_RUNS (10) and QUILLMET_BENCH_SIZES (25000,100000) set how
-# many starts and which histories.
+# many starts and which histories; QUILLMET_BENCH_FLOOR names the floor
+# program that both are set against (the build's startup_floor by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # bench/run.sh hands every benchmark one build folder: this one needs two
@@ -15,6 +16,8 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -f "$1" ] || [ ! -x "$2" ] || [ ! -f "$2
 fi
 before=$(realpath "$1")
 after=$(realpath "$2")
+floor=${QUILLMET_BENCH_FLOOR:-$root/build/startup_floor}
+[ -x "$floor" ] || floor=
 "$root/tests/support/with-desktop.sh" \
     node --experimental-websocket --no-warnings "$root/bench/startup/compare.mjs" \
-    "$before" "$after" 2>"${QUILLMET_BENCH_LOG:-/dev/null}"
+    "$before" "$after" ${floor:+"$floor"} 2>"${QUILLMET_BENCH_LOG:-/dev/null}"

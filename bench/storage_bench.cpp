@@ -8,9 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -507,6 +510,61 @@ void BM_ChangeWriteFloor(benchmark::State& state) {
     state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
 }
 
+// The target: a change of one session at 100,000 replaces the data file
+// within twice the floor, the same bytes written and flushed as a new file.
+// The two alternate within one run, so the disk's drift from minute to
+// minute reaches both alike; the figures are the medians of each.
+constexpr double change_target_over_floor = 2.0;
+
+void BM_ChangeAgainstFloor(benchmark::State& state) {
+    BenchFolder folder;
+    StorageState storage(folder.path(), DataFolderKind::primary);
+    PageSessions page(state.range(0));
+    prepare_change_bench(state, folder, storage, page);
+    std::string revision = get_storage_data(storage).revisions.at("sessions");
+    const std::filesystem::path floor_file = folder.path() / "floor";
+    std::vector<double> change_ms;
+    std::vector<double> floor_ms;
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (auto _ : state) {
+        auto [at, record] = page.change(ChangeKind::edit_one);
+        const std::string following = "pfloor-" + std::to_string(change_ms.size());
+        const std::string message =
+            changes_message(revision, following, at, std::pair(at, std::move(record)));
+        revision = following;
+        const auto saved = std::chrono::steady_clock::now();
+        const std::string answer = host_save(storage, message, true);
+        change_ms.push_back(since(saved));
+        if (answer.find("\"success\":true") == std::string::npos) {
+            state.SkipWithError(answer.c_str());
+            return;
+        }
+        std::string bytes;
+        if (std::ifstream file{folder.path() / data_file_name, std::ios::binary}) {
+            bytes.assign(std::istreambuf_iterator<char>(file), {});
+        }
+        const auto written = std::chrono::steady_clock::now();
+        write_and_sync(floor_file, bytes);
+        floor_ms.push_back(since(written));
+        std::filesystem::remove(floor_file);
+        state.SetIterationTime(change_ms.back() / 1000);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    const double change = median(change_ms);
+    const double floor = median(floor_ms);
+    state.counters["change_ms"] = change;
+    state.counters["floor_ms"] = floor;
+    state.counters["over_floor"] = floor > 0 ? change / floor : 0;
+    state.counters["target"] = change_target_over_floor;
+    state.counters["met"] = floor > 0 && change / floor <= change_target_over_floor ? 1 : 0;
+}
+
 // How a change of many new sessions goes: as one change of one step each
 // (shape 1), as one change of a single step that puts them all in (shape 2,
 // the floor: the new records' own texts), or as a change per step (shape 0),
@@ -659,6 +717,11 @@ BENCHMARK(BM_ChangeWriteFloor)
     ->Arg(10000)
     ->Arg(25000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeAgainstFloor)
+    ->Arg(100000)
+    ->Iterations(15)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplySteps)
     ->Args({100000, 1, 1})

@@ -22,3 +22,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roundtrip.cpp)
         quillmet_window_icon PkgConfig::BROTLI_ENC GTest::gtest)
     target_compile_definitions(roundtrip_webview PRIVATE QUILLMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
+
+# The start-up floor that bench/startup-compare.sh sets the program against:
+# a bare WebKitGTK window showing a small page the way the program shows its
+# own.
+add_executable(startup_floor ${CMAKE_SOURCE_DIR}/bench/startup/gtk/floor.cpp)
+target_link_libraries(startup_floor PRIVATE PkgConfig::GTK PkgConfig::WEBKIT)

@@ -17,5 +17,6 @@ pkg_check_modules(BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 # The compression of large answers to the page.
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 # The data file's checked one-pass reader.
 pkg_check_modules(SIMDJSON REQUIRED IMPORTED_TARGET simdjson)

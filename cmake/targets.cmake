@@ -77,7 +77,7 @@ target_include_directories(quillmet_config PUBLIC ${CMAKE_BINARY_DIR}/generated/
 quillmet_library(quillmet_storage SOURCES ${CMAKE_SOURCE_DIR}/src/storage/*.cpp
     SEES base files storage)
 target_link_libraries(quillmet_storage PUBLIC quillmet_files nlohmann_json::nlohmann_json
-    PRIVATE PkgConfig::SIMDJSON PkgConfig::ZLIB)
+    PRIVATE PkgConfig::SIMDJSON PkgConfig::DEFLATE)
 
 # The program's own logic over the shell's interfaces.
 quillmet_library(quillmet_lib SOURCES ${CMAKE_SOURCE_DIR}/src/lib/*.cpp

@@ -96,17 +96,17 @@ async function addSession(driver) {
   const form = await driver.findElement(locate.css("[role='dialog']"));
   added += 1;
   const day = new Date(Date.now() - added * 86_400_000);
-  const key = [day.getFullYear(), day.getMonth() + 1, day.getDate()]
+  const written = [day.getDate(), day.getMonth() + 1, day.getFullYear()]
     .map((part) => String(part).padStart(2, "0"))
-    .join("-");
+    .join("/");
   await driver.executeScript(
     setFieldScript,
-    await form.findElement(locate.css("input[type='date']")),
-    key,
+    await form.findElement(locate.css("input[placeholder='dd/mm/aaaa']")),
+    written,
   );
   await driver.executeScript(
     setFieldScript,
-    await form.findElement(locate.css("input[type='time']")),
+    await form.findElement(locate.css("input[placeholder='hh:mm']")),
     "09:00",
   );
   const create = await form.findElement(

@@ -10,15 +10,24 @@ const maxFrames = 600;
 const focusIsNowhere = () =>
   document.activeElement === null || document.activeElement === document.body;
 
+/**
+ * How the focus is given: `focusVisible` asks the engine for a focus ring
+ * or for none until a key is pressed, where it cannot tell by itself.
+ */
+export type ShownFocusOptions = FocusOptions & { focusVisible?: boolean };
+
 /** Focuses `element` now or as soon as it can be; answers the cancel. */
-export function focusWhenShown(element: HTMLElement | null | undefined): () => void {
+export function focusWhenShown(
+  element: HTMLElement | null | undefined,
+  options?: ShownFocusOptions,
+): () => void {
   if (!element) return () => {};
-  element.focus();
+  element.focus(options);
   if (document.activeElement === element) return () => {};
   let frames = 0;
   let frame = requestAnimationFrame(function again() {
     if (!element.isConnected || !focusIsNowhere()) return;
-    element.focus();
+    element.focus(options);
     frames += 1;
     if (focusIsNowhere() && frames < maxFrames) {
       frame = requestAnimationFrame(again);

@@ -82,20 +82,6 @@ const ruleInks: readonly {
   })),
   {
     themeId: "lumivale-aero",
-    mode: "light",
-    pair: "chosen segment's white text on the accent",
-    ink: "#ffffff",
-    fills: (t) => [colourOf(t.accentPrimary)],
-  },
-  {
-    themeId: "lumivale-aero",
-    mode: "dark",
-    pair: "chosen segment's text on the accent",
-    ink: aeroInk,
-    fills: (t) => [colourOf(t.accentPrimary)],
-  },
-  {
-    themeId: "lumivale-aero",
     mode: "dark",
     pair: "main gradient button's text",
     ink: aeroInk,
@@ -125,6 +111,50 @@ const ruleInks: readonly {
   },
 ];
 
+// The selected item of every segmented control and list is filled and
+// inked by root/styles/selected.css: Aurora's dark violet is lifted there,
+// Aero's light blue deepened.
+const selectedInks: Record<ThemeId, Record<ColorMode, { fill?: string; ink: string }>> = {
+  aurora: { dark: { fill: "#a78bfa", ink: "#1e1538" }, light: { ink: "#ffffff" } },
+  "lumivale-aero": { dark: { ink: "#042236" }, light: { fill: "#066b94", ink: "#ffffff" } },
+  oled: { dark: { ink: "#000000" }, light: { ink: "#000000" } },
+};
+
+// A month cell's texts on the two strongest heat fills, which lie over the
+// card (root/styles/components.css); on the lighter ones they keep the
+// card's own text colours.
+const heatInks: Record<ThemeId, Record<ColorMode, { 3: string; 4: string }>> = {
+  aurora: {
+    dark: { 3: "#0c0a1f", 4: "#0c0a1f" },
+    light: { 3: themeTable.aurora.modes.light.textPrimary, 4: "#ffffff" },
+  },
+  "lumivale-aero": { dark: { 3: "#06202b", 4: "#06202b" }, light: { 3: "#06202b", 4: "#06202b" } },
+  oled: { dark: { 3: "#000000", 4: "#000000" }, light: { 3: "#000000", 4: "#000000" } },
+};
+
+const filledInks = themeIds.flatMap((themeId) =>
+  (["dark", "light"] as ColorMode[]).flatMap((mode) => {
+    const tokens = themeTable[themeId].modes[mode];
+    const selected = selectedInks[themeId][mode];
+    return [
+      {
+        themeId,
+        mode,
+        pair: "selected item's text on its fill",
+        ink: selected.ink,
+        fill: colourOf(selected.fill ?? tokens.accentPrimary),
+      },
+      ...([3, 4] as const).map((level) => ({
+        themeId,
+        mode,
+        pair: `month cell's text on heat level ${level}`,
+        ink: heatInks[themeId][mode][level],
+        fill: over(colourOf(tokens[`heat${level}`]), card(tokens)),
+      })),
+    ];
+  }),
+);
+
 describe("theme contrast", () => {
   it.each(cases)("$themeId $mode: $pair at least $least:1", ({ themeId, mode, least, ratio }) => {
     expect(ratio(themeTable[themeId].modes[mode])).toBeGreaterThanOrEqual(least);
@@ -135,6 +165,10 @@ describe("theme contrast", () => {
     for (const fill of fills(tokens)) {
       expect(contrastRatio(colourOf(ink), fill), hexOf(fill)).toBeGreaterThanOrEqual(4.5);
     }
+  });
+
+  it.each(filledInks)("$themeId $mode: $pair at least 4.5:1", ({ ink, fill }) => {
+    expect(contrastRatio(colourOf(ink), fill), hexOf(fill)).toBeGreaterThanOrEqual(4.5);
   });
 
   it("keeps the open list no lighter than the card on the dark sets", () => {

@@ -75,8 +75,9 @@ const auroraDark: ThemeTokens = {
     "radial-gradient(circle at 15% 20%, rgba(99,102,241,.22) 0%, transparent 45%), radial-gradient(circle at 85% 25%, rgba(139,92,246,.25) 0%, transparent 50%), radial-gradient(circle at 50% 85%, rgba(6,182,212,.20) 0%, transparent 55%), radial-gradient(circle at 80% 80%, rgba(236,72,153,.15) 0%, transparent 40%)",
   textPrimary: "rgba(255,255,255,.95)",
   textSecondary: "rgba(255,255,255,.70)",
-  // .45 reads 4.4:1 on the card; small muted texts need 4.5:1.
-  textMuted: "rgba(255,255,255,.5)",
+  // .45 read 4.4:1 on the card, .5 3.9:1 where the card lies over the sky's
+  // brighter violet; small muted texts need 4.5:1.
+  textMuted: "rgba(255,255,255,.6)",
   glassBg: "rgba(255,255,255,.08)",
   glassBorder: "rgba(255,255,255,.16)",
   glassGlow: "rgba(255,255,255,.25)",
@@ -88,7 +89,10 @@ const auroraDark: ThemeTokens = {
   heat0: "rgba(255,255,255,.04)",
   heat1: "rgba(139,92,246,.18)",
   heat2: "rgba(139,92,246,.38)",
-  heat3: "rgba(6,182,212,.62)",
+  // At .62 the cyan lay between what white and a near-black read on: each
+  // fell under 4.5:1 over one part of the sky. A little more opaque, the
+  // day's dark texts read 5:1 over all of it.
+  heat3: "rgba(6,182,212,.75)",
   heat4: "#8B5CF6",
 };
 
@@ -167,8 +171,13 @@ const aeroDark: ThemeTokens = {
   meshGradient: "radial-gradient(circle at 15% 20%, rgba(79,209,245,.18), transparent 48%)",
   textPrimary: "#F4FCFF",
   textSecondary: "#D2F0FA",
-  textMuted: "#A8D4E5",
-  glassBg: "rgba(7,48,76,.55)",
+  // #A8D4E5 read 3.9:1 on the accent-tinted chosen options of the panels.
+  textMuted: "#C6E7F3",
+  // At .55 the bright clouds and the sun behind a panel lifted it so far
+  // that the muted text read 3.3:1 and the secondary 4.0:1 on it (at .75
+  // still 4.3:1 under a maximised window's sun); more opaque, the panel
+  // keeps its colour and its texts 4.5:1 over every part of the sky.
+  glassBg: "rgba(7,48,76,.82)",
   glassBorder: "rgba(202,246,255,.48)",
   glassGlow: "rgba(220,250,255,.44)",
   glassShadow: "rgba(0,9,24,.38)",
@@ -269,11 +278,14 @@ export function applyTheme(themeId: string, mode: ColorMode): void {
   for (const token of themeTokenNames) {
     root.style.setProperty(tokenPropertyName(token), tokens[token]);
   }
-  // The open lists' colours are opaque: the page's notices are drawn in
-  // them too, so that nothing under one shows through it.
+  // The open lists' colours are opaque: the page's notices and its own open
+  // lists are drawn in them too, so that nothing under one shows through it.
   const popup = popupListStyleFor(tokens);
   root.style.setProperty("--popup-background", popup.background);
   root.style.setProperty("--popup-text", popup.text);
+  root.style.setProperty("--popup-selected-background", popup.selectedBackground);
+  root.style.setProperty("--popup-selected-text", popup.selectedText);
+  root.style.setProperty("--popup-border", popup.border);
   root.style.visibility = "visible";
   // The open list of a drop-down is the toolkit's, drawn by the host; a host
   // that cannot style it leaves it as it was, which is no reason to fail here.

@@ -52,7 +52,7 @@ describe("the live region", () => {
     pressKey("Space");
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque en pausa.");
-    expect(mainTimerButton(false)).toHaveAttribute("title", "Iniciar (Espacio)");
+    expect(mainTimerButton(false).closest("[title]")).toHaveAttribute("title", "Iniciar (Espacio)");
     pressKey("Space");
     await page.flush();
     expect(liveRegion()).toHaveTextContent("Enfoque reanudado.");

@@ -68,7 +68,8 @@ std::filesystem::path free_side_name(FileOperations& files, const std::filesyste
 
 // Writes, flushes and closes the temporary file; the descriptor is closed in
 // every case.
-SystemResult<void> fill_temporary(FileOperations& files, int descriptor, std::string_view bytes,
+SystemResult<void> fill_temporary(FileOperations& files, int descriptor,
+                                  std::span<const std::string_view> pieces,
                                   std::optional<mode_t> kept_mode) {
     SystemResult<void> result;
     if (kept_mode) {
@@ -78,7 +79,7 @@ SystemResult<void> fill_temporary(FileOperations& files, int descriptor, std::st
         }
     }
     if (result) {
-        result = files.write_all(descriptor, bytes);
+        result = files.write_all(descriptor, pieces);
     }
     if (result) {
         result = files.sync(descriptor);
@@ -230,7 +231,8 @@ SystemResult<void> write_new_file(FileOperations& files, const std::filesystem::
     if (!created) {
         return std::unexpected(created.error());
     }
-    SystemResult<void> written = fill_temporary(files, created->descriptor, bytes, std::nullopt);
+    SystemResult<void> written =
+        fill_temporary(files, created->descriptor, std::span(&bytes, 1), std::nullopt);
     if (written) {
         SystemResult<void> linked = files.link(created->path, target);
         if (linked) {
@@ -275,8 +277,13 @@ SystemResult<void> replace_with_link(FileOperations& files, const std::filesyste
     return std::unexpected(last_error);
 }
 
-Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& named_target,
+Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& target,
                                   std::string_view bytes) {
+    return atomic_write(files, target, std::span(&bytes, 1));
+}
+
+Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& named_target,
+                                  std::span<const std::string_view> pieces) {
     const std::filesystem::path named_folder = named_target.parent_path();
     if (named_folder.empty()) {
         return fail(std::string(no_parent_folder_text));
@@ -306,7 +313,7 @@ Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::
         return fail(system_error_text(temporary.error()));
     }
     const std::filesystem::path temporary_path = temporary->path;
-    if (auto filled = fill_temporary(files, temporary->descriptor, bytes, kept_mode); !filled) {
+    if (auto filled = fill_temporary(files, temporary->descriptor, pieces, kept_mode); !filled) {
         (void)files.remove_file(temporary_path);
         return fail(system_error_text(filled.error()));
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,9 @@ struct WriteOutcome {
 };
 Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& target,
                                   std::string_view bytes);
+// The same for bytes kept in pieces, written one after the other.
+Result<WriteOutcome> atomic_write(FileOperations& files, const std::filesystem::path& target,
+                                  std::span<const std::string_view> pieces);
 
 // Writes `bytes` as the new file `target`, all of it or nothing, and never
 // in place of a file of that name: a temporary file beside it is filled and

@@ -138,7 +138,9 @@ SystemResult<int> FileOperations::create_exclusive(const std::filesystem::path& 
     return descriptor;
 }
 
-SystemResult<void> FileOperations::write_all(int descriptor, std::string_view bytes) {
+namespace {
+
+SystemResult<void> write_bytes(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
@@ -150,6 +152,38 @@ SystemResult<void> FileOperations::write_all(int descriptor, std::string_view by
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
+}
+
+}  // namespace
+
+SystemResult<void> FileOperations::write_all(int descriptor,
+                                             std::span<const std::string_view> pieces) {
+    // Small pieces are gathered into blocks of a mebibyte that stay in the
+    // processor's cache: handed to the system one by one, or as a vector of
+    // them, a history's records of a few hundred bytes each cost the kernel
+    // two to four times the copy of the same bytes in one block.
+    constexpr std::size_t block_size = std::size_t{1} << 20;
+    if (pieces.size() == 1) {
+        return write_bytes(descriptor, pieces.front());
+    }
+    std::string block;
+    block.reserve(block_size);
+    for (const std::string_view piece : pieces) {
+        if (block.size() + piece.size() > block_size && !block.empty()) {
+            if (SystemResult<void> written = write_bytes(descriptor, block); !written) {
+                return written;
+            }
+            block.clear();
+        }
+        if (piece.size() >= block_size) {
+            if (SystemResult<void> written = write_bytes(descriptor, piece); !written) {
+                return written;
+            }
+            continue;
+        }
+        block += piece;
+    }
+    return write_bytes(descriptor, block);
 }
 
 SystemResult<void> FileOperations::set_mode(int descriptor, mode_t mode) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,9 @@ class FileOperations {
     // Creates a new file that did not exist, never through a symbolic link;
     // returns its open descriptor.
     virtual SystemResult<int> create_exclusive(const std::filesystem::path& path, mode_t mode);
-    virtual SystemResult<void> write_all(int descriptor, std::string_view bytes);
+    // Writes the pieces one after the other, all of each: a text kept in
+    // parts (a document's records) goes out without being joined first.
+    virtual SystemResult<void> write_all(int descriptor, std::span<const std::string_view> pieces);
     virtual SystemResult<void> set_mode(int descriptor, mode_t mode);
     virtual SystemResult<void> sync(int descriptor);
     virtual SystemResult<void> close(int descriptor);

@@ -1,9 +1,12 @@
 #include "storage/data_file.hpp"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
-#include <zlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "base/system_error_text.hpp"
 #include "files/atomic_write.hpp"
@@ -42,32 +45,73 @@ bool is_valid_document(const DataBytes& read, const std::optional<KnownDataFile>
     return StoredDocument::read(read.bytes, read.bytes.capacity() - read.bytes.size()).has_value();
 }
 
+// What keeping the backup left: the outcome of its write, and the backup it
+// replaced, moved under a name of the program's own (one a start removes as
+// a leftover), still to be removed.
+struct KeptBackup {
+    files::WriteOutcome outcome;
+    std::optional<std::filesystem::path> superseded;
+};
+
 // Keeps the valid data file as the backup. `read` holds its content, and
 // which file that content came from, when it was read already: the second
 // name is then kept only if it is still that very file, so bytes that
 // changed after the read never become the backup unchecked. A second name is
 // made only for a regular file: the name of a symbolic link would show
-// whatever the far file becomes.
-Result<files::WriteOutcome> keep_as_backup(FileOperations& files,
-                                           const std::filesystem::path& folder,
-                                           std::optional<DataBytes> read) {
+// whatever the far file becomes. The backup it replaces is moved out of the
+// way first instead of being renamed over: the system takes some 40 ms to
+// free a long history's file, which the caller can spend beside the write
+// that follows. It is put back when no new backup could be made.
+Result<KeptBackup> keep_as_backup(FileOperations& files, const std::filesystem::path& folder,
+                                  std::optional<DataBytes> read) {
     const std::filesystem::path data_file = folder / data_file_name;
     const std::filesystem::path backup = folder / backup_file_name;
     SystemResult<bool> symbolic = files.is_symbolic_link(data_file);
     const bool may_link = symbolic && !*symbolic && (!read || read->identity);
+    std::optional<std::filesystem::path> superseded;
+    if (may_link) {
+        std::filesystem::path aside = folder / files::temporary_name(files::TemporaryKind::link);
+        if (files.rename(backup, aside)) {
+            superseded = std::move(aside);
+        }
+    }
+    auto failed = [&](std::string text) -> Result<KeptBackup> {
+        if (superseded) {
+            (void)files.rename(*superseded, backup);
+        }
+        return fail(std::move(text));
+    };
     if (may_link && replace_with_link(files, data_file, backup)) {
         if (!read || same_file_and_content(files, backup, *read->identity)) {
-            return files::WriteOutcome{};
+            return KeptBackup{{}, std::move(superseded)};
         }
     }
     if (!read) {
         SystemResult<std::string> bytes = files.read_file(data_file, max_data_file_size);
         if (!bytes) {
-            return fail(system_error_text(bytes.error()));
+            return failed(system_error_text(bytes.error()));
         }
         read = DataBytes{std::move(*bytes), std::nullopt};
     }
-    return atomic_write(files, backup, read->bytes);
+    Result<files::WriteOutcome> copied = atomic_write(files, backup, read->bytes);
+    if (!copied) {
+        return failed(copied.error().message);
+    }
+    return KeptBackup{std::move(*copied), std::move(superseded)};
+}
+
+// Removes a superseded backup on a thread of its own, so that the system
+// frees it while the caller writes; waited for by the future. The name is
+// one this program made, and a removal that fails or never happens leaves a
+// leftover that the next start removes: it goes past the file system seam,
+// which serves one thread.
+std::future<void> remove_beside(FileOperations& files, const std::filesystem::path& superseded) {
+    try {
+        return std::async(std::launch::async, [superseded] { (void)::unlink(superseded.c_str()); });
+    } catch (const std::system_error&) {
+        (void)files.remove_file(superseded);
+        return {};
+    }
 }
 
 bool is_leftover(std::string_view name) {
@@ -125,10 +169,19 @@ FileIdentity identity_of(const FileStatus& status) {
     return {status.device, status.inode, status.size, status.modified_ns, status.changed_ns};
 }
 
-DocumentDigest digest_of(std::string_view bytes) {
-    uLong crc = ::crc32_z(0L, Z_NULL, 0);
-    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-    return {bytes.size(), static_cast<std::uint32_t>(crc)};
+DocumentDigest digest_of(std::string_view bytes) { return digest_of(std::span(&bytes, 1)); }
+
+// The CRC-32 of zlib and gzip, which timer files of every version hold;
+// libdeflate's folds with the processor's carry-less multiply, at 100,000
+// sessions half the time of zlib's over the same records.
+DocumentDigest digest_of(std::span<const std::string_view> pieces) {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    for (const std::string_view piece : pieces) {
+        crc = ::libdeflate_crc32(crc, piece.data(), piece.size());
+        size += piece.size();
+    }
+    return {size, crc};
 }
 
 void remove_leftover_files(FileOperations& files, const std::filesystem::path& folder) {
@@ -214,13 +267,20 @@ Result<void> preserve_refused_data_file(FileOperations& files,
 Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
                                          std::string_view bytes,
                                          const std::optional<KnownDataFile>& known) {
+    return write_data_bytes(files, folder, std::span(&bytes, 1), known);
+}
+
+Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                                         std::span<const std::string_view> pieces,
+                                         const std::optional<KnownDataFile>& known) {
     const std::filesystem::path data_file = folder / data_file_name;
     std::string unconfirmed;
+    std::future<void> freed;
     if (SystemResult<FileStatus> current = files.status(data_file)) {
         if (Result<void> kind = check_data_file_kind(files, data_file); !kind) {
             return std::unexpected(kind.error());
         }
-        Result<files::WriteOutcome> kept;
+        Result<KeptBackup> kept;
         if (S_ISREG(current->mode) && known && identity_of(*current) == known->identity) {
             kept = keep_as_backup(files, folder, std::nullopt);
         } else if (Result<DataBytes> read = read_data_bytes(files, data_file);
@@ -232,9 +292,15 @@ Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::files
         if (!kept) {
             return std::unexpected(kept.error());
         }
-        unconfirmed = std::move(kept->unconfirmed);
+        unconfirmed = std::move(kept->outcome.unconfirmed);
+        if (kept->superseded) {
+            freed = remove_beside(files, *kept->superseded);
+        }
     }
-    Result<files::WriteOutcome> written = atomic_write(files, data_file, bytes);
+    Result<files::WriteOutcome> written = atomic_write(files, data_file, pieces);
+    if (freed.valid()) {
+        freed.wait();
+    }
     if (!written) {
         return std::unexpected(written.error());
     }

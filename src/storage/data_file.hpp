@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ struct DocumentDigest {
     bool operator==(const DocumentDigest&) const = default;
 };
 DocumentDigest digest_of(std::string_view bytes);
+// The digest of the bytes the pieces hold one after the other.
+DocumentDigest digest_of(std::span<const std::string_view> pieces);
 
 // The data file as this program last wrote or read it valid.
 struct KnownDataFile {
@@ -119,6 +122,10 @@ struct WrittenDataFile {
 };
 Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
                                          std::string_view bytes,
+                                         const std::optional<KnownDataFile>& known);
+// The same for bytes kept in pieces, written one after the other.
+Result<WrittenDataFile> write_data_bytes(FileOperations& files, const std::filesystem::path& folder,
+                                         std::span<const std::string_view> pieces,
                                          const std::optional<KnownDataFile>& known);
 
 }  // namespace quillmet::storage

@@ -229,7 +229,8 @@ SystemResult<void> probe_folder(FileOperations& files, const std::filesystem::pa
     if (!probe) {
         return std::unexpected(probe.error());
     }
-    SystemResult<void> written = files.write_all(probe->descriptor, "test");
+    constexpr std::string_view probe_text = "test";
+    SystemResult<void> written = files.write_all(probe->descriptor, std::span(&probe_text, 1));
     SystemResult<void> closed = files.close(probe->descriptor);
     if (written && !closed) {
         written = closed;

@@ -1,7 +1,9 @@
 #include "storage/storage_commands.hpp"
 
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -121,24 +123,49 @@ void before_writing_data_file(Contents& contents, const DocumentDigest& digest) 
     }
 }
 
-// Writes a document as the data file and makes it the cache.
-Result<Held> store(Contents& contents, StoredDocument document) {
-    Result<WrittenDataFile> written = fail("");
-    DocumentDigest digest;
-    {
-        const std::string text = document.pretty();
-        digest = digest_of(text);
-        before_writing_data_file(contents, digest);
-        written =
-            write_data_bytes(*contents.files, contents.data_dir, text, contents.known_data_file);
+// From this size on the digest of new bytes is taken while they are written.
+constexpr std::size_t digest_beside_write_size = std::size_t{4} << 20;
+
+// The digest of the new bytes, taken on a thread of its own while the disk
+// thread writes them, where a long history's write spends most of its time
+// waiting for the disk. Empty when no thread can be had.
+std::future<DocumentDigest> digest_beside_write(const StoredDocument::FileText& text) {
+    try {
+        return std::async(std::launch::async, [&text] { return digest_of(text.pieces); });
+    } catch (const std::system_error&) {
+        return {};
     }
-    // The file's text is as large as the document; the allocator may have
-    // made it of pages it held already, which would stay with the process.
+}
+
+// Writes a document as the data file and makes it the cache. The digest is
+// wanted before the write only when the new bytes may be those of the known
+// file, which needs the same size; else it comes beside the write.
+Result<Held> store(Contents& contents, StoredDocument document) {
+    const StoredDocument::FileText text = document.file_text();
+    const bool may_be_known =
+        contents.known_data_file && contents.known_data_file->digest.size == text.size;
+    std::future<DocumentDigest> beside;
+    if (!may_be_known && text.size >= digest_beside_write_size) {
+        beside = digest_beside_write(text);
+    }
+    std::optional<DocumentDigest> digest;
+    if (!beside.valid()) {
+        digest = digest_of(text.pieces);
+        before_writing_data_file(contents, *digest);
+    }
+    Result<WrittenDataFile> written =
+        write_data_bytes(*contents.files, contents.data_dir, text.pieces, contents.known_data_file);
+    if (beside.valid()) {
+        digest = beside.get();
+    }
+    // The save's passing blocks (the new list, the pieces of its text) may
+    // have been made of pages the allocator held already, which would stay
+    // with the process.
     give_back_freed_memory();
     if (!written) {
         return std::unexpected(written.error());
     }
-    wrote_data_file(contents, written->identity, digest);
+    wrote_data_file(contents, written->identity, *digest);
     return keep(contents, std::move(document), std::move(written->unconfirmed));
 }
 
@@ -146,15 +173,15 @@ Result<Held> store(Contents& contents, StoredDocument document) {
 // step: the backup is what is being restored.
 Result<Held> restore_backup(Contents& contents, StoredDocument backup) {
     backup.normalize();
-    const std::string text = backup.pretty();
+    const StoredDocument::FileText text = backup.file_text();
     Result<files::WriteOutcome> written =
-        atomic_write(*contents.files, data_file_of(contents), text);
+        atomic_write(*contents.files, data_file_of(contents), text.pieces);
     if (!written) {
         return std::unexpected(written.error());
     }
     SystemResult<FileStatus> status = contents.files->status(data_file_of(contents));
     wrote_data_file(contents, status ? std::optional(identity_of(*status)) : std::nullopt,
-                    digest_of(text));
+                    digest_of(text.pieces));
     return keep(contents, std::move(backup), std::move(written->unconfirmed));
 }
 

@@ -487,58 +487,63 @@ std::string StoredDocument::compact() const {
     return text;
 }
 
-std::string StoredDocument::pretty() const {
+StoredDocument::FileText StoredDocument::file_text() const {
+    FileText file;
     if (m_members.empty()) {
-        return "{}";
+        file.pieces.push_back("{}");
+        file.size = 2;
+        return file;
     }
-    std::size_t size = 4;
+    std::size_t pieces = 2;
     for (const auto& [key, slot] : m_members) {
-        size += escaped_key(key).size() + 6;
-        if (slot.list) {
-            const std::size_t count = slot.list->records.size();
-            size += count == 0 ? 2 : slot.list->laid_out_size + 6 * count + 4;
-            continue;
-        }
-        const Member& member = *slot.text;
-        if (!member.indented) {
-            std::string indented;
-            // The layout adds about a fifth to a long history's compact text.
-            indented.reserve(member.compact.size() + member.compact.size() / 4);
-            append_indented(indented, member.compact, 1);
-            member.indented = std::make_shared<const std::string>(std::move(indented));
-        }
-        size += member.indented->size();
+        pieces += 3 + (slot.list ? 2 * slot.list->records.size() : 0);
     }
-    std::string text;
-    text.reserve(size);
-    text += "{\n";
+    file.pieces.reserve(pieces);
+    auto add = [&file](std::string_view piece) {
+        file.pieces.push_back(piece);
+        file.size += piece.size();
+    };
+    add("{\n");
     bool first = true;
     for (const auto& [key, slot] : m_members) {
-        if (!first) {
-            text += ",\n";
-        }
+        std::string& name = file.glue.emplace_back(first ? "  " : ",\n  ");
         first = false;
-        text += "  ";
-        append_json_string(text, key);
-        text += ": ";
+        append_json_string(name, key);
+        name += ": ";
+        add(name);
         if (slot.text) {
-            text += *slot.text->indented;
-        } else if (slot.list->records.empty()) {
-            text += "[]";
-        } else {
-            text += list_open;
-            bool first_record = true;
-            for (const RecordPointer& record : slot.list->records) {
-                if (!first_record) {
-                    text += list_separator;
-                }
-                first_record = false;
-                text += record->laid_out;
+            const Member& member = *slot.text;
+            if (!member.indented) {
+                std::string indented;
+                // The layout adds about a fifth to a long history's compact text.
+                indented.reserve(member.compact.size() + member.compact.size() / 4);
+                append_indented(indented, member.compact, 1);
+                member.indented = std::make_shared<const std::string>(std::move(indented));
             }
-            text += list_close;
+            add(*member.indented);
+        } else if (slot.list->records.empty()) {
+            add("[]");
+        } else {
+            std::string_view before = list_open;
+            for (const RecordPointer& record : slot.list->records) {
+                add(before);
+                add(record->laid_out);
+                before = list_separator;
+            }
+            add(list_close);
         }
     }
-    text += "\n}";
+    add("\n}");
+    return file;
+}
+
+std::string StoredDocument::pretty() const {
+    const FileText file = file_text();
+    std::string text;
+    text.reserve(file.size);
+    for (const std::string_view piece : file.pieces) {
+        text += piece;
+    }
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,19 @@ class StoredDocument {
     // The data file's bytes: two-space indent, keys sorted, no final newline.
     // Called under the storage lock only: it fills the members' layouts.
     std::string pretty() const;
+    // The same bytes as the pieces they are held in, in order, to be written
+    // without joining them: at 100,000 sessions the joined text is a fresh
+    // 58 MiB block, whose making cost as much as the write's own copy. The
+    // pieces point into this document's texts (and `glue`), so they are
+    // valid while the document lives and is not changed.
+    struct FileText {
+        std::vector<std::string_view> pieces;
+        std::size_t size = 0;
+        // The few texts of the layout that the document does not hold (its
+        // keys as they stand in the file); a deque keeps them in place.
+        std::deque<std::string> glue;
+    };
+    FileText file_text() const;
 
     // Puts `text`, compact text as the writer makes it, in place of the
     // member `key` (a record list given so gets a fresh host revision).

@@ -93,17 +93,17 @@ test("a session added by hand is stored and listed, and a deletion answered no k
       "the form",
       async () => (await driver.findElements(By.css(dialog))).length > 0,
     );
-    const dateKey = await attributeOf(
+    const dateText = await attributeOf(
       driver,
-      By.css(`${dialog} input[type='date']`),
+      By.css(`${dialog} input[placeholder='dd/mm/aaaa']`),
       "value",
     );
     const startTime = await attributeOf(
       driver,
-      By.css(`${dialog} input[type='time']`),
+      By.css(`${dialog} input[placeholder='hh:mm']`),
       "value",
     );
-    assert.match(dateKey, /^\d{4}-\d\d-\d\d$/);
+    assert.match(dateText, /^\d\d\/\d\d\/\d{4}$/);
     assert.match(startTime, /^\d\d:\d\d$/);
 
     await clickWhenReady(
@@ -132,7 +132,7 @@ test("a session added by hand is stored and listed, and a deletion answered no k
       const sessions = app.readDataJson("quillmet.json")?.sessions ?? [];
       return sessions.find((session) => session.note === "Capítulo tres");
     });
-    const [year, month, day] = dateKey.split("-").map(Number);
+    const [day, month, year] = dateText.split("/").map(Number);
     const [hours, minutes] = startTime.split(":").map(Number);
     const start = new Date(year, month - 1, day, hours, minutes);
     assert.equal(stored.projectId, "proj-study");

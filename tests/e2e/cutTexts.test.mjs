@@ -1,17 +1,20 @@
 // Texts that do not fit, measured where they are laid out: in the engine,
-// at the window's default size and maximized, with names longer than the
-// places made for them. A text that is cut must end in an ellipsis and be
-// readable whole as its tooltip or accessible name: the labels and cells
-// that hide what overflows, the selected entry of a drop-down and the
+// at the window's default size, at its smallest and maximized, in every
+// view and settings tab, with names longer than the places made for them.
+// A text that is cut must end in an ellipsis and be readable whole as its
+// tooltip or accessible name: the labels and cells that hide what
+// overflows, the selected entry of a drop-down and the
 // placeholder of an empty field.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
   clickButtonScript,
   dataFiles,
+  desktopEnvironment,
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
+import { searchWindows, xdotool } from "./support/screenWindows.mjs";
 import { until } from "./support/waiting.mjs";
 
 const longProject = "Tesis doctoral sobre sistemas distribuidos tolerantes";
@@ -150,10 +153,28 @@ async function screensFaults(app, size) {
   await look("the session form", clickButtonScript("Añadir sesión"));
   await until("the form to close", () => app.script("main", closeDialog));
   await look("the statistics", tab("Estadísticas"));
+  await until("the settings", () => app.script("main", tab("Ajustes")));
+  const settingsTabs = await until("the settings tabs", () =>
+    app.script(
+      "main",
+      `const tabs = [...document.querySelectorAll('[role="tab"]')].map((tab) => tab.getAttribute("aria-label") ?? tab.textContent.trim());
+       return tabs.length > 0 && tabs;`,
+    ),
+  );
+  for (const name of settingsTabs) {
+    await look(
+      `the settings tab ${name}`,
+      `const tab = [...document.querySelectorAll('[role="tab"]')].find(
+         (candidate) => (candidate.getAttribute("aria-label") ?? candidate.textContent.trim()) === ${JSON.stringify(name)});
+       if (!tab) return false;
+       tab.click();
+       return tab.getAttribute("aria-selected") === "true";`,
+    );
+  }
   return faults;
 }
 
-test("every cut text ends in an ellipsis and reads whole, at the default size and maximized", async () => {
+test("every cut text ends in an ellipsis and reads whole, at the default size, the smallest and maximized", async () => {
   const app = await startQuillmet({
     files: dataFiles(storedDocumentWith({ projects, presets, tasks })),
   });
@@ -162,6 +183,17 @@ test("every cut text ends in an ellipsis and reads whole, at the default size an
       app.script("main", pageReadyScript),
     );
     const faults = await screensFaults(app, "default size");
+    const environment = desktopEnvironment(app.work);
+    const window = searchWindows(environment, "^Quillmet$")[0];
+    xdotool(environment, "windowsize", window, "940", "640");
+    await until("the smallest size", async () => {
+      const [width, height] = await app.script(
+        "main",
+        "return [window.innerWidth, window.innerHeight];",
+      );
+      return width <= 940 && height <= 640;
+    });
+    faults.push(...(await screensFaults(app, "smallest size")));
     await app.script("main", pressTitled("Maximizar"));
     await until("the window to be maximized", () =>
       app.script("main", "return window.innerWidth > 1100;"),

@@ -21,6 +21,7 @@ import {
   pageReadyScript,
   startQuillmet,
 } from "./support/quillmet.mjs";
+import { screen } from "./support/screenWindows.mjs";
 import {
   clickWhenReady,
   firstTextOf,
@@ -294,16 +295,18 @@ test("a notice on screen moves nothing: a click right after scrolling down lands
       // pointer goes where the button was seen when the scroll ended and
       // presses as soon as a person's hand gets there, without waiting for
       // the page to settle.
-      const { x, y } = await steadily("the place of Vaciar sesiones", async () =>
-        driver.executeScript(
-          `const target = arguments[0];
+      const { x, y } = await steadily(
+        "the place of Vaciar sesiones",
+        async () =>
+          driver.executeScript(
+            `const target = arguments[0];
            target.scrollIntoView({ block: "end" });
            const box = target.getBoundingClientRect();
            return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`,
-          await driver.findElement(
-            By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+            await driver.findElement(
+              By.xpath('//button[normalize-space(.)="Vaciar sesiones"]'),
+            ),
           ),
-        ),
       );
       const before = visibleWindows(environment, "^Quillmet$");
       await driver
@@ -393,11 +396,11 @@ const rectOf = (driver, xpath) =>
   );
 
 /**
- * The spread between the darkest and the lightest pixel that the X server
- * shows inside `rect`, a page element's place in the main window (0 to 255,
- * on the grey of each pixel), its border left out.
+ * The contrast of the text that the X server shows inside `rect`, a page
+ * element's place in the main window, to the element's ground, in a shot
+ * of the screen: its first `width` pixels, clear of its edge by 4 px.
  */
-function screenContrast(environment, rect) {
+function inkContrast(environment, shot, rect, width) {
   const [window] = visibleWindows(environment, "^Quillmet$");
   const origin = Object.fromEntries(
     xdotool(environment, "getwindowgeometry", "--shell", window)
@@ -405,33 +408,20 @@ function screenContrast(environment, rect) {
       .map((line) => line.split("=")),
   );
   const inset = 4;
-  const box = [
-    Number(origin.X) + Math.round(rect.x) + inset,
-    Number(origin.Y) + Math.round(rect.y) + inset,
-    Math.round(rect.width) - 2 * inset,
-    Math.round(rect.height) - 2 * inset,
-  ];
-  const script = `
-import sys
-import gi
-gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk
-x, y, w, h = map(int, sys.argv[1:5])
-pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, w, h)
-data, stride, channels = pixbuf.get_pixels(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
-greys = [sum(data[row * stride + col * channels + c] for c in range(3)) // 3
-         for row in range(h) for col in range(w)]
-print(max(greys) - min(greys))
-`;
   return Number(
-    execFileSync("/usr/bin/python3", ["-c", script, ...box.map(String)], {
-      env: environment,
-      encoding: "utf8",
-    }).trim(),
+    screen(
+      environment,
+      "ink",
+      shot,
+      String(Number(origin.X) + Math.round(rect.x) + inset),
+      String(Number(origin.Y) + Math.round(rect.y) + inset),
+      String(width),
+      String(Math.round(rect.height) - 2 * inset),
+    ),
   );
 }
 
-test("an empty date filter does not look like a chosen date", async () => {
+test("an empty date filter shows its format, readable and quieter than a chosen value", async () => {
   const app = await startQuillmet({
     files: {
       "bin/data/quillmet.json": JSON.stringify({
@@ -444,20 +434,33 @@ test("an empty date filter does not look like a chosen date", async () => {
     const environment = desktopEnvironment(app.work);
     await app.inWindow("main", async (driver) => {
       await openDataTab(driver);
-      await sleep(1_000);
-      // The engine fills an empty date field with today's date; the
-      // project list beside it holds a real choice in the same colours.
-      const emptyContrast = await screenContrast(
-        environment,
-        await rectOf(driver, '//label[contains(., "Desde:")]//input'),
+      // The engine's own date field showed today's date in a faint grey,
+      // which read as a chosen day; the project list beside it holds a real
+      // choice in the same colours.
+      const filter = await rectOf(
+        driver,
+        '//label[contains(., "Desde:")]//input',
       );
-      const chosenContrast = await screenContrast(
-        environment,
-        await rectOf(driver, '//label[contains(., "Proyecto:")]//select'),
+      const project = await rectOf(
+        driver,
+        '//label[contains(., "Proyecto:")]//select',
       );
+      assert.deepEqual(
+        await driver.executeScript(
+          "const field = document.querySelector('input[aria-label=\"Desde:\"]'); return [field.value, field.placeholder];",
+        ),
+        ["", "dd/mm/aaaa"],
+      );
+      await driver.executeScript(
+        "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));",
+      );
+      const shot = join(app.work, "filters.png");
+      screen(environment, "shot", shot);
+      const emptyInk = inkContrast(environment, shot, filter, 70);
+      const chosenInk = inkContrast(environment, shot, project, 70);
       assert.ok(
-        emptyContrast < chosenContrast * 0.6,
-        `empty date field ${emptyContrast}, chosen project ${chosenContrast}`,
+        emptyInk >= 4.5 && emptyInk < chosenInk,
+        `empty date filter ${emptyInk}:1, chosen project ${chosenInk}:1`,
       );
     });
   } finally {

@@ -21,13 +21,7 @@ import {
   programPid,
   startQuillmet,
 } from "./support/quillmet.mjs";
-import {
-  clickWhenReady,
-  sleep,
-  steadily,
-  textOf,
-  until,
-} from "./support/waiting.mjs";
+import { clickWhenReady, steadily, textOf, until } from "./support/waiting.mjs";
 
 const storedDocument = storedDocumentWith({ settings: { sound: false } });
 
@@ -131,6 +125,26 @@ test("F11 enters the focus mode in full screen and Escape leaves it", async () =
   }
 });
 
+/**
+ * The running timer as the next start would read it, once its stored
+ * stretch (last heartbeat less start) has reached `seconds`: heartbeats come
+ * on the program's own clock, later on a busy machine.
+ */
+function storedStretchOf(app, seconds) {
+  return until(
+    `a stored stretch of ${seconds} s`,
+    () => {
+      const timer = app.readStoredDocument()?.activeTimer;
+      const stretch =
+        (timer?.lastHeartbeat ?? 0) - (timer?.startedTimestamp ?? 0);
+      return timer?.status === "running" && stretch >= seconds * 1000
+        ? timer
+        : null;
+    },
+    (seconds + 30) * 1000,
+  );
+}
+
 test("a timer running at quit is offered at the next start and resumes where it was", async () => {
   const first = await startQuillmet({ files });
   let second;
@@ -144,7 +158,7 @@ test("a timer running at quit is offered at the next start and resumes where it 
       ),
     );
     // Past the first heartbeats, so the stored stretch is several seconds long.
-    await sleep(7_000);
+    await storedStretchOf(first, 5);
     await quitFromTray(environment);
     await first.stop({ keepFiles: true });
     const quit = first.readStoredDocument().activeTimer;
@@ -201,9 +215,7 @@ test("a timer running when the program is killed is offered with its last heartb
     await pageVisible(first);
     await press(first, Key.SPACE);
     // Past two heartbeats, which go beside the document, not into it.
-    await sleep(11_000);
-    const answered = first.readStoredDocument().activeTimer;
-    assert.equal(answered?.status, "running", JSON.stringify(answered));
+    const answered = await storedStretchOf(first, 10);
     process.kill(programPid(first.work), "SIGKILL");
     await first.stop({ keepFiles: true });
     const stored = first.readStoredDocument().activeTimer;

@@ -5,11 +5,7 @@
 // the month's days as one Tab stop, and the way back into the rating.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import {
-  accessibleNodes,
-  focusesHeard,
-  listenToBus,
-} from "./support/accessibility.mjs";
+import { focusesHeard, listenToBus } from "./support/accessibility.mjs";
 import {
   dataFiles,
   deepWorkProject,
@@ -44,8 +40,6 @@ const focusedScript = `
     (active.getAttribute("aria-label") ?? active.textContent.trim());`;
 
 const focused = (app) => app.script("main", focusedScript);
-
-const mainTitle = "(?!Quillmet Mini$).+";
 
 /** Whether a phase is under way (its reset is offered) and whether it runs (the pause icon shows). */
 const phaseScript = `
@@ -134,9 +128,51 @@ test("Space after a view switch, the focus mode and a reset pauses or starts the
   try {
     // Named so only while no phase runs: the title shows the clock then.
     const [mainId] = quillmetWindows(app);
+    const firstMark = bus.mark();
     await focusOn(app, "[data-timer-main-control]");
+    // Heard first as a screen reader hears it, before the start.
+    await focusLands(
+      app,
+      bus,
+      firstMark,
+      "the timer's start",
+      "its focus",
+      timerStartHeard,
+    );
     press(app, "space");
     await phaseIs(app, "running", "space");
+    // The same button focused again: the bus does not describe it by the
+    // tooltip it had before it started, which the engine never says changed.
+    press(app, "Tab");
+    await focusLands(
+      app,
+      bus,
+      bus.mark(),
+      "button Saltar a siguiente fase",
+      "Tab",
+      "push button: Saltar a siguiente fase",
+    );
+    const backMark = bus.mark();
+    press(app, "shift+Tab");
+    await focusLands(
+      app,
+      bus,
+      backMark,
+      "the timer's start",
+      "Tab, Shift+Tab",
+      timerStartHeard,
+    );
+    const { description } = bus
+      .since(backMark)
+      .findLast(
+        (event) =>
+          event.type === "object:state-changed:focused" && event.detail1 === 1,
+      );
+    assert.doesNotMatch(
+      description,
+      /Iniciar/,
+      `the running timer's start described as "${description}"`,
+    );
 
     // [keys, what shows once each has acted, and whether the window
     // manager must hold the window in full screen first]
@@ -394,6 +430,51 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
       async () => (await shown()).distractions === "1",
     );
 
+    // Its open list: the keys and the bus stop on the entries, never on a
+    // group's header; Return records the entry and gives the list the focus back.
+    const entries = [
+      "Pensamientos",
+      "Cansancio",
+      "Ruido",
+      "Móvil",
+      "Personas",
+      "Otra",
+    ].map((entry) => `list item: ${entry}`);
+    const lastHeard = (since) => focusesHeard(bus.since(since)).at(-1);
+    const openMark = bus.mark();
+    press(app, "space");
+    for (const [index, entry] of entries.entries()) {
+      if (index > 0) press(app, "Down");
+      await until(
+        `the bus to hear ${entry}`,
+        () => lastHeard(openMark) === entry,
+      );
+    }
+    const inList = focusesHeard(bus.since(openMark));
+    assert.deepEqual(
+      inList.slice(inList.indexOf(entries[0])),
+      entries,
+      "the open list stopped on something but its entries",
+    );
+    press(app, "Home");
+    press(app, "Down");
+    await until(
+      "the bus to hear Cansancio again",
+      () => lastHeard(openMark) === entries[1],
+    );
+    const chooseMark = bus.mark();
+    press(app, "Return");
+    await until(
+      "a second distraction recorded",
+      async () => (await shown()).distractions === "2",
+    );
+    await until(
+      "the bus to name the list again",
+      () =>
+        lastHeard(chooseMark) ===
+        "combo box: Registrar distracción con categoría",
+    );
+
     // The month: one Tab stop, the arrows and PageDown move between the days.
     // (A list takes the keys typed in it, the view's keys too.)
     await focusOn(app, "[data-timer-main-control]");
@@ -431,19 +512,47 @@ test("the lists that act wait for Return, the month is one Tab stop moved throug
       t.diagnostic(`${pressed}: the bus heard ${JSON.stringify(heard)}`);
     }
 
-    // The project filter tells its chosen entry.
-    await focusOn(app, 'select[aria-label="Filtrar por proyecto"]');
-    await until("the filter's chosen entry on the bus", async () => {
-      const nodes = await accessibleNodes(app, mainTitle);
-      const filter = nodes.find(
-        (node) => node.role === "combo box" && node.focused,
-      );
-      t.diagnostic(`the filter on the bus: ${JSON.stringify(filter)}`);
-      return (
-        filter &&
-        `${filter.name} ${filter.description}`.includes("Todos los proyectos")
-      );
-    });
+    // The project filter tells its chosen entry with its focus, the one
+    // chosen now, not an earlier one.
+    const filterHeard = async (after, chosen, chosenBefore) => {
+      const mark = bus.mark();
+      const filter = () =>
+        bus
+          .since(mark)
+          .findLast(
+            (event) =>
+              event.type === "object:state-changed:focused" &&
+              event.detail1 === 1 &&
+              event.name === "Filtrar por proyecto",
+          );
+      await focusOn(app, '[data-day][tabindex="0"]');
+      await focusOn(app, 'select[aria-label="Filtrar por proyecto"]');
+      try {
+        await until(`the filter heard with ${chosen} after ${after}`, () =>
+          filter(),
+        );
+      } catch (error) {
+        throw new Error(
+          `${error.message}; the bus heard ${JSON.stringify(focusesHeard(bus.since(mark)))}`,
+        );
+      }
+      const { chosen: heard, description } = filter();
+      assert.equal(heard, chosen, `the filter's chosen entry after ${after}`);
+      if (chosenBefore)
+        assert.ok(
+          !description.includes(chosenBefore),
+          `the filter described as "${description}" after ${after}`,
+        );
+    };
+    await filterHeard("the month's keys", "Todos los proyectos");
+    press(app, "Down");
+    await until("the filter to show Deep Work", () =>
+      app.script(
+        "main",
+        `return document.querySelector('select[aria-label="Filtrar por proyecto"]').selectedOptions[0].text === "Deep Work"`,
+      ),
+    );
+    await filterHeard("Down", "Deep Work", "Todos los proyectos");
 
     // The rating asked by a skip: Tab may leave it, F6 comes back.
     await focusOn(app, '[data-day][tabindex="0"]');

@@ -7,7 +7,6 @@
 // screenshots are kept in $QUILLMET_SCREENS when that is set, for a person
 // to look at.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import {
@@ -18,7 +17,10 @@ import {
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import {
   boxArgs,
+  contrastOf,
   inset,
+  keepShot,
+  onScreen,
   screen,
   windowBox,
   xdotool,
@@ -82,23 +84,6 @@ const clickTextScript = `
   button.click();
   return true;`;
 
-function keep(shot, name) {
-  const folder = process.env.QUILLMET_SCREENS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  copyFileSync(shot, join(folder, name));
-}
-
-function contrast(first, second) {
-  const [light, dark] = [first, second].sort((a, b) => b - a);
-  return (light + 0.05) / (dark + 0.05);
-}
-
-// A box of the page as it lies on the screen.
-function onScreen(window, box) {
-  return { ...box, x: window.x + box.x, y: window.y + box.y };
-}
-
 async function shotOf(app, environment, name) {
   const window = windowBox(environment, "^Quillmet$");
   const shot = join(app.work, `${name}.png`);
@@ -108,7 +93,7 @@ async function shotOf(app, environment, name) {
     "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));",
   );
   screen(environment, "shot", shot);
-  keep(shot, `${name}.png`);
+  keepShot(shot, `${name}.png`);
   return { window, shot };
 }
 
@@ -159,7 +144,7 @@ for (const [theme, mode] of [
         ["sidebar view", boxes.view, boxes.otherView],
       ]) {
         // The middle of each pill, clear of its edge and most of its text.
-        const ratio = contrast(
+        const ratio = contrastOf(
           luminance(
             environment,
             timer.shot,
@@ -210,8 +195,8 @@ for (const [theme, mode] of [
         onScreen(calendar.window, { x: today.x - 7, width: 2, ...middle }),
       );
       expect(
-        contrast(ring, card) >= 3,
-        `today's ring on a full day stands out ${contrast(ring, card).toFixed(2)}:1`,
+        contrastOf(ring, card) >= 3,
+        `today's ring on a full day stands out ${contrastOf(ring, card).toFixed(2)}:1`,
       );
 
       await app.script("main", clickTextScript, "Ajustes");

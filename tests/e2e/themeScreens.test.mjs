@@ -6,7 +6,6 @@
 // screenshots are kept in $QUILLMET_SCREENS when that is set, for a person
 // to look at.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import {
@@ -18,6 +17,7 @@ import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import {
   boxArgs,
   inset,
+  keepShot,
   screen,
   unframedWindows,
   windowBox,
@@ -61,13 +61,6 @@ const focusScript = `
     element.getAttribute("placeholder") || element.textContent.trim().slice(0, 40);
   return { name: element.tagName.toLowerCase() + " " + JSON.stringify(label), seen };`;
 
-function keep(shot, name) {
-  const folder = process.env.QUILLMET_SCREENS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  copyFileSync(shot, join(folder, name));
-}
-
 async function openListIsNoLighterThanItsCard(app, environment, theme) {
   const window = windowBox(environment, "^Quillmet$");
   const place = await until("the timer's project list", () =>
@@ -90,7 +83,7 @@ async function openListIsNoLighterThanItsCard(app, environment, theme) {
   });
   const shot = join(app.work, `${theme}-open-list.png`);
   screen(environment, "shot", shot);
-  keep(shot, `${theme}-open-list.png`);
+  keepShot(shot, `${theme}-open-list.png`);
   const card = {
     x: window.x + place.card.x,
     y: window.y + place.card.y,
@@ -151,7 +144,7 @@ async function everyTabStopShows(app, environment, theme) {
       20_000,
     ).catch(() => false);
     if (!changed) unseen.push(`${stop}: ${focused.name}`);
-    if (stop <= 3 || !changed) keep(shot, `${theme}-tab-${stop}.png`);
+    if (stop <= 3 || !changed) keepShot(shot, `${theme}-tab-${stop}.png`);
     previous = shot;
   }
   assert.deepEqual(unseen, [], `${theme}: Tab stops that change no pixel`);

@@ -28,9 +28,11 @@ import {
 import { sleep, until } from "./support/waiting.mjs";
 
 // Scripts that find an element of the page as `element`, or answer null.
+// A button's tooltip is its own title or, for one whose tooltip follows its
+// state, its holder's, as the engine finds it.
 const titled = (title) => `
   const element = [...document.querySelectorAll("button")].find(
-    (candidate) => candidate.title === ${JSON.stringify(title)});
+    (candidate) => candidate.closest("[title]")?.title === ${JSON.stringify(title)});
   if (!element) return null;`;
 const named = (name) => `
   const element = [...document.querySelectorAll("button")].find(

@@ -156,6 +156,7 @@ const declarationsOnly = [
   "epoxy/",
   "brotli/",
   "zlib.h",
+  "libdeflate.h",
 ];
 const cLibrary =
   /^(sys\/|linux\/|bits\/|arpa\/|netinet\/)|^(unistd|fcntl|errno|signal|sched|dirent|pwd|grp|malloc|poll|spawn|time|limits|stdio|stdlib|string|strings|locale|langinfo|dlfcn|pthread)\.h$/;

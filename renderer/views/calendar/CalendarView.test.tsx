@@ -347,7 +347,7 @@ describe("handing over between the modals", () => {
     await user.click(screen.getByRole("button", { name: "Añadir sesión manual" }));
     const form = screen.getByRole("dialog", { name: "Añadir Sesión Manual" });
     expect(screen.getAllByRole("dialog")).toHaveLength(1);
-    expect(within(form).getByLabelText("Fecha:")).toHaveValue("2025-03-02");
+    expect(within(form).getByLabelText("Fecha:")).toHaveValue("02/03/2025");
     expect(within(form).getByLabelText("Hora de inicio:")).toHaveValue("12:00");
     await user.click(within(form).getByRole("button", { name: "Crear sesión" }));
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -365,7 +365,7 @@ describe("handing over between the modals", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
 
     await user.click(screen.getByRole("button", { name: "Añadir sesión" }));
-    expect(screen.getByLabelText("Fecha:")).toHaveValue("2025-03-07");
+    expect(screen.getByLabelText("Fecha:")).toHaveValue("07/03/2025");
     expect(screen.getByLabelText("Hora de inicio:")).toHaveValue("12:00");
   });
 });

@@ -38,6 +38,7 @@ export function HeatmapCell({
       style={heatCellStyle(level, today)}
       className={clsx(
         "heatmap-cell relative flex flex-col justify-between min-h-0 rounded-xl border p-2 text-left",
+        level === 3 && "heatmap-cell-strong",
         level === 4 && "heatmap-cell-full",
         !inMonth && "opacity-30",
       )}
@@ -47,9 +48,10 @@ export function HeatmapCell({
           className={clsx(
             "heatmap-cell-text text-sm leading-none",
             today ? "font-bold" : "font-medium",
-            // On a full day's solid fill the number takes the fill's own
-            // text colour, today's too: the ring marks it there.
-            level < 4 && (today ? "text-cyan-400" : "text-slate-200"),
+            // On the two strongest fills (the third is cyan, as today's
+            // number is) the number takes the fill's own text colour,
+            // today's too: the ring marks it there.
+            level < 3 && (today ? "text-cyan-400" : "text-slate-200"),
           )}
         >
           {date.getDate()}
@@ -59,7 +61,7 @@ export function HeatmapCell({
             aria-hidden="true"
             className={clsx(
               "w-1.5 h-1.5 rounded-full",
-              level < 4 ? "bg-cyan-400" : "heatmap-cell-text bg-current",
+              level < 3 ? "bg-cyan-400" : "heatmap-cell-text bg-current",
             )}
           />
         )}
@@ -68,7 +70,7 @@ export function HeatmapCell({
         <span
           className={clsx(
             "heatmap-cell-text self-end font-mono tabular-nums text-[11px] leading-none",
-            level < 4 && "text-slate-100",
+            level < 3 && "text-slate-100",
           )}
         >
           {formatDuration(totalSec)}

@@ -65,8 +65,7 @@ describe("a new session", () => {
     expect(screen.getByRole("dialog", { name: "Añadir Sesión Manual" })).toBeInTheDocument();
     expect(field("Proyecto:")).toHaveValue(projectA.id);
     expect(field("Tarea:")).toHaveValue("");
-    expect(field("Fecha:")).toHaveValue("2025-03-07");
-    expect(field("Fecha:")).toHaveAttribute("max", "2025-03-07");
+    expect(field("Fecha:")).toHaveValue("07/03/2025");
     expect(field("Hora de inicio:")).toHaveValue("14:37");
     expect(field("Duración (minutos):")).toHaveValue(25);
     expect(screen.getByRole("button", { name: "25m" })).toHaveAttribute("aria-pressed", "true");
@@ -134,7 +133,7 @@ describe("a new session", () => {
 
   it("proposes the given day", async () => {
     await openForm({ initialDate: new Date("2025-03-02T00:00") });
-    expect(field("Fecha:")).toHaveValue("2025-03-02");
+    expect(field("Fecha:")).toHaveValue("02/03/2025");
     expect(field("Hora de inicio:")).toHaveValue("14:37");
   });
 });
@@ -177,7 +176,7 @@ describe("checks", () => {
   it.each([
     ["Duración (minutos):", "721"],
     ["Duración (minutos):", "12.5"],
-    ["Fecha:", "2025-03-08"],
+    ["Fecha:", "08/03/2025"],
     ["Distracciones registradas:", "2.5"],
   ])("does not submit %s %s at all", async (label, text) => {
     const { user, onClose } = await openForm();

@@ -12,7 +12,9 @@ import { CountInput } from "./CountInput";
 import { FormNotice } from "./FormNotice";
 import { ModalFrame } from "../../kit/ModalFrame";
 import { fieldClass, InputField, NumberField, SelectField, SessionField } from "./SessionField";
+import { DateField } from "../../kit/DateField";
 import { SelectBox } from "../../kit/SelectBox";
+import { TimeField } from "../../kit/TimeField";
 import {
   categoryOptions,
   checkSessionForm,
@@ -219,21 +221,23 @@ function SessionFormPanel({ onClose, initialDate, editingSession }: SessionFormP
           />
 
           <div className="grid grid-cols-2 gap-3">
-            <InputField
-              id={fieldId("date")}
-              label="Fecha:"
-              type="date"
-              max={today}
-              value={values.dateKey}
-              onChange={(event) => setAndRecheck({ dateKey: event.target.value })}
-            />
-            <InputField
-              id={fieldId("time")}
-              label="Hora de inicio:"
-              type="time"
-              value={values.startTime}
-              onChange={(event) => setAndRecheck({ startTime: event.target.value })}
-            />
+            <SessionField id={fieldId("date")} label="Fecha:">
+              <DateField
+                id={fieldId("date")}
+                max={today}
+                value={values.dateKey}
+                onChange={(dateKey) => setAndRecheck({ dateKey })}
+                className={fieldClass}
+              />
+            </SessionField>
+            <SessionField id={fieldId("time")} label="Hora de inicio:">
+              <TimeField
+                id={fieldId("time")}
+                value={values.startTime}
+                onChange={(startTime) => setAndRecheck({ startTime })}
+                className={fieldClass}
+              />
+            </SessionField>
           </div>
 
           <div className="grid grid-cols-2 gap-3">

@@ -105,7 +105,7 @@ function storedSessionIds(): string[] {
 describe("export", () => {
   it("writes the JSON of the store to the chosen file with only the filled filters", async () => {
     const shell = await openDataTab();
-    fireEvent.change(screen.getByLabelText("Desde:"), { target: { value: "2026-12-05" } });
+    fireEvent.change(screen.getByLabelText("Desde:"), { target: { value: "05/12/2026" } });
     await click("Exportar JSON");
     const [saveCall] = page!.host.callsOf("dialog:save");
     expect(saveCall).toEqual({
@@ -129,6 +129,20 @@ describe("export", () => {
       text: "Archivo exportado con éxito en: /home/ana/export.json",
     });
   });
+
+  it.each(["31/02/2026", "5/12", "ayer"])(
+    "asks for no file while a filter's text %s is no date",
+    async (text) => {
+      await openDataTab();
+      fireEvent.change(screen.getByLabelText("Hasta:"), { target: { value: text } });
+      await click("Exportar JSON");
+      expect(page!.host.callsOf("dialog:save")).toEqual([]);
+      expect(shownNotice()).toEqual({
+        kind: "error",
+        text: "Error al exportar: una fecha de los filtros no es válida (dd/mm/aaaa).",
+      });
+    },
+  );
 
   it("names the file after the local day", async () => {
     await openDataTab();

@@ -1,6 +1,7 @@
 import clsx from "clsx";
 import { Download, Filter } from "lucide-react";
 import { useId, useRef, useState } from "react";
+import { DateField } from "../../kit/DateField";
 import { SelectBox } from "../../kit/SelectBox";
 import { useDataStore } from "../../state/dataStore";
 import { loadFailedText } from "../../model/dataStore";
@@ -12,6 +13,7 @@ import {
   exportFailedText,
   exportFilterOf,
   exportedText,
+  invalidFilterDateText,
 } from "./dataTabTexts";
 import type { ExportFormat } from "../../model/exchange/exchangeTypes";
 import { importExportService } from "./importExportService";
@@ -26,20 +28,16 @@ const formats: { id: ExportFormat; title: string }[] = [
 const fieldClass =
   "w-full min-w-0 rounded-lg bg-slate-900/60 [color-scheme:dark] border border-white/10 px-3 py-2 text-sm text-white focus:outline-none focus:border-violet-400/60";
 
-/**
- * An empty date field shows today's date in the engine's placeholder grey,
- * which even faint reads as a chosen date: the export would seem limited to
- * today. An empty filter shows nothing until it is being typed in.
- */
-const emptyDateClass =
-  "date-field-empty [&:not(:focus)::-webkit-datetime-edit]:opacity-0 [&::-webkit-datetime-edit]:opacity-40";
-
 /** The card "Exportación de Datos": format, optional filters and the export button. */
 export function ExportCard({ showSuccess, showError }: SettingsNotices) {
   const projects = useDataStore((state) => state.projects);
   const [format, setFormat] = useState<ExportFormat>("json");
   const [startDate, setStartDate] = useState("");
   const [endDate, setEndDate] = useState("");
+  // A filter whose text is no date hands on "", which reads as no filter: the
+  // export would take every day while the field says its text is wrong.
+  const [startInvalid, setStartInvalid] = useState(false);
+  const [endInvalid, setEndInvalid] = useState(false);
   const [projectId, setProjectId] = useState(allProjects);
   const [exporting, setExporting] = useState(false);
   // A second press before the busy state is drawn must not open a second dialog.
@@ -48,6 +46,10 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
 
   const runExport = async () => {
     if (running.current) return;
+    if (startInvalid || endInvalid) {
+      showError(exportFailedText(invalidFilterDateText));
+      return;
+    }
     running.current = true;
     setExporting(true);
     try {
@@ -96,22 +98,22 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
         <div className="grid grid-cols-2 gap-3">
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Desde:
-            <input
+            <DateField
               aria-label="Desde:"
-              type="date"
               value={startDate}
-              onChange={(event) => setStartDate(event.target.value)}
-              className={clsx(fieldClass, startDate === "" && emptyDateClass)}
+              onChange={setStartDate}
+              onTextInvalid={setStartInvalid}
+              className={fieldClass}
             />
           </label>
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Hasta:
-            <input
+            <DateField
               aria-label="Hasta:"
-              type="date"
               value={endDate}
-              onChange={(event) => setEndDate(event.target.value)}
-              className={clsx(fieldClass, endDate === "" && emptyDateClass)}
+              onChange={setEndDate}
+              onTextInvalid={setEndInvalid}
+              className={fieldClass}
             />
           </label>
         </div>

@@ -89,7 +89,7 @@ export function ImportCard({ showSuccess, showError }: SettingsNotices) {
         type="button"
         aria-disabled={busy}
         onClick={() => void runImport()}
-        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-cyan-600 hover:bg-cyan-500 aria-disabled:opacity-50 aria-disabled:cursor-wait transition-colors"
+        className="flex items-center justify-center gap-2 rounded-xl px-4 py-2.5 text-sm font-semibold text-white bg-cyan-700 hover:bg-cyan-800 aria-disabled:opacity-50 aria-disabled:cursor-wait transition-colors"
       >
         <Upload aria-hidden="true" className="w-4 h-4" />
         Seleccionar archivo para importar (JSON / CSV)

@@ -96,6 +96,9 @@ export function exportedText(filePath: string): string {
   return `Archivo exportado con éxito en: ${filePath}`;
 }
 
+/** Why an export with a filter whose text is no date does not start. */
+export const invalidFilterDateText = "una fecha de los filtros no es válida (dd/mm/aaaa).";
+
 export function exportFailedText(error: string): string {
   return `Error al exportar: ${error}`;
 }

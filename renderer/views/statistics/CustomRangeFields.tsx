@@ -1,3 +1,5 @@
+import { DateField } from "../../kit/DateField";
+
 export interface CustomRangeFieldsProps {
   start: string;
   end: string;
@@ -14,26 +16,28 @@ export function CustomRangeFields({
 }: CustomRangeFieldsProps) {
   const fieldClass =
     "bg-white/5 border border-white/10 rounded-xl px-3 py-1.5 text-sm text-slate-100 focus:outline-none focus:border-violet-400";
+  // A field that says its text is wrong grows downwards; the names stay
+  // level with the fields' texts.
   return (
-    <div className="flex flex-wrap items-center gap-4 text-sm text-slate-300">
-      <label className="flex items-center gap-2">
-        Desde:
-        <input
+    <div className="flex flex-wrap items-start gap-4 text-sm text-slate-300">
+      <label className="flex items-start gap-2">
+        <span className="mt-[7px]">Desde:</span>
+        <DateField
           aria-label="Desde:"
-          type="date"
+          boxClassName="w-40"
           className={fieldClass}
           value={start}
-          onChange={(event) => onStartChange(event.target.value)}
+          onChange={onStartChange}
         />
       </label>
-      <label className="flex items-center gap-2">
-        Hasta:
-        <input
+      <label className="flex items-start gap-2">
+        <span className="mt-[7px]">Hasta:</span>
+        <DateField
           aria-label="Hasta:"
-          type="date"
+          boxClassName="w-40"
           className={fieldClass}
           value={end}
-          onChange={(event) => onEndChange(event.target.value)}
+          onChange={onEndChange}
         />
       </label>
     </div>

@@ -9,7 +9,7 @@ export interface EmptyChartProps {
 export function EmptyChart({ icon: Icon, text }: EmptyChartProps) {
   return (
     <div className="h-48 flex flex-col items-center justify-center gap-2 text-slate-500 text-sm">
-      <Icon className="w-8 h-8 opacity-60" aria-hidden="true" />
+      <Icon className="w-8 h-8" aria-hidden="true" />
       <p>{text}</p>
     </div>
   );

@@ -95,8 +95,8 @@ describe("StatsView periods", () => {
       at("2026-10-10T10:00", 5 * 3600),
     ]);
     await user.click(screen.getByRole("button", { name: "Personalizado" }));
-    expect(screen.getByLabelText("Desde:")).toHaveValue("2026-11-15");
-    expect(screen.getByLabelText("Hasta:")).toHaveValue("2026-12-15");
+    expect(screen.getByLabelText("Desde:")).toHaveValue("15/11/2026");
+    expect(screen.getByLabelText("Hasta:")).toHaveValue("15/12/2026");
     expect(within(card("Horas Productivas")).getByText("2h")).toBeInTheDocument();
     expect(screen.getByText("+100.0% vs anterior")).toBeInTheDocument();
     expect(screen.getByText("Rango personalizado")).toBeInTheDocument();

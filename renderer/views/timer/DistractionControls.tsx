@@ -5,6 +5,11 @@ import { distractionGroups, distractionPlaceholder } from "./distractionOptions"
 import { timerSelectBoxClass, timerSelectClass } from "./timerSelect";
 import { useTimerStore } from "../../state/useTimerStore";
 
+const categoryGroups = distractionGroups.map((group) => ({
+  label: group.label,
+  options: group.entries.map((entry) => ({ value: entry.category, label: entry.label })),
+}));
+
 /**
  * Records a distraction of the current work phase: one button for the
  * default category and a list by category that returns to its placeholder
@@ -41,6 +46,7 @@ export function DistractionControls() {
         boxClassName={timerSelectBoxClass}
         className={timerSelectClass}
         value=""
+        groups={categoryGroups}
         onChoose={(category) => {
           if (category) recordDistraction(category);
         }}
@@ -48,15 +54,6 @@ export function DistractionControls() {
         <option value="" disabled>
           {distractionPlaceholder}
         </option>
-        {distractionGroups.map((group) => (
-          <optgroup key={group.label} label={group.label}>
-            {group.entries.map((entry) => (
-              <option key={entry.category} value={entry.category}>
-                {entry.label}
-              </option>
-            ))}
-          </optgroup>
-        ))}
       </SelectBox>
     </div>
   );

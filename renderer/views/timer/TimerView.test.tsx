@@ -33,11 +33,14 @@ describe("the controls", () => {
     expect(screen.getByRole("button", { name: "Reiniciar temporizador" })).toBeEnabled();
     expect(screen.getByRole("group", { name: "Registro de distracciones" })).toBeInTheDocument();
 
-    expect(mainTimerButton()).toHaveAttribute("title", "Pausar (Espacio)");
+    // The tooltip follows the state; the description the bus holds does not,
+    // as the engine never tells it changed.
+    expect(mainTimerButton().closest("[title]")).toHaveAttribute("title", "Pausar (Espacio)");
+    expect(mainTimerButton()).toHaveAccessibleDescription("");
     await page.user.click(mainTimerButton(true));
     expect(page.useTimerStore.getState().status).toBe("paused");
     // The start button, which goes on with the paused phase.
-    expect(mainTimerButton()).toHaveAttribute("title", "Iniciar (Espacio)");
+    expect(mainTimerButton().closest("[title]")).toHaveAttribute("title", "Iniciar (Espacio)");
     await page.user.click(mainTimerButton(false));
     expect(page.useTimerStore.getState().status).toBe("running");
   });

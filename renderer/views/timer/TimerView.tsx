@@ -19,10 +19,12 @@ export function TimerView() {
 
   return (
     <div className="h-full overflow-y-auto">
-      {/* A maximised window gives the details column room for whole names. */}
+      {/* The details column takes what room the timer's card leaves it (that
+          card keeps its ring's width), up to what a built-in preset's whole
+          name needs; a maximised window gives it room for longer names. */}
       <div className="max-w-5xl min-[1400px]:max-w-6xl mx-auto p-6 flex flex-col gap-5">
         <TimerHeader />
-        <div className="grid gap-5 lg:grid-cols-[minmax(0,1fr)_minmax(0,24rem)] min-[1400px]:grid-cols-[minmax(0,1fr)_minmax(0,30rem)] items-start">
+        <div className="grid gap-5 lg:grid-cols-[minmax(18rem,1fr)_minmax(0,29rem)] min-[1400px]:grid-cols-[minmax(0,1fr)_minmax(0,30rem)] items-start">
           <TimerMainCard onAskReset={() => setResetConfirmOpen(true)} />
           <TimerDetailsCard
             onManageProjects={() => setProjectManagerOpen(true)}

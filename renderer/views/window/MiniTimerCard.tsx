@@ -5,6 +5,7 @@
 import clsx from "clsx";
 import { CircleAlert, Maximize2, Minus, Pause, Play, SkipForward, X } from "lucide-react";
 import { SelectBox } from "../../kit/SelectBox";
+import { StateTooltip } from "../../kit/StateTooltip";
 import type { MiniAction, MiniSnapshot } from "../../model/messages";
 import { windowBridge } from "../../host/bridges/windowBridge";
 import { timerToggleName } from "../../model/timer/timerToggle";
@@ -161,25 +162,26 @@ export function MiniTimerCard({ snapshot, connectionError, onAction }: MiniTimer
       )}
 
       <div className="mini-row flex items-center justify-center gap-3 mt-2 shrink-0">
-        <button
-          type="button"
-          title={running ? "Pausar" : "Iniciar"}
-          // As the main window's button: a fixed name and the pressed state,
-          // which the bus carries, where a changed name is never told.
-          aria-label={timerToggleName}
-          aria-pressed={running}
-          className={clsx(
-            "mini-toggle w-9 h-9 rounded-full flex items-center justify-center text-white",
-            running ? "mini-toggle-pause bg-amber-500" : "mini-toggle-play bg-violet-600",
-          )}
-          onClick={() => onAction({ type: "toggle" })}
-        >
-          {running ? (
-            <Pause className="w-4 h-4" aria-hidden="true" />
-          ) : (
-            <Play className="w-4 h-4 translate-x-px" aria-hidden="true" />
-          )}
-        </button>
+        <StateTooltip title={running ? "Pausar" : "Iniciar"}>
+          <button
+            type="button"
+            // As the main window's button: a fixed name and the pressed state,
+            // which the bus carries, where a changed name is never told.
+            aria-label={timerToggleName}
+            aria-pressed={running}
+            className={clsx(
+              "mini-toggle w-9 h-9 rounded-full flex items-center justify-center text-white",
+              running ? "mini-toggle-pause bg-amber-500" : "mini-toggle-play bg-violet-600",
+            )}
+            onClick={() => onAction({ type: "toggle" })}
+          >
+            {running ? (
+              <Pause className="w-4 h-4" aria-hidden="true" />
+            ) : (
+              <Play className="w-4 h-4 translate-x-px" aria-hidden="true" />
+            )}
+          </button>
+        </StateTooltip>
         <button
           type="button"
           title="Saltar fase"

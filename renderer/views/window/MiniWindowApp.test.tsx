@@ -300,10 +300,11 @@ describe("the card's controls", () => {
     expect(screen.getByRole("button", { name: "Saltar fase" })).toBeInTheDocument();
     expect(screen.queryByRole("combobox")).toBeNull();
     await receive({ status: "running" });
-    expect(toggle(true)).toHaveAttribute("title", "Pausar");
+    expect(toggle(true).closest("[title]")).toHaveAttribute("title", "Pausar");
+    expect(toggle(true)).toHaveAccessibleDescription("");
     await receive({ status: "paused" });
     // A paused phase goes on with the start button.
-    expect(toggle(false)).toHaveAttribute("title", "Iniciar");
+    expect(toggle(false).closest("[title]")).toHaveAttribute("title", "Iniciar");
     await receive({ status: "idle" });
     expect(screen.queryByTitle("Registrar distracción")).toBeNull();
     await flush();

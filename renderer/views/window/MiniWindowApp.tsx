@@ -8,6 +8,7 @@ import { windowBridge } from "../../host/bridges/windowBridge";
 import { applyTheme } from "../../kit/themes";
 import { firstControlIn, focusIsNowhere } from "../../kit/focusLanding";
 import { focusWhenShown } from "../../kit/focusWhenShown";
+import { lastInputWasKeyboard } from "../../kit/lastInput";
 import { miniAppearanceFor } from "./miniAppearance";
 import { MiniTimerCard } from "./MiniTimerCard";
 import { useMiniConnection } from "./useMiniConnection";
@@ -53,13 +54,18 @@ export function MiniWindowApp() {
   // does not always tell the page when the window takes it, so both moments
   // count. Its controls stay hidden until the shown window draws its first
   // frames (their visibility eases in): the focus is asked for again at each
-  // frame until one takes it.
+  // frame until one takes it. The engine would ring a control focused by a
+  // page no one has touched yet, even for a window opened with the pointer:
+  // the ring is asked for only when the user's last input, in either window,
+  // was a key, and otherwise the engine draws it at the first key pressed.
   useEffect(() => {
     let stopFocusing = () => {};
     const focusFirstControl = () => {
       if (document.visibilityState !== "visible" || !focusIsNowhere()) return;
       stopFocusing();
-      stopFocusing = focusWhenShown(firstControlIn(document.querySelector(".mini-mode")));
+      stopFocusing = focusWhenShown(firstControlIn(document.querySelector(".mini-mode")), {
+        focusVisible: lastInputWasKeyboard(),
+      });
     };
     window.addEventListener("focus", focusFirstControl);
     document.addEventListener("visibilitychange", focusFirstControl);

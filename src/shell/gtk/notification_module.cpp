@@ -52,14 +52,6 @@ GVariantPtr image_data_of(GdkPixbuf* icon) {
         gdk_pixbuf_get_bits_per_sample(icon), gdk_pixbuf_get_n_channels(icon), data)));
 }
 
-// Whether this desktop's icon theme has an icon of the name; without a
-// screen there is no theme to ask.
-bool theme_has_icon(const std::string& name) {
-    GdkScreen* screen = gdk_screen_get_default();
-    if (!screen || name.empty()) return false;
-    return gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(screen), name.c_str()) != FALSE;
-}
-
 GVariant* notify_arguments(const PendingNotify& pending) {
     const NotificationRequest& request = pending.request;
     GVariantBuilder actions;
@@ -135,20 +127,52 @@ NotificationModule::NotificationModule(const NotificationSender& sender, const W
     : m_app_name(sender.app_name),
       m_app_icon(sender.app_icon),
       m_desktop_entry(sender.desktop_entry),
-      m_icon(icon) {}
+      m_icon(icon) {
+    // Asking the theme loads it from disk, and decoding and scaling the icon
+    // take a few milliseconds more: done at the first notification they held
+    // up the main thread at a phase's end, and at once they would hold up
+    // the start. They are done once the start is over, at a quiet moment.
+    m_prepare_source =
+        g_timeout_add_seconds_full(G_PRIORITY_LOW, prepare_delay_s, on_prepare_time, this, nullptr);
+}
+
+NotificationModule::~NotificationModule() {
+    if (m_prepare_source != 0) g_source_remove(m_prepare_source);
+    if (m_theme_changed != 0) g_signal_handler_disconnect(m_theme, m_theme_changed);
+}
+
+gboolean NotificationModule::on_prepare_time(gpointer module) {
+    auto* self = static_cast<NotificationModule*>(module);
+    self->m_prepare_source = 0;
+    (void)self->icon_image();
+    return G_SOURCE_REMOVE;
+}
+
+void NotificationModule::on_theme_changed(GtkIconTheme*, gpointer module) {
+    // An icon of the program's name may have been installed or removed.
+    static_cast<NotificationModule*>(module)->m_theme_has_icon.reset();
+}
 
 GVariant* NotificationModule::icon_image() {
-    if (!m_icon_image_decided) {
-        // A program run from its build folder or a portable folder has no
-        // icon of its name in the theme, and the server would show none.
-        m_icon_image_decided = true;
-        if (!theme_has_icon(m_app_icon)) {
-            if (GObjectPtr<GdkPixbuf> icon = decode_icon(m_icon)) {
-                m_icon_image = image_data_of(icon.get());
-            }
+    if (!m_theme_has_icon) {
+        // Without a screen there is no theme to ask, and the image goes.
+        GdkScreen* screen = gdk_screen_get_default();
+        if (screen && m_theme_changed == 0) {
+            m_theme = gtk_icon_theme_get_for_screen(screen);
+            m_theme_changed =
+                g_signal_connect(m_theme, "changed", G_CALLBACK(on_theme_changed), this);
         }
+        m_theme_has_icon = screen && !m_app_icon.empty() &&
+                           gtk_icon_theme_has_icon(m_theme, m_app_icon.c_str()) != FALSE;
     }
-    return m_icon_image.get();
+    // A program run from its build folder or a portable folder has no icon
+    // of its name in the theme, and the server would show none.
+    if (*m_theme_has_icon) return nullptr;
+    if (!m_image_made) {
+        m_image_made = true;
+        if (GObjectPtr<GdkPixbuf> icon = decode_icon(m_icon)) m_image = image_data_of(icon.get());
+    }
+    return m_image.get();
 }
 
 void NotificationModule::handle(std::string_view operation, const nlohmann::json& args,

@@ -8,9 +8,11 @@ A screen reader hears a change only through an event: a node added to a
 live region, a text inserted, a name or a state changed. Objects that
 change without one are not read again (and a client's cached name or
 state of them stays the old one). Each line is
-{"type", "window", "role", "name", "text", "detail1", "any"}: the event's
-type, the title of the window it comes from, the role, name and text of
-its source, and the event's own details (`any` is the added child's text,
+{"type", "window", "role", "name", "description", "text", "chosen", "detail1",
+"any"}: the event's type, the title of the window it comes from, the role,
+name, description and text of its source, the entry a drop-down list's
+source shows as chosen (what a screen reader reads with its name), and the
+event's own details (`any` is the added child's text,
 or the inserted text, or the new name). The first line is
 {"listening": true}, printed once every listener is registered, so that a
 caller acts only from then on. It runs until its standard input closes.
@@ -38,6 +40,10 @@ EVENTS = [
     "object:state-changed:expanded",
     "object:announcement",
     "object:state-changed:focused",
+    # Where a table or list moves its cursor without moving the focus (the
+    # toolkit's popups, a page's active descendant).
+    "object:active-descendant-changed",
+    "object:state-changed:selected",
 ]
 
 
@@ -71,6 +77,23 @@ def whole_text(accessible, depth=0):
     for index, part in enumerate(parts[1:]):
         joined += (texts[index] if index < len(texts) else "") + part
     return joined
+
+
+def chosen_of(accessible):
+    """The entry a drop-down list shows: the selected one of its list."""
+    if safely(accessible.get_role_name) != "combo box":
+        return ""
+    for index in range(safely(accessible.get_child_count, 0)):
+        child = safely(lambda: accessible.get_child_at_index(index), None)
+        if child is None or "Selection" not in safely(child.get_interfaces, []):
+            continue
+        count = safely(lambda: Atspi.Selection.get_n_selected_children(child), 0)
+        chosen = [
+            safely(lambda at=at: Atspi.Selection.get_selected_child(child, at).get_name())
+            for at in range(count)
+        ]
+        return ", ".join(chosen)
+    return ""
 
 
 def window_of(accessible):
@@ -108,7 +131,9 @@ def main():
             "window": window_of(source),
             "role": safely(source.get_role_name),
             "name": safely(source.get_name),
+            "description": safely(source.get_description),
             "text": whole_text(source),
+            "chosen": chosen_of(source),
             "detail1": event.detail1,
             "any": detail_of(event),
         }

@@ -4,6 +4,10 @@ screen as a person does (the toolkit's popups are not in any page).
 
   screen.py shot OUT.png [X Y W H]         the root window, or a box of it, as PNG
   screen.py luminance IN.png X Y W H       median relative luminance (0-1) of a box
+  screen.py ink IN.png X Y W H             contrast ratio of a box's text to its ground:
+                                           the pixel farthest in luminance from the
+                                           median (the ink at a stroke's core) against
+                                           the median (the ground, most of the box)
   screen.py changed BEFORE.png OUT.png X Y W H
                                            takes the box as OUT.png; "same" or
                                            "different" from BEFORE.png, a shot of that box
@@ -31,18 +35,32 @@ def linear(channel):
     return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
 
 
-def median_luminance(pixbuf):
+def luminances(pixbuf, every=2):
     pixels = pixbuf.get_pixels()
     stride, channels = pixbuf.get_rowstride(), pixbuf.get_n_channels()
     values = []
-    for row in range(0, pixbuf.get_height(), 2):
+    for row in range(0, pixbuf.get_height(), every):
         start = row * stride
-        for column in range(0, pixbuf.get_width(), 2):
+        for column in range(0, pixbuf.get_width(), every):
             offset = start + column * channels
             r, g, b = pixels[offset], pixels[offset + 1], pixels[offset + 2]
             values.append(0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b))
     values.sort()
+    return values
+
+
+def median_luminance(pixbuf):
+    values = luminances(pixbuf)
     return values[len(values) // 2]
+
+
+def ink_contrast(pixbuf):
+    # Every pixel: a stroke's core is one or two pixels wide.
+    values = luminances(pixbuf, every=1)
+    ground = values[len(values) // 2]
+    ink = max(values, key=lambda value: abs(value - ground))
+    light, dark = max(ink, ground), min(ink, ground)
+    return (light + 0.05) / (dark + 0.05)
 
 
 def rows(pixbuf):
@@ -73,6 +91,9 @@ def main(argv):
     elif command == "luminance":
         image = GdkPixbuf.Pixbuf.new_from_file(argv[2])
         print(f"{median_luminance(box(image, *map(int, argv[3:7]))):.5f}")
+    elif command == "ink":
+        image = GdkPixbuf.Pixbuf.new_from_file(argv[2])
+        print(f"{ink_contrast(box(image, *map(int, argv[3:7]))):.2f}")
     elif command == "changed":
         before = GdkPixbuf.Pixbuf.new_from_file(argv[2])
         after = box(shoot(), *map(int, argv[4:8]))

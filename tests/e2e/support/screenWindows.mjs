@@ -3,6 +3,8 @@
 // is, the toolkit's own unframed windows (open lists, tooltips) and the
 // pixels of a box (support/screen.py).
 import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const screenTool = fileURLToPath(new URL("./screen.py", import.meta.url));
@@ -168,4 +170,25 @@ export function inset(box, by) {
     width: box.width - 2 * by,
     height: box.height - 2 * by,
   };
+}
+
+/** A box of the page as it lies on the screen, the page's window at `window`. */
+export const onScreen = (window, box) => ({
+  ...box,
+  x: window.x + box.x,
+  y: window.y + box.y,
+});
+
+/** The contrast ratio of two relative luminances, the lighter first or not. */
+export function contrastOf(first, second) {
+  const [light, dark] = [first, second].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+/** Keeps a screenshot as `name` in $QUILLMET_SCREENS, where that is set, for a person to look at. */
+export function keepShot(shot, name) {
+  const folder = process.env.QUILLMET_SCREENS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  copyFileSync(shot, join(folder, name));
 }

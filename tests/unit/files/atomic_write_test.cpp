@@ -31,6 +31,40 @@ TEST(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
     EXPECT_EQ(folder_entries(target.parent_path()), only_target);
 }
 
+// Bytes kept in pieces land as the one text they make, however the pieces
+// fall on the blocks they are gathered into (a mebibyte each): small and
+// empty ones, one that fills a block exactly, ones larger than a block.
+TEST(AtomicWrite, PiecesLandAsTheTextTheyMake) {
+    constexpr std::size_t block = std::size_t{1} << 20;
+    const std::string small(300, 's');
+    const std::string exact(block, 'e');
+    const std::string large(3 * block + 7, 'l');
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> pieces;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"one empty", {""}},
+        {"small and empty", {"{", "", small, "", "}"}},
+        {"a block exactly after a small one", {small, exact, small}},
+        {"larger than a block between small ones", {small, large, "", small, large}},
+        {"many small across blocks", std::vector<std::string_view>(8000, small)},
+    };
+    for (const Case& test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TemporaryFolder folder;
+        FaultyFileOperations files;
+        const auto target = folder.path() / "quillmet.json";
+        ASSERT_TRUE(atomic_write(files, target, test_case.pieces));
+        std::string joined;
+        for (const std::string_view piece : test_case.pieces) joined += piece;
+        EXPECT_EQ(read_text(target), joined);
+        EXPECT_EQ(files.count(Step::write_all), 1);
+        EXPECT_EQ(folder_entries(folder.path()), only_target);
+    }
+}
+
 TEST(AtomicWrite, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
     TemporaryFolder folder;
     FaultyFileOperations files;

@@ -137,11 +137,12 @@ class FaultyFileOperations : public FileOperations {
         if (int error = enter(Step::create_exclusive, path.string())) return std::unexpected(error);
         return FileOperations::create_exclusive(path, mode);
     }
-    SystemResult<void> write_all(int descriptor, std::string_view bytes) override {
+    SystemResult<void> write_all(int descriptor,
+                                 std::span<const std::string_view> pieces) override {
         if (int error = enter(Step::write_all, std::to_string(descriptor))) {
             return std::unexpected(error);
         }
-        return FileOperations::write_all(descriptor, bytes);
+        return FileOperations::write_all(descriptor, pieces);
     }
     SystemResult<void> set_mode(int descriptor, mode_t mode) override {
         if (int error = enter(Step::set_mode, std::to_string(descriptor))) {

@@ -155,6 +155,28 @@ TEST(DataFileText, HasTheFileLayout) {
               "{\n  \"bad\": \"\xEF\xBF\xBD\"\n}");
 }
 
+// Timer files of every version hold the data file's digest as zlib's
+// CRC-32 made it: the digest stays that very function, however the bytes
+// are split.
+TEST(DocumentDigest, IsTheCrc32TimerFilesHoldWhateverThePieces) {
+    struct Case {
+        std::vector<std::string_view> pieces;
+        DocumentDigest expected;
+    };
+    const Case cases[] = {
+        {{}, {0, 0}},
+        {{"123456789"}, {9, 0xCBF43926u}},
+        {{"1", "", "2345", "6789"}, {9, 0xCBF43926u}},
+        {{"{}"}, {2, 0xA3A6BF43u}},
+    };
+    for (const Case& test_case : cases) {
+        EXPECT_EQ(digest_of(test_case.pieces), test_case.expected);
+        std::string joined;
+        for (const std::string_view piece : test_case.pieces) joined += piece;
+        EXPECT_EQ(digest_of(joined), test_case.expected);
+    }
+}
+
 TEST(WriteDataFile, BacksUpOnlyAValidDataFile) {
     TemporaryFolder folder;
     const auto data = folder.path() / "quillmet.json";
@@ -260,6 +282,38 @@ TEST(WriteDataFile, AFailedBackupEndsTheWriteBeforeTheDataFile) {
         EXPECT_EQ(written.error().message, "No space left on device (os error 28)");
         EXPECT_EQ(read_text(data), "{\"old\": 1}");
         EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"quillmet.json"});
+    }
+}
+
+// The backup a write would replace is moved aside before the new one takes
+// its name: when no new backup can be made it is back under its name, as it
+// was, and nothing else is left in the folder; once one is made it is gone.
+TEST(WriteDataFile, ABackupThatCannotBeReplacedStaysAsItWas) {
+    struct Case {
+        const char* what;
+        bool links;
+        bool fails;
+    };
+    for (const Case& test_case : {Case{"link fails", true, true}, Case{"copy fails", false, true},
+                                  Case{"linked", true, false}, Case{"copied", false, false}}) {
+        SCOPED_TRACE(test_case.what);
+        TemporaryFolder folder;
+        testing::FaultyFileOperations files;
+        const auto data = folder.path() / "quillmet.json";
+        const auto backup = folder.path() / "quillmet.bak.json";
+        write_text(data, "{\"current\": 1}");
+        write_text(backup, "{\"older\": 1}");
+        if (test_case.fails) {
+            files.fail_at(testing::Step::link, test_case.links ? ENOSPC : EPERM);
+            files.fail_at(testing::Step::write_all, ENOSPC);
+        } else if (!test_case.links) {
+            files.fail_at(testing::Step::link, EPERM, 1, true);
+        }
+        Result<WrittenDataFile> written = write_document(files, folder.path(), {{"new", 1u}});
+        EXPECT_EQ(written.has_value(), !test_case.fails);
+        EXPECT_EQ(read_text(backup), test_case.fails ? "{\"older\": 1}" : "{\"current\": 1}");
+        EXPECT_EQ(folder_entries(folder.path()),
+                  (std::vector<std::string>{"quillmet.bak.json", "quillmet.json"}));
     }
 }
 

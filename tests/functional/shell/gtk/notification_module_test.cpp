@@ -298,6 +298,40 @@ TEST_F(NotificationModuleTest, TheIconTravelsAsPixelsWhereTheThemeHasNoneOfItsNa
     }
 }
 
+// The image is made once, but whether it goes is asked again once the icon
+// theme changes: an icon of the program's name installed while it runs (or
+// removed) is seen at the next notification.
+TEST_F(NotificationModuleTest, AnIconInstalledOrRemovedWhileRunningIsSeenAtTheNextNotification) {
+    RecordingServer server;
+    const shell::NotificationSender sender{
+        .app_name = "Quillmet", .app_icon = "quillmet-test-later", .desktop_entry = "x"};
+    NotificationModule sending(
+        sender, shell::WindowIcon{shell::embedded_window_icon(), shell::embedded_small_icons()});
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    int changes = 0;
+    const gulong counting = g_signal_connect(
+        theme, "changed",
+        G_CALLBACK(+[](GtkIconTheme*, gpointer count) { ++*static_cast<int*>(count); }), &changes);
+    auto notify = [&] {
+        const auto answer =
+            call_and_wait(sending, nullptr, "notify", json{{"title", "T"}, {"body", "B"}});
+        ASSERT_TRUE(answer.has_value()) << answer.error().message;
+    };
+    notify();
+    {
+        ThemeIcon installed("quillmet-test-later");
+        ASSERT_TRUE(run_until([&] { return changes >= 1; }));
+        notify();
+    }  // the fixture puts the search path back: the icon is gone again
+    ASSERT_TRUE(run_until([&] { return changes >= 2; }));
+    notify();
+    g_signal_handler_disconnect(theme, counting);
+    ASSERT_EQ(server.received.size(), 3u);
+    EXPECT_TRUE(server.received[0].image.has_value());
+    EXPECT_FALSE(server.received[1].image.has_value());
+    EXPECT_TRUE(server.received[2].image.has_value());
+}
+
 TEST_F(NotificationModuleTest, AHangingServerFailsTheCallInTimeWithoutHoldingTheLoop) {
     RecordingServer server;
     server.hang = true;
