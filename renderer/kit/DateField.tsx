@@ -116,7 +116,7 @@ export function DateField({
           onChange={(event) => type(event.target.value)}
           onKeyDown={onInputKey}
           onBlur={() => leave()}
-          className={clsx(className, "date-field-input w-full pr-9")}
+          className={clsx(className, "date-field-input w-full pr-8")}
         />
         <button
           type="button"

@@ -95,7 +95,8 @@ export function ExportCard({ showSuccess, showError }: SettingsNotices) {
           <Filter aria-hidden="true" className="w-4 h-4 text-cyan-400" />
           Filtros opcionales
         </h4>
-        <div className="grid grid-cols-2 gap-3">
+        {/* Side by side while both dates fit whole, one above the other below that. */}
+        <div className="grid grid-cols-[repeat(auto-fit,minmax(8rem,1fr))] gap-3">
           <label className="flex flex-col gap-1 text-xs text-slate-400 min-w-0">
             Desde:
             <DateField
