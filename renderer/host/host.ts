@@ -28,14 +28,12 @@
 //   and into `window.__QUILLMET_SOFTWARE_RENDERING__` whether the page is
 //   drawn without a GPU (every frame of motion is then a software repaint).
 
+import { prepareMessage, type PreparedMessage } from "./hostMessage";
 import { fetchParkedText, type ParkedRead, type ParkedReadResult } from "./parkedAnswer";
 
 export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
-export interface HostMessage {
-  cmd: string;
-  args: Record<string, unknown>;
-}
+export type { HostMessage, PreparedMessage } from "./hostMessage";
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -361,13 +359,12 @@ function inArrivalOrder(
 }
 
 async function post(
-  cmd: string,
-  args: Record<string, unknown>,
+  { cmd, text }: PreparedMessage,
   beforeList: BeforeList | null,
 ): Promise<StagedReply> {
   let reply: unknown;
   try {
-    reply = await messageHandler().postMessage(JSON.stringify({ cmd, args } satisfies HostMessage));
+    reply = await messageHandler().postMessage(text);
   } catch (error) {
     throw errorText(error);
   }
@@ -383,7 +380,7 @@ async function post(
  * For bridges that read a large reply in their own way; others use `invoke`.
  */
 export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
-  return (await post(cmd, args, null)).first;
+  return (await post(prepareMessage(cmd, args), null)).first;
 }
 
 /**
@@ -399,7 +396,7 @@ export async function invokeStaged(
   args: Record<string, unknown>,
   beforeList: BeforeList,
 ): Promise<StagedReply> {
-  return await post(cmd, args, beforeList);
+  return await post(prepareMessage(cmd, args), beforeList);
 }
 
 /**
@@ -432,6 +429,14 @@ export async function invoke<T = unknown>(
   args: Record<string, unknown> = {},
 ): Promise<T> {
   return replyValue<T>(cmd, await invokeRaw(cmd, args));
+}
+
+/**
+ * `invoke` of a call whose message was written ahead, off the page's thread
+ * where its arguments are megabytes (`prepareMessage` runs in a worker).
+ */
+export async function invokePrepared<T = unknown>(message: PreparedMessage): Promise<T> {
+  return replyValue<T>(message.cmd, (await post(message, null)).first);
 }
 
 /** The label of the window this page runs in (`main` or `mini`). */

@@ -24,11 +24,9 @@ struct WebBridge::View {
     std::set<std::string, std::less<>> listening;
 };
 
-namespace {
-
 // The page's pending call: the reply object and the script context the
 // answer is built in, both kept alive until the one answer is sent.
-class PendingReply {
+class WebBridge::PendingReply {
   public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, ParkedAnswers& parked,
                  std::weak_ptr<const bool> bridge_alive, std::string view_label)
@@ -83,7 +81,9 @@ class PendingReply {
     std::string m_view_label;
 };
 
-CommandReply command_reply_through(std::shared_ptr<PendingReply> pending) {
+namespace {
+
+CommandReply command_reply_through(std::shared_ptr<WebBridge::PendingReply> pending) {
     return CommandReply([pending = std::move(pending)](Result<std::string> answer) {
         if (answer) {
             pending->send(success_envelope(std::move(*answer)));
@@ -93,7 +93,7 @@ CommandReply command_reply_through(std::shared_ptr<PendingReply> pending) {
     });
 }
 
-ModuleReply reply_through(std::shared_ptr<PendingReply> pending) {
+ModuleReply reply_through(std::shared_ptr<WebBridge::PendingReply> pending) {
     return ModuleReply([pending = std::move(pending)](Result<nlohmann::json> answer) {
         if (answer) {
             pending->send(success_envelope(dump_json(*answer)));
@@ -364,7 +364,16 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     // A message posted as a value is read as its JSON text all the same.
     GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
                                              : jsc_value_to_json(value, 0));
-    auto request = read_bridge_message(text ? std::string_view(text.get()) : "null");
+    // A large message is read off this thread; every call still reaches its
+    // command or module in the order it was posted.
+    m_reader.take(text ? std::string(text.get()) : std::string("null"),
+                  [this, &view, pending](Result<BridgeRequest> request) mutable {
+                      route(view, std::move(request), std::move(pending));
+                  });
+}
+
+void WebBridge::route(View& view, Result<BridgeRequest> request,
+                      std::shared_ptr<PendingReply> pending) {
     if (!request) {
         pending->send(error_envelope(request.error().message));
         return;
@@ -372,7 +381,8 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     const std::string& command = request->command;
 
     // Only the application's own page may call; a page from anywhere else
-    // (which the navigation lock should never let in) gets nothing.
+    // (which the navigation lock should never let in) gets nothing, and
+    // neither does a view that went while its message was being read.
     const char* uri = view.view ? webkit_web_view_get_uri(view.view) : nullptr;
     if (!uri || !is_application_address(m_page.scheme, uri)) {
         pending->send(error_envelope(command_not_allowed(command).message));

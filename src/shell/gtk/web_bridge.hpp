@@ -12,7 +12,9 @@
 
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
+#include "shell/desktop.hpp"
 #include "shell/gtk/module_call.hpp"
+#include "shell/message_reader.hpp"
 #include "shell/parked_answers.hpp"
 
 namespace quillmet::shell::gtk {
@@ -68,9 +70,12 @@ class WebBridge {
     bool listens(std::string_view label, std::string_view event) const;
 
     struct View;
+    class PendingReply;
 
   private:
     void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
+    // Sends a call read from its message on to its command or module.
+    void route(View& view, Result<BridgeRequest> request, std::shared_ptr<PendingReply> pending);
     void handle_event_operation(View& view, std::string_view operation, const nlohmann::json& args,
                                 ModuleReply reply);
     // `delivered_data`: a round's share (`emit_and_then`), or none.
@@ -103,6 +108,9 @@ class WebBridge {
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     gulong m_compositing_handler = 0;
     bool m_composited = false;
+    // Last, so that it goes first: no message it still holds is handed over
+    // to a bridge being taken apart.
+    MessageReader m_reader{run_on_main_thread};
 };
 
 }  // namespace quillmet::shell::gtk

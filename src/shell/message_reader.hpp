@@ -1,0 +1,89 @@
+#pragma once
+
+// The pages' messages, read in the order they arrived, where a large one is
+// read off the owner's thread.
+//
+// A message is its JSON text. Reading a document of many megabytes (an
+// export's text, an import saved whole) takes a parser a second or more; on
+// the main thread that second is a frozen window. A text of
+// `large_message_size` bytes or more is therefore read on a thread of the
+// reader's own, and the messages that arrive after it wait for it, read or
+// not, so that every call still reaches its handler in arrival order (the
+// program's storage commands rely on that). A small message that finds
+// nothing waiting is read and handed over at once, as if there were no
+// reader at all.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "base/result.hpp"
+#include "shell/bridge.hpp"
+
+namespace quillmet::shell {
+
+inline constexpr std::size_t large_message_size = 1 << 20;
+
+class MessageReader {
+  public:
+    // Runs a task on the owner's thread later, never in the caller's stack
+    // (the program's `run_on_main_thread`).
+    using PostToOwner = std::function<void(std::move_only_function<void()>)>;
+    // Takes the message as read (or the reason it is no message) on the
+    // owner's thread.
+    using Handover = std::move_only_function<void(Result<BridgeRequest>)>;
+
+    explicit MessageReader(PostToOwner post, std::size_t large_size = large_message_size);
+    // Waits for the message being read, if any; messages not yet handed over
+    // are dropped with their handovers (a pending reply then answers that
+    // there was no answer).
+    ~MessageReader();
+    MessageReader(const MessageReader&) = delete;
+    MessageReader& operator=(const MessageReader&) = delete;
+
+    // Owner's thread only.
+    void take(std::string text, Handover handover);
+
+    // Messages taken and not yet handed over (owner's thread).
+    std::size_t waiting() const { return m_waiting.size(); }
+
+  private:
+    struct Waiting {
+        std::uint64_t number;
+        Handover handover;
+        std::optional<Result<BridgeRequest>> read;
+    };
+    struct Text {
+        std::uint64_t number;
+        std::string text;
+    };
+
+    void read_off_thread();
+    void read_done(std::uint64_t number, Result<BridgeRequest> read);
+    void hand_over_ready();
+
+    PostToOwner m_post;
+    std::size_t m_large_size;
+    // Owner's thread.
+    std::deque<Waiting> m_waiting;
+    std::uint64_t m_next_number = 0;
+    bool m_handing_over = false;
+    // Expires with the reader: a result posted back after it went is dropped.
+    std::shared_ptr<MessageReader*> m_self = std::make_shared<MessageReader*>(this);
+
+    // Shared with the reading thread.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Text> m_texts;
+    bool m_stopping = false;
+    std::thread m_thread;  // started with the first large message
+};
+
+}  // namespace quillmet::shell
