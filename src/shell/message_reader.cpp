@@ -5,6 +5,11 @@
 
 namespace quillmet::shell {
 
+MessageText MessageText::of(std::string text) {
+    auto owned = std::make_shared<const std::string>(std::move(text));
+    return MessageText{owned, *owned};
+}
+
 MessageReader::MessageReader(PostToOwner post, std::size_t large_size)
     : m_post(std::move(post)), m_large_size(large_size) {}
 
@@ -18,16 +23,16 @@ MessageReader::~MessageReader() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void MessageReader::take(std::string text, Handover handover) {
-    const bool large = text.size() >= m_large_size;
+void MessageReader::take(MessageText text, Handover handover) {
+    const bool large = text.text.size() >= m_large_size;
     if (!large && m_waiting.empty()) {
-        handover(read_bridge_message(text));
+        handover(read_bridge_message(text.text));
         return;
     }
     const std::uint64_t number = m_next_number++;
     m_waiting.push_back(Waiting{number, std::move(handover), std::nullopt});
     if (!large) {
-        m_waiting.back().read = read_bridge_message(text);
+        m_waiting.back().read = read_bridge_message(text.text);
         return;
     }
     {
@@ -48,14 +53,14 @@ void MessageReader::read_off_thread() {
         lock.unlock();
         Result<BridgeRequest> read = fail("invalid bridge message");
         try {
-            read = read_bridge_message(next.text);
+            read = read_bridge_message(next.text.text);
         } catch (const std::exception& error) {
             // Out of memory for a huge message: refused like any unreadable one.
             read = fail(std::string("invalid bridge message: ") + error.what());
         }
         // The text and the parser's leftovers are freed here, not on the
         // owner's thread.
-        next.text = std::string();
+        next.text = MessageText{};
         m_post([self = std::weak_ptr<MessageReader*>(m_self), number = next.number,
                 read = std::move(read)]() mutable {
             if (auto alive = self.lock()) (*alive)->read_done(number, std::move(read));

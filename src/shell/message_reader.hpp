@@ -31,6 +31,16 @@ namespace quillmet::shell {
 
 inline constexpr std::size_t large_message_size = 1 << 20;
 
+// A message's text where the web engine left it, and what keeps it there:
+// copying tens of megabytes into a string of our own would hold the main
+// thread up all by itself.
+struct MessageText {
+    std::shared_ptr<const void> owner;
+    std::string_view text;
+
+    static MessageText of(std::string text);
+};
+
 class MessageReader {
   public:
     // Runs a task on the owner's thread later, never in the caller's stack
@@ -49,7 +59,7 @@ class MessageReader {
     MessageReader& operator=(const MessageReader&) = delete;
 
     // Owner's thread only.
-    void take(std::string text, Handover handover);
+    void take(MessageText text, Handover handover);
 
     // Messages taken and not yet handed over (owner's thread).
     std::size_t waiting() const { return m_waiting.size(); }
@@ -62,7 +72,7 @@ class MessageReader {
     };
     struct Text {
         std::uint64_t number;
-        std::string text;
+        MessageText text;
     };
 
     void read_off_thread();

@@ -1,6 +1,7 @@
 #include "shell/gtk/web_bridge.hpp"
 #include "shell/shell_texts.hpp"
 
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -362,14 +363,28 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     // crosses from the web process as one copy, where an object is walked
     // and copied value by value on both sides (seconds for a long history).
     // A message posted as a value is read as its JSON text all the same.
-    GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                             : jsc_value_to_json(value, 0));
+    // Its UTF-8 bytes are kept where the engine wrote them, never copied: for
+    // an export's text that is tens of megabytes.
+    GBytes* bytes = nullptr;
+    if (jsc_value_is_string(value)) {
+        bytes = jsc_value_to_string_as_bytes(value);
+    } else if (char* json = jsc_value_to_json(value, 0)) {
+        bytes = g_bytes_new_take(json, std::strlen(json));
+    }
+    MessageText text = MessageText::of("null");
+    if (bytes) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        std::string_view json(data ? data : "", data ? size : 0);
+        // A terminating NUL, where the engine counts it, is no part of the text.
+        while (!json.empty() && json.back() == '\0') json.remove_suffix(1);
+        text = MessageText{std::shared_ptr<const void>(bytes, g_bytes_unref), json};
+    }
     // A large message is read off this thread; every call still reaches its
     // command or module in the order it was posted.
-    m_reader.take(text ? std::string(text.get()) : std::string("null"),
-                  [this, &view, pending](Result<BridgeRequest> request) mutable {
-                      route(view, std::move(request), std::move(pending));
-                  });
+    m_reader.take(std::move(text), [this, &view, pending](Result<BridgeRequest> request) mutable {
+        route(view, std::move(request), std::move(pending));
+    });
 }
 
 void WebBridge::route(View& view, Result<BridgeRequest> request,

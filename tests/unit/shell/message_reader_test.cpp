@@ -72,8 +72,8 @@ TEST(MessageReader, SmallMessagesWithNothingWaitingAreHandedOverAtOnce) {
     OwnerQueue owner;
     MessageReader reader(owner.poster(), test_large_size);
     HandedOver handed;
-    reader.take(message("first"), handed.record());
-    reader.take("not json", handed.record());
+    reader.take(MessageText::of(message("first")), handed.record());
+    reader.take(MessageText::of("not json"), handed.record());
     EXPECT_EQ(handed.commands.size(), 2u);
     EXPECT_EQ(handed.commands[0], "first");
     EXPECT_TRUE(handed.commands[1].starts_with("refused: invalid bridge message: "));
@@ -85,15 +85,15 @@ TEST(MessageReader, MessagesBehindALargeOneWaitForItAndKeepTheirOrder) {
     MessageReader reader(owner.poster(), test_large_size);
     HandedOver handed;
     std::string large_arguments;
-    reader.take(message("large", padding), [&](Result<BridgeRequest> read) {
+    reader.take(MessageText::of(message("large", padding)), [&](Result<BridgeRequest> read) {
         ASSERT_TRUE(read);
         handed.commands.push_back(read->command);
         large_arguments = read->args.at("pad").get<std::string>();
     });
-    reader.take(message("small"), handed.record());
-    reader.take(message("second large", padding), handed.record());
-    reader.take(R"({"cmd":)", handed.record());
-    reader.take(message("last"), handed.record());
+    reader.take(MessageText::of(message("small")), handed.record());
+    reader.take(MessageText::of(message("second large", padding)), handed.record());
+    reader.take(MessageText::of(R"({"cmd":)"), handed.record());
+    reader.take(MessageText::of(message("last")), handed.record());
     EXPECT_TRUE(handed.commands.empty()) << "nothing overtakes the large message being read";
     EXPECT_EQ(reader.waiting(), 5u);
 
@@ -110,7 +110,7 @@ TEST(MessageReader, MessagesBehindALargeOneWaitForItAndKeepTheirOrder) {
     EXPECT_EQ(reader.waiting(), 0u);
 
     // With nothing waiting again, a small message goes at once.
-    reader.take(message("after"), handed.record());
+    reader.take(MessageText::of(message("after")), handed.record());
     EXPECT_EQ(handed.commands.back(), "after");
 }
 
@@ -119,8 +119,8 @@ TEST(MessageReader, ALargeMalformedMessageIsRefusedInItsPlace) {
     MessageReader reader(owner.poster(), test_large_size);
     HandedOver handed;
     const std::string deep = std::string(400, '[') + std::string(400, ']');
-    reader.take(deep, handed.record());
-    reader.take(message("next"), handed.record());
+    reader.take(MessageText::of(deep), handed.record());
+    reader.take(MessageText::of(message("next")), handed.record());
     owner.run_next();
     ASSERT_EQ(handed.commands.size(), 2u);
     EXPECT_TRUE(handed.commands[0].starts_with("refused: invalid bridge message: nesting"));
@@ -135,7 +135,7 @@ TEST(MessageReader, AReaderThatGoesDropsWhatItHeldWithoutHandingItOver) {
         MessageReader reader(owner.poster(), test_large_size);
         // The handover owns what answers the page: dropping it is what tells
         // the page there will be no answer.
-        reader.take(message("large", padding),
+        reader.take(MessageText::of(message("large", padding)),
                     [&handed_over, owned = dropped](Result<BridgeRequest>) { handed_over = true; });
         owner.wait_for_posted();
     }
