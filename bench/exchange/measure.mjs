@@ -41,12 +41,17 @@ import {
   writeSync,
 } from "node:fs";
 import { join } from "node:path";
-import { desktopEnvironment, visibleWindows } from "../../tests/e2e/support/desktopTools.mjs";
+import {
+  clickByTextScript,
+  desktopEnvironment,
+  noticeScript,
+  visibleWindows,
+} from "../../tests/e2e/support/desktopTools.mjs";
 import { answerYes, chooseInFileDialog } from "../../tests/e2e/support/fileDialogs.mjs";
 import { pageReadyScript, programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { until } from "../../tests/e2e/support/waiting.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
-import { processTree } from "../support/program.mjs";
+import { mainPageProcess, median } from "../support/program.mjs";
 import { longestStretch, startSampler } from "../support/threadStalls.mjs";
 
 const [current, baseline] = process.argv.slice(2);
@@ -59,13 +64,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const progress = (text) =>
   process.stderr.write(`${new Date().toISOString().slice(11, 19)} exchange: ${text}\n`);
 
-function median(values) {
-  const present = values.filter((value) => Number.isFinite(value));
-  if (!present.length) return NaN;
-  const sorted = [...present].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 const rss = (pid) => {
   try {
     const found = /^VmRSS:\s*(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
@@ -74,26 +72,6 @@ const rss = (pid) => {
     return NaN;
   }
 };
-
-const comm = (pid) => {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-  } catch {
-    return "";
-  }
-};
-const threadCpu = (pid) =>
-  Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, "utf8").split(" ")[0]);
-
-/** The web process of the main window's page: the one that works while it runs a busy loop. */
-async function mainPageProcess(app, host) {
-  const candidates = processTree(host).filter((pid) => comm(pid).startsWith("WebKitWebProces"));
-  if (candidates.length <= 1) return candidates[0] ?? null;
-  const before = candidates.map(threadCpu);
-  await app.script("main", "const end = Date.now() + 400; while (Date.now() < end);");
-  const worked = candidates.map((pid, index) => threadCpu(pid) - before[index]);
-  return candidates[worked.indexOf(Math.max(...worked))];
-}
 
 /**
  * Samples both main threads and both processes' memory while `body()` runs
@@ -138,7 +116,6 @@ async function sampled(context, body) {
   };
 }
 
-const noticeScript = `return document.querySelector('[role="status"], [role="alert"]')?.textContent ?? "";`;
 
 async function noticeStarting(app, prefix) {
   const text = await until(
@@ -152,15 +129,10 @@ async function noticeStarting(app, prefix) {
   return { text, at: Date.now() };
 }
 
-const clickScript = (selector, text) => `
-  const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find(
-    (element) => element.textContent.replace(/\\s+/g, " ").includes(${JSON.stringify(text)}));
-  if (!found) return false;
-  found.click();
-  return true;`;
+
 
 const click = (app, selector, text) =>
-  until(`"${text}"`, () => app.script("main", clickScript(selector, text)), windowMs);
+  until(`"${text}"`, () => app.script("main", clickByTextScript(selector, text)), windowMs);
 
 const wholeHistoryScript = `
   const goal = document.querySelector('[role="progressbar"][aria-label="Meta Diaria"]');

@@ -17,8 +17,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import {
+  clickByTextScript,
   dataFiles,
   desktopEnvironment,
+  noticeScript,
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { chooseInFileDialog } from "./support/fileDialogs.mjs";
@@ -59,22 +61,13 @@ const postScript = `
 /** A text of `bytes` bytes: from a megabyte on, a message is read off the host's main thread. */
 const filler = (bytes) => "x".repeat(bytes);
 
-const clickScript = (selector, text) => `
-  const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find(
-    (element) => element.textContent.replace(/\\s+/g, " ").includes(${JSON.stringify(text)}));
-  if (!found) return false;
-  found.click();
-  return true;`;
-
-const noticeScript = `return document.querySelector('[role="status"], [role="alert"]')?.textContent ?? "";`;
-
 async function openDataTab(app) {
   await until("the page", () => app.script("main", pageReadyScript), 20_000);
   await until("Ajustes", () =>
-    app.script("main", clickScript("nav button", "Ajustes")),
+    app.script("main", clickByTextScript("nav button", "Ajustes")),
   );
   await until("the data tab", () =>
-    app.script("main", clickScript('[role="tab"]', "Datos & Respaldo")),
+    app.script("main", clickByTextScript('[role="tab"]', "Datos & Respaldo")),
   );
   await until("Vaciar sesiones", () =>
     app.script(
@@ -90,7 +83,7 @@ async function exportThroughDialog(app, path) {
   const environment = desktopEnvironment(app.work);
   const before = await app.script("main", noticeScript);
   await until("Exportar JSON", () =>
-    app.script("main", clickScript("button", "Exportar JSON")),
+    app.script("main", clickByTextScript("button", "Exportar JSON")),
   );
   await chooseInFileDialog(
     environment,
@@ -201,7 +194,7 @@ test("an export the disk cannot hold and an import that cannot be read are told,
     await until("the import button", () =>
       app.script(
         "main",
-        clickScript("button", "Seleccionar archivo para importar"),
+        clickByTextScript("button", "Seleccionar archivo para importar"),
       ),
     );
     await chooseInFileDialog(
