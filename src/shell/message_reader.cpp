@@ -30,7 +30,7 @@ void MessageReader::take(MessageText text, Handover handover) {
         return;
     }
     const std::uint64_t number = m_next_number++;
-    m_waiting.push_back(Waiting{number, std::move(handover), std::nullopt});
+    m_waiting.push_back(Waiting{number, std::move(handover), std::nullopt, {}});
     if (!large) {
         m_waiting.back().read = read_bridge_message(text.text);
         return;
@@ -41,6 +41,14 @@ void MessageReader::take(MessageText text, Handover handover) {
         if (!m_thread.joinable()) m_thread = std::thread([this] { read_off_thread(); });
     }
     m_wake.notify_one();
+}
+
+void MessageReader::when_handed_over(std::move_only_function<void()> then) {
+    if (m_waiting.empty()) {
+        then();
+        return;
+    }
+    m_waiting.back().then.push_back(std::move(then));
 }
 
 void MessageReader::read_off_thread() {
@@ -92,6 +100,13 @@ void MessageReader::hand_over_ready() {
         } catch (...) {
             // The handover answers its own failures; nothing may stop the
             // messages behind it.
+        }
+        for (auto& then : ready.then) {
+            try {
+                then();
+            } catch (...) {
+                // Likewise.
+            }
         }
     }
     m_handing_over = false;

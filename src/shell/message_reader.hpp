@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/result.hpp"
 #include "shell/bridge.hpp"
@@ -64,11 +65,19 @@ class MessageReader {
     // Messages taken and not yet handed over (owner's thread).
     std::size_t waiting() const { return m_waiting.size(); }
 
+    // Runs `then` once every message taken so far has been handed over: at
+    // once when none waits (owner's thread). What must follow what the pages
+    // sent (the program's end after their last saves) waits so for a large
+    // message still being read.
+    void when_handed_over(std::move_only_function<void()> then);
+
   private:
     struct Waiting {
         std::uint64_t number;
         Handover handover;
         std::optional<Result<BridgeRequest>> read;
+        // Run once this message and every one before it are handed over.
+        std::vector<std::move_only_function<void()>> then;
     };
     struct Text {
         std::uint64_t number;

@@ -297,7 +297,11 @@ void WebBridge::emit_and_then(std::string_view event, const nlohmann::json& payl
     const std::string text = dump_json(payload);
     auto round = std::make_shared<DeliveryRound>();
     round->views_left = 1;
-    round->after = std::move(after);
+    // What the handlers posted has reached the bridge by then, but a large
+    // message may still be being read: `after` follows its handover too.
+    round->after = [this, after = std::move(after)]() mutable {
+        m_reader.when_handed_over(std::move(after));
+    };
     for (auto& view : m_views) {
         if (!view->view || !view->listening.contains(event)) continue;
         ++round->views_left;

@@ -61,8 +61,9 @@ class WebBridge {
     void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
     // Sent like `emit`; `after` runs once every listening view's page has
     // run its handlers of it (or could not take it), at once when no view
-    // listens. What a handler posts before it returns reaches the bridge
-    // before `after` runs.
+    // listens. What a handler posts before it returns reaches its command or
+    // module before `after` runs, a large message read off the main thread
+    // included.
     void emit_and_then(std::string_view event, const nlohmann::json& payload,
                        std::move_only_function<void()> after);
     ViewEventSink view_event_sink();

@@ -127,6 +127,27 @@ TEST(MessageReader, ALargeMalformedMessageIsRefusedInItsPlace) {
     EXPECT_EQ(handed.commands[1], "next");
 }
 
+TEST(MessageReader, WhatFollowsTheMessagesWaitsForTheLastOneTaken) {
+    OwnerQueue owner;
+    MessageReader reader(owner.poster(), test_large_size);
+    HandedOver handed;
+    std::vector<std::string> seen;
+    reader.when_handed_over([&] { seen.push_back("with nothing waiting"); });
+    EXPECT_EQ(seen.size(), 1u) << "runs at once";
+
+    reader.take(MessageText::of(message("large", padding)), handed.record());
+    reader.take(MessageText::of(message("small")), handed.record());
+    reader.when_handed_over([&] { seen.push_back("after " + handed.commands.back()); });
+    reader.take(MessageText::of(message("later large", padding)), handed.record());
+    EXPECT_EQ(seen.size(), 1u);
+
+    owner.run_next();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "after small") << "once the messages taken before it are handed over";
+    owner.run_next();
+    EXPECT_EQ(handed.commands.back(), "later large");
+}
+
 TEST(MessageReader, AReaderThatGoesDropsWhatItHeldWithoutHandingItOver) {
     OwnerQueue owner;
     bool handed_over = false;
