@@ -358,13 +358,52 @@ function inArrivalOrder(
   return reading.then(async ({ first, later }) => ({ first: await first, later }));
 }
 
+/**
+ * Characters of a message's part. The host's main thread decodes and
+ * converts each message the engine hands it in one go: tens of megabytes at
+ * once would freeze its window for hundreds of milliseconds.
+ */
+export const messagePartLength = 1 << 20;
+const morePartsMark = "\u0001";
+const lastPartMark = "\u0002";
+
+/** Where a part that should end at `end` ends: never between the halves of a UTF-16 pair. */
+function partEnd(text: string, end: number): number {
+  const before = text.charCodeAt(end - 1);
+  return before >= 0xd800 && before <= 0xdbff ? end - 1 : end;
+}
+
+// The last message sent in parts, or being sent: another one's parts wait
+// for it, so that the host joins each message's parts alone.
+let previousParts: Promise<unknown> = Promise.resolve();
+
+/**
+ * Posts the text, a long one in parts, each but the last answered at once;
+ * resolves with the reply to the last, the call's.
+ */
+function postText(text: string): Promise<unknown> {
+  const handler = messageHandler();
+  if (text.length <= messagePartLength) return handler.postMessage(text);
+  const sending = previousParts.then(async () => {
+    let from = 0;
+    while (text.length - from > messagePartLength) {
+      const end = partEnd(text, from + messagePartLength);
+      await handler.postMessage(morePartsMark + text.slice(from, end));
+      from = end;
+    }
+    return handler.postMessage(lastPartMark + text.slice(from));
+  });
+  previousParts = sending.catch(() => undefined);
+  return sending;
+}
+
 async function post(
   { cmd, text }: PreparedMessage,
   beforeList: BeforeList | null,
 ): Promise<StagedReply> {
   let reply: unknown;
   try {
-    reply = await messageHandler().postMessage(text);
+    reply = await postText(text);
   } catch (error) {
     throw errorText(error);
   }

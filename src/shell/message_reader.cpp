@@ -10,6 +10,16 @@ MessageText MessageText::of(std::string text) {
     return MessageText{owned, *owned};
 }
 
+std::optional<MessageText> MessageParts::add(MessageText text) {
+    if (text.text.empty() ||
+        (text.text.front() != more_parts_mark && text.text.front() != last_part_mark)) {
+        return text;
+    }
+    m_joined.append(text.text.substr(1));
+    if (text.text.front() == more_parts_mark) return std::nullopt;
+    return MessageText::of(std::exchange(m_joined, std::string()));
+}
+
 MessageReader::MessageReader(PostToOwner post, std::size_t large_size)
     : m_post(std::move(post)), m_large_size(large_size) {}
 

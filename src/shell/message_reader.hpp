@@ -42,6 +42,27 @@ struct MessageText {
     static MessageText of(std::string text);
 };
 
+// A message the page sends in parts: each web engine message of tens of
+// megabytes is decoded and converted on the main thread as it arrives, which
+// no reading off that thread can spare. A part is the text's next piece
+// after `more_parts_mark`, the last piece follows `last_part_mark`; neither
+// byte can start a JSON text. A view's parts come one after another, and the
+// last one's reply is the call's.
+inline constexpr char more_parts_mark = '\x01';
+inline constexpr char last_part_mark = '\x02';
+
+class MessageParts {
+  public:
+    // The whole message once `text` completes it (a message sent whole
+    // completes at once), nothing while more parts are to come.
+    std::optional<MessageText> add(MessageText text);
+    // Parts of a page that went are never joined to the next page's.
+    void clear() { m_joined = std::string(); }
+
+  private:
+    std::string m_joined;
+};
+
 class MessageReader {
   public:
     // Runs a task on the owner's thread later, never in the caller's stack

@@ -23,6 +23,7 @@ struct WebBridge::View {
     gulong load_handler = 0;
     gulong destroy_handler = 0;
     std::set<std::string, std::less<>> listening;
+    MessageParts parts;
 };
 
 // The page's pending call: the reply object and the script context the
@@ -384,9 +385,15 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
         while (!json.empty() && json.back() == '\0') json.remove_suffix(1);
         text = MessageText{std::shared_ptr<const void>(bytes, g_bytes_unref), json};
     }
+    std::optional<MessageText> whole = view.parts.add(std::move(text));
+    if (!whole) {
+        // A part answers at once; the call answers with its last part.
+        pending->send(success_envelope("null"));
+        return;
+    }
     // A large message is read off this thread; every call still reaches its
     // command or module in the order it was posted.
-    m_reader.take(std::move(text), [this, &view, pending](Result<BridgeRequest> request) mutable {
+    m_reader.take(std::move(*whole), [this, &view, pending](Result<BridgeRequest> request) mutable {
         route(view, std::move(request), std::move(pending));
     });
 }
@@ -488,6 +495,7 @@ void WebBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* view = static_cast<View*>(user_data);
     view->listening.clear();
+    view->parts.clear();
     view->owner->m_parked_answers.drop_view(view->label);
 }
 
@@ -496,6 +504,7 @@ void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
     view->view = nullptr;
     view->window = nullptr;
     view->listening.clear();
+    view->parts.clear();
     view->owner->m_parked_answers.drop_view(view->label);
 }
 
