@@ -5,7 +5,9 @@
 // - A call posts `{cmd, args}` as one JSON text (a string crosses to the host
 //   as one copy; an object is walked there property by property) to the
 //   `quillmet` script message handler and gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
-//   as JSON text. An envelope of a megabyte or more comes instead as
+//   as JSON text. A text of more than a million characters goes in parts,
+//   each after U+0001 and the last after U+0002, one message's parts after
+//   another's; the last part's reply is the call's. An envelope of a megabyte or more comes instead as
 //   `{fetch: "/.answer/<n>"}`, or in parts as `{fetch: ["/.answer/<n>", …]}`:
 //   the page reads each from that address of its own origin, once,
 //   compressed as raw deflate (in workers, side by side), and joins the parts
