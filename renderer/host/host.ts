@@ -375,28 +375,26 @@ function partEnd(text: string, end: number): number {
   return before >= 0xd800 && before <= 0xdbff ? end - 1 : end;
 }
 
-// The last message sent in parts, or being sent: another one's parts wait
-// for it, so that the host joins each message's parts alone.
-let previousParts: Promise<unknown> = Promise.resolve();
-
 /**
  * Posts the text, a long one in parts, each but the last answered at once;
- * resolves with the reply to the last, the call's.
+ * resolves with the reply to the last, the call's. The parts are all posted
+ * here and now, one after another, so that no other message comes between
+ * them and the whole call has reached the host when this returns (the
+ * program's end waits for what the page posts as it is told of it).
  */
 function postText(text: string): Promise<unknown> {
   const handler = messageHandler();
   if (text.length <= messagePartLength) return handler.postMessage(text);
-  const sending = previousParts.then(async () => {
-    let from = 0;
-    while (text.length - from > messagePartLength) {
-      const end = partEnd(text, from + messagePartLength);
-      await handler.postMessage(morePartsMark + text.slice(from, end));
-      from = end;
-    }
-    return handler.postMessage(lastPartMark + text.slice(from));
-  });
-  previousParts = sending.catch(() => undefined);
-  return sending;
+  const parts: Promise<unknown>[] = [];
+  let from = 0;
+  while (text.length - from > messagePartLength) {
+    const end = partEnd(text, from + messagePartLength);
+    parts.push(handler.postMessage(morePartsMark + text.slice(from, end)));
+    from = end;
+  }
+  parts.push(handler.postMessage(lastPartMark + text.slice(from)));
+  // A part that could not be posted fails the call with its reason.
+  return Promise.all(parts).then((replies) => replies.at(-1));
 }
 
 async function post(
