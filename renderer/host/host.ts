@@ -375,26 +375,38 @@ function partEnd(text: string, end: number): number {
   return before >= 0xd800 && before <= 0xdbff ? end - 1 : end;
 }
 
+// The last message sent in parts, or being sent: another one's parts wait
+// for it, so that the host joins each message's parts alone.
+let previousParts: Promise<unknown> = Promise.resolve();
+let partsUnderway = 0;
+
 /**
  * Posts the text, a long one in parts, each but the last answered at once;
- * resolves with the reply to the last, the call's. The parts are all posted
- * here and now, one after another, so that no other message comes between
- * them and the whole call has reached the host when this returns (the
- * program's end waits for what the page posts as it is told of it).
+ * resolves with the reply to the last, the call's. Each part waits for the
+ * answer to the one before: all at once, the host would decode them one
+ * after another without drawing in between. The first goes here and now, so
+ * that the host knows of the call before this returns (the program's end
+ * waits for a call whose parts are under way).
  */
 function postText(text: string): Promise<unknown> {
   const handler = messageHandler();
   if (text.length <= messagePartLength) return handler.postMessage(text);
-  const parts: Promise<unknown>[] = [];
-  let from = 0;
-  while (text.length - from > messagePartLength) {
-    const end = partEnd(text, from + messagePartLength);
-    parts.push(handler.postMessage(morePartsMark + text.slice(from, end)));
-    from = end;
-  }
-  parts.push(handler.postMessage(lastPartMark + text.slice(from)));
-  // A part that could not be posted fails the call with its reason.
-  return Promise.all(parts).then((replies) => replies.at(-1));
+  const send = async () => {
+    let from = 0;
+    while (text.length - from > messagePartLength) {
+      const end = partEnd(text, from + messagePartLength);
+      await handler.postMessage(morePartsMark + text.slice(from, end));
+      from = end;
+    }
+    return handler.postMessage(lastPartMark + text.slice(from));
+  };
+  partsUnderway += 1;
+  // With none under way the first part goes before this returns.
+  const sending = (partsUnderway === 1 ? send() : previousParts.then(send)).finally(() => {
+    partsUnderway -= 1;
+  });
+  previousParts = sending.catch(() => undefined);
+  return sending;
 }
 
 async function post(

@@ -16,7 +16,8 @@ std::optional<MessageText> MessageParts::add(MessageText text) {
         return text;
     }
     m_joined.append(text.text.substr(1));
-    if (text.text.front() == more_parts_mark) return std::nullopt;
+    m_underway = text.text.front() == more_parts_mark;
+    if (m_underway) return std::nullopt;
     return MessageText::of(std::exchange(m_joined, std::string()));
 }
 

@@ -57,10 +57,16 @@ class MessageParts {
     // completes at once), nothing while more parts are to come.
     std::optional<MessageText> add(MessageText text);
     // Parts of a page that went are never joined to the next page's.
-    void clear() { m_joined = std::string(); }
+    void clear() {
+        m_joined = std::string();
+        m_underway = false;
+    }
+    // Whether a message's parts have begun to come and its last has not.
+    bool underway() const { return m_underway; }
 
   private:
     std::string m_joined;
+    bool m_underway = false;
 };
 
 class MessageReader {

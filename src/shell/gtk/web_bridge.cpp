@@ -1,6 +1,7 @@
 #include "shell/gtk/web_bridge.hpp"
 #include "shell/shell_texts.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -301,7 +302,7 @@ void WebBridge::emit_and_then(std::string_view event, const nlohmann::json& payl
     // What the handlers posted has reached the bridge by then, but a large
     // message may still be being read: `after` follows its handover too.
     round->after = [this, after = std::move(after)]() mutable {
-        m_reader.when_handed_over(std::move(after));
+        after_messages_in(std::move(after));
     };
     for (auto& view : m_views) {
         if (!view->view || !view->listening.contains(event)) continue;
@@ -391,11 +392,28 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
         pending->send(success_envelope("null"));
         return;
     }
+    // Taken first, so that what waits for it follows its handover.
+    struct ReleaseWaiting {
+        WebBridge* bridge;
+        ~ReleaseWaiting() { bridge->release_after_parts(); }
+    } release{this};
     // A large message is read off this thread; every call still reaches its
     // command or module in the order it was posted.
     m_reader.take(std::move(*whole), [this, &view, pending](Result<BridgeRequest> request) mutable {
         route(view, std::move(request), std::move(pending));
     });
+}
+
+void WebBridge::after_messages_in(std::move_only_function<void()> then) {
+    m_after_parts.push_back(std::move(then));
+    release_after_parts();
+}
+
+void WebBridge::release_after_parts() {
+    const bool underway =
+        std::ranges::any_of(m_views, [](const auto& view) { return view->parts.underway(); });
+    if (underway) return;
+    for (auto& then : std::exchange(m_after_parts, {})) m_reader.when_handed_over(std::move(then));
 }
 
 void WebBridge::route(View& view, Result<BridgeRequest> request,
@@ -497,6 +515,7 @@ void WebBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     view->listening.clear();
     view->parts.clear();
     view->owner->m_parked_answers.drop_view(view->label);
+    view->owner->release_after_parts();
 }
 
 void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
@@ -505,6 +524,7 @@ void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
     view->window = nullptr;
     view->listening.clear();
     view->parts.clear();
+    view->owner->release_after_parts();
     view->owner->m_parked_answers.drop_view(view->label);
 }
 

@@ -176,16 +176,20 @@ TEST(MessageParts, JoinsAViewsPartsIntoTheMessageTheyMake) {
     EXPECT_EQ(text(parts.add(MessageText::of(""))), "");
 
     const std::string full = message("in parts", "é, ü y 🙂");
+    EXPECT_FALSE(parts.underway());
     EXPECT_EQ(parts.add(MessageText::of(more_parts_mark + full.substr(0, 10))), std::nullopt);
+    EXPECT_TRUE(parts.underway());
     EXPECT_EQ(parts.add(MessageText::of(std::string(1, more_parts_mark))), std::nullopt);
     EXPECT_EQ(parts.add(MessageText::of(more_parts_mark + full.substr(10, 20))), std::nullopt);
     EXPECT_EQ(text(parts.add(MessageText::of(last_part_mark + full.substr(30)))), full);
+    EXPECT_FALSE(parts.underway());
 
     // A new message starts from nothing, and so does one after a clear.
     EXPECT_EQ(text(parts.add(MessageText::of(last_part_mark + message("one part")))),
               message("one part"));
     EXPECT_EQ(parts.add(MessageText::of(more_parts_mark + std::string("left over"))), std::nullopt);
     parts.clear();
+    EXPECT_FALSE(parts.underway());
     EXPECT_EQ(text(parts.add(MessageText::of(last_part_mark + message("next page")))),
               message("next page"));
 }
