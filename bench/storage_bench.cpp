@@ -378,7 +378,7 @@ std::string host_save(StorageState& storage, const std::string& message, bool wi
     if (!request) {
         throw std::runtime_error(request.error().message);
     }
-    const quillmet::CommandBody body = std::move(request->args);
+    quillmet::CommandBody body = std::move(request->args);
     quillmet::ArgumentReader arguments("save_storage_data", body);
     auto data = arguments.any("data");
     if (!data) {

@@ -75,7 +75,7 @@ import { fileURLToPath } from "node:url";
 import { pageReadyScript, programPid, startQuillmet } from "../../tests/e2e/support/quillmet.mjs";
 import { until } from "../../tests/e2e/support/waiting.mjs";
 import { documentWithSessions } from "../support/documents.mjs";
-import { processTree } from "../support/program.mjs";
+import { mainPageProcess, median } from "../support/program.mjs";
 import { longestStretch, startSampler, stretches } from "../support/threadStalls.mjs";
 import { monthNames } from "../../tests/e2e/support/calendarTexts.mjs";
 
@@ -174,36 +174,6 @@ function writeFloor(folder, bytes) {
     rmSync(path, { force: true });
   }
   return median(times);
-}
-
-function median(values) {
-  const present = values.filter((value) => Number.isFinite(value));
-  if (!present.length) return NaN;
-  const sorted = [...present].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-const comm = (pid) => {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-  } catch {
-    return "";
-  }
-};
-const threadCpu = (pid) =>
-  Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, "utf8").split(" ")[0]);
-
-/**
- * The web process that runs the main window's page. With more than one, the
- * one whose main thread works while the main page runs a busy loop.
- */
-async function mainPageProcess(app, host) {
-  const candidates = processTree(host).filter((pid) => comm(pid).startsWith("WebKitWebProces"));
-  if (candidates.length <= 1) return candidates[0] ?? null;
-  const before = candidates.map(threadCpu);
-  await app.script("main", "const end = Date.now() + 400; while (Date.now() < end);");
-  const worked = candidates.map((pid, index) => threadCpu(pid) - before[index]);
-  return candidates[worked.indexOf(Math.max(...worked))];
 }
 
 /**

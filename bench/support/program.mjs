@@ -82,3 +82,34 @@ export async function startTimer(runScript) {
     await sleep(200);
   }
 }
+
+/** The middle of the finite values, NaN when there is none. */
+export function median(values) {
+  const present = values.filter((value) => Number.isFinite(value));
+  if (!present.length) return NaN;
+  const sorted = [...present].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+const comm = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+};
+const threadCpu = (pid) =>
+  Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, "utf8").split(" ")[0]);
+
+/**
+ * The web process that runs the main window's page. With more than one, the
+ * one whose main thread works while the main page runs a busy loop.
+ */
+export async function mainPageProcess(app, host) {
+  const candidates = processTree(host).filter((pid) => comm(pid).startsWith("WebKitWebProces"));
+  if (candidates.length <= 1) return candidates[0] ?? null;
+  const before = candidates.map(threadCpu);
+  await app.script("main", "const end = Date.now() + 400; while (Date.now() < end);");
+  const worked = candidates.map((pid, index) => threadCpu(pid) - before[index]);
+  return candidates[worked.indexOf(Math.max(...worked))];
+}

@@ -32,6 +32,40 @@ describe("invoke", () => {
     await expect(invoke("nope")).rejects.toBe("Command nope not found");
   });
 
+  it("posts a long message in parts, each message's after another's, never between a pair's halves", async () => {
+    const { messagePartLength } = await import("./host");
+    const texts: string[] = [];
+    host.handle("write_export_file", (args) => {
+      texts.push(String(args.content));
+      return null;
+    });
+    const handler = window.webkit!.messageHandlers!.quillmet!;
+    const posted: string[] = [];
+    const postWhole = handler.postMessage.bind(handler);
+    handler.postMessage = (text) => {
+      posted.push(text);
+      return postWhole(text);
+    };
+    // An emoji (two UTF-16 units) where the message's first part would end.
+    const before = '{"cmd":"write_export_file","args":{"filePath":"/uno","content":"'.length;
+    const first = `${"a".repeat(messagePartLength - 1 - before)}🙂${"b".repeat(messagePartLength)}`;
+    const second = "ñ".repeat(2 * messagePartLength + 5);
+    await Promise.all([
+      invoke("write_export_file", { filePath: "/uno", content: first }),
+      invoke("write_export_file", { filePath: "/dos", content: second }),
+      invoke("get_app_version").catch(() => undefined),
+    ]);
+    expect(texts).toEqual([first, second]);
+    // Each long message's parts, then its last; the short call goes as it is.
+    const marks = posted.map((text) => text[0]).filter((mark) => mark !== "{");
+    expect(marks).toEqual(["\u0001", "\u0001", "\u0002", "\u0001", "\u0001", "\u0002"]);
+    for (const text of posted) {
+      const unit = text.charCodeAt(text.length - 1);
+      expect(unit >= 0xd800 && unit <= 0xdbff).toBe(false);
+      expect(text.length).toBeLessThanOrEqual(messagePartLength + 1);
+    }
+  });
+
   it("rejects with a text when no host is there", async () => {
     host.uninstall();
     await expect(invoke("get_app_version")).rejects.toEqual(expect.any(String));

@@ -5,7 +5,9 @@
 // - A call posts `{cmd, args}` as one JSON text (a string crosses to the host
 //   as one copy; an object is walked there property by property) to the
 //   `quillmet` script message handler and gets back an envelope, `{ok: true, value}` or `{ok: false, error: "text"}`,
-//   as JSON text. An envelope of a megabyte or more comes instead as
+//   as JSON text. A text of more than a million characters goes in parts,
+//   each after U+0001 and the last after U+0002, one message's parts after
+//   another's; the last part's reply is the call's. An envelope of a megabyte or more comes instead as
 //   `{fetch: "/.answer/<n>"}`, or in parts as `{fetch: ["/.answer/<n>", …]}`:
 //   the page reads each from that address of its own origin, once,
 //   compressed as raw deflate (in workers, side by side), and joins the parts
@@ -28,14 +30,12 @@
 //   and into `window.__QUILLMET_SOFTWARE_RENDERING__` whether the page is
 //   drawn without a GPU (every frame of motion is then a software repaint).
 
+import { prepareMessage, type PreparedMessage } from "./hostMessage";
 import { fetchParkedText, type ParkedRead, type ParkedReadResult } from "./parkedAnswer";
 
 export type HostEnvelope = { ok: true; value: unknown } | { ok: false; error: string };
 
-export interface HostMessage {
-  cmd: string;
-  args: Record<string, unknown>;
-}
+export type { HostMessage, PreparedMessage } from "./hostMessage";
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -360,14 +360,62 @@ function inArrivalOrder(
   return reading.then(async ({ first, later }) => ({ first: await first, later }));
 }
 
+/**
+ * Characters of a message's part. The host's main thread decodes and
+ * converts each message the engine hands it in one go: tens of megabytes at
+ * once would freeze its window for hundreds of milliseconds.
+ */
+export const messagePartLength = 1 << 20;
+const morePartsMark = "\u0001";
+const lastPartMark = "\u0002";
+
+/** Where a part that should end at `end` ends: never between the halves of a UTF-16 pair. */
+function partEnd(text: string, end: number): number {
+  const before = text.charCodeAt(end - 1);
+  return before >= 0xd800 && before <= 0xdbff ? end - 1 : end;
+}
+
+// The last message sent in parts, or being sent: another one's parts wait
+// for it, so that the host joins each message's parts alone.
+let previousParts: Promise<unknown> = Promise.resolve();
+let partsUnderway = 0;
+
+/**
+ * Posts the text, a long one in parts, each but the last answered at once;
+ * resolves with the reply to the last, the call's. Each part waits for the
+ * answer to the one before: all at once, the host would decode them one
+ * after another without drawing in between. The first goes here and now, so
+ * that the host knows of the call before this returns (the program's end
+ * waits for a call whose parts are under way).
+ */
+function postText(text: string): Promise<unknown> {
+  const handler = messageHandler();
+  if (text.length <= messagePartLength) return handler.postMessage(text);
+  const send = async () => {
+    let from = 0;
+    while (text.length - from > messagePartLength) {
+      const end = partEnd(text, from + messagePartLength);
+      await handler.postMessage(morePartsMark + text.slice(from, end));
+      from = end;
+    }
+    return handler.postMessage(lastPartMark + text.slice(from));
+  };
+  partsUnderway += 1;
+  // With none under way the first part goes before this returns.
+  const sending = (partsUnderway === 1 ? send() : previousParts.then(send)).finally(() => {
+    partsUnderway -= 1;
+  });
+  previousParts = sending.catch(() => undefined);
+  return sending;
+}
+
 async function post(
-  cmd: string,
-  args: Record<string, unknown>,
+  { cmd, text }: PreparedMessage,
   beforeList: BeforeList | null,
 ): Promise<StagedReply> {
   let reply: unknown;
   try {
-    reply = await messageHandler().postMessage(JSON.stringify({ cmd, args } satisfies HostMessage));
+    reply = await postText(text);
   } catch (error) {
     throw errorText(error);
   }
@@ -383,7 +431,7 @@ async function post(
  * For bridges that read a large reply in their own way; others use `invoke`.
  */
 export async function invokeRaw(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
-  return (await post(cmd, args, null)).first;
+  return (await post(prepareMessage(cmd, args), null)).first;
 }
 
 /**
@@ -399,7 +447,7 @@ export async function invokeStaged(
   args: Record<string, unknown>,
   beforeList: BeforeList,
 ): Promise<StagedReply> {
-  return await post(cmd, args, beforeList);
+  return await post(prepareMessage(cmd, args), beforeList);
 }
 
 /**
@@ -432,6 +480,14 @@ export async function invoke<T = unknown>(
   args: Record<string, unknown> = {},
 ): Promise<T> {
   return replyValue<T>(cmd, await invokeRaw(cmd, args));
+}
+
+/**
+ * `invoke` of a call whose message was written ahead, off the page's thread
+ * where its arguments are megabytes (`prepareMessage` runs in a worker).
+ */
+export async function invokePrepared<T = unknown>(message: PreparedMessage): Promise<T> {
+  return replyValue<T>(message.cmd, (await post(message, null)).first);
 }
 
 /** The label of the window this page runs in (`main` or `mini`). */

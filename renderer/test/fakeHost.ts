@@ -33,8 +33,19 @@ export interface FakeHost {
 export function installMessageHandler(
   answer: (message: HostMessage) => unknown | Promise<unknown>,
 ): void {
+  // A long message comes in parts (host.ts): each part after a mark, the
+  // last after its own; the parts before it are answered at once.
+  let parts = "";
   const postMessage = async (text: string): Promise<unknown> => {
     if (typeof text !== "string") throw new Error("a call must be posted as its JSON text");
+    if (text.startsWith("\u0001")) {
+      parts += text.slice(1);
+      return { ok: true, value: null };
+    }
+    if (text.startsWith("\u0002")) {
+      text = parts + text.slice(1);
+      parts = "";
+    }
     return await answer(JSON.parse(text) as HostMessage);
   };
   window.webkit = { messageHandlers: { quillmet: { postMessage } } };

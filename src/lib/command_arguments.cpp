@@ -126,10 +126,10 @@ Result<std::string> ArgumentReader::text(std::string_view key) const {
     return (*value)->get<std::string>();
 }
 
-Result<nlohmann::json> ArgumentReader::any(std::string_view key) const {
+Result<nlohmann::json> ArgumentReader::any(std::string_view key) {
     auto value = lookup(key, true);
     if (!value) return std::unexpected(value.error());
-    return **value;
+    return std::move(*const_cast<nlohmann::json*>(*value));
 }
 
 Result<std::optional<bool>> ArgumentReader::optional_flag(std::string_view key) const {

@@ -28,13 +28,15 @@ Error invalid_arguments(std::string_view key, std::string_view command, std::str
 // are ignored; names are compared exactly.
 class ArgumentReader {
   public:
-    ArgumentReader(std::string_view command, const CommandBody& body)
+    ArgumentReader(std::string_view command, CommandBody& body)
         : m_command(command), m_body(body) {}
 
     // A JSON string, taken unchanged (empty allowed).
     Result<std::string> text(std::string_view key) const;
-    // Any JSON value, null included.
-    Result<nlohmann::json> any(std::string_view key) const;
+    // Any JSON value, null included, moved out of the body: a document saved
+    // whole is hundreds of thousands of values, too many to copy on the main
+    // thread. So each key is read this way once.
+    Result<nlohmann::json> any(std::string_view key);
     // true or false; a missing key or null means not given.
     Result<std::optional<bool>> optional_flag(std::string_view key) const;
     // A BlockerWarningPayload, as an object or an array of its three values.
@@ -58,7 +60,7 @@ class ArgumentReader {
     std::unexpected<Error> refuse(std::string_view key, std::string_view reason) const;
 
     std::string_view m_command;
-    const CommandBody& m_body;
+    CommandBody& m_body;
 };
 
 }  // namespace quillmet

@@ -292,7 +292,7 @@ const CommandEntry* find_command(std::string_view command) {
 std::span<const std::string_view> command_names() { return names; }
 
 std::optional<CommandStart> start_command(CommandContext& context, std::string_view command,
-                                          const CommandBody& body) {
+                                          CommandBody body) {
     const CommandEntry* entry = find_command(command);
     if (!entry) {
         return std::nullopt;
@@ -320,8 +320,8 @@ void answer_command(HostState& state, CommandStart started, shell::CommandReply 
 }
 
 std::optional<CommandResult> dispatch_command(CommandContext& context, std::string_view command,
-                                              const CommandBody& body) {
-    std::optional<CommandStart> started = start_command(context, command, body);
+                                              CommandBody body) {
+    std::optional<CommandStart> started = start_command(context, command, std::move(body));
     if (!started) {
         return std::nullopt;
     }

@@ -47,7 +47,7 @@ using CommandStart = std::variant<CommandResult, CommandDiskStep>;
 // window state, import and export, and minimize, which obeys the stored
 // setting) leave a disk step.
 std::optional<CommandStart> start_command(CommandContext& context, std::string_view command,
-                                          const CommandBody& body);
+                                          CommandBody body);
 
 // Answers a started command through `reply`: at once, or once its disk step
 // has run on the state's disk thread, back on the main thread (both here and
@@ -57,6 +57,6 @@ void answer_command(HostState& state, CommandStart started, shell::CommandReply 
 
 // Runs one of the commands to its reply here and now, disk step included.
 std::optional<CommandResult> dispatch_command(CommandContext& context, std::string_view command,
-                                              const CommandBody& body);
+                                              CommandBody body);
 
 }  // namespace quillmet

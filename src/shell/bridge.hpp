@@ -6,12 +6,14 @@
 // way) or as the value itself, to the program's script message handler
 // (`PageInterface::message_handler`, shell/app_context.hpp) and
 // always gets one envelope back: `{"ok": true, "value": ...}` or
-// `{"ok": false, "error": "text"}`. An envelope of a megabyte or more comes
-// as `{"fetch": "<path>"}` instead, or in parts as `{"fetch": ["<path>",
-// ...]}`, and the page reads each from that path of its own scheme, once,
-// compressed, and joins the parts, or with `"splice": "<marker>"` parses
-// them and puts the later parts' lists in the marker's place
-// (shell/parked_answers.hpp). Calls are served only while the posting view
+// `{"ok": false, "error": "text"}`. A text of more than a million
+// characters comes in parts, each but the last answered at once and the last
+// with the call's envelope (shell/message_reader.hpp). An envelope of a
+// megabyte or more comes as `{"fetch": "<path>"}` instead, or in parts as
+// `{"fetch": ["<path>", ...]}`, and the page reads each from that path of
+// its own scheme, once, compressed, and joins the parts, or with `"splice":
+// "<marker>"` parses them and puts the later parts' lists in the marker's
+// place (shell/parked_answers.hpp). Calls are served only while the posting view
 // shows the application's own address; the caller's window label comes from
 // the view that posted, never from the message.
 //

@@ -17,6 +17,11 @@ import {
   visibleWindows,
 } from "./support/desktopTools.mjs";
 import {
+  answerYes,
+  chooseInFileDialog,
+  xdotool,
+} from "./support/fileDialogs.mjs";
+import {
   clickWhereSteady,
   pageReadyScript,
   startQuillmet,
@@ -92,54 +97,6 @@ const storedDocument = storedDocumentWith({
   sessions,
   settings: { colorTheme: "aurora", theme: "dark" },
 });
-
-/** One xdotool run; keys chained after a search would go to the window directly, which GTK ignores. */
-function xdotool(environment, ...args) {
-  // A window that closes while xdotool walks the tree makes it print an X error; that is no failure.
-  return execFileSync("xdotool", args, {
-    env: environment,
-    encoding: "utf8",
-    stdio: ["ignore", "pipe", "ignore"],
-  }).trim();
-}
-
-/** Types a path into the file dialog with this title and confirms it. */
-async function chooseInFileDialog(environment, titlePattern, path) {
-  const [dialog] = await until(`the dialog ${titlePattern}`, () => {
-    const found = visibleWindows(environment, titlePattern);
-    return found.length ? found : null;
-  });
-  xdotool(environment, "windowactivate", "--sync", dialog);
-  await sleep(300);
-  xdotool(environment, "key", "ctrl+l");
-  await sleep(200);
-  xdotool(environment, "key", "ctrl+a");
-  xdotool(environment, "type", "--delay", "20", path);
-  await sleep(300);
-  xdotool(environment, "key", "Return");
-  await until(
-    "the dialog to close",
-    () => visibleWindows(environment, titlePattern).length === 0,
-  );
-}
-
-/** Answers yes to the yes/no question that opens after `before` was listed. */
-async function answerYes(environment, before) {
-  const question = await until("the question", () =>
-    visibleWindows(environment, "^Quillmet$").find(
-      (id) => !before.includes(id),
-    ),
-  );
-  xdotool(environment, "windowactivate", "--sync", question);
-  await sleep(300);
-  // Focus starts on "No".
-  xdotool(environment, "key", "Tab");
-  xdotool(environment, "key", "Return");
-  await until(
-    "the question to close",
-    () => !visibleWindows(environment, "^Quillmet$").includes(question),
-  );
-}
 
 /**
  * Clicks an element once it is on the page, and only where it stays: a

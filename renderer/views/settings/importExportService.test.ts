@@ -7,7 +7,7 @@ function service(overrides: Partial<ImportExportDependencies> = {}) {
   const saved: object[] = [];
   const deps: Partial<ImportExportDependencies> = {
     readImportFile: vi.fn(async () => ""),
-    writeExportFile: vi.fn(async () => null),
+    writeExport: vi.fn(async () => null),
     openDataFolder: vi.fn(async () => null),
     openDialog: vi.fn(async () => null),
     saveDialog: vi.fn(async () => null),
@@ -36,7 +36,7 @@ describe("importExportService", () => {
   it("resolves to canceled and writes nothing when the save dialog is closed", async () => {
     const { service: exchange, deps } = service();
     expect(await exchange.exportData(current, "csv")).toEqual({ success: false, canceled: true });
-    expect(deps.writeExportFile).not.toHaveBeenCalled();
+    expect(deps.writeExport).not.toHaveBeenCalled();
   });
 
   it("turns a rejected dialog or command into an error result", async () => {

@@ -15,7 +15,6 @@ import { toDateKey } from "../../model/calendar/calendarDates";
 import { importSaveFailedText } from "../../model/dataStore";
 import { useDataStore } from "../../state/dataStore";
 import type { StorageSaveOutcome } from "../../model/types";
-import { buildCsvExport } from "../../model/exchange/csvExport";
 import { parseCsvImport } from "../../model/exchange/csvImport";
 import type {
   ExchangeDocument,
@@ -26,7 +25,8 @@ import type {
 } from "../../model/exchange/exchangeTypes";
 import { mergeImportedData } from "../../model/exchange/importMerge";
 import { validateImportJson } from "../../model/exchange/importValidation";
-import { buildJsonExport } from "../../model/exchange/jsonExport";
+import type { ExportRequest } from "./exportContent";
+import { preparedExport } from "./exportInWorker";
 
 export type ExportResult =
   | { success: false; canceled: true }
@@ -44,7 +44,8 @@ export const invalidJsonFallback = "Archivo JSON corrupto o inválido.";
 
 export interface ImportExportDependencies {
   readImportFile(filePath: string): Promise<string>;
-  writeExportFile(filePath: string, content: string): Promise<unknown>;
+  /** Builds the export's text and has the host write it to the chosen file. */
+  writeExport(request: ExportRequest): Promise<unknown>;
   openDataFolder(): Promise<unknown>;
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
   saveDialog(options: SaveDialogOptions): Promise<string | null>;
@@ -142,7 +143,7 @@ function onePath(chosen: string | string[] | null): string | null {
 
 const defaultDependencies: ImportExportDependencies = {
   readImportFile: (filePath) => fileBridge.readImportFile(filePath),
-  writeExportFile: (filePath, content) => fileBridge.writeExportFile(filePath, content),
+  writeExport: async (request) => fileBridge.writePreparedExport(await preparedExport(request)),
   openDataFolder: () => fileBridge.openDataFolder(),
   openDialog: openFileDialog,
   saveDialog: saveFileDialog,
@@ -171,16 +172,7 @@ export function createImportExportService(
       if (typeof filePath !== "string" || filePath === "")
         return { success: false, canceled: true };
       try {
-        const content =
-          format === "json"
-            ? buildJsonExport(document, filter)
-            : buildCsvExport(
-                document.sessions ?? [],
-                document.projects ?? [],
-                document.tasks,
-                filter,
-              );
-        await deps.writeExportFile(filePath, content);
+        await deps.writeExport({ filePath, document, format, filter });
         return { success: true, filePath };
       } catch (error) {
         return { success: false, error: failureText(error) };

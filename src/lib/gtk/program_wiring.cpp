@@ -115,8 +115,8 @@ DesktopHooks program_hooks(const shell::AppContext& context, ProgramSeams seams)
     hooks.commands = [program](const CallInfo& caller, std::string_view command,
                                nlohmann::json args, shell::CommandReply& reply) {
         CommandContext call{program->state, caller.window_label};
-        const CommandBody body{std::move(args)};
-        std::optional<CommandStart> started = start_command(call, command, body);
+        std::optional<CommandStart> started =
+            start_command(call, command, CommandBody{std::move(args)});
         if (!started) return false;
         answer_command(program->state, std::move(*started), std::move(reply));
         return true;

@@ -1,6 +1,8 @@
 #include "shell/gtk/web_bridge.hpp"
 #include "shell/shell_texts.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -22,13 +24,12 @@ struct WebBridge::View {
     gulong load_handler = 0;
     gulong destroy_handler = 0;
     std::set<std::string, std::less<>> listening;
+    MessageParts parts;
 };
-
-namespace {
 
 // The page's pending call: the reply object and the script context the
 // answer is built in, both kept alive until the one answer is sent.
-class PendingReply {
+class WebBridge::PendingReply {
   public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, ParkedAnswers& parked,
                  std::weak_ptr<const bool> bridge_alive, std::string view_label)
@@ -83,7 +84,9 @@ class PendingReply {
     std::string m_view_label;
 };
 
-CommandReply command_reply_through(std::shared_ptr<PendingReply> pending) {
+namespace {
+
+CommandReply command_reply_through(std::shared_ptr<WebBridge::PendingReply> pending) {
     return CommandReply([pending = std::move(pending)](Result<std::string> answer) {
         if (answer) {
             pending->send(success_envelope(std::move(*answer)));
@@ -93,7 +96,7 @@ CommandReply command_reply_through(std::shared_ptr<PendingReply> pending) {
     });
 }
 
-ModuleReply reply_through(std::shared_ptr<PendingReply> pending) {
+ModuleReply reply_through(std::shared_ptr<WebBridge::PendingReply> pending) {
     return ModuleReply([pending = std::move(pending)](Result<nlohmann::json> answer) {
         if (answer) {
             pending->send(success_envelope(dump_json(*answer)));
@@ -296,7 +299,11 @@ void WebBridge::emit_and_then(std::string_view event, const nlohmann::json& payl
     const std::string text = dump_json(payload);
     auto round = std::make_shared<DeliveryRound>();
     round->views_left = 1;
-    round->after = std::move(after);
+    // What the handlers posted has reached the bridge by then, but a large
+    // message may still be being read: `after` follows its handover too.
+    round->after = [this, after = std::move(after)]() mutable {
+        after_messages_in(std::move(after));
+    };
     for (auto& view : m_views) {
         if (!view->view || !view->listening.contains(event)) continue;
         ++round->views_left;
@@ -362,9 +369,55 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     // crosses from the web process as one copy, where an object is walked
     // and copied value by value on both sides (seconds for a long history).
     // A message posted as a value is read as its JSON text all the same.
-    GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                             : jsc_value_to_json(value, 0));
-    auto request = read_bridge_message(text ? std::string_view(text.get()) : "null");
+    // Its UTF-8 bytes are kept where the engine wrote them, never copied: for
+    // an export's text that is tens of megabytes.
+    GBytes* bytes = nullptr;
+    if (jsc_value_is_string(value)) {
+        bytes = jsc_value_to_string_as_bytes(value);
+    } else if (char* json = jsc_value_to_json(value, 0)) {
+        bytes = g_bytes_new_take(json, std::strlen(json));
+    }
+    MessageText text = MessageText::of("null");
+    if (bytes) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        std::string_view json(data ? data : "", data ? size : 0);
+        // A terminating NUL, where the engine counts it, is no part of the text.
+        while (!json.empty() && json.back() == '\0') json.remove_suffix(1);
+        text = MessageText{std::shared_ptr<const void>(bytes, g_bytes_unref), json};
+    }
+    std::optional<MessageText> whole = view.parts.add(std::move(text));
+    if (!whole) {
+        // A part answers at once; the call answers with its last part.
+        pending->send(success_envelope("null"));
+        return;
+    }
+    // Taken first, so that what waits for it follows its handover.
+    struct ReleaseWaiting {
+        WebBridge* bridge;
+        ~ReleaseWaiting() { bridge->release_after_parts(); }
+    } release{this};
+    // A large message is read off this thread; every call still reaches its
+    // command or module in the order it was posted.
+    m_reader.take(std::move(*whole), [this, &view, pending](Result<BridgeRequest> request) mutable {
+        route(view, std::move(request), std::move(pending));
+    });
+}
+
+void WebBridge::after_messages_in(std::move_only_function<void()> then) {
+    m_after_parts.push_back(std::move(then));
+    release_after_parts();
+}
+
+void WebBridge::release_after_parts() {
+    const bool underway =
+        std::ranges::any_of(m_views, [](const auto& view) { return view->parts.underway(); });
+    if (underway) return;
+    for (auto& then : std::exchange(m_after_parts, {})) m_reader.when_handed_over(std::move(then));
+}
+
+void WebBridge::route(View& view, Result<BridgeRequest> request,
+                      std::shared_ptr<PendingReply> pending) {
     if (!request) {
         pending->send(error_envelope(request.error().message));
         return;
@@ -372,7 +425,8 @@ void WebBridge::handle_message(View& view, JSCValue* value, WebKitScriptMessageR
     const std::string& command = request->command;
 
     // Only the application's own page may call; a page from anywhere else
-    // (which the navigation lock should never let in) gets nothing.
+    // (which the navigation lock should never let in) gets nothing, and
+    // neither does a view that went while its message was being read.
     const char* uri = view.view ? webkit_web_view_get_uri(view.view) : nullptr;
     if (!uri || !is_application_address(m_page.scheme, uri)) {
         pending->send(error_envelope(command_not_allowed(command).message));
@@ -459,7 +513,9 @@ void WebBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* view = static_cast<View*>(user_data);
     view->listening.clear();
+    view->parts.clear();
     view->owner->m_parked_answers.drop_view(view->label);
+    view->owner->release_after_parts();
 }
 
 void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
@@ -467,6 +523,8 @@ void WebBridge::on_view_destroyed(GtkWidget*, gpointer user_data) {
     view->view = nullptr;
     view->window = nullptr;
     view->listening.clear();
+    view->parts.clear();
+    view->owner->release_after_parts();
     view->owner->m_parked_answers.drop_view(view->label);
 }
 

@@ -12,7 +12,9 @@
 
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
+#include "shell/desktop.hpp"
 #include "shell/gtk/module_call.hpp"
+#include "shell/message_reader.hpp"
 #include "shell/parked_answers.hpp"
 
 namespace quillmet::shell::gtk {
@@ -59,8 +61,9 @@ class WebBridge {
     void emit_to(std::string_view label, std::string_view event, const nlohmann::json& payload);
     // Sent like `emit`; `after` runs once every listening view's page has
     // run its handlers of it (or could not take it), at once when no view
-    // listens. What a handler posts before it returns reaches the bridge
-    // before `after` runs.
+    // listens. What a handler posts before it returns reaches its command or
+    // module before `after` runs, a large message read off the main thread
+    // and one whose first part it posted included.
     void emit_and_then(std::string_view event, const nlohmann::json& payload,
                        std::move_only_function<void()> after);
     ViewEventSink view_event_sink();
@@ -68,9 +71,16 @@ class WebBridge {
     bool listens(std::string_view label, std::string_view event) const;
 
     struct View;
+    class PendingReply;
 
   private:
     void handle_message(View& view, JSCValue* value, WebKitScriptMessageReply* reply);
+    // Runs `then` once no view's message is still coming in parts and every
+    // message taken has been handed over.
+    void after_messages_in(std::move_only_function<void()> then);
+    void release_after_parts();
+    // Sends a call read from its message on to its command or module.
+    void route(View& view, Result<BridgeRequest> request, std::shared_ptr<PendingReply> pending);
     void handle_event_operation(View& view, std::string_view operation, const nlohmann::json& args,
                                 ModuleReply reply);
     // `delivered_data`: a round's share (`emit_and_then`), or none.
@@ -103,6 +113,11 @@ class WebBridge {
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     gulong m_compositing_handler = 0;
     bool m_composited = false;
+    // What waits for the messages under way in parts (the program's end).
+    std::vector<std::move_only_function<void()>> m_after_parts;
+    // Last, so that it goes first: no message it still holds is handed over
+    // to a bridge being taken apart.
+    MessageReader m_reader{run_on_main_thread};
 };
 
 }  // namespace quillmet::shell::gtk

@@ -153,3 +153,15 @@ export function clickButtonScript(text) {
     button.click();
     return true;`;
 }
+
+/** A script that clicks the first element of `selector` whose words include `text`; false while there is none. */
+export function clickByTextScript(selector, text) {
+  return `const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find(
+      (element) => element.textContent.replace(/\\s+/g, " ").includes(${JSON.stringify(text)}));
+    if (!found) return false;
+    found.click();
+    return true;`;
+}
+
+/** A script that answers the text of the page's notice, "" while there is none. */
+export const noticeScript = `return document.querySelector('[role="status"], [role="alert"]')?.textContent ?? "";`;
