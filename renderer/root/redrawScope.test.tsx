@@ -28,6 +28,14 @@ vi.mock("../views/timer/TimerDetailsCard", async (importOriginal) => {
   return { ...actual, TimerDetailsCard: counted("TimerDetailsCard", actual.TimerDetailsCard) };
 });
 
+vi.mock("../views/timer/DistractionControls", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../views/timer/DistractionControls")>();
+  return {
+    ...actual,
+    DistractionControls: counted("DistractionControls", actual.DistractionControls),
+  };
+});
+
 let page: Page | undefined;
 afterEach(() => {
   endPage(page);
@@ -57,4 +65,20 @@ it("draws only the clock and the arc on a tick, and not the whole page at a phas
   expect(started.useTimerStore.getState().type).toBe("shortBreak");
   expect(drawn.get("TimerControls")).toBeGreaterThan(0);
   expect(drawn.get("Sidebar")).toBeUndefined();
+});
+
+it("draws only the clock and the arc on a tick in the focus mode", async () => {
+  page = await startPage({ loadAllViews: true, fullscreen: true });
+  const started = page;
+  await started.flush();
+  screen.getByRole("region", { name: "Modo foco" });
+  await act(async () => screen.getByRole("button", { name: /Empezar/ }).click());
+  await started.flush(1500);
+  const offsetBefore = screen.getByTestId("focus-arc").getAttribute("stroke-dashoffset");
+  drawn.clear();
+
+  await started.flush(5000);
+  expect(clock()).toBe("24:54");
+  expect(screen.getByTestId("focus-arc").getAttribute("stroke-dashoffset")).not.toBe(offsetBefore);
+  expect(Object.fromEntries(drawn)).toEqual({});
 });
