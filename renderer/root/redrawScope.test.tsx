@@ -27,7 +27,6 @@ vi.mock("../views/timer/TimerDetailsCard", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../views/timer/TimerDetailsCard")>();
   return { ...actual, TimerDetailsCard: counted("TimerDetailsCard", actual.TimerDetailsCard) };
 });
-
 vi.mock("../views/timer/DistractionControls", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../views/timer/DistractionControls")>();
   return {
