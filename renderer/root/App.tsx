@@ -77,14 +77,28 @@ function changeTab(setActiveTab: (tab: TabId) => void, tab: TabId): void {
   else setActiveTab(tab);
 }
 
+/**
+ * The root's effects that follow the timer's status and the end of a phase.
+ * They live in a component that draws nothing: in the root, each start,
+ * pause and phase end would draw the whole page again.
+ */
+function PhaseFollowers() {
+  // 8. A rating is asked in the main window, so leave mini mode for it.
+  const pendingRatingSessionId = useDataStore((state) => state.pendingRatingSessionId);
+  useEffect(() => {
+    if (pendingRatingSessionId) windowBridge.toggleMiniMode(false).catch(() => undefined);
+  }, [pendingRatingSessionId]);
+  // 10. The blocker monitor runs while a pomodoro does.
+  useBlockerMonitorSync();
+  return null;
+}
+
 export function App() {
   const isLoaded = useDataStore((state) => state.isLoaded);
   const theme: unknown = useDataStore((state) => state.settings.theme);
   const colorTheme: unknown = useDataStore((state) => state.settings.colorTheme);
   const focusModeHideAll: unknown = useDataStore((state) => state.settings.focusModeHideAll);
   const updateSettings = useDataStore((state) => state.updateSettings);
-  const pendingRatingSessionId = useDataStore((state) => state.pendingRatingSessionId);
-  const status = useTimerStore((state) => state.status);
 
   const [activeTab, setActiveTab] = useState<TabId>("timer");
   const selectTab = (tab: TabId) => changeTab(setActiveTab, tab);
@@ -112,7 +126,7 @@ export function App() {
   }, []);
 
   // 2. Tick while running: once a second while shown, less often while hidden.
-  useTimerTicks(status);
+  useTimerTicks();
   useSessionTimeIndexUpkeep();
 
   // 3. Mode class; "system" follows the preference at the time the settings change.
@@ -213,7 +227,7 @@ export function App() {
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [status, fullscreen, chromeHidden, controlsHidden, showControls]);
+  }, [fullscreen, chromeHidden, controlsHidden, showControls]);
 
   // 6 and 7. Global shortcut and the system's light or dark setting.
   useGlobalShortcutListener(theme, colorTheme);
@@ -221,14 +235,10 @@ export function App() {
   useTabWrap();
   useGlobalShortcutRegistration();
 
-  // 8. A rating is asked in the main window, so leave mini mode for it.
-  useEffect(() => {
-    if (pendingRatingSessionId) windowBridge.toggleMiniMode(false).catch(() => undefined);
-  }, [pendingRatingSessionId]);
-
-  // 9 to 11. The mini window's link and the blocker monitor.
+  // 8 and 10 (leaving mini mode for a rating, the blocker monitor) follow
+  // the timer in PhaseFollowers. 9 and 11: the mini window's link and the
+  // blocker's warnings.
   useMiniSnapshotPublisher();
-  useBlockerMonitorSync();
   useBlockerWarningListener();
   // A save held back goes before the program ends or the page reloads.
   useSavesBeforeTheEnd();
@@ -340,6 +350,7 @@ export function App() {
         </ViewBoundary>
       )}
       <LiveRegion />
+      <PhaseFollowers />
     </div>
   );
 }

@@ -5,35 +5,56 @@
 // ticks only at heartbeat marks and at the end of a countdown: the host
 // counts the title on by itself meanwhile. The engine reads the wall clock on
 // each tick, so a late or missed tick loses nothing.
+//
+// The status is followed through the store rather than through a render:
+// the root draws the whole page, and a phase's end must not draw it again.
 import { useEffect } from "react";
 import { msUntilNextTick, TICK_MARGIN_MS } from "../model/timer/clock";
-import type { TimerStatus } from "../model/types";
 import { useTimerStore } from "../state/useTimerStore";
 
-export function useTimerTicks(status: TimerStatus): void {
+/** Ticks the engine until stopped; the caller stops it when the phase stops running. */
+function tickWhileRunning(): () => void {
+  let active = true;
+  let timeout: ReturnType<typeof setTimeout> | undefined;
+  const schedule = () => {
+    clearTimeout(timeout);
+    const hidden = document.visibilityState === "hidden";
+    timeout = setTimeout(
+      () => {
+        useTimerStore.getState().tick();
+        if (active) schedule();
+      },
+      msUntilNextTick(useTimerStore.getState(), Date.now(), hidden) + TICK_MARGIN_MS,
+    );
+  };
+  // A page shown again goes back to a tick a second at once; one hidden
+  // goes over to the longer wait after its next tick.
+  document.addEventListener("visibilitychange", schedule);
+  schedule();
+  return () => {
+    active = false;
+    clearTimeout(timeout);
+    document.removeEventListener("visibilitychange", schedule);
+  };
+}
+
+export function useTimerTicks(): void {
   useEffect(() => {
-    if (status !== "running") return undefined;
-    let active = true;
-    let timeout: ReturnType<typeof setTimeout> | undefined;
-    const schedule = () => {
-      clearTimeout(timeout);
-      const hidden = document.visibilityState === "hidden";
-      timeout = setTimeout(
-        () => {
-          useTimerStore.getState().tick();
-          if (active) schedule();
-        },
-        msUntilNextTick(useTimerStore.getState(), Date.now(), hidden) + TICK_MARGIN_MS,
-      );
+    let stopTicks: (() => void) | null = null;
+    const follow = (running: boolean) => {
+      if (running && stopTicks === null) stopTicks = tickWhileRunning();
+      else if (!running && stopTicks !== null) {
+        stopTicks();
+        stopTicks = null;
+      }
     };
-    // A page shown again goes back to a tick a second at once; one hidden
-    // goes over to the longer wait after its next tick.
-    document.addEventListener("visibilitychange", schedule);
-    schedule();
+    follow(useTimerStore.getState().status === "running");
+    const stopFollowing = useTimerStore.subscribe((state, previous) => {
+      if (state.status !== previous.status) follow(state.status === "running");
+    });
     return () => {
-      active = false;
-      clearTimeout(timeout);
-      document.removeEventListener("visibilitychange", schedule);
+      stopFollowing();
+      follow(false);
     };
-  }, [status]);
+  }, []);
 }

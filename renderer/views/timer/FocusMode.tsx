@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from "react";
 import { firstControlIn, focusIsNowhere } from "../../kit/focusLanding";
 import { toggleTimer } from "../../model/timer/timerToggle";
 import { useDataStore } from "../../state/dataStore";
-import { isWorkPhase } from "../../model/types";
+import { isWorkPhase, type PhaseType } from "../../model/types";
 import { DistractionControls } from "./DistractionControls";
 import {
   RING_CIRCUMFERENCE,
@@ -29,6 +29,39 @@ export interface FocusModeProps {
   onToggleHideAll: () => void;
 }
 
+/**
+ * The ring's arc and the clock are the only parts a tick changes, so they
+ * alone follow the running time.
+ */
+function FocusArc({ color }: { color: string }) {
+  const { progress } = useShownTime();
+  const offset = arcOffset(progress);
+  return (
+    <circle
+      data-testid="focus-arc"
+      cx={150}
+      cy={150}
+      r={RING_RADIUS}
+      fill="none"
+      strokeWidth={7}
+      strokeLinecap="round"
+      strokeDasharray={RING_CIRCUMFERENCE}
+      strokeDashoffset={offset}
+      style={{
+        stroke: color,
+        transition: "stroke-dashoffset 300ms ease",
+        // A round cap would leave a dot where nothing has elapsed yet.
+        visibility: offset >= RING_CIRCUMFERENCE ? "hidden" : "visible",
+      }}
+    />
+  );
+}
+
+function FocusClock({ type }: { type: PhaseType }) {
+  const { elapsedSec, remainingSec } = useShownTime();
+  return <>{formatRingClock(clockSeconds({ type, elapsedSec, remainingSec }))}</>;
+}
+
 export function FocusMode({
   onExit,
   hideAll,
@@ -37,7 +70,6 @@ export function FocusMode({
 }: FocusModeProps) {
   const type = useTimerStore((state) => state.type);
   const status = useTimerStore((state) => state.status);
-  const { elapsedSec, remainingSec, progress } = useShownTime();
   const selectedProjectId = useTimerStore((state) => state.selectedProjectId);
   const selectedTaskId = useTimerStore((state) => state.selectedTaskId);
   const project = useDataStore((state) => findRecord(state.projects, selectedProjectId));
@@ -49,7 +81,6 @@ export function FocusMode({
 
   const chromeShown = !hideAll || controlsVisible;
   const reminder = status === "running" && isWorkPhase(type) ? focusReminder(settings) : null;
-  const offset = arcOffset(progress);
 
   const timer = () => useTimerStore.getState();
 
@@ -114,23 +145,7 @@ export function FocusMode({
             strokeWidth={7}
             style={{ stroke: "var(--glass-border)" }}
           />
-          <circle
-            data-testid="focus-arc"
-            cx={150}
-            cy={150}
-            r={RING_RADIUS}
-            fill="none"
-            strokeWidth={7}
-            strokeLinecap="round"
-            strokeDasharray={RING_CIRCUMFERENCE}
-            strokeDashoffset={offset}
-            style={{
-              stroke: textField(project, "color", "var(--accent-primary)"),
-              transition: "stroke-dashoffset 300ms ease",
-              // A round cap would leave a dot where nothing has elapsed yet.
-              visibility: offset >= RING_CIRCUMFERENCE ? "hidden" : "visible",
-            }}
-          />
+          <FocusArc color={textField(project, "color", "var(--accent-primary)")} />
         </svg>
         <div className="absolute inset-0 flex flex-col items-center justify-center">
           <div className="text-sm font-medium uppercase tracking-[0.3em] text-slate-400">
@@ -141,7 +156,7 @@ export function FocusMode({
             aria-live="off"
             className="mt-2 font-mono text-7xl font-bold tracking-tight tabular-nums text-white"
           >
-            {formatRingClock(clockSeconds({ type, elapsedSec, remainingSec }))}
+            <FocusClock type={type} />
           </div>
         </div>
       </div>

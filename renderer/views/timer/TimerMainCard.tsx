@@ -15,13 +15,13 @@ import {
 } from "./timerFace";
 import { findRecord, textField } from "../../model/recordFields";
 import { useShallow } from "zustand/react/shallow";
-import { useShownTime } from "./useShownTime";
 import { useTimerStore } from "../../state/useTimerStore";
 
 /** The ring, the cycle row, the countdown set-up and the controls. */
 export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
   // Only what is drawn: every tick replaces the state. The clock's own
-  // values are read apart, and not at all while the page is hidden.
+  // values are read by the ring's clock and arc alone, so a tick draws
+  // nothing else.
   const timer = useTimerStore(
     useShallow((state) => ({
       type: state.type,
@@ -33,7 +33,6 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
       selectedPresetId: state.selectedPresetId,
     })),
   );
-  const time = useShownTime();
   const actions = useTimerStore.getState();
   const projects = useDataStore((state) => state.projects);
   const presets = useDataStore((state) => state.presets);
@@ -55,8 +54,6 @@ export function TimerMainCard({ onAskReset }: { onAskReset: () => void }) {
       )}
       <TimerRing
         type={timer.type}
-        progress={time.progress}
-        clockSec={timer.type === "stopwatch" ? time.elapsedSec : time.remainingSec}
         color={color}
         projectName={project ? textField(project, "name") : "Quillmet"}
         projectColor={projectDotColor(project, colorTheme)}

@@ -1,13 +1,11 @@
 import { useId } from "react";
 import { formatRingClock } from "./clockFace";
 import { ring, ringCircumference, ringOffset } from "./timerFace";
+import { useShownTime } from "./useShownTime";
 import type { PhaseType } from "../../model/types";
 
 export interface TimerRingProps {
   type: PhaseType;
-  progress: number;
-  /** The clock's seconds: elapsed for the stopwatch, remaining otherwise. */
-  clockSec: number;
   color: string;
   projectName: string;
   projectColor: string;
@@ -15,21 +13,42 @@ export interface TimerRingProps {
 }
 
 /**
- * The progress ring with the clock, the project and the task. The arc shows
- * what is left of the phase; it starts at the top and runs clockwise.
+ * The arc, which shows what is left of the phase; it starts at the top and
+ * runs clockwise. It and the clock are the only parts of the page a tick
+ * changes, so they alone follow the running time.
  */
-export function TimerRing({
-  type,
-  progress,
-  clockSec,
-  color,
-  projectName,
-  projectColor,
-  taskTitle,
-}: TimerRingProps) {
-  const gradientId = useId();
+function ProgressArc({ type, stroke }: { type: PhaseType; stroke: string }) {
+  const { progress } = useShownTime();
   return (
-    <div className="relative flex items-center justify-center w-[270px] h-[270px] [@media(max-height:700px)]:w-[220px] [@media(max-height:700px)]:h-[220px] max-w-full">
+    <circle
+      className="timer-progress-active"
+      cx={ring.center}
+      cy={ring.center}
+      r={ring.radius}
+      fill="none"
+      stroke={stroke}
+      strokeWidth={ring.strokeWidth}
+      strokeLinecap="round"
+      strokeDasharray={ringCircumference}
+      strokeDashoffset={ringOffset(type, progress)}
+      style={{ transition: "stroke-dashoffset 0.3s ease" }}
+    />
+  );
+}
+
+/** Elapsed time for the stopwatch, what is left otherwise. */
+function RingClock({ type }: { type: PhaseType }) {
+  const { elapsedSec, remainingSec } = useShownTime();
+  return <>{formatRingClock(type === "stopwatch" ? elapsedSec : remainingSec)}</>;
+}
+
+/** The progress ring with the clock, the project and the task. */
+export function TimerRing({ type, color, projectName, projectColor, taskTitle }: TimerRingProps) {
+  const gradientId = useId();
+  // The ring keeps its size whatever it holds, so a tick's new digits are
+  // laid out within it and the rest of the page is not laid out again.
+  return (
+    <div className="relative [contain:size_layout] flex items-center justify-center w-[270px] h-[270px] [@media(max-height:700px)]:w-[220px] [@media(max-height:700px)]:h-[220px] max-w-full">
       <div
         aria-hidden="true"
         className="timer-backglow absolute inset-8 rounded-full blur-3xl opacity-30 pointer-events-none"
@@ -56,19 +75,7 @@ export function TimerRing({
           stroke="rgba(255,255,255,0.08)"
           strokeWidth={ring.strokeWidth}
         />
-        <circle
-          className="timer-progress-active"
-          cx={ring.center}
-          cy={ring.center}
-          r={ring.radius}
-          fill="none"
-          stroke={`url(#${gradientId})`}
-          strokeWidth={ring.strokeWidth}
-          strokeLinecap="round"
-          strokeDasharray={ringCircumference}
-          strokeDashoffset={ringOffset(type, progress)}
-          style={{ transition: "stroke-dashoffset 0.3s ease" }}
-        />
+        <ProgressArc type={type} stroke={`url(#${gradientId})`} />
       </svg>
       <div className="relative flex flex-col items-center text-center px-8 min-w-0">
         <div
@@ -76,7 +83,7 @@ export function TimerRing({
           aria-live="off"
           className="font-mono text-6xl [@media(max-height:700px)]:text-5xl font-bold tracking-tight tabular-nums text-white"
         >
-          {formatRingClock(clockSec)}
+          <RingClock type={type} />
         </div>
         <div className="mt-2 flex items-center gap-2 text-sm text-slate-300 max-w-[200px]">
           <span
