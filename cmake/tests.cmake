@@ -81,6 +81,13 @@ add_test(NAME functional_in_front
 set_tests_properties(functional_in_front PROPERTIES LABELS functional TIMEOUT 900
     ENVIRONMENT QUILLMET_WINDOW_MANAGER=xfwm4)
 
+# What a screen reader hears of the shell, on a desktop with the
+# accessibility bus; the same binary's other cases run in `functional`.
+add_test(NAME functional_accessibility
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-accessible-desktop.sh
+        $<TARGET_FILE:functional_tests> --gtest_filter=AccessibilityBus.*)
+set_tests_properties(functional_accessibility PROPERTIES LABELS functional TIMEOUT 300)
+
 # What `cmake --install` puts in place, checked as a desktop reads it. No
 # display needed, so it runs with the unit tests.
 add_test(NAME installed_files

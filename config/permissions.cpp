@@ -7,7 +7,8 @@ namespace quillmet::config {
 namespace {
 
 // Kept sorted so that the table reads in the order it is stored in.
-constexpr std::array<std::string_view, 67> granted_operations = {
+constexpr std::array<std::string_view, 68> granted_operations = {
+    "accessibility:announce",
     "autostart:disable",
     "autostart:enable",
     "autostart:is_enabled",

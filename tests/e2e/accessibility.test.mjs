@@ -355,7 +355,7 @@ const buses = new WeakMap();
 /** Starts listening to what `app` tells a screen reader over the bus. */
 async function listen(app) {
   const bus = await listenToBus(app);
-  buses.set(app, { bus, next: 0 });
+  buses.set(app, { bus, next: 0, nextNotification: 0 });
   return bus;
 }
 
@@ -366,12 +366,13 @@ async function stopListening(app) {
 }
 
 /**
- * Waits until the bus tells a message of a live region that matches
- * `expected` (a text, a pattern or a test of the text), among those told
- * since the last one awaited so: a message is heard only from the event
- * that adds it to its region, as a screen reader hears it, never from the
- * tree read afterwards. `window` is the title of the window that must tell
- * it.
+ * Waits until the bus tells a message that matches `expected` (a text, a
+ * pattern or a test of the text) both ways a screen reader may hear it:
+ * added to a live region of the page, and as the window's notification
+ * appearing (the one some screen readers present). Each is looked for among
+ * those told since the last one awaited so: a message is heard only from
+ * the events that tell it, never from the tree read afterwards. `window` is
+ * the title of the window that must tell it.
  */
 async function liveRegionSays(app, expected, after, window = null) {
   const listening = buses.get(app);
@@ -382,31 +383,58 @@ async function liveRegionSays(app, expected, after, window = null) {
       : typeof expected === "function"
         ? expected(text)
         : expected.test(text);
-  const told = (event) =>
-    event.type === "object:children-changed:add" &&
-    event.role === "status bar" &&
-    (window === null || new RegExp(`^(?:${window})$`).test(event.window));
+  const inWindow = (event) =>
+    window === null || new RegExp(`^(?:${window})$`).test(event.window);
+  const ways = [
+    {
+      cursor: "next",
+      told: (event) =>
+        event.type === "object:children-changed:add" &&
+        event.role === "status bar" &&
+        inWindow(event),
+      text: (event) => event.any.trim(),
+    },
+    {
+      cursor: "nextNotification",
+      told: (event) =>
+        event.type === "object:state-changed:showing" &&
+        event.role === "notification" &&
+        event.detail1 === 1 &&
+        inWindow(event),
+      text: (event) => event.name,
+    },
+  ];
+  const found = ways.map(() => null);
   try {
     return await until(
-      `the live region to say ${expected} after ${after}`,
+      `the live region and the notification to say ${expected} after ${after}`,
       () => {
         const { events } = listening.bus;
-        for (let at = listening.next; at < events.length; at += 1) {
-          if (told(events[at]) && matches(events[at].any.trim())) {
-            listening.next = at + 1;
-            return events[at].any.trim();
+        ways.forEach((way, index) => {
+          if (found[index] !== null) return;
+          for (let at = listening[way.cursor]; at < events.length; at += 1) {
+            if (way.told(events[at]) && matches(way.text(events[at]))) {
+              listening[way.cursor] = at + 1;
+              found[index] = way.text(events[at]);
+              return;
+            }
           }
-        }
-        return null;
+        });
+        return found.every((text) => text !== null) ? found[0] : null;
       },
       20_000,
     );
   } catch (error) {
-    const heard = listening.bus.events
-      .slice(listening.next)
-      .filter(told)
-      .map((event) => event.any);
-    throw new Error(`${error.message}; it said ${JSON.stringify(heard)}`);
+    const heard = ways.map((way) =>
+      listening.bus.events
+        .slice(listening[way.cursor])
+        .filter(way.told)
+        .map(way.text),
+    );
+    throw new Error(
+      `${error.message}; the live region said ${JSON.stringify(heard[0])}, ` +
+        `the notification ${JSON.stringify(heard[1])}`,
+    );
   }
 }
 

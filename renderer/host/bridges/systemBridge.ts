@@ -5,6 +5,7 @@
 // of globalShortcut.ts and notifications.ts:
 // - `autostart:enable` {} -> null, `autostart:disable` {} -> null,
 //   `autostart:is_enabled` {} -> boolean
+// - `accessibility:announce` {text} -> null (a screen reader speaks it)
 // Events listened to: `window:theme-changed` (payload "dark" | "light"),
 // `quillmet:tray-shown` (payload bool; the current value comes at once),
 // `app:ending` (payload null).
@@ -31,6 +32,14 @@ async function setLaunchOnStartup(enabled: boolean): Promise<boolean> {
 /** Whether the session starts the program, as the desktop's entry says now. */
 async function isLaunchOnStartupEnabled(): Promise<boolean> {
   return (await invoke<unknown>("autostart:is_enabled")) === true;
+}
+
+/**
+ * Has a screen reader speak `text` now, through the host. Nothing is shown
+ * when the host cannot: the page's live regions still tell it.
+ */
+function announce(text: string): void {
+  invoke("accessibility:announce", { text }).catch(() => {});
 }
 
 function onGlobalShortcut(handler: (event: HostEvent<null>) => void): Promise<UnlistenFn> {
@@ -79,6 +88,7 @@ export const systemBridge = {
   syncBlockerMonitor: (payload: BlockerWarningPayload): Promise<null> =>
     invoke<null>("sync_blocker_monitor", { payload }),
   onBlockerWarning,
+  announce,
 };
 
 export type SystemBridge = typeof systemBridge;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "shell/gtk/accessibility_module.hpp"
 #include "shell/gtk/autostart_module.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/dialog_module.hpp"
@@ -38,6 +39,8 @@ void install_builtin_modules(DesktopShell& shell) {
         window_module->attach_window(shell.window(label), std::string(label));
     }
     bridge.register_module(std::move(window_module));
+    bridge.register_module(std::make_unique<AccessibilityModule>(
+        [&shell](std::string_view label) { return shell.announcer(label); }));
 }
 
 }  // namespace quillmet::shell::gtk

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/announcer.hpp"
 #include "shell/gtk/builtin_modules.hpp"
 #include "shell/gtk/own_environment.hpp"
 #include "shell/gtk/renderer_check.hpp"
@@ -336,6 +337,7 @@ void DesktopShell::on_window_destroyed(GtkWidget*, gpointer user_data) {
     }
     entry->window = nullptr;
     entry->view = nullptr;
+    entry->announcer = nullptr;
     entry->show_handler = 0;
 }
 
@@ -354,6 +356,11 @@ GtkWindow* DesktopShell::window(std::string_view label) const {
 WebKitWebView* DesktopShell::view(std::string_view label) const {
     WindowEntry* entry = find(label);
     return entry ? entry->view : nullptr;
+}
+
+GtkLabel* DesktopShell::announcer(std::string_view label) const {
+    WindowEntry* entry = find(label);
+    return entry ? entry->announcer : nullptr;
 }
 
 std::optional<PointerPress> DesktopShell::last_primary_press(std::string_view label) const {
@@ -525,7 +532,7 @@ void DesktopShell::present_main_window() {
     GtkWindow* main = window(m_context.main_window);
     if (!main) return;
     gtk_window_deiconify(main);
-    if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(main))) gtk_widget_show_all(view);
+    if (GtkWidget* view = web_view_of(main)) gtk_widget_show_all(view);
     present_for_user(main);
 }
 

@@ -55,6 +55,7 @@ class DesktopShell final : public Desktop {
     WebBridge& bridge() { return m_bridge; }
     GtkWindow* window(std::string_view label) const;
     WebKitWebView* view(std::string_view label) const;
+    GtkLabel* announcer(std::string_view label) const;
     GtkApplication* application() const { return m_application.get(); }
     std::optional<PointerPress> last_primary_press(std::string_view label) const;
     Result<void> start_dragging(std::string_view label);
@@ -75,6 +76,7 @@ class DesktopShell final : public Desktop {
         const shell::WindowDefinition* definition = nullptr;
         GtkWindow* window = nullptr;  // owned by GTK's toplevel list until destroyed
         WebKitWebView* view = nullptr;
+        GtkLabel* announcer = nullptr;  // beside the view, owned by the window
         std::optional<PointerPress> last_press;
         bool page_requested = false;
         gulong show_handler = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/announcer.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 #include "shell/gtk/icon_image.hpp"
 #include "shell/gtk/module_handles.hpp"
@@ -92,7 +93,7 @@ void DesktopShell::create_window(const shell::WindowDefinition& definition) {
     m_windows.push_back(std::move(entry));
     raw->view = create_view(definition);
     g_signal_connect(raw->view, "button-press-event", G_CALLBACK(on_button_press), raw);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(raw->view));
+    raw->announcer = add_view_with_announcer(window, GTK_WIDGET(raw->view));
     gtk_widget_show(GTK_WIDGET(raw->view));
     m_bridge.attach_view(raw->label, window, raw->view);
 }

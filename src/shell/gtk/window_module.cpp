@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/gtk/announcer.hpp"
 #include "shell/gtk/module_handles.hpp"
 #include "shell/permissions.hpp"
 #include "shell/popup_list_style.hpp"
@@ -314,7 +315,7 @@ using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 // an X window, however far it has gone since over native ones. A motion
 // there would show a tooltip over whatever the user now works in.
 void refresh_hover(GtkWindow* window) {
-    GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
+    GtkWidget* view = web_view_of(window);
     if (!view || !gtk_widget_get_mapped(view)) return;
     GdkWindow* target = gtk_widget_get_window(view);
     GdkSeat* seat = target ? gdk_display_get_default_seat(gdk_window_get_display(target)) : nullptr;

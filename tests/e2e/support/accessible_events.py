@@ -44,6 +44,9 @@ EVENTS = [
     # toolkit's popups, a page's active descendant).
     "object:active-descendant-changed",
     "object:state-changed:selected",
+    # What a screen reader presents of a notification: its appearance. Only
+    # notifications' are printed; every other object's come by the hundred.
+    "object:state-changed:showing",
 ]
 
 
@@ -126,10 +129,13 @@ def main():
         application = safely(lambda: source.get_application(), None)
         if application is None or safely(application.get_name) != program:
             return
+        role = safely(source.get_role_name)
+        if event.type.startswith("object:state-changed:showing") and role != "notification":
+            return
         line = {
             "type": event.type,
             "window": window_of(source),
-            "role": safely(source.get_role_name),
+            "role": role,
             "name": safely(source.get_name),
             "description": safely(source.get_description),
             "text": whole_text(source),

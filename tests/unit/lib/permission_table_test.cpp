@@ -9,9 +9,9 @@
 namespace quillmet::config {
 namespace {
 
-TEST(PermissionTable, HoldsTheSixtySevenGrantsSortedByModule) {
+TEST(PermissionTable, HoldsTheSixtyEightGrantsSortedByModule) {
     auto grants = ui_grants();
-    ASSERT_EQ(grants.size(), 67u);
+    ASSERT_EQ(grants.size(), 68u);
     EXPECT_TRUE(std::ranges::is_sorted(grants));
     EXPECT_EQ(std::ranges::adjacent_find(grants), grants.end());
 
@@ -21,15 +21,15 @@ TEST(PermissionTable, HoldsTheSixtySevenGrantsSortedByModule) {
         ASSERT_NE(colon, std::string_view::npos) << name;
         ++per_module[std::string(name.substr(0, colon))];
     }
-    std::map<std::string, int> expected{{"event", 4},           {"window", 36},
-                                        {"autostart", 3},       {"dialog", 3},
-                                        {"global-shortcut", 4}, {"notification", 17}};
+    std::map<std::string, int> expected{{"accessibility", 1}, {"event", 4},  {"window", 36},
+                                        {"autostart", 3},     {"dialog", 3}, {"global-shortcut", 4},
+                                        {"notification", 17}};
     EXPECT_EQ(per_module, expected);
 }
 
 TEST(PermissionTable, EveryGrantNamesBothWindowsForLocalPagesOnly) {
     shell::PermissionTable table = build_permission_table();
-    EXPECT_EQ(table.grants.size(), 67u);
+    EXPECT_EQ(table.grants.size(), 68u);
     EXPECT_TRUE(table.denials.empty());
     EXPECT_FALSE(table.checks_own_commands);
     for (const auto& [name, list] : table.grants) {
@@ -48,7 +48,7 @@ TEST(PermissionTable, GrantsWhatThePagesUseAndRefusesWindowChanges) {
              {"window:set_fullscreen", "window:set_popup_style", "window:refresh_hover",
               "window:is_fullscreen", "window:start_dragging", "window:internal_toggle_maximize",
               "event:emit_to", "dialog:message", "global-shortcut:unregister_all",
-              "notification:notify", "autostart:enable"}) {
+              "notification:notify", "autostart:enable", "accessibility:announce"}) {
             EXPECT_TRUE(shell::check_permission(table, allowed, source)) << allowed << window;
         }
         for (const char* refused :
