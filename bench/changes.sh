@@ -18,21 +18,4 @@
 #   QUILLMET_BENCH_ORDER=phase,add,edit (the changes of a round)
 #   QUILLMET_BENCH_LOG=<file>: where its progress and errors go (default none)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$root/build}")
-binary="$build/automation/quillmet"
-if [ ! -x "$binary" ]; then
-    echo "changes: needs the automation build (make build-e2e); skipped"
-    exit 0
-fi
-baseline=
-if [ -n "${2:-}" ]; then
-    baseline=$(realpath "$2")
-    [ -d "$baseline" ] && baseline="$baseline/automation/quillmet"
-    if [ ! -x "$baseline" ]; then
-        echo "changes: no automation build at $baseline" >&2
-        exit 1
-    fi
-fi
-node --experimental-websocket --no-warnings "$root/bench/changes/measure.mjs" "$binary" \
-    ${baseline:+"$baseline"} 2>"${QUILLMET_BENCH_LOG:-/dev/null}"
+exec "$(dirname "$0")/support/automation_measure.sh" changes "$@"

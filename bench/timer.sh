@@ -8,17 +8,4 @@
 # floor page, in interleaved rounds at 0 and 100,000 sessions
 # (QUILLMET_BENCH_SIZES, QUILLMET_BENCH_ROUNDS, QUILLMET_BENCH_SECONDS).
 set -euo pipefail
-if [ -z "${2:-}" ]; then
-    exec "$(dirname "$0")/support/automation_measure.sh" timer "$@"
-fi
-root=$(cd "$(dirname "$0")/.." && pwd)
-binary="$(realpath "$1")/automation/quillmet"
-baseline=$(realpath "$2")
-[ -d "$baseline" ] && baseline="$baseline/automation/quillmet"
-for program in "$binary" "$baseline"; do
-    if [ ! -x "$program" ]; then
-        echo "timer: no automation build at $program" >&2
-        exit 1
-    fi
-done
-node --experimental-websocket --no-warnings "$root/bench/timer/measure.mjs" "$binary" "$baseline" 2>/dev/null
+exec "$(dirname "$0")/support/automation_measure.sh" timer "$@"
