@@ -5,7 +5,6 @@
 // the page's notice and leaves nothing behind; and a page that goes while its
 // large message is still being read leaves a host that goes on serving.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import {
   existsSync,
   mkdtempSync,
@@ -24,6 +23,7 @@ import {
   storedDocumentWith,
 } from "./support/desktopTools.mjs";
 import { chooseInFileDialog } from "./support/fileDialogs.mjs";
+import { onSmallDisk } from "./support/smallDisk.mjs";
 import { pageReadyScript, startQuillmet } from "./support/quillmet.mjs";
 import { until } from "./support/waiting.mjs";
 
@@ -165,14 +165,14 @@ test("a page naming a file no dialog chose reads and writes nothing, in a small 
 
 test("an export the disk cannot hold and an import that cannot be read are told, and leave nothing behind", async () => {
   const disk = mkdtempSync(join(tmpdir(), "quillmet-e2e-disk-"));
-  execFileSync("mount", [
-    "-t",
-    "tmpfs",
-    "-o",
-    "size=1m,mode=0700",
-    "quillmet-e2e",
-    disk,
-  ]);
+  try {
+    await onSmallDisk(disk, () => exportAndImportOnAFullDisk(disk));
+  } finally {
+    rmSync(disk, { recursive: true, force: true });
+  }
+});
+
+async function exportAndImportOnAFullDisk(disk) {
   const app = await startQuillmet({
     files: {
       ...dataFiles(longHistory),
@@ -215,14 +215,8 @@ test("an export the disk cannot hold and an import that cannot be read are told,
     );
   } finally {
     await app.stop();
-    try {
-      execFileSync("umount", [disk]);
-    } catch {
-      execFileSync("umount", ["-l", disk]);
-    }
-    rmSync(disk, { recursive: true, force: true });
   }
-});
+}
 
 test("a page that reloads while its large message is read gets no answer, and the host goes on", async () => {
   const app = await startQuillmet({ files: dataFiles(longHistory) });

@@ -6,7 +6,6 @@
 // timer beside the document stays that phase, so a kill and a new start
 // offer it for recovery.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import {
   mkdirSync,
   mkdtempSync,
@@ -25,6 +24,7 @@ import {
   storedDocumentWith,
   windowTitles,
 } from "./support/desktopTools.mjs";
+import { onSmallDisk } from "./support/smallDisk.mjs";
 import {
   pageReadyScript,
   programPid,
@@ -68,24 +68,9 @@ async function withSmallDataDisk(body) {
   const work = mkdtempSync(join(tmpdir(), "quillmet-e2e-"));
   const dataFolder = join(work, "bin", "data");
   mkdirSync(dataFolder, { recursive: true, mode: 0o700 });
-  execFileSync("mount", [
-    "-t",
-    "tmpfs",
-    "-o",
-    "size=1m,mode=0700",
-    "quillmet-e2e",
-    dataFolder,
-  ]);
   try {
-    return await body(work, dataFolder);
+    return await onSmallDisk(dataFolder, () => body(work, dataFolder));
   } finally {
-    // The program is gone by now; a mount still held (a process of the run
-    // not ended yet) is detached, so no test leaves it behind.
-    try {
-      execFileSync("umount", [dataFolder]);
-    } catch {
-      execFileSync("umount", ["-l", dataFolder]);
-    }
     rmSync(work, { recursive: true, force: true });
   }
 }
